@@ -1,0 +1,53 @@
+// The native start-up up to an open, migrated database: desktop integration
+// inside an application image, the data directory, the database, the schema and
+// the invoice-template directory. The program and the headless runner share it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app_state.h"
+
+namespace hw {
+
+// The directory that holds `data`: the application image's directory when
+// APPIMAGE names a path with a parent, else the executable's directory.
+std::optional<std::filesystem::path> path_parent(const std::string& path);
+std::filesystem::path base_directory(const std::optional<std::string>& appimage, const std::filesystem::path& executable);
+
+// The running executable's path (/proc/self/exe); ends the process when unknown.
+std::filesystem::path executable_path();
+
+// base + "data", for this process.
+std::filesystem::path default_data_dir();
+
+// The nine-line desktop entry for an application image at `appimage`.
+std::string desktop_entry_text(const std::string& appimage);
+
+// Writes the desktop entry and copies the icons; every failure is ignored.
+void install_desktop_integration(const std::string& home, const std::string& appimage, const std::string& appdir);
+
+// Step 2 of start-up, from the process environment.
+void install_desktop_integration_from_environment();
+
+// Whether `dir` holds an entry whose extension is exactly "json".
+bool directory_has_json_entry(const std::filesystem::path& dir);
+
+// Creates `templates_dir` and, when it holds no JSON entry, writes each
+// (file stem, text) pair as "<stem>.json". Failures are ignored.
+void seed_invoice_templates(const std::filesystem::path& templates_dir,
+                            const std::vector<std::pair<std::string, std::string>>& files);
+
+// Creates the data directory, opens the database, brings the schema up to date
+// and seeds the template directory. Ends the process with "Failed to open
+// database" or "Failed to initialize database" on those failures.
+std::unique_ptr<AppState> open_app_state(const std::filesystem::path& data_dir);
+
+// Prints the message and the error on standard error and ends the process at once.
+[[noreturn]] void fatal(const std::string& message, const std::string& error);
+
+}  // namespace hw

@@ -1,0 +1,15 @@
+// UTF-8 validation with the wording the database and environment code report.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hw {
+
+// A description of the first invalid UTF-8 sequence in `bytes` ("invalid utf-8
+// sequence of 1 bytes from index 0", "incomplete utf-8 byte sequence from index 3"),
+// or nullopt when the bytes are valid UTF-8.
+std::optional<std::string> utf8_error(std::string_view bytes);
+
+}  // namespace hw
