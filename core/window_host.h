@@ -1,0 +1,25 @@
+// What the commands need of the windows. The window layer implements it; the
+// headless runner supplies one that has no windows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hw {
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // Whether a window with this label ("main" or "mini-timer") exists.
+  virtual bool has_window(std::string_view label) = 0;
+  // Each answers nullopt on success, or the error text of the failure.
+  virtual std::optional<std::string> show(std::string_view label) = 0;
+  virtual std::optional<std::string> hide(std::string_view label) = 0;
+  virtual std::optional<std::string> focus(std::string_view label) = 0;
+  // Asks the event loop to end with this exit code (an orderly exit).
+  virtual void exit(int code) = 0;
+};
+
+}  // namespace hw

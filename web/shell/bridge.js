@@ -1,0 +1,151 @@
+// The only page code that talks to the native side: commands, the window this
+// page lives in, events between the two pages, and the framework's plugins.
+//
+// Every call goes out as one JSON text {"cmd": name, "args": {...}} through the
+// "ipc" script-message handler and comes back as the result's JSON text; a
+// failure rejects with the error text itself (a string).
+
+function nativeChannel() {
+  const handler = globalThis.window?.webkit?.messageHandlers?.ipc
+  if (!handler) throw 'The native side is not available'
+  return handler
+}
+
+// Sends one call and resolves with the parsed result, or rejects with the error text.
+async function call(cmd, args = {}) {
+  let reply
+  try {
+    reply = await nativeChannel().postMessage(JSON.stringify({ cmd, args: args ?? {} }))
+  } catch (error) {
+    throw typeof error === 'string' ? error : (error?.message ?? String(error))
+  }
+  if (reply === undefined || reply === null) throw `No answer to ${cmd}`
+  return JSON.parse(reply)
+}
+
+// ---- Commands ----
+
+// Runs a command of the program by name; resolves with its result.
+export function invoke(name, args = {}) {
+  return call(name, args)
+}
+
+// ---- Events between the pages ----
+
+const listeners = new Map() // event name -> Map(id -> handler)
+let nextListenerId = 1
+
+// Delivered by the native side as window.__hourwickEvent(name, payloadJsonText).
+globalThis.__hourwickEvent = (event, payloadText) => {
+  const handlers = listeners.get(event)
+  if (!handlers) return
+  const payload = payloadText === undefined ? null : JSON.parse(payloadText)
+  for (const handler of [...handlers.values()]) {
+    try {
+      handler({ event, payload })
+    } catch (error) {
+      console.error(`Listener of ${event} failed:`, error)
+    }
+  }
+}
+
+// Listens for an event from either page; resolves with a function that stops listening.
+export async function listen(event, handler) {
+  const id = nextListenerId++
+  if (!listeners.has(event)) listeners.set(event, new Map())
+  listeners.get(event).set(id, handler)
+  await call('plugin:event|listen', { event })
+  return () => unlisten(event, id)
+}
+
+async function unlisten(event, id) {
+  const handlers = listeners.get(event)
+  if (!handlers) return
+  handlers.delete(id)
+  if (handlers.size === 0) {
+    listeners.delete(event)
+    await call('plugin:event|unlisten', { event }).catch(() => {})
+  }
+}
+
+// Sends an event to every page that listens for it.
+export function emit(event, payload = null) {
+  return call('plugin:event|emit', { event, payload })
+}
+
+// Sends an event to the page of one window ("main" or "mini-timer").
+export function emitTo(target, event, payload = null) {
+  return call('plugin:event|emit_to', { target, event, payload })
+}
+
+// ---- This page's window ----
+
+// The window this page lives in.
+export function getCurrentWindow() {
+  const w = (command, args = {}) => call(`plugin:window|${command}`, args)
+  return {
+    show: () => w('show'),
+    hide: () => w('hide'),
+    setFocus: () => w('set_focus'),
+    minimize: () => w('minimize'),
+    toggleMaximize: () => w('toggle_maximize'),
+    isMaximized: () => w('is_maximized'),
+    startDragging: () => w('start_dragging'),
+    destroy: () => w('destroy'),
+    // The desktop asked to close this window; the handler decides (destroy() closes).
+    onCloseRequested: (handler) => listen('window-close-requested', handler),
+  }
+}
+
+// ---- Plugins ----
+
+export const dialog = {
+  // Resolves with the chosen path (or list of paths with multiple: true), or null.
+  open: (options = {}) => call('plugin:dialog|open', { options }),
+  save: (options = {}) => call('plugin:dialog|save', { options }),
+  message: (message, options = {}) => call('plugin:dialog|message', { message, options }),
+  ask: (message, options = {}) => call('plugin:dialog|ask', { message, options }),
+  confirm: (message, options = {}) => call('plugin:dialog|confirm', { message, options }),
+}
+
+export const fs = {
+  readTextFile: (path) => call('plugin:fs|read_text_file', { path }),
+  // Resolves with a Uint8Array.
+  readFile: async (path) => Uint8Array.from(await call('plugin:fs|read_file', { path })),
+  writeTextFile: (path, contents) => call('plugin:fs|write_text_file', { path, contents }),
+}
+
+export const notification = {
+  isPermissionGranted: () => call('plugin:notification|is_permission_granted'),
+  requestPermission: () => call('plugin:notification|request_permission'),
+  sendNotification: (options) =>
+    call('plugin:notification|notify', { options: typeof options === 'string' ? { title: options } : options }),
+}
+
+const shortcutHandlers = new Map() // accelerator -> handler
+
+globalThis.__hourwickShortcut = (shortcut, state) => {
+  shortcutHandlers.get(shortcut)?.({ shortcut, state })
+}
+
+export const globalShortcut = {
+  // The handler receives { shortcut, state } with state "Pressed" or "Released".
+  register: async (shortcut, handler) => {
+    await call('plugin:global-shortcut|register', { shortcut })
+    shortcutHandlers.set(shortcut, handler)
+  },
+  unregister: async (shortcut) => {
+    shortcutHandlers.delete(shortcut)
+    await call('plugin:global-shortcut|unregister', { shortcut })
+  },
+  unregisterAll: async () => {
+    shortcutHandlers.clear()
+    await call('plugin:global-shortcut|unregister_all')
+  },
+  isRegistered: (shortcut) => call('plugin:global-shortcut|is_registered', { shortcut }),
+}
+
+// Opens an http(s), mailto or tel link with the desktop's handler.
+export function openLink(url) {
+  return call('plugin:shell|open', { path: url })
+}

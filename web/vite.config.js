@@ -1,0 +1,29 @@
+import { defineConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
+import { resolve } from 'node:path'
+
+// Two entry documents, embedded into the program after the build.
+export default defineConfig({
+  root: __dirname,
+  base: '/',
+  plugins: [vue()],
+  resolve: {
+    alias: { '@': resolve(__dirname) },
+  },
+  build: {
+    outDir: resolve(__dirname, 'dist'),
+    emptyOutDir: true,
+    target: 'es2022',
+    rollupOptions: {
+      input: {
+        main: resolve(__dirname, 'index.html'),
+        'mini-timer': resolve(__dirname, 'mini-timer.html'),
+      },
+    },
+  },
+  test: {
+    environment: 'happy-dom',
+    include: ['**/*.spec.js'],
+    exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+  },
+})
