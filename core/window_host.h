@@ -20,6 +20,9 @@ class WindowHost {
   virtual std::optional<std::string> focus(std::string_view label) = 0;
   // Asks the event loop to end with this exit code (an orderly exit).
   virtual void exit(int code) = 0;
+  // True for the headless runner, which has no windows at all: commands that
+  // need a window are refused there.
+  virtual bool headless() const { return false; }
 };
 
 }  // namespace hw

@@ -1,0 +1,49 @@
+// The commands of the application core: settings, windows, the application,
+// files the page produced, and sounds.
+#include <map>
+
+#include "core/command.h"
+#include "model/records.h"
+
+namespace hw {
+namespace {
+
+// Every setting as one object from key to value text.
+Answer get_settings(CommandContext& ctx, const Args&) {
+  Statement stmt = ctx.db().prepare("SELECT key, value FROM settings");
+  std::vector<std::pair<std::string, std::string>> rows;
+  while (stmt.step()) rows.emplace_back(stmt.get_text(0), stmt.get_text(1));
+  JsonWriter w;
+  w.begin_object();
+  for (const auto& [key, value] : rows) w.key(key).string(value);
+  w.end_object();
+  return Answer::json(w.take());
+}
+
+// Stores one setting, adding or replacing its row.
+Answer update_settings(CommandContext& ctx, const Args& args) {
+  ctx.db().execute("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", args.get<std::string>(0),
+                   args.get<std::string>(1));
+  return Answer::null();
+}
+
+Answer get_platform(CommandContext&, const Args&) { return Answer::string("linux"); }
+
+}  // namespace
+
+const std::vector<Command>& core_commands() {
+  using namespace arg;
+  static const std::vector<Command> commands = {
+      {"get_settings", {}, ResultKind::Object, true, get_settings},
+      {"update_settings", {string("key"), string("value")}, ResultKind::Null, true, update_settings},
+      {"save_binary_file", {string("path"), byte_list("data")}, ResultKind::Null, false, not_implemented},
+      {"open_mini_timer", {}, ResultKind::Null, false, not_implemented, true},
+      {"close_mini_timer", {}, ResultKind::Null, false, not_implemented, true},
+      {"quit_app", {}, ResultKind::Null, false, not_implemented, true},
+      {"get_platform", {}, ResultKind::String, false, get_platform},
+      {"play_sound", {record_list<SoundTone>("tones"), number("volume")}, ResultKind::Null, false, not_implemented},
+  };
+  return commands;
+}
+
+}  // namespace hw

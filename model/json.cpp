@@ -1,0 +1,267 @@
+#include "model/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hw {
+namespace {
+
+// Subtype of the binary value that carries an oversized integer literal.
+constexpr std::uint64_t kBigIntegerSubtype = 0x49;
+
+// Builds the usual document, except that an integer literal beyond 64 bits is
+// kept as its digits instead of being rounded to a double.
+class Reader : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  using json_sax_dom_parser::json_sax_dom_parser;
+
+  bool number_float(Json::number_float_t value, const Json::string_t& literal) {
+    if (literal.find_first_of(".eE") == std::string::npos) {
+      Json::binary_t digits(std::vector<std::uint8_t>(literal.begin(), literal.end()), kBigIntegerSubtype);
+      return binary(digits);
+    }
+    return json_sax_dom_parser::number_float(value, literal);
+  }
+};
+
+void append_hex2(std::string& out, unsigned value) {
+  static const char* kHex = "0123456789abcdef";
+  out += kHex[(value >> 4) & 0xf];
+  out += kHex[value & 0xf];
+}
+
+// A text as a refusal quotes it: in double quotes, with quotes, backslashes and
+// control characters escaped.
+std::string quoted_for_message(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+Json parse_json(std::string_view text) {
+  Json result;
+  Reader reader(result, true);
+  try {
+    Json::sax_parse(text.begin(), text.end(), &reader);
+  } catch (const Json::exception& error) {
+    throw JsonSyntaxError(error.what());
+  }
+  return result;
+}
+
+std::optional<std::string> big_integer_digits(const Json& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const Json::binary_t& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != kBigIntegerSubtype) return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string format_float(double value) {
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  const bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  const auto e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  const int n = static_cast<int>(digits.size());
+
+  std::string out = negative ? "-" : "";
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-5 && magnitude < 1e16) {
+    const int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) {
+      out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    } else if (point >= n) {
+      out += digits + std::string(static_cast<size_t>(point - n), '0') + ".0";
+    } else {
+      out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+    }
+  } else {
+    out += digits.substr(0, 1);
+    if (n > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "e-" : "e+";
+    out += std::to_string(std::abs(exponent));
+  }
+  return out;
+}
+
+std::string describe_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<int64_t>()) + "`";
+    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
+    case Json::value_t::number_float: return "floating point `" + format_float(value.get<double>()) + "`";
+    case Json::value_t::string: return "string " + quoted_for_message(value.get_ref<const std::string&>());
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    case Json::value_t::binary:
+      if (auto digits = big_integer_digits(value)) return "integer `" + *digits + "`";
+      return "byte array";
+    default: return "value";
+  }
+}
+
+void append_json_string(std::string& out, std::string_view value) {
+  out += '"';
+  for (unsigned char c : value) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          append_hex2(out, c);
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void JsonWriter::before_value() {
+  if (need_comma_) out_ += ',';
+  need_comma_ = true;
+}
+
+JsonWriter& JsonWriter::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+JsonWriter& JsonWriter::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonWriter& JsonWriter::integer(int64_t value) {
+  before_value();
+  out_ += std::to_string(value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::unsigned_integer(uint64_t value) {
+  before_value();
+  out_ += std::to_string(value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::number(double value) {
+  before_value();
+  out_ += std::isfinite(value) ? format_float(value) : "null";
+  return *this;
+}
+
+JsonWriter& JsonWriter::string(std::string_view value) {
+  before_value();
+  append_json_string(out_, value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::begin_object() {
+  before_value();
+  out_ += '{';
+  need_comma_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view name) {
+  if (need_comma_) out_ += ',';
+  append_json_string(out_, name);
+  out_ += ':';
+  need_comma_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::end_object() {
+  out_ += '}';
+  need_comma_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::begin_array() {
+  before_value();
+  out_ += '[';
+  need_comma_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::end_array() {
+  out_ += ']';
+  need_comma_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return null();
+    case Json::value_t::boolean: return boolean(value.get<bool>());
+    case Json::value_t::number_integer: return integer(value.get<int64_t>());
+    case Json::value_t::number_unsigned: return unsigned_integer(value.get<uint64_t>());
+    case Json::value_t::number_float: return number(value.get<double>());
+    case Json::value_t::string: return string(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+      begin_array();
+      for (const Json& element : value) this->value(element);
+      return end_array();
+    case Json::value_t::object:
+      begin_object();
+      for (const auto& [name, element] : value.items()) {
+        key(name);
+        this->value(element);
+      }
+      return end_object();
+    case Json::value_t::binary:
+      if (auto digits = big_integer_digits(value)) {
+        before_value();
+        out_ += *digits;
+        return *this;
+      }
+      return null();
+    default: return null();
+  }
+}
+
+std::string to_json_text(const Json& value) {
+  JsonWriter writer;
+  writer.value(value);
+  return writer.take();
+}
+
+}  // namespace hw

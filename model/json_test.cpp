@@ -1,0 +1,82 @@
+#include "model/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace hw {
+namespace {
+
+TEST(FormatFloat, WrittenLayout) {
+  const std::pair<double, const char*> cases[] = {
+      {50, "50.0"},
+      {0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.5, "1.5"},
+      {1234.5, "1234.5"},
+      {0.1, "0.1"},
+      {1e-5, "0.00001"},
+      {1.5e-5, "0.000015"},
+      {9.99e-6, "9.99e-6"},
+      {1.5e-7, "1.5e-7"},
+      {1e16, "1e+16"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {1e15, "1000000000000000.0"},
+      {-2.5e20, "-2.5e+20"},
+      {1e20, "1e+20"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {123456789.125, "123456789.125"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(format_float(value), text) << value;
+}
+
+TEST(JsonWriter, NumbersStringsAndNesting) {
+  JsonWriter w;
+  w.begin_object()
+      .key("n").number(std::nan(""))
+      .key("inf").number(std::numeric_limits<double>::infinity())
+      .key("i").integer(-42)
+      .key("s").string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é")
+      .key("a").begin_array().boolean(true).null().begin_array().end_array().end_array()
+      .key("o").begin_object().end_object()
+      .end_object();
+  EXPECT_EQ(w.text(),
+            "{\"n\":null,\"inf\":null,\"i\":-42,\"s\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é\","
+            "\"a\":[true,null,[]],\"o\":{}}");
+}
+
+TEST(ParseJson, KeepsOversizedIntegersAsTheirDigits) {
+  Json value = parse_json(R"({"b": 123456789012345678901, "a": -9223372036854775809, "c": 1e3, "d": 18446744073709551615})");
+  EXPECT_EQ(big_integer_digits(value["b"]), "123456789012345678901");
+  EXPECT_EQ(big_integer_digits(value["a"]), "-9223372036854775809");
+  EXPECT_EQ(big_integer_digits(value["c"]), std::nullopt);
+  EXPECT_TRUE(value["d"].is_number_unsigned());
+  // Written back as written, keys in byte order.
+  EXPECT_EQ(to_json_text(value), R"({"a":-9223372036854775809,"b":123456789012345678901,"c":1000.0,"d":18446744073709551615})");
+  EXPECT_THROW(parse_json("{\"a\":"), JsonSyntaxError);
+  EXPECT_THROW(parse_json("[1] x"), JsonSyntaxError);
+}
+
+TEST(DescribeValue, AsRefusalsQuoteThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"null", "null"},
+      {"true", "boolean `true`"},
+      {"false", "boolean `false`"},
+      {"5", "integer `5`"},
+      {"-5", "integer `-5`"},
+      {"1.0", "floating point `1.0`"},
+      {"1e3", "floating point `1000.0`"},
+      {"1e20", "floating point `1e+20`"},
+      {"99999999999999999999", "integer `99999999999999999999`"},
+      {R"("a\"b\\c\nd")", R"(string "a\"b\\c\nd")"},
+      {"[1]", "sequence"},
+      {"{}", "map"},
+  };
+  for (const auto& [text, description] : cases) EXPECT_EQ(describe_value(parse_json(text)), description) << text;
+}
+
+}  // namespace
+}  // namespace hw
