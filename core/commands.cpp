@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/command.h"
+#include "core/sound.h"
 #include "model/records.h"
 
 namespace hw {
@@ -29,6 +30,14 @@ Answer update_settings(CommandContext& ctx, const Args& args) {
 
 Answer get_platform(CommandContext&, const Args&) { return Answer::string("linux"); }
 
+// Renders and plays the tones on a thread of their own; answers at once.
+Answer play_sound(CommandContext&, const Args& args) {
+  const auto& tones = args.get<std::vector<SoundTone>>(0);
+  if (auto refusal = check_sound_length(tones)) return Answer::error(*refusal);
+  play_sound_async(tones, args.get<double>(1));
+  return Answer::null();
+}
+
 }  // namespace
 
 const std::vector<Command>& core_commands() {
@@ -41,7 +50,7 @@ const std::vector<Command>& core_commands() {
       {"close_mini_timer", {}, ResultKind::Null, false, not_implemented, true},
       {"quit_app", {}, ResultKind::Null, false, not_implemented, true},
       {"get_platform", {}, ResultKind::String, false, get_platform},
-      {"play_sound", {record_list<SoundTone>("tones"), number("volume")}, ResultKind::Null, false, not_implemented},
+      {"play_sound", {record_list<SoundTone>("tones"), number("volume")}, ResultKind::Null, false, play_sound},
   };
   return commands;
 }

@@ -2,21 +2,14 @@
 // and piped to the first system audio player that can be started.
 #pragma once
 
+#include "model/records.h"  // SoundTone
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hw {
-
-// One tone of a sound.
-struct SoundTone {
-  double freq;                       // Hz at the start of the tone
-  uint32_t duration_ms;              // length of the tone
-  uint32_t delay_ms;                 // silence before it, from the end of the previous tone
-  std::optional<double> freq_end;    // Hz at the end (linear sweep); none: constant freq
-  std::optional<double> detune;      // cents of a second oscillator; none: one oscillator
-};
 
 // The longest sound `play_sound` accepts, in milliseconds of tones and delays.
 inline constexpr uint64_t kMaxSoundMs = 60000;

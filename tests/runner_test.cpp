@@ -157,6 +157,13 @@ TEST(CommandTable, HoldsTheOneHundredSixteenCommandsOnce) {
   EXPECT_EQ(unlocked, 12u);
 }
 
+TEST(PlaySound, RefusesSoundsLongerThanAMinute) {
+  test::App app;
+  EXPECT_EQ(app.call("play_sound", R"({"tones":[[440,30000,30001]],"volume":1})"),
+            err("Sound too long: the tones last more than 60 seconds"));
+  EXPECT_EQ(app.call("play_sound", R"({"tones":[],"volume":0})"), ok("null"));
+}
+
 TEST(Dispatch, ByteBodyRefusesCommandsWithArguments) {
   test::App app;
   EXPECT_EQ(app.call_bytes("get_tasks"),
