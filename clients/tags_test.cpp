@@ -75,12 +75,22 @@ TEST_F(EntryTags, DeleteTagTakesItOffEveryEntryOrChangesNothing) {
   app.ok_call("set_entry_tags", R"({"entryId":1,"tagIds":[1,2]})");
   app.ok_call("set_entry_tags", R"({"entryId":2,"tagIds":[1]})");
 
-  app.db().exec("CREATE TRIGGER hold BEFORE DELETE ON tags BEGIN SELECT RAISE(ABORT, 'tag is held'); END");
-  const std::string before = snapshot(app.db());
-  EXPECT_EQ(app.call("delete_tag", R"({"id":1})"), err("tag is held"));
-  EXPECT_EQ(snapshot(app.db()), before);
+  // Refused by its last statement, and refused only at COMMIT (a deferred reference).
+  const std::pair<std::string, std::string> refusals[] = {
+      {"CREATE TRIGGER hold BEFORE DELETE ON tags BEGIN SELECT RAISE(ABORT, 'tag is held'); END", "tag is held"},
+      {"CREATE TABLE pins (tag_id INTEGER REFERENCES tags(id) DEFERRABLE INITIALLY DEFERRED);"
+       "INSERT INTO pins VALUES (1)",
+       "FOREIGN KEY constraint failed"},
+  };
+  for (const auto& [setup, error] : refusals) {
+    app.db().exec(setup);
+    const std::string before = snapshot(app.db());
+    EXPECT_EQ(app.call("delete_tag", R"({"id":1})"), err(error)) << setup;
+    EXPECT_EQ(snapshot(app.db()), before) << setup;
+    EXPECT_FALSE(app.db().in_transaction()) << setup;
+    app.db().exec("DROP TRIGGER IF EXISTS hold; DROP TABLE IF EXISTS pins");
+  }
 
-  app.db().exec("DROP TRIGGER hold");
   EXPECT_EQ(app.call("delete_tag", R"({"id":1})"), ok("null"));
   EXPECT_EQ(tags_of(1), "2");
   EXPECT_EQ(tags_of(2), "");
