@@ -33,7 +33,8 @@ async function call(name, args = {}) {
   await Promise.resolve()
   const answer = state.answers.get(name)
   if (!answer) return defaultAnswer(name)
-  return answer(record.args, record)
+  // A fresh copy, as the real bridge parses each answer from JSON text.
+  return jsonCopy(await answer(record.args, record))
 }
 
 export const fakeBridge = {
@@ -64,7 +65,7 @@ export const fakeBridge = {
   // returns; a function that throws (or returns a rejected promise) makes the
   // call reject with that.
   answer(name, valueOrFn) {
-    state.answers.set(name, typeof valueOrFn === 'function' ? valueOrFn : () => structuredCloneSafe(valueOrFn))
+    state.answers.set(name, typeof valueOrFn === 'function' ? valueOrFn : () => valueOrFn)
     return this
   },
 
@@ -108,7 +109,7 @@ export const fakeBridge = {
   },
 }
 
-function structuredCloneSafe(value) {
+function jsonCopy(value) {
   return value === undefined ? undefined : JSON.parse(JSON.stringify(value))
 }
 
