@@ -2,7 +2,7 @@
 import { applyReduceMotion, applyTheme } from './appearance/apply.js'
 import { applyTimerFont, applyUiFont, DEFAULT_TIMER_FONT, DEFAULT_UI_FONT, DYSLEXIA_FONT } from './appearance/fonts.js'
 import { DARK_SCHEME_QUERY, REDUCED_MOTION_QUERY } from './appearance/theme.js'
-import { applyUiZoom, parseZoom } from './appearance/zoom.js'
+import { applyUiZoom, parseZoom } from './composables/useZoomMetrics.js'
 import { installCloseHandler } from './windowClose.js'
 import { DEFAULT_SOUND_EVENTS, parseSoundEvents, parseSoundVolume, SoundEngine } from '../tracking/sound/soundEngine.js'
 import { syncCalendarSubscriptions } from '../capture/calendarSync.js'

@@ -4,7 +4,7 @@ import { useSettingsStore } from '../stores/settings.js'
 import { applyReduceMotion, applyTheme } from './apply.js'
 import { applyTimerFont, applyUiFont, loadUiFont } from './fonts.js'
 import { applyStandaloneAppearance } from './standalone.js'
-import { applyUiZoom, getZoomFactor, getZoomTransform, parseZoom, placeFixedPanel } from './zoom.js'
+import { applyUiZoom, getZoomFactor, getZoomTransform, parseZoom, placeFixedPanel } from '../composables/useZoomMetrics.js'
 
 let prefersDark
 let prefersReducedMotion

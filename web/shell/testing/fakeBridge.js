@@ -1,6 +1,6 @@
 // A recorded stand-in for shell/bridge.js in page tests.
 //
-// In a spec:
+// In a test file:
 //   vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
 //   import { fakeBridge } from '@/shell/testing/fakeBridge.js'
 //   beforeEach(() => fakeBridge.reset())
