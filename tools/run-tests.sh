@@ -10,4 +10,9 @@ for tz in UTC America/Los_Angeles Asia/Kolkata; do
   TZ="$tz" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 done
 
+if [[ -f web/package.json ]]; then
+  echo "== page tests"
+  (cd web && npx --no-install vitest run) || status=1
+fi
+
 exit $status

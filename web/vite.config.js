@@ -23,6 +23,8 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
+    // Tests never fetch the web fonts' stylesheets.
+    environmentOptions: { happyDOM: { settings: { disableCSSFileLoading: true, handleDisabledFileLoadingAsSuccess: true } } },
     include: ['**/*.spec.js'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
   },

@@ -1,5 +1,9 @@
 // The main window's page.
 import { createApp } from 'vue'
+import { createPinia } from 'pinia'
+import { MotionPlugin } from '@vueuse/motion'
 import App from './App.vue'
+import { createAppRouter } from './router.js'
+import { tooltip } from './directives/tooltip.js'
 
-createApp(App).mount('#app')
+createApp(App).use(createPinia()).use(createAppRouter()).use(MotionPlugin).directive('tooltip', tooltip).mount('#app')

@@ -1,5 +1,6 @@
-// The mini-timer window's page.
+// The mini-timer window's page: one component, without the store library,
+// the router or the tooltip directive.
 import { createApp } from 'vue'
-import MiniTimerPlaceholder from './MiniTimerPlaceholder.vue'
+import MiniTimer from '../tracking/views/MiniTimer.vue'
 
-createApp(MiniTimerPlaceholder).mount('#app')
+createApp(MiniTimer).mount('#app')

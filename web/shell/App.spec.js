@@ -1,0 +1,130 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises } from '@vue/test-utils'
+import { fakeBridge } from './testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle, testRouter } from './testing/frame.js'
+import App from './App.vue'
+import { useSettingsStore } from './stores/settings.js'
+import { FOCUS_DELAY_MS } from './router.js'
+
+vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+
+let wrapper
+let settingsAnswer
+
+async function mountApp(path = '/') {
+  const pinia = freshPinia()
+  const router = testRouter()
+  router.push(path)
+  await router.isReady()
+  const host = document.createElement('div')
+  host.id = 'app'
+  document.body.appendChild(host)
+  wrapper = mountInFrame(App, { pinia, router, attachTo: host })
+  await flushPromises()
+  await settle()
+  return { router, settings: useSettingsStore() }
+}
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  fakeBridge.reset()
+  document.body.innerHTML = ''
+  settingsAnswer = { theme_mode: 'dark', accent_color: 'amber' }
+  fakeBridge.answers({
+    get_settings: () => settingsAnswer,
+    update_settings: null,
+    get_recurring_entries: [],
+    get_invoices: [],
+    check_overdue_invoices: 0,
+  })
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+afterEach(() => {
+  wrapper?.unmount()
+  vi.useRealTimers()
+  vi.restoreAllMocks()
+})
+
+describe('the main page', () => {
+  it('titles the first screen, then focuses the main region and announces it 300 ms later', async () => {
+    await mountApp('/')
+    expect(document.title).toBe('Dashboard - Hourwick')
+    expect(document.getElementById('route-announcer').textContent).toBe('')
+    vi.advanceTimersByTime(FOCUS_DELAY_MS)
+    expect(document.getElementById('route-announcer').textContent).toBe('Navigated to Dashboard')
+    expect(document.activeElement?.id).toBe('main-content')
+  })
+
+  it('moves to a screen from the rail, marking only its item as current', async () => {
+    const { router } = await mountApp('/')
+    const navigated = new Promise((resolve) => {
+      const stop = router.afterEach(() => {
+        stop()
+        resolve()
+      })
+    })
+    await wrapper.get('nav button[aria-label="Timer"]').trigger('click')
+    await navigated
+    await flushPromises()
+    expect(router.currentRoute.value.path).toBe('/timer')
+    expect(document.title).toBe('Timer - Hourwick')
+    expect(wrapper.get('nav button[aria-label="Timer"]').attributes('aria-current')).toBe('page')
+    expect(wrapper.get('nav button[aria-label="Dashboard"]').attributes('aria-current')).toBeUndefined()
+    vi.advanceTimersByTime(FOCUS_DELAY_MS)
+    expect(document.getElementById('route-announcer').textContent).toBe('Navigated to Timer')
+  })
+
+  it('marks no rail item on a project detail page and titles it by its route name', async () => {
+    await mountApp('/projects/4')
+    expect(document.title).toBe('ProjectDetail - Hourwick')
+    expect(wrapper.findAll('nav [aria-current="page"]')).toHaveLength(0)
+  })
+
+  it('titles a path that matches no route "Hourwick - Hourwick"', async () => {
+    const { router } = await mountApp('/')
+    await router.push('/nowhere')
+    vi.advanceTimersByTime(FOCUS_DELAY_MS)
+    expect(document.title).toBe('Hourwick - Hourwick')
+    expect(document.getElementById('route-announcer').textContent).toBe('Navigated to Hourwick')
+  })
+
+  it('follows saved and reloaded settings: accent, theme and the persistent toasts', async () => {
+    const { settings } = await mountApp('/')
+    await settings.updateSetting('accent_color', 'cyan')
+    await flushPromises()
+    expect(document.documentElement.getAttribute('data-accent')).toBe('cyan')
+    expect(fakeBridge.argsOf('update_settings')).toContainEqual({ key: 'accent_color', value: 'cyan' })
+
+    settingsAnswer = { theme_mode: 'light', accent_color: 'teal', persistent_notifications: 'true' }
+    await settings.fetchSettings()
+    await flushPromises()
+    expect(document.documentElement.getAttribute('data-theme')).toBe('light')
+    expect(document.documentElement.getAttribute('data-accent')).toBe('teal')
+    expect(wrapper.vm.$pinia.state.value.toast.persistent).toBe(true)
+  })
+
+  it('re-registers the global shortcuts when the settings are loaded anew', async () => {
+    const { settings } = await mountApp('/')
+    const passes = () => fakeBridge.names((n) => n === 'plugin:global-shortcut|unregister_all').length
+    const before = passes()
+    await settings.fetchSettings()
+    await flushPromises()
+    await settle()
+    expect(passes()).toBe(before + 1)
+  })
+
+  it('offers a Retry button on a list load that failed on a locked database', async () => {
+    fakeBridge.fail('get_invoices', 'database is locked')
+    await mountApp('/')
+    const toastEl = wrapper.get('[role="alert"]')
+    expect(toastEl.text()).toContain('Failed to fetch invoices. Tap Retry to try again.')
+    const retry = toastEl.get('button[aria-label="Retry"]')
+    expect(retry.text()).toBe('Retry')
+    fakeBridge.answer('get_invoices', [{ id: 1, invoice_number: 'INV-1', status: 'overdue' }])
+    await retry.trigger('click')
+    await flushPromises()
+    await settle()
+    expect(wrapper.text()).toContain('Operation completed successfully')
+    expect(wrapper.get('#nav-overdue-badge').attributes('aria-label')).toBe('1 overdue invoices')
+  })
+})

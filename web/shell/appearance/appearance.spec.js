@@ -1,0 +1,158 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { freshPinia } from '../testing/frame.js'
+import { useSettingsStore } from '../stores/settings.js'
+import { applyReduceMotion, applyTheme } from './apply.js'
+import { applyTimerFont, applyUiFont, loadUiFont } from './fonts.js'
+import { applyStandaloneAppearance } from './standalone.js'
+import { applyUiZoom, getZoomFactor, getZoomTransform, parseZoom, placeFixedPanel } from '../composables/useZoomMetrics.js'
+
+let prefersDark
+let prefersReducedMotion
+beforeEach(() => {
+  freshPinia()
+  prefersDark = true
+  prefersReducedMotion = false
+  vi.spyOn(window, 'matchMedia').mockImplementation((query) => ({
+    matches: query.includes('dark') ? prefersDark : query.includes('reduced') ? prefersReducedMotion : false,
+    addEventListener() {},
+  }))
+  document.head.innerHTML = ''
+  document.body.innerHTML = '<div id="app"></div>'
+  document.documentElement.removeAttribute('style')
+  document.documentElement.className = ''
+})
+afterEach(() => vi.restoreAllMocks())
+
+const root = document.documentElement
+
+describe('theme and accent', () => {
+  it.each([
+    [{}, true, 'dark', 'amber'],
+    [{ theme_mode: '' }, false, 'dark', 'amber'],
+    [{ theme_mode: 'system' }, true, 'dark', 'amber'],
+    [{ theme_mode: 'system' }, false, 'light', 'amber'],
+    [{ theme_mode: 'light', accent_color: 'teal' }, true, 'light', 'teal'],
+  ])('%j with a dark desktop %s gives %s / %s', (settings, dark, theme, accent) => {
+    useSettingsStore().settings = settings
+    prefersDark = dark
+    applyTheme()
+    expect([root.getAttribute('data-theme'), root.getAttribute('data-accent')]).toEqual([theme, accent])
+  })
+})
+
+describe('reduced motion', () => {
+  it.each([
+    ['on', false, true],
+    ['off', true, false],
+    ['system', true, true],
+    [undefined, false, false],
+  ])('%s with the system asking %s: class %s', (mode, system, on) => {
+    useSettingsStore().settings = mode ? { reduce_motion: mode } : {}
+    prefersReducedMotion = system
+    applyReduceMotion()
+    expect(root.classList.contains('reduce-motion')).toBe(on)
+  })
+})
+
+describe('fonts', () => {
+  const links = () => [...document.head.querySelectorAll('link')].map((l) => l.href)
+
+  it('links a timer font once and sets the clocks’ font', () => {
+    applyTimerFont('Fira Code')
+    applyTimerFont('Fira Code')
+    expect(links()).toEqual(['https://fonts.googleapis.com/css2?family=Fira%20Code:wght@400;500;600&display=swap'])
+    expect(root.style.getPropertyValue('--font-timer')).toBe("'Fira Code', monospace")
+  })
+
+  it('overrides the interface font, and Inter removes the override without a link', () => {
+    applyUiFont('Lato')
+    expect(root.style.getPropertyValue('--font-ui')).toBe("'Lato', system-ui, sans-serif")
+    expect(document.body.style.fontFamily).toBe('var(--font-ui)')
+    applyUiFont('Inter')
+    loadUiFont('Inter')
+    expect(root.style.getPropertyValue('--font-ui')).toBe('')
+    expect(document.body.style.fontFamily).toBe('')
+    expect(links()).toEqual(['https://fonts.googleapis.com/css2?family=Lato:wght@400;500;600;700&display=swap'])
+  })
+
+  it('gives the mini-timer page the dyslexia font, the timer font and the theme', () => {
+    prefersDark = false
+    applyStandaloneAppearance({ dyslexia_mode: 'true', ui_font: 'Lato', theme_mode: 'system', accent_color: 'pink' })
+    expect(root.style.getPropertyValue('--font-ui')).toBe("'OpenDyslexic', system-ui, sans-serif")
+    expect(root.style.getPropertyValue('--font-timer')).toBe("'JetBrains Mono', monospace")
+    expect([root.getAttribute('data-theme'), root.getAttribute('data-accent')]).toEqual(['light', 'pink'])
+  })
+})
+
+describe('zoom', () => {
+  it.each([
+    ['110', 110],
+    ['75abc', 75],
+    ['0', 100],
+    ['abc', 100],
+    [undefined, 100],
+  ])('reads ui_zoom %j as %i', (text, n) => expect(parseZoom(text)).toBe(n))
+
+  it('zooms #app and reports the factor', () => {
+    expect(getZoomFactor()).toBe(1)
+    applyUiZoom(125)
+    expect(document.getElementById('app').style.zoom).toBe('125%')
+    expect(getZoomFactor()).toBe(1.25)
+  })
+
+  // The engine's layout under a zoom: fixed elements in #app are scaled from an origin.
+  function fakeLayout(scale, offset = 0) {
+    return vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function () {
+      const top = parseFloat(this.style.top) || 0
+      const left = parseFloat(this.style.left) || 0
+      return { top: offset + top * scale, left: offset + left * scale, bottom: 0, right: 0, width: 0, height: 0 }
+    })
+  }
+
+  it('measures the transform once per zoom value', () => {
+    const rects = fakeLayout(1.5, 10)
+    applyUiZoom(150)
+    expect(getZoomTransform()).toEqual({ scaleX: 1.5, scaleY: 1.5, offsetX: 10, offsetY: 10 })
+    getZoomTransform()
+    expect(rects).toHaveBeenCalledTimes(2)
+    applyUiZoom(110)
+    getZoomTransform()
+    expect(rects).toHaveBeenCalledTimes(4)
+  })
+
+  describe('placing a panel', () => {
+    const anchor = (rect) => ({ getBoundingClientRect: () => ({ width: rect.right - rect.left, ...rect }) })
+    beforeEach(() => {
+      vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(800)
+      vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(600)
+      fakeLayout(1)
+      applyUiZoom(100)
+    })
+
+    it('opens below its anchor, as wide as the anchor or the minimum', () => {
+      const style = placeFixedPanel(anchor({ top: 100, bottom: 130, left: 50, right: 150 }), { minWidth: 200 })
+      expect(style).toEqual({ position: 'fixed', top: '134px', left: '50px', width: '200px', zIndex: '9999' })
+    })
+
+    it('opens above only when it fits there', () => {
+      const near = anchor({ top: 500, bottom: 530, left: 50, right: 150 })
+      expect(placeFixedPanel(near, { panelEl: { offsetHeight: 200 } }).top).toBe('296px')
+      expect(placeFixedPanel(near, { panelEl: { offsetHeight: 550 } }).top).toBe('534px')
+    })
+
+    it('pins a panel wider than the window 4 px from its left edge', () => {
+      const style = placeFixedPanel(anchor({ top: 0, bottom: 20, left: 300, right: 400 }), { minWidth: 900 })
+      expect(style.left).toBe('4px')
+    })
+
+    it('converts into the zoomed page’s coordinates', () => {
+      vi.restoreAllMocks()
+      vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(800)
+      vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(600)
+      fakeLayout(2)
+      applyUiZoom(200)
+      const style = placeFixedPanel(anchor({ top: 100, bottom: 140, left: 60, right: 160 }))
+      expect(style).toMatchObject({ top: '72px', left: '30px', width: '50px' })
+    })
+  })
+})

@@ -1,0 +1,49 @@
+// The common report of a failed command: a console line, an error toast that
+// names the action and, for list loads that failed for a passing reason, a
+// toast button that loads again.
+import { useToastStore } from './stores/toast.js'
+
+// Words in an error text that mark a failure worth retrying.
+const PASSING_FAILURES = ['database is locked', 'connection', 'busy', 'timeout', 'network']
+
+// The text of whatever a failed call rejected with.
+export function errorMessage(error) {
+  if (error instanceof Error) return error.message
+  if (error && typeof error === 'object' && typeof error.message === 'string') return error.message
+  return String(error)
+}
+
+export function isRetryable(message) {
+  const text = String(message).toLowerCase()
+  return PASSING_FAILURES.some((word) => text.includes(word))
+}
+
+// Reports a failure. `retry`, given only by list loads, repeats the load and
+// resolves to true when it succeeded (a load that fails reports itself and
+// resolves to false). Never throws.
+export function reportError(error, context, retry) {
+  try {
+    const message = errorMessage(error)
+    console.error(`${context}:`, message)
+    const toast = useToastStore()
+    if (typeof retry === 'function' && isRetryable(message)) {
+      toast.error(`${context}. Tap Retry to try again.`, {
+        actionLabel: 'Retry',
+        onUndo: async () => {
+          let succeeded
+          try {
+            succeeded = await retry()
+          } catch (again) {
+            reportError(again, context)
+            return
+          }
+          if (succeeded === true) toast.success('Operation completed successfully')
+        },
+      })
+    } else {
+      toast.error(context)
+    }
+  } catch (e) {
+    console.error('Failed to report an error:', e)
+  }
+}

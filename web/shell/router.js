@@ -1,0 +1,46 @@
+// The twelve screens of the main window, by path, and what follows every navigation.
+import { createRouter, createWebHashHistory } from 'vue-router'
+import { useOnboardingStore } from './stores/onboarding.js'
+
+export const routes = [
+  { path: '/', name: 'Dashboard', component: () => import('../reports/views/Dashboard.vue') },
+  { path: '/timer', name: 'Timer', component: () => import('../tracking/views/Timer.vue') },
+  { path: '/clients', name: 'Clients', component: () => import('../clients/views/Clients.vue') },
+  { path: '/projects', name: 'Projects', component: () => import('../clients/views/Projects.vue') },
+  { path: '/projects/:id', name: 'ProjectDetail', component: () => import('../reports/views/ProjectDetail.vue') },
+  { path: '/entries', name: 'Entries', component: () => import('../tracking/views/Entries.vue') },
+  { path: '/calendar', name: 'Calendar', component: () => import('../capture/views/CalendarView.vue') },
+  { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
+  { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },
+  { path: '/mini-timer', name: 'MiniTimer', component: () => import('../tracking/views/MiniTimer.vue') },
+  { path: '/invoices', name: 'Invoices', component: () => import('../billing/views/Invoices.vue') },
+  { path: '/settings', name: 'Settings', component: () => import('../settings/views/Settings.vue') },
+]
+
+export const FOCUS_DELAY_MS = 300
+
+// After every navigation: the window title at once, then the focus on the main
+// region and the polite announcement 300 ms later; the onboarding store hears
+// of the visit.
+export function installNavigationEffects(router) {
+  router.afterEach((to) => {
+    const name = typeof to.name === 'string' && to.name ? to.name : 'Hourwick'
+    document.title = `${name} - Hourwick`
+    setTimeout(() => {
+      document.getElementById('main-content')?.focus()
+      const region = document.getElementById('route-announcer')
+      if (region) region.textContent = `Navigated to ${name}`
+    }, FOCUS_DELAY_MS)
+    try {
+      const onboarding = useOnboardingStore()
+      if (onboarding.loaded) onboarding.onRouteVisit(to.path)
+    } catch {
+      // The checklist never stands in the way of a navigation.
+    }
+  })
+  return router
+}
+
+export function createAppRouter(history = createWebHashHistory()) {
+  return installNavigationEffects(createRouter({ history, routes }))
+}

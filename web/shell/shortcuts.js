@@ -1,0 +1,99 @@
+// Global keyboard shortcuts (registered with the desktop from the settings)
+// and the keys of the main window.
+import { getCurrentWindow, globalShortcut } from './bridge.js'
+
+export const DEFAULT_SHORTCUTS = {
+  shortcut_toggle_timer: 'CmdOrCtrl+Shift+T',
+  shortcut_show_app: 'CmdOrCtrl+Shift+Z',
+  shortcut_quick_entry: 'CmdOrCtrl+Shift+N',
+}
+
+// The registration pass over the three shortcuts. `settings()` answers the
+// settings object of the moment; `timer` is the timer store; `openQuickEntry`
+// opens the quick entry dialog. Passes never overlap: a request that comes
+// while one runs is carried out by one more pass when it ends.
+export function createGlobalShortcuts({ settings, timer, openQuickEntry }) {
+  let running = false
+  let again = false
+
+  const onPress = (action) => (report) => {
+    if (report?.state === 'Pressed') action()
+  }
+
+  function toggleTimer() {
+    if (timer.isStopped) {
+      if (timer.selectedProjectId != null) timer.start()
+    } else {
+      timer.stop()
+    }
+  }
+
+  async function showApp() {
+    const win = getCurrentWindow()
+    await win.show()
+    await win.setFocus()
+  }
+
+  async function quickEntry() {
+    try {
+      await showApp()
+      openQuickEntry()
+    } catch (error) {
+      // Without the window in front the dialog is not opened.
+    }
+  }
+
+  const read = (key) => settings()[key] || DEFAULT_SHORTCUTS[key]
+
+  async function pass() {
+    try {
+      await globalShortcut.unregisterAll()
+      await globalShortcut.register(read('shortcut_toggle_timer'), onPress(toggleTimer))
+      await globalShortcut.register(read('shortcut_show_app'), onPress(() => showApp().catch(() => {})))
+      await globalShortcut.register(read('shortcut_quick_entry'), onPress(quickEntry))
+    } catch (error) {
+      console.error('Failed to register shortcuts:', error)
+    }
+  }
+
+  // Registers the three shortcuts from the settings of this moment. Never rejects.
+  async function registerGlobalShortcuts() {
+    if (running) {
+      again = true
+      return
+    }
+    running = true
+    try {
+      do {
+        again = false
+        await pass()
+      } while (again)
+    } finally {
+      running = false
+    }
+  }
+
+  return { registerGlobalShortcuts, toggleTimer }
+}
+
+function isTextTarget(target) {
+  if (!target) return false
+  return ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName) || target.isContentEditable === true
+}
+
+// The keydown handler of the main window: Ctrl+K (or Cmd+K) opens the search
+// from anywhere; "?" outside text fields opens or closes the shortcut list.
+export function createWindowKeyHandler({ openSearch, toggleShortcutList }) {
+  return (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key === 'k') {
+      event.preventDefault()
+      openSearch()
+      return
+    }
+    if (event.key === '?' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      if (isTextTarget(event.target)) return
+      event.preventDefault()
+      toggleShortcutList()
+    }
+  }
+}

@@ -1,0 +1,66 @@
+// The end-of-day reminder and the Monday summary, checked once a minute.
+import { invoke } from '../shell/bridge.js'
+import { useSettingsStore } from '../shell/stores/settings.js'
+import { useToastStore } from '../shell/stores/toast.js'
+import { localDate, localDateOffset, localTimeHM } from '../shell/dates.js'
+
+// A decimal setting; absent, unreadable or 0 gives the default.
+function hoursSetting(text, fallback) {
+  const n = parseFloat(text)
+  return Number.isFinite(n) && n !== 0 ? n : fallback
+}
+
+async function loggedHours(startDate, endDate) {
+  const entries = await invoke('get_time_entries', { startDate, endDate })
+  const seconds = (Array.isArray(entries) ? entries : []).reduce((sum, e) => sum + (Number(e.duration) || 0), 0)
+  return seconds / 3600
+}
+
+// A reminder job with its own memory of what it showed today (kept in memory
+// only, so it starts empty at every start of the program).
+export function createSummaryReminders() {
+  const memory = { eodShownToday: '', weeklySummaryShownWeek: '' }
+
+  // One run of the job. Never rejects; a failing query shows nothing.
+  async function checkSummaryReminders(now = new Date()) {
+    const { settings } = useSettingsStore()
+    const toast = useToastStore()
+    const today = localDate(now)
+    const hm = localTimeHM(now)
+
+    if (settings.eod_reminder_enabled === 'true' && memory.eodShownToday !== today) {
+      if (hm >= (settings.eod_reminder_time || '17:00')) {
+        memory.eodShownToday = today
+        try {
+          const logged = await loggedHours(today, today)
+          const goal = hoursSetting(settings.daily_goal_hours, 8)
+          if (logged < goal) {
+            toast.info(
+              `End of day: ${logged.toFixed(1)}h logged today, ${(goal - logged).toFixed(1)}h remaining to reach your ${goal}h goal`,
+            )
+          }
+        } catch (error) {
+          console.error('End-of-day reminder failed:', error)
+        }
+      }
+    }
+
+    if (
+      settings.weekly_summary_enabled === 'true' &&
+      now.getDay() === 1 &&
+      memory.weeklySummaryShownWeek !== today &&
+      now.getHours() >= 9
+    ) {
+      memory.weeklySummaryShownWeek = today
+      try {
+        const logged = await loggedHours(localDateOffset(now, -7), localDateOffset(now, -1))
+        const goal = hoursSetting(settings.weekly_goal_hours, 40)
+        toast.info(`Weekly summary: ${logged.toFixed(1)}h logged last week (goal: ${goal}h)`)
+      } catch (error) {
+        console.error('Weekly summary failed:', error)
+      }
+    }
+  }
+
+  return { memory, checkSummaryReminders }
+}

@@ -1,0 +1,150 @@
+// Recurring entries and their trigger: checked at start-up and every minute.
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { invoke } from '../../shell/bridge.js'
+import { reportError } from '../../shell/reportError.js'
+import { useToastStore } from '../../shell/stores/toast.js'
+import { localDate, localDateOfInstant, localDateTimeAt, localTimeHM, localWeekday } from '../../shell/dates.js'
+import { useTimerStore } from './timer.js'
+
+const SNOOZE_MS = 30 * 60 * 1000
+
+// Whether a recurrence rule falls due on the local day of `now`.
+export function ruleFallsDue(rule, now) {
+  const text = String(rule ?? '')
+  const weekday = localWeekday(now)
+  if (text === 'daily') return true
+  if (text === 'weekdays') return weekday !== 'sat' && weekday !== 'sun'
+  if (text.startsWith('weekly:')) return text.slice('weekly:'.length).split(',').includes(weekday)
+  if (text.startsWith('monthly:')) {
+    const m = /^\s*(\d+)/.exec(text.slice('monthly:'.length))
+    return m != null && Number(m[1]) === now.getDate()
+  }
+  return false
+}
+
+export const useRecurringStore = defineStore('recurring', () => {
+  const entries = ref([])
+  const pendingPrompt = ref(null)
+  const snoozedUntil = new Map() // entry id -> ms since the epoch
+
+  // Replaces the list with every recurring entry; resolves to true on success.
+  async function fetchEntries() {
+    try {
+      const result = await invoke('get_recurring_entries')
+      entries.value = Array.isArray(result) ? result : []
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to fetch recurring entries', fetchEntries)
+      return false
+    }
+  }
+
+  // The time entry of a recurring entry on the local day of `now`.
+  function buildTimeEntry(entry, now) {
+    const start = localDateTimeAt(localDate(now), entry.time_of_day)
+    if (!start) throw new Error(`Invalid time of day: ${entry.time_of_day}`)
+    const end = new Date(start.getTime() + (Number(entry.duration) || 0) * 1000)
+    return {
+      project_id: entry.project_id,
+      task_id: entry.task_id ?? null,
+      description: entry.description ?? null,
+      start_time: start.toISOString(),
+      end_time: end.toISOString(),
+      duration: Number(entry.duration) || 0,
+      billable: 1,
+    }
+  }
+
+  // Records that an entry fired today.
+  async function markTriggered(entry, now) {
+    if (entry.id == null) return
+    const stamp = new Date(now).toISOString()
+    try {
+      await invoke('update_recurring_last_triggered', { id: entry.id, lastTriggered: stamp })
+      const listed = entries.value.find((e) => e.id === entry.id)
+      if (listed) listed.last_triggered = stamp
+    } catch (error) {
+      console.error('Failed to update last_triggered:', error)
+    }
+  }
+
+  async function fire(entry, now) {
+    const toast = useToastStore()
+    if (entry.mode === 'auto_create') {
+      let created = false
+      try {
+        await invoke('create_time_entry', { entry: buildTimeEntry(entry, now) })
+        created = true
+        toast.success('Recurring entry created')
+      } catch (error) {
+        console.error('Failed to auto-create recurring entry:', error)
+      }
+      // Marked only when the day's entry exists: a failed creation tries again.
+      if (created) await markTriggered(entry, now)
+    } else if (entry.mode === 'prompt') {
+      pendingPrompt.value = entry
+    } else if (entry.mode === 'prefill_timer') {
+      const timer = useTimerStore()
+      if (timer.isStopped) {
+        timer.setProject(entry.project_id)
+        if (entry.task_id != null) timer.setTask(entry.task_id)
+        if (entry.description) timer.setDescription(entry.description)
+        toast.info('Timer pre-filled from recurring entry')
+      }
+      await markTriggered(entry, now)
+    }
+  }
+
+  // Fires every enabled entry that falls due now and has not fired today. Never rejects.
+  async function checkRecurrences(now = new Date()) {
+    if (!entries.value.length) return
+    const today = localDate(now)
+    const hm = localTimeHM(now)
+    for (const entry of [...entries.value]) {
+      try {
+        if (entry.enabled === 0) continue
+        if (entry.last_triggered && localDateOfInstant(entry.last_triggered) === today) continue
+        if (hm < String(entry.time_of_day ?? '')) continue
+        if (!ruleFallsDue(entry.recurrence_rule, now)) continue
+        if (entry.id != null && snoozedUntil.has(entry.id)) {
+          if (now.getTime() < snoozedUntil.get(entry.id)) continue
+          snoozedUntil.delete(entry.id)
+        }
+        await fire(entry, now)
+      } catch (error) {
+        console.error('Recurring entry check failed:', error)
+      }
+    }
+  }
+
+  // "Create Entry": creates the time entry and marks the entry.
+  async function confirmPrompt(now = new Date()) {
+    const entry = pendingPrompt.value
+    pendingPrompt.value = null
+    if (!entry) return
+    try {
+      await invoke('create_time_entry', { entry: buildTimeEntry(entry, now) })
+      useToastStore().success('Recurring entry created')
+      await markTriggered(entry, now)
+    } catch (error) {
+      reportError(error, 'Failed to create recurring entry')
+    }
+  }
+
+  // "Snooze 30min": keeps the entry quiet for 30 minutes.
+  function snoozePrompt(now = new Date()) {
+    const entry = pendingPrompt.value
+    pendingPrompt.value = null
+    if (entry?.id != null) snoozedUntil.set(entry.id, now.getTime() + SNOOZE_MS)
+  }
+
+  // "Skip": marks the entry without creating anything.
+  async function skipPrompt(now = new Date()) {
+    const entry = pendingPrompt.value
+    pendingPrompt.value = null
+    if (entry) await markTriggered(entry, now)
+  }
+
+  return { entries, pendingPrompt, fetchEntries, checkRecurrences, confirmPrompt, snoozePrompt, skipPrompt }
+})

@@ -1,0 +1,118 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakeBridge } from '../../shell/testing/fakeBridge.js'
+import { freshPinia, inTimeZone } from '../../shell/testing/frame.js'
+import { useToastStore } from '../../shell/stores/toast.js'
+import { ruleFallsDue, useRecurringStore } from './recurring.js'
+import { useTimerStore } from './timer.js'
+
+vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+
+const entry = (fields) => ({
+  id: 1,
+  project_id: 3,
+  task_id: null,
+  description: 'Stand-up',
+  duration: 1800,
+  recurrence_rule: 'daily',
+  time_of_day: '09:00',
+  mode: 'auto_create',
+  enabled: 1,
+  last_triggered: null,
+  ...fields,
+})
+
+let store
+beforeEach(() => {
+  fakeBridge.reset()
+  freshPinia()
+  store = useRecurringStore()
+  fakeBridge.answers({ create_time_entry: 42, update_recurring_last_triggered: null, update_settings: null })
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+afterEach(() => vi.restoreAllMocks())
+
+describe('recurrence rules', () => {
+  // 2025-04-07 is a Monday, 2025-04-12 a Saturday.
+  it.each([
+    ['daily', new Date(2025, 3, 12), true],
+    ['weekdays', new Date(2025, 3, 7), true],
+    ['weekdays', new Date(2025, 3, 12), false],
+    ['weekly:mon,wed', new Date(2025, 3, 7), true],
+    ['weekly:mon,wed', new Date(2025, 3, 8), false],
+    ['weekly:', new Date(2025, 3, 7), false],
+    ['monthly:15', new Date(2025, 3, 15), true],
+    ['monthly:31', new Date(2025, 3, 30), false],
+    ['yearly', new Date(2025, 3, 7), false],
+  ])('%s on %s: %s', (rule, day, due) => {
+    expect(ruleFallsDue(rule, day)).toBe(due)
+  })
+})
+
+describe('recurring check', () => {
+  it('creates the day’s entry at the local time of day and marks it, once per local day', async () => {
+    await inTimeZone('America/Los_Angeles', async () => {
+      store.entries = [entry()]
+      // 17:00 UTC on the 10th is 10:00 local: due.
+      await store.checkRecurrences(new Date('2025-03-10T17:00:00Z'))
+      expect(fakeBridge.argsOf('create_time_entry')).toEqual([
+        {
+          entry: {
+            project_id: 3,
+            task_id: null,
+            description: 'Stand-up',
+            start_time: '2025-03-10T16:00:00.000Z',
+            end_time: '2025-03-10T16:30:00.000Z',
+            duration: 1800,
+            billable: 1,
+          },
+        },
+      ])
+      expect(store.entries[0].last_triggered).toBe('2025-03-10T17:00:00.000Z')
+      expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Recurring entry created'])
+      // 02:00 UTC on the 11th is still the 10th locally (19:00): nothing more.
+      await store.checkRecurrences(new Date('2025-03-11T02:00:00Z'))
+      expect(fakeBridge.names((n) => n === 'create_time_entry')).toHaveLength(1)
+    })
+  })
+
+  it('waits for the time of day and skips switched-off entries', async () => {
+    store.entries = [entry({ time_of_day: '09:00' }), entry({ id: 2, enabled: 0, time_of_day: '00:00' })]
+    await store.checkRecurrences(new Date(2025, 2, 10, 8, 59))
+    expect(fakeBridge.calls).toHaveLength(0)
+  })
+
+  it('tries again at the next check when the creation failed, without marking', async () => {
+    fakeBridge.fail('create_time_entry', 'Cannot modify entries in a locked week')
+    store.entries = [entry()]
+    await store.checkRecurrences(new Date(2025, 2, 10, 10))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 1))
+    expect(fakeBridge.names()).toEqual(['create_time_entry', 'create_time_entry'])
+    expect(console.error).toHaveBeenCalledWith('Failed to auto-create recurring entry:', 'Cannot modify entries in a locked week')
+  })
+
+  it('asks for a prompt entry at every check until answered; Snooze quiets it for 30 minutes', async () => {
+    store.entries = [entry({ mode: 'prompt' })]
+    await store.checkRecurrences(new Date(2025, 2, 10, 10))
+    expect(store.pendingPrompt.id).toBe(1)
+    store.snoozePrompt(new Date(2025, 2, 10, 10))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 29))
+    expect(store.pendingPrompt).toBeNull()
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 30))
+    expect(store.pendingPrompt.id).toBe(1)
+    expect(fakeBridge.calls).toHaveLength(0)
+  })
+
+  it('pre-fills a stopped timer and marks the entry', async () => {
+    store.entries = [entry({ mode: 'prefill_timer', task_id: 5 })]
+    await store.checkRecurrences(new Date(2025, 2, 10, 10))
+    const timer = useTimerStore()
+    expect([timer.selectedProjectId, timer.selectedTaskId, timer.description]).toEqual([3, 5, 'Stand-up'])
+    expect(fakeBridge.names()).toEqual(['update_recurring_last_triggered'])
+  })
+
+  it('reports a failed load with Retry when the database is busy', async () => {
+    fakeBridge.fail('get_recurring_entries', 'database is busy')
+    expect(await store.fetchEntries()).toBe(false)
+    expect(useToastStore().toasts[0].message).toBe('Failed to fetch recurring entries. Tap Retry to try again.')
+  })
+})
