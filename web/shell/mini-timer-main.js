@@ -1,5 +1,6 @@
 // The mini-timer window's page.
 import { createApp } from 'vue'
+import './bridge.js'
 import MiniTimerPlaceholder from './MiniTimerPlaceholder.vue'
 
 createApp(MiniTimerPlaceholder).mount('#app')
