@@ -12,6 +12,11 @@
 //   app.programPid()                         // the program's process id (null once it has ended)
 //   await app.stop()                         // ends session, program and driver; removes the folder
 //
+//   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
+//   await tray.registered()                  // an indicator has registered with it
+//   await tray.click('Show Window')          // clicks the indicator's menu item with this label
+//   const plain = await launchProgram()      // the program without WebDriver: { child, exited, stop() }
+//
 // startApp(options):
 //   seed: [[name, args], ...]  commands run on the fresh data directory through
 //                              build/hourwick-invoke before the program starts
@@ -115,20 +120,13 @@ export function processName(pid) {
   }
 }
 
-export async function startApp({ seed = [], env = {} } = {}) {
+// A fresh folder with a copy of the program, and the environment that keeps
+// the program's per-user files inside it.
+function prepareFolder(env) {
   const dir = mkdtempSync(join(tmpdir(), 'hourwick-e2e-'))
   const binary = join(dir, 'hourwick')
   copyFileSync(process.env.HOURWICK_BINARY ?? join(buildDir, 'hourwick'), binary)
   chmodSync(binary, 0o755)
-
-  if (seed.length) {
-    const runner = join(buildDir, 'hourwick-invoke')
-    if (!existsSync(runner)) throw new Error('seeding needs build/hourwick-invoke')
-    for (const [name, args = {}] of seed) {
-      execFileSync(runner, [join(dir, 'data'), name, JSON.stringify(args)], { stdio: ['ignore', 'pipe', 'pipe'] })
-    }
-  }
-
   const home = join(dir, 'home')
   const runtime = join(dir, 'run')
   mkdirSync(home)
@@ -141,6 +139,93 @@ export async function startApp({ seed = [], env = {} } = {}) {
     XDG_CONFIG_HOME: join(home, '.config'),
     XDG_RUNTIME_DIR: runtime,
     ...env,
+  }
+  return { dir, binary, programEnv }
+}
+
+// Lines of a child's standard output, awaited one pattern at a time.
+function lineReader(stream) {
+  const lines = []
+  const waiters = []
+  let rest = ''
+  stream.setEncoding('utf8')
+  stream.on('data', (data) => {
+    rest += data
+    let nl
+    while ((nl = rest.indexOf('\n')) >= 0) {
+      lines.push(rest.slice(0, nl))
+      rest = rest.slice(nl + 1)
+    }
+    for (const w of [...waiters]) w()
+  })
+  return (pattern, timeoutMs = 10000) =>
+    new Promise((resolveLine, reject) => {
+      const check = () => {
+        const i = lines.findIndex((l) => pattern.test(l))
+        if (i < 0) return false
+        const [line] = lines.splice(i, 1)
+        waiters.splice(waiters.indexOf(check), 1)
+        clearTimeout(timer)
+        resolveLine(line)
+        return true
+      }
+      const timer = setTimeout(() => {
+        waiters.splice(waiters.indexOf(check), 1)
+        reject(new Error(`no line matching ${pattern} (got: ${lines.join(' | ')})`))
+      }, timeoutMs)
+      waiters.push(check)
+      check()
+    })
+}
+
+export async function startFakeTray() {
+  const child = spawn(join(buildDir, 'tests', 'hourwick-fake-tray'), [], { stdio: ['pipe', 'pipe', 'inherit'] })
+  const next = lineReader(child.stdout)
+  await next(/^(ready|error)/).then((line) => {
+    if (line !== 'ready') throw new Error(`fake tray: ${line}`)
+  })
+  return {
+    registered: () => next(/^registered /),
+    async click(label) {
+      child.stdin.write(`click ${label}\n`)
+      const line = await next(/^(clicked|error)/)
+      if (!line.startsWith('clicked')) throw new Error(`fake tray: ${line}`)
+    },
+    stop() {
+      child.kill('SIGTERM')
+    },
+  }
+}
+
+// The program started directly (no WebDriver), in a fresh folder.
+export async function launchProgram({ env = {} } = {}) {
+  const { dir, binary, programEnv } = prepareFolder(env)
+  const child = spawn(binary, [], { env: programEnv, stdio: ['ignore', 'ignore', 'pipe'] })
+  const stderr = []
+  child.stderr.on('data', (d) => stderr.push(String(d)))
+  const exited = new Promise((resolveExit) => child.once('exit', (code, signal) => resolveExit({ code, signal })))
+  return {
+    child,
+    dir,
+    exited,
+    stderr: () => stderr.join(''),
+    async stop() {
+      child.kill('SIGKILL')
+      await exited
+      rmSync(dir, { recursive: true, force: true })
+    },
+  }
+}
+
+export async function startApp({ seed = [], env = {} } = {}) {
+  const { dir, binary, programEnv } = prepareFolder(env)
+
+  if (seed.length) {
+    const runner = join(buildDir, 'hourwick-invoke')
+    if (!existsSync(runner)) throw new Error('seeding needs build/hourwick-invoke')
+    for (const [name, args = {}] of seed) {
+      execFileSync(runner, [join(dir, 'data'), name, JSON.stringify(args)], { stdio: ['ignore', 'pipe', 'pipe'] })
+    }
   }
 
   const port = await freePort()

@@ -187,6 +187,13 @@ describe('the running program', () => {
     assert.ok(ticks >= 15, `only ${ticks} ticks in 3 s`)
   })
 
+  test('without a tray host the main window is never hidden (it could not come back)', async () => {
+    await app.use('main')
+    assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
+    await new Promise((r) => setTimeout(r, 300))
+    assert.equal(await app.script('return document.visibilityState'), 'visible')
+  })
+
   test('closing the mini-timer from the desktop hides it, and it can be shown again', async () => {
     await app.use('mini-timer')
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })

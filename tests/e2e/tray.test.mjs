@@ -1,0 +1,44 @@
+// The tray icon's menu, clicked through a stand-in tray host on the session bus.
+import assert from 'node:assert/strict'
+import { after, before, describe, test } from 'node:test'
+
+import { launchProgram, startApp, startFakeTray } from './harness.mjs'
+
+describe('with a tray host', () => {
+  let tray
+  before(async () => {
+    tray = await startFakeTray()
+  })
+  after(() => tray?.stop())
+
+  test('"Show Window" brings back the main window hidden into the tray', async () => {
+    const app = await startApp()
+    try {
+      await tray.registered()
+      await app.use('main')
+      assert.equal(await app.script('return document.visibilityState'), 'visible')
+      assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
+      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'hidden', 5000)
+      // The page keeps running while hidden.
+      assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
+      await tray.click('Show Window')
+      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
+      // On a shown window it changes nothing.
+      await tray.click('Show Window')
+      assert.equal(await app.script('return document.visibilityState'), 'visible')
+    } finally {
+      await app.stop()
+    }
+  })
+
+  test('"Quit" ends the program with exit code 0', async () => {
+    const program = await launchProgram()
+    try {
+      await tray.registered()
+      await tray.click('Quit')
+      assert.deepEqual(await program.exited, { code: 0, signal: null })
+    } finally {
+      await program.stop()
+    }
+  })
+})
