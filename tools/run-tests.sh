@@ -11,6 +11,11 @@ for tz in UTC America/Los_Angeles Asia/Kolkata; do
   TZ="$tz" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 done
 
+if [[ -d web/node_modules ]]; then
+  echo "== page tests"
+  (cd web && npx vitest run) || status=1
+fi
+
 # The real program driven through WebKitWebDriver, on a virtual display with a
 # session bus of its own.
 if [[ -x build/hourwick ]]; then
