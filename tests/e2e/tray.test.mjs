@@ -19,8 +19,13 @@ describe('with a tray host', () => {
       assert.equal(await app.script('return document.visibilityState'), 'visible')
       assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
       await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'hidden', 5000)
-      // The page keeps running while hidden.
+      // The page keeps running while hidden, its timers at their pace.
       assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
+      const ticks = await app.asyncScript(`const done = arguments[arguments.length - 1]
+        let n = 0
+        const id = setInterval(() => n++, 100)
+        setTimeout(() => { clearInterval(id); done(n) }, 2000)`)
+      assert.ok(ticks >= 10, `only ${ticks} ticks in 2 s`)
       await tray.click('Show Window')
       await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
       // On a shown window it changes nothing.
