@@ -189,6 +189,12 @@ void Framework::window_destroyed(std::string_view label) {
   if (w && w->exit_on_destroy) exit(0);
 }
 
+void Framework::tray_connection_changed(bool connected) {
+  const std::string& label = config_.tray_window;
+  if (connected || label.empty() || !has_window_impl(label)) return;
+  if (!window_state_impl(label).visible) show_impl(label);
+}
+
 void Framework::exit(int code) { exit_impl(code); }
 
 // ---- Events ----

@@ -115,6 +115,8 @@ class Framework {
   CallReply handle_message(const CallOrigin& origin, std::string_view message);
   // The window is gone: its listeners go, and an exit_on_destroy window ends the loop.
   void window_destroyed(std::string_view label);
+  // The tray host went away or came back: a window hidden into the tray comes back then.
+  void tray_connection_changed(bool connected);
 
   const Config& config() const { return config_; }
   // The secret that the window's page carries in its calls.

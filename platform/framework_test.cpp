@@ -281,6 +281,16 @@ TEST_F(FrameworkTest, TheTrayWindowIsNeverHiddenIntoAMissingTray) {
   EXPECT_EQ(fw.ops, (std::vector<std::string>{"hide:main"}));
 }
 
+TEST_F(FrameworkTest, AWindowHiddenIntoTheTrayComesBackWhenTheTrayGoes) {
+  EXPECT_FALSE(fw.hide("main"));
+  fw.tray_connection_changed(true);
+  EXPECT_EQ(fw.ops, (std::vector<std::string>{"hide:main"}));
+  fw.tray_connection_changed(false);
+  EXPECT_EQ(fw.ops, (std::vector<std::string>{"hide:main", "show:main"}));
+  fw.tray_connection_changed(false);  // already shown: nothing more
+  EXPECT_EQ(fw.ops.size(), 2u);
+}
+
 TEST_F(FrameworkTest, OperationsOnAMissingWindowFail) {
   fw.windows.erase("mini-timer");
   EXPECT_EQ(fw.show("mini-timer"), "window not found: mini-timer");

@@ -466,7 +466,8 @@ void GtkFramework::set_empty_title_bar_impl(std::string_view label) {
 Failure GtkFramework::create_tray_impl(const std::vector<TrayItem>& items,
                                        std::function<void(std::string_view id)> on_item) {
   const Config& c = config();
-  return tray_.create(c.identifier.empty() ? c.program_name : c.identifier, c.window_icon, items, std::move(on_item));
+  return tray_.create(c.identifier.empty() ? c.program_name : c.identifier, c.window_icon, items, std::move(on_item),
+                      [this](bool connected) { tray_connection_changed(connected); });
 }
 
 // ---- Automation ----

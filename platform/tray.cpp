@@ -55,12 +55,15 @@ void IndicatorTray::on_activate(void* menu_item, void* self) {
 }
 
 void IndicatorTray::on_connection_changed(void*, int connected, void* self) {
-  static_cast<IndicatorTray*>(self)->connected_ = connected != 0;
+  auto* tray = static_cast<IndicatorTray*>(self);
+  tray->connected_ = connected != 0;
+  if (tray->on_connection_) tray->on_connection_(tray->connected_);
 }
 
 std::optional<std::string> IndicatorTray::create(const std::string& id, const Image& icon,
                                                  const std::vector<TrayItem>& items,
-                                                 std::function<void(std::string_view id)> on_item) {
+                                                 std::function<void(std::string_view id)> on_item,
+                                                 std::function<void(bool connected)> on_connection) {
   for (const std::string& name : indicator_library_names()) {
     library_ = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (library_) break;
@@ -73,6 +76,7 @@ std::optional<std::string> IndicatorTray::create(const std::string& id, const Im
   if (!indicator_new || !set_status || !set_menu) return std::string("The tray library lacks the indicator functions");
 
   on_item_ = std::move(on_item);
+  on_connection_ = std::move(on_connection);
   GtkWidget* menu = gtk_menu_new();
   for (const TrayItem& item : items) {
     GtkWidget* entry = gtk_menu_item_new_with_label(item.text.c_str());

@@ -21,7 +21,8 @@ class IndicatorTray {
   // Loads the library, writes the icon where the tray host can read it, and
   // shows the indicator with the menu. Answers the error text on failure.
   std::optional<std::string> create(const std::string& id, const Image& icon, const std::vector<TrayItem>& items,
-                                    std::function<void(std::string_view id)> on_item);
+                                    std::function<void(std::string_view id)> on_item,
+                                    std::function<void(bool connected)> on_connection);
   // Whether a tray host shows the icon now.
   bool connected() const { return connected_; }
 
@@ -34,6 +35,7 @@ class IndicatorTray {
   void* menu_ = nullptr;
   bool connected_ = false;
   std::function<void(std::string_view)> on_item_;
+  std::function<void(bool)> on_connection_;
 };
 
 // The library names, in the order they are tried.

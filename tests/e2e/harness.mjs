@@ -15,6 +15,7 @@
 //   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
 //   await tray.registered()                  // an indicator has registered with it
 //   await tray.click('Show Window')          // clicks the indicator's menu item with this label
+//   await tray.stop()                        // the tray host goes away
 //   const plain = await launchProgram()      // the program without WebDriver: { child, exited, stop() }
 //
 // startApp(options):
@@ -191,8 +192,12 @@ export async function startFakeTray() {
       const line = await next(/^(clicked|error)/)
       if (!line.startsWith('clicked')) throw new Error(`fake tray: ${line}`)
     },
+    // Ends the tray host; resolves once it is gone (and its bus name free).
     stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve()
+      const gone = new Promise((r) => child.once('exit', r))
       child.kill('SIGTERM')
+      return gone
     },
   }
 }

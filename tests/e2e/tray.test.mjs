@@ -36,6 +36,21 @@ describe('with a tray host', () => {
     }
   })
 
+  test('a window hidden into the tray comes back when the tray host goes away', async () => {
+    const app = await startApp()
+    try {
+      await tray.registered()
+      await app.use('main')
+      assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
+      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'hidden', 5000)
+      await tray.stop()
+      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
+    } finally {
+      await app.stop()
+      tray = await startFakeTray()
+    }
+  })
+
   test('"Quit" ends the program with exit code 0', async () => {
     const program = await launchProgram()
     try {
