@@ -4,6 +4,7 @@
 
 #include "core/command.h"
 #include "core/sound.h"
+#include "core/window_commands.h"
 #include "model/records.h"
 
 namespace hw {
@@ -28,7 +29,14 @@ Answer update_settings(CommandContext& ctx, const Args& args) {
   return Answer::null();
 }
 
-Answer get_platform(CommandContext&, const Args&) { return Answer::string("linux"); }
+Answer null_or_error(const std::optional<std::string>& error) {
+  return error ? Answer::error(*error) : Answer::null();
+}
+
+Answer open_mini_timer_command(CommandContext& ctx, const Args&) { return null_or_error(open_mini_timer(ctx.windows)); }
+Answer close_mini_timer_command(CommandContext& ctx, const Args&) { return null_or_error(close_mini_timer(ctx.windows)); }
+Answer quit_app_command(CommandContext& ctx, const Args&) { return null_or_error(quit_app(ctx.windows)); }
+Answer get_platform_command(CommandContext&, const Args&) { return Answer::string(get_platform()); }
 
 // Renders and plays the tones on a thread of their own; answers at once.
 Answer play_sound(CommandContext&, const Args& args) {
@@ -46,10 +54,10 @@ const std::vector<Command>& core_commands() {
       {"get_settings", {}, ResultKind::Object, true, get_settings},
       {"update_settings", {string("key"), string("value")}, ResultKind::Null, true, update_settings},
       {"save_binary_file", {string("path"), byte_list("data")}, ResultKind::Null, false, not_implemented},
-      {"open_mini_timer", {}, ResultKind::Null, false, not_implemented, true},
-      {"close_mini_timer", {}, ResultKind::Null, false, not_implemented, true},
-      {"quit_app", {}, ResultKind::Null, false, not_implemented, true},
-      {"get_platform", {}, ResultKind::String, false, get_platform},
+      {"open_mini_timer", {}, ResultKind::Null, false, open_mini_timer_command, true},
+      {"close_mini_timer", {}, ResultKind::Null, false, close_mini_timer_command, true},
+      {"quit_app", {}, ResultKind::Null, false, quit_app_command, true},
+      {"get_platform", {}, ResultKind::String, false, get_platform_command},
       {"play_sound", {record_list<SoundTone>("tones"), number("volume")}, ResultKind::Null, false, play_sound},
   };
   return commands;

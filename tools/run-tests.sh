@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test against an existing build: the native tests through CTest,
-# then the page tests when the page is part of the build.
+# then the page tests when the page is part of the build, then the end-to-end
+# tests of the real program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,9 +11,17 @@ for tz in UTC America/Los_Angeles Asia/Kolkata; do
   TZ="$tz" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 done
 
-if [[ -f web/package.json ]]; then
+if [[ -d web/node_modules ]]; then
   echo "== page tests"
-  (cd web && npx --no-install vitest run) || status=1
+  (cd web && npx vitest run) || status=1
+fi
+
+# The real program driven through WebKitWebDriver, on a virtual display with a
+# session bus of its own.
+if [[ -x build/hourwick ]]; then
+  echo "== end-to-end tests"
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+    node --test --test-concurrency=1 tests/e2e/*.test.mjs || status=1
 fi
 
 exit $status

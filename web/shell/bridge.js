@@ -1,25 +1,29 @@
 // The only page code that talks to the native side: commands, the window this
 // page lives in, events between the two pages, and the framework's plugins.
 //
-// Every call goes out as one JSON text {"cmd": name, "args": {...}} through the
-// "ipc" script-message handler and comes back as the result's JSON text; a
-// failure rejects with the error text itself (a string).
+// Wire format: every call goes out as one text through the channel that the
+// native side injects into the top frame of the app's own pages
+// (window.__hourwick_ipc, over the "ipc" script-message handler with reply):
+// the command name and the arguments' JSON text. The answer is the result's
+// JSON text, or a rejection whose message is the error text; the promise of
+// every function here then rejects with that text itself (a string).
 
 function nativeChannel() {
-  const handler = globalThis.window?.webkit?.messageHandlers?.ipc
-  if (!handler) throw 'The native side is not available'
-  return handler
+  const channel = globalThis.window?.__hourwick_ipc
+  if (typeof channel !== 'function') throw 'The native side is not available'
+  return channel
 }
 
 // Sends one call and resolves with the parsed result, or rejects with the error text.
 async function call(cmd, args = {}) {
   let reply
   try {
-    reply = await nativeChannel().postMessage(JSON.stringify({ cmd, args: args ?? {} }))
+    reply = await nativeChannel()(cmd, JSON.stringify(args ?? {}))
   } catch (error) {
     throw typeof error === 'string' ? error : (error?.message ?? String(error))
   }
-  if (reply === undefined || reply === null) throw `No answer to ${cmd}`
+  // A native side that answered nothing resolves with undefined: that is a failure.
+  if (typeof reply !== 'string') throw `No answer to ${cmd}`
   return JSON.parse(reply)
 }
 
@@ -54,7 +58,13 @@ export async function listen(event, handler) {
   const id = nextListenerId++
   if (!listeners.has(event)) listeners.set(event, new Map())
   listeners.get(event).set(id, handler)
-  await call('plugin:event|listen', { event })
+  try {
+    await call('plugin:event|listen', { event })
+  } catch (error) {
+    listeners.get(event)?.delete(id)
+    if (listeners.get(event)?.size === 0) listeners.delete(event)
+    throw error
+  }
   return () => unlisten(event, id)
 }
 
@@ -93,7 +103,7 @@ export function getCurrentWindow() {
     startDragging: () => w('start_dragging'),
     destroy: () => w('destroy'),
     // The desktop asked to close this window; the handler decides (destroy() closes).
-    onCloseRequested: (handler) => listen('window-close-requested', handler),
+    onCloseRequested: (handler) => listen('hourwick:close-requested', handler),
   }
 }
 
@@ -149,3 +159,6 @@ export const globalShortcut = {
 export function openLink(url) {
   return call('plugin:shell|open', { path: url })
 }
+
+// The same functions for the end-to-end tests, which call them from outside the page's modules.
+globalThis.__hourwickBridge = Object.freeze({ invoke, listen, emit, emitTo, getCurrentWindow })

@@ -1,5 +1,6 @@
 // The main window's page.
 import { createApp } from 'vue'
+import './bridge.js'
 import { createPinia } from 'pinia'
 import { MotionPlugin } from '@vueuse/motion'
 import App from './App.vue'

@@ -1,0 +1,119 @@
+#include "core/app_config.h"
+
+#include <gtest/gtest.h>
+
+namespace hw {
+namespace {
+
+TEST(AppConfig, IdentityAndWindows) {
+  const AppConfig c = build_context();
+  EXPECT_EQ(c.product_name, "Hourwick");
+  EXPECT_EQ(c.version_text, "1.0.2");
+  EXPECT_EQ(c.identifier.size(), 24u);
+  ASSERT_EQ(c.windows.size(), 2u);
+
+  const WindowConfig& main = c.windows[0];
+  EXPECT_EQ(main.label, "main");
+  EXPECT_EQ(main.page, "index.html");
+  EXPECT_EQ(main.title, "Hourwick");
+  EXPECT_EQ(main.width, 1200);
+  EXPECT_EQ(main.height, 800);
+  EXPECT_EQ(main.min_width, 800);
+  EXPECT_EQ(main.min_height, 600);
+  EXPECT_FALSE(main.decorations);
+  EXPECT_TRUE(main.resizable);
+  EXPECT_TRUE(main.visible);
+  EXPECT_FALSE(main.always_on_top);
+  EXPECT_FALSE(main.skip_taskbar);
+  EXPECT_FALSE(main.hide_on_close);
+  EXPECT_TRUE(main.exit_on_destroy);
+
+  const WindowConfig& mini = c.windows[1];
+  EXPECT_EQ(mini.label, "mini-timer");
+  EXPECT_EQ(mini.page, "mini-timer.html");
+  EXPECT_EQ(mini.title, "Timer");
+  EXPECT_EQ(mini.width, 300);
+  EXPECT_EQ(mini.height, 80);
+  EXPECT_FALSE(mini.min_width.has_value());
+  EXPECT_FALSE(mini.decorations);
+  EXPECT_FALSE(mini.resizable);
+  EXPECT_FALSE(mini.visible);
+  EXPECT_TRUE(mini.always_on_top);
+  EXPECT_TRUE(mini.skip_taskbar);
+  EXPECT_TRUE(mini.hide_on_close);
+  EXPECT_FALSE(mini.exit_on_destroy);
+}
+
+TEST(AppConfig, GrantTable) {
+  const PermissionGrants grants = build_context().grants;
+  EXPECT_EQ(grants.size(), 114u);
+  std::size_t total = 0;
+  for (const auto& [key, list] : grants) {
+    total += list.size();
+    for (const auto& g : list) {
+      EXPECT_EQ(g.context, "local") << key;
+      EXPECT_EQ(g.windows, (std::vector<std::string>{"main", "mini-timer"})) << key;
+    }
+  }
+  EXPECT_EQ(total, 115u);
+  EXPECT_EQ(grants.at("plugin:window|is_maximized").size(), 2u);
+
+  // Granted, from the lists the pages rely on.
+  for (const char* key : {"plugin:window|start_dragging", "plugin:window|toggle_maximize", "plugin:window|destroy",
+                          "plugin:window|hide", "plugin:event|emit_to", "plugin:fs|read_file",
+                          "plugin:fs|read_text_file", "plugin:fs|write_text_file", "plugin:global-shortcut|register",
+                          "plugin:shell|open", "plugin:dialog|save", "plugin:notification|notify"}) {
+    EXPECT_TRUE(grants.count(key)) << key;
+  }
+  // Not granted: setters, unminimize, further file access, register_all, process control.
+  for (const char* key : {"plugin:window|set_title", "plugin:window|unminimize", "plugin:window|set_size",
+                          "plugin:window|set_always_on_top", "plugin:fs|write_file", "plugin:fs|exists",
+                          "plugin:fs|remove", "plugin:global-shortcut|register_all", "plugin:shell|execute",
+                          "plugin:shell|spawn", "plugin:shell|kill", "plugin:shell|stdin_write"}) {
+    EXPECT_FALSE(grants.count(key)) << key;
+  }
+}
+
+TEST(AppConfig, PluginDecorationAndTray) {
+  const AppConfig c = build_context();
+  EXPECT_EQ(c.plugin_config_json, R"({"shell":{"open":true}})");
+  EXPECT_TRUE(c.shell_open_links);
+  EXPECT_EQ(c.decoration_css, "decoration { box-shadow: none; margin: 0; border: none; } ");
+  EXPECT_EQ(c.decoration_css.size(), 58u);
+  EXPECT_EQ(c.decoration_css_priority, 601);
+  ASSERT_EQ(c.tray_menu.size(), 2u);
+  EXPECT_EQ(c.tray_menu[0].id, "show");
+  EXPECT_EQ(c.tray_menu[0].text, "Show Window");
+  EXPECT_EQ(c.tray_menu[1].id, "quit");
+  EXPECT_EQ(c.tray_menu[1].text, "Quit");
+}
+
+TEST(AppConfig, WindowIconIsA32x32RgbaClock) {
+  const RgbaImage icon = build_context().default_window_icon;
+  EXPECT_EQ(icon.width, 32);
+  EXPECT_EQ(icon.height, 32);
+  ASSERT_EQ(icon.rgba.size(), 4096u);
+  auto alpha = [&](int x, int y) { return icon.rgba[(y * 32 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(0, 0), 0);     // corners transparent
+  EXPECT_EQ(alpha(31, 31), 0);
+  EXPECT_EQ(alpha(16, 16), 255);  // the face is opaque
+  EXPECT_EQ(alpha(16, 1), 255);   // the rim too
+}
+
+TEST(AppConfig, PolicyKeepsScriptsToTheAppItself) {
+  const std::string csp = build_context().content_security_policy;
+  EXPECT_NE(csp.find("script-src 'self';"), std::string::npos);
+  EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos);
+  EXPECT_NE(csp.find("object-src 'none'"), std::string::npos);
+}
+
+TEST(AppConfig, BuiltOnItsOwnThreadTheSame) {
+  const AppConfig a = build_context_on_config_thread();
+  const AppConfig b = build_context();
+  EXPECT_EQ(a.grants.size(), b.grants.size());
+  EXPECT_EQ(a.default_window_icon.rgba, b.default_window_icon.rgba);
+  EXPECT_EQ(a.windows.size(), b.windows.size());
+}
+
+}  // namespace
+}  // namespace hw

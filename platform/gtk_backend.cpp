@@ -1,0 +1,499 @@
+// The framework over GTK 3 and WebKitGTK 4.1: one GtkWindow with one
+// WebKitWebView per configured window, all views in one web context (the
+// second created as a related view, so both share one web process).
+#define G_LOG_DOMAIN "hourwick"
+
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework.h"
+#include "platform/mime.h"
+#include "platform/navigation.h"
+#include "platform/script_text.h"
+#include "platform/tray.h"
+
+namespace hw::platform {
+namespace {
+
+// Internal switches of WebKit that would slow a hidden page down: its timers
+// must keep their pace while the window is hidden (the timer and reminders run
+// in the main page, which may sit in the tray).
+constexpr const char* kFeaturesOff[] = {"HiddenPageDOMTimerThrottling", "PageVisibilityBasedProcessSuppression"};
+
+class GtkFramework final : public Framework {
+ public:
+  ~GtkFramework() override = default;
+
+ protected:
+  std::variant<int, std::string> run_impl() override;
+  bool has_window_impl(std::string_view label) const override { return find(label) != nullptr; }
+  void show_impl(std::string_view label) override;
+  void hide_impl(std::string_view label) override { gtk_widget_hide(find(label)->window); }
+  void focus_impl(std::string_view label) override;
+  void minimize_impl(std::string_view label) override { gtk_window_iconify(GTK_WINDOW(find(label)->window)); }
+  void maximize_impl(std::string_view label) override { gtk_window_maximize(GTK_WINDOW(find(label)->window)); }
+  void unmaximize_impl(std::string_view label) override { gtk_window_unmaximize(GTK_WINDOW(find(label)->window)); }
+  WindowState window_state_impl(std::string_view label) const override;
+  void start_dragging_impl(std::string_view label) override;
+  void destroy_impl(std::string_view label) override;
+  bool page_alive_impl(std::string_view label) const override;
+  void eval_impl(std::string_view label, const std::string& script) override;
+  void exit_impl(int code) override;
+  void add_screen_css_impl(std::string_view label, std::string_view css, int priority) override;
+  void set_empty_title_bar_impl(std::string_view label) override;
+  Failure create_tray_impl(const std::vector<TrayItem>& items,
+                           std::function<void(std::string_view id)> on_item) override;
+  bool tray_connected_impl() const override { return tray_.connected(); }
+
+ private:
+  struct Entry {
+    GtkFramework* owner = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;  // null once destroyed
+    WebKitWebView* view = nullptr;
+    bool page_gone = false;
+  };
+
+  Entry* find(std::string_view label) const {
+    auto it = windows_.find(label);
+    return it == windows_.end() || !it->second->window ? nullptr : it->second.get();
+  }
+  void create_context();
+  WebKitSettings* create_settings();
+  void create_window(const WindowSpec& spec, WebKitWebView* related);
+  void serve(WebKitURISchemeRequest* request);
+
+  static gboolean on_start(gpointer self);
+  static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                    gpointer entry);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer entry);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer entry);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer entry);
+  static void on_destroy(GtkWidget*, gpointer entry);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+  WebKitWebContext* context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
+  std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;  // entries outlive their windows
+  std::vector<std::string> order_;                                       // labels in creation order
+  IndicatorTray tray_;
+  int exit_code_ = 0;
+  bool exit_requested_ = false;
+  bool loop_running_ = false;
+};
+
+// ---- Start-up ----
+
+std::variant<int, std::string> GtkFramework::run_impl() {
+  const Config& c = config();
+  if (!c.program_name.empty()) g_set_prgname(c.program_name.c_str());
+  if (!c.display_name.empty()) g_set_application_name(c.display_name.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return std::string("Failed to initialize GTK: no display could be opened");
+
+  if (c.window_icon.width > 0 && c.window_icon.rgba.size() == static_cast<std::size_t>(c.window_icon.width) *
+                                                                   c.window_icon.height * 4) {
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(c.window_icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.window_icon.width,
+                                 c.window_icon.height, c.window_icon.width * 4, nullptr, nullptr);
+    GdkPixbuf* copy = gdk_pixbuf_copy(pixbuf);
+    gtk_window_set_default_icon(copy);
+    g_object_unref(copy);
+    g_object_unref(pixbuf);
+  }
+
+  create_context();
+  // The windows are created once the loop runs, then the setup step.
+  g_idle_add_full(G_PRIORITY_HIGH, on_start, this, nullptr);
+  if (!exit_requested_) {
+    loop_running_ = true;
+    gtk_main();
+    loop_running_ = false;
+  }
+  return exit_code_;
+}
+
+void GtkFramework::create_context() {
+  const Config& c = config();
+  const std::string id = c.identifier.empty() ? c.program_name : c.identifier;
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  if (c.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  webkit_web_context_register_uri_scheme(context_, std::string(kAppScheme).c_str(), on_app_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
+  settings_ = create_settings();
+}
+
+WebKitSettings* GtkFramework::create_settings() {
+  WebKitSettings* s = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(s, config().web_console);
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    for (const char* off : kFeaturesOff) {
+      if (g_strcmp0(webkit_feature_get_identifier(feature), off) == 0) {
+        webkit_settings_set_feature_enabled(s, feature, FALSE);
+      }
+    }
+  }
+  webkit_feature_list_unref(features);
+  return s;
+}
+
+gboolean GtkFramework::on_start(gpointer self_ptr) {
+  auto* self = static_cast<GtkFramework*>(self_ptr);
+  WebKitWebView* first = nullptr;
+  for (const WindowSpec& spec : self->config().windows) {
+    self->create_window(spec, first);
+    if (!first) first = self->windows_.at(spec.label)->view;
+  }
+  self->run_setup();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkFramework::create_window(const WindowSpec& spec, WebKitWebView* related) {
+  auto entry = std::make_unique<Entry>();
+  entry->owner = this;
+  entry->label = spec.label;
+  Entry* e = entry.get();
+  windows_[spec.label] = std::move(entry);
+  order_.push_back(spec.label);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, spec.title.c_str());
+  gtk_window_set_default_size(w, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  if (!spec.resizable) gtk_widget_set_size_request(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  if (spec.min_width || spec.min_height) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<int>(spec.min_width.value_or(0));
+    geometry.min_height = static_cast<int>(spec.min_height.value_or(0));
+    gtk_window_set_geometry_hints(w, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(w, spec.decorations);
+  gtk_window_set_resizable(w, spec.resizable);
+  gtk_window_set_keep_above(w, spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(w, spec.skip_taskbar);
+  if (spec.centered) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  e->window = window;
+
+  // Each view has its own content manager, so a message names its window.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "ipc", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::ipc", G_CALLBACK(on_script_message), e);
+  const std::string pages = std::string(kAppOrigin) + "/*";
+  const gchar* allow[] = {pages.c_str(), nullptr};
+  const std::string bootstrap = bridge_bootstrap_script(spec.label, secret_for(spec.label));
+  WebKitUserScript* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  const gboolean automation = config().automation;
+  GObject* view_object =
+      related ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                   "user-content-manager", content, "settings", settings_,
+                                                   "is-controlled-by-automation", automation, nullptr))
+              : static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                   "user-content-manager", content, "settings", settings_,
+                                                   "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(content);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(view_object);
+  e->view = view;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), e);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), e);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), e);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), e);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), e);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), e);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, page_address(spec).c_str());
+  if (spec.visible) gtk_widget_show(window);
+}
+
+// ---- The app's scheme ----
+
+void GtkFramework::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<GtkFramework*>(self)->serve(request);
+}
+
+void GtkFramework::serve(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::optional<std::span<const std::uint8_t>> bytes;
+  std::string path;
+  if (GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr)) {
+    if (g_strcmp0(g_uri_get_host(parsed), "localhost") == 0) {
+      path = g_uri_get_path(parsed);
+      if (config().files) bytes = config().files(path);
+    }
+    g_uri_unref(parsed);
+  }
+
+  GInputStream* stream =
+      bytes ? g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr)
+            : g_memory_input_stream_new();
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, bytes ? bytes->size() : 0);
+  const std::string type = bytes ? std::string(mime_type_for_path(path)) : std::string("text/plain");
+  const std::string header_type = mime_type_is_text(type) ? type + "; charset=utf-8" : type;
+  if (bytes) {
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+  } else {
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+  }
+  // The type set both ways: the first alone is not what the page sees.
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", header_type.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  if (!config().content_security_policy.empty()) {
+    soup_message_headers_append(headers, "Content-Security-Policy", config().content_security_policy.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// ---- The bridge ----
+
+gboolean GtkFramework::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                         gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  if (!e->window || !jsc_value_is_string(message)) {
+    webkit_script_message_reply_return_error_message(
+        reply, "Refused: commands are accepted only from the application's own pages");
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(message);
+  const char* uri = webkit_web_view_get_uri(e->view);
+  const CallReply answer = e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "");
+  g_free(text);
+  if (answer.ok) {
+    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer.text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
+  }
+  return TRUE;
+}
+
+void GtkFramework::eval_impl(std::string_view label, const std::string& script) {
+  Entry* e = find(label);
+  if (!e || e->page_gone) return;
+  webkit_web_view_evaluate_javascript(e->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+// ---- Navigation ----
+
+gboolean GtkFramework::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer entry_ptr) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* e = static_cast<Entry*>(entry_ptr);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string target = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && navigation_allowed(target)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  // A link the user followed leaves for the desktop's handler.
+  const bool followed = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+                        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (followed && e->owner->config().open_links && external_link_allowed(target)) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) {
+      g_warning("Cannot open %s: %s", target.c_str(), error ? error->message : "unknown error");
+      g_clear_error(&error);
+    }
+  }
+  return TRUE;
+}
+
+void GtkFramework::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer entry_ptr) {
+  static_cast<Entry*>(entry_ptr)->page_gone = true;
+}
+
+void GtkFramework::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  if (event == WEBKIT_LOAD_COMMITTED) e->page_gone = false;
+  if (event == WEBKIT_LOAD_FINISHED) g_info("page loaded in window %s: %s", e->label.c_str(), webkit_web_view_get_uri(view));
+}
+
+bool GtkFramework::page_alive_impl(std::string_view label) const {
+  const Entry* e = find(label);
+  return e && !e->page_gone && webkit_web_view_get_is_web_process_responsive(e->view);
+}
+
+// ---- Windows ----
+
+void GtkFramework::show_impl(std::string_view label) {
+  GtkWidget* window = find(label)->window;
+  gtk_window_deiconify(GTK_WINDOW(window));
+  gtk_widget_show(window);
+}
+
+void GtkFramework::focus_impl(std::string_view label) {
+  gtk_window_present_with_time(GTK_WINDOW(find(label)->window), GDK_CURRENT_TIME);
+}
+
+WindowState GtkFramework::window_state_impl(std::string_view label) const {
+  GtkWidget* window = find(label)->window;
+  WindowState state;
+  state.visible = gtk_widget_get_visible(window);
+  state.maximized = gtk_window_is_maximized(GTK_WINDOW(window));
+  if (GdkWindow* gdk = gtk_widget_get_window(window)) {
+    state.minimized = (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }
+  return state;
+}
+
+void GtkFramework::start_dragging_impl(std::string_view label) {
+  GtkWidget* window = find(label)->window;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, GDK_CURRENT_TIME);
+}
+
+void GtkFramework::destroy_impl(std::string_view label) {
+  // After the current call has been answered: the call may come from the window's own page.
+  struct Later {
+    GtkFramework* self;
+    std::string label;
+  };
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto* later = static_cast<Later*>(data);
+        if (Entry* e = later->self->find(later->label)) gtk_widget_destroy(e->window);
+        return G_SOURCE_REMOVE;
+      },
+      new Later{this, std::string(label)}, [](gpointer data) { delete static_cast<Later*>(data); });
+}
+
+gboolean GtkFramework::on_delete(GtkWidget*, GdkEvent*, gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  e->owner->request_close(e->label);
+  return TRUE;  // the framework decides: hide, ask the page, or destroy later
+}
+
+void GtkFramework::on_destroy(GtkWidget*, gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  e->window = nullptr;
+  e->view = nullptr;
+  e->owner->window_destroyed(e->label);
+}
+
+void GtkFramework::exit_impl(int code) {
+  exit_code_ = code;
+  exit_requested_ = true;
+  if (loop_running_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+// ---- Decoration ----
+
+void GtkFramework::add_screen_css_impl(std::string_view label, std::string_view css, int priority) {
+  GtkWidget* window = find(label)->window;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  GError* error = nullptr;
+  gtk_css_provider_load_from_data(provider, css.data(), static_cast<gssize>(css.size()), &error);
+  g_clear_error(&error);
+  if (GdkScreen* screen = gtk_widget_get_screen(window)) {
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), static_cast<guint>(priority));
+  }
+  g_object_unref(provider);
+}
+
+void GtkFramework::set_empty_title_bar_impl(std::string_view label) {
+  GtkWidget* window = find(label)->window;
+  GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_size_request(bar, -1, 0);
+  gtk_widget_show(bar);
+  // GTK complains about a title bar set on a shown window; that one call is silenced.
+  std::fflush(stderr);
+  const int kept = dup(STDERR_FILENO);
+  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_device >= 0) {
+    dup2(null_device, STDERR_FILENO);
+    gtk_window_set_titlebar(GTK_WINDOW(window), bar);
+    std::fflush(stderr);
+    if (kept >= 0) dup2(kept, STDERR_FILENO);
+    close(null_device);
+  } else {
+    gtk_window_set_titlebar(GTK_WINDOW(window), bar);
+  }
+  if (kept >= 0) close(kept);
+}
+
+Failure GtkFramework::create_tray_impl(const std::vector<TrayItem>& items,
+                                       std::function<void(std::string_view id)> on_item) {
+  const Config& c = config();
+  return tray_.create(c.identifier.empty() ? c.program_name : c.identifier, c.window_icon, items, std::move(on_item),
+                      [this](bool connected) { tray_connection_changed(connected); });
+}
+
+// ---- Automation ----
+
+void GtkFramework::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr) {
+  auto* self = static_cast<GtkFramework*>(self_ptr);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->config().program_name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(self->config().version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* GtkFramework::on_automation_create_view(WebKitAutomationSession*, gpointer self_ptr) {
+  auto* self = static_cast<GtkFramework*>(self_ptr);
+  for (const std::string& label : self->order_) {
+    if (Entry* e = self->find(label)) return e->view;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Framework> create_gtk_framework() { return std::make_unique<GtkFramework>(); }
+
+}  // namespace hw::platform

@@ -1,0 +1,108 @@
+#include "platform/tray.h"
+
+#include <dlfcn.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+
+namespace hw::platform {
+namespace {
+
+// The parts of the application-indicator interface that the tray uses.
+using IndicatorNew = void* (*)(const char* id, const char* icon_name, int category);
+using IndicatorNewWithPath = void* (*)(const char* id, const char* icon_name, int category, const char* path);
+using IndicatorSetStatus = void (*)(void* indicator, int status);
+using IndicatorSetMenu = void (*)(void* indicator, GtkMenu* menu);
+constexpr int kCategoryApplicationStatus = 0;
+constexpr int kStatusActive = 1;
+constexpr const char* kIconName = "hourwick-tray-icon";
+
+// Writes the icon as a PNG file into a directory of its own; answers the directory.
+std::string write_icon(const std::string& id, const Image& icon) {
+  if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    return {};
+  }
+  gchar* dir = g_build_filename(g_get_user_runtime_dir(), id.c_str(), "tray", nullptr);
+  std::string result;
+  if (g_mkdir_with_parents(dir, 0700) == 0) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                 icon.height, icon.width * 4, nullptr, nullptr);
+    gchar* file = g_strconcat(dir, "/", kIconName, ".png", nullptr);
+    if (gdk_pixbuf_save(pixbuf, file, "png", nullptr, nullptr)) result = dir;
+    g_free(file);
+    g_object_unref(pixbuf);
+  }
+  g_free(dir);
+  return result;
+}
+
+}  // namespace
+
+const std::vector<std::string>& indicator_library_names() {
+  static const std::vector<std::string> names = {"libayatana-appindicator3.so.1", "libappindicator3.so.1",
+                                                 "libayatana-appindicator3.so", "libappindicator3.so"};
+  return names;
+}
+
+IndicatorTray::~IndicatorTray() {
+  // The indicator lives as long as the program; the library stays loaded.
+}
+
+void IndicatorTray::on_activate(void* menu_item, void* self) {
+  auto* tray = static_cast<IndicatorTray*>(self);
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(menu_item), "hourwick-item-id"));
+  if (tray->on_item_ && id) tray->on_item_(id);
+}
+
+void IndicatorTray::on_connection_changed(void*, int connected, void* self) {
+  auto* tray = static_cast<IndicatorTray*>(self);
+  tray->connected_ = connected != 0;
+  if (tray->on_connection_) tray->on_connection_(tray->connected_);
+}
+
+std::optional<std::string> IndicatorTray::create(const std::string& id, const Image& icon,
+                                                 const std::vector<TrayItem>& items,
+                                                 std::function<void(std::string_view id)> on_item,
+                                                 std::function<void(bool connected)> on_connection) {
+  for (const std::string& name : indicator_library_names()) {
+    library_ = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (library_) break;
+  }
+  if (!library_) return std::string("Failed to load ayatana-appindicator3 or appindicator3 dynamic library");
+  auto indicator_new = reinterpret_cast<IndicatorNew>(dlsym(library_, "app_indicator_new"));
+  auto indicator_new_with_path = reinterpret_cast<IndicatorNewWithPath>(dlsym(library_, "app_indicator_new_with_path"));
+  auto set_status = reinterpret_cast<IndicatorSetStatus>(dlsym(library_, "app_indicator_set_status"));
+  auto set_menu = reinterpret_cast<IndicatorSetMenu>(dlsym(library_, "app_indicator_set_menu"));
+  if (!indicator_new || !set_status || !set_menu) return std::string("The tray library lacks the indicator functions");
+
+  on_item_ = std::move(on_item);
+  on_connection_ = std::move(on_connection);
+  GtkWidget* menu = gtk_menu_new();
+  for (const TrayItem& item : items) {
+    GtkWidget* entry = gtk_menu_item_new_with_label(item.text.c_str());
+    g_object_set_data_full(G_OBJECT(entry), "hourwick-item-id", g_strdup(item.id.c_str()), g_free);
+    g_signal_connect(entry, "activate", G_CALLBACK(on_activate), this);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+  }
+  gtk_widget_show_all(menu);
+  menu_ = g_object_ref_sink(menu);
+
+  const std::string icon_dir = write_icon(id, icon);
+  if (!icon_dir.empty() && indicator_new_with_path) {
+    indicator_ = indicator_new_with_path(id.c_str(), kIconName, kCategoryApplicationStatus, icon_dir.c_str());
+  } else {
+    indicator_ = indicator_new(id.c_str(), kIconName, kCategoryApplicationStatus);
+  }
+  if (!indicator_) return std::string("The tray icon could not be created");
+  g_signal_connect(indicator_, "connection-changed", G_CALLBACK(on_connection_changed), this);
+  set_status(indicator_, kStatusActive);
+  set_menu(indicator_, GTK_MENU(menu));
+  gboolean connected = FALSE;
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(indicator_), "connected")) {
+    g_object_get(indicator_, "connected", &connected, nullptr);
+  }
+  connected_ = connected;
+  return std::nullopt;
+}
+
+}  // namespace hw::platform

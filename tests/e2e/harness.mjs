@@ -1,0 +1,364 @@
+// Drives the real program through WebKitWebDriver, for the end-to-end tests.
+//
+//   import { startApp } from './harness.mjs'
+//
+//   const app = await startApp()             // a fresh copy of build/hourwick in a temporary folder
+//   await app.invoke('get_platform')         // { ok: true, value: 'linux' } or { ok: false, error: 'text' }
+//   await app.invoke('get_settings', {}, 'mini-timer')   // the same from the other window's page
+//   await app.use('mini-timer')              // switch the driver to a window by its label
+//   await app.script('return document.title')            // run a script in the current window's page
+//   await app.screenshot('main.png')         // PNG into the artifacts folder (the window must be shown)
+//   await app.closeWindow('Hourwick')        // the desktop's close request, by window title
+//   app.programPid()                         // the program's process id (null once it has ended)
+//   await app.stop()                         // ends session, program and driver; removes the folder
+//
+//   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
+//   await tray.registered()                  // an indicator has registered with it
+//   await tray.click('Show Window')          // clicks the indicator's menu item with this label
+//   await tray.stop()                        // the tray host goes away
+//   const plain = await launchProgram()      // the program without WebDriver: { child, exited, stop() }
+//
+// startApp(options):
+//   seed: [[name, args], ...]  commands run on the fresh data directory through
+//                              build/hourwick-invoke before the program starts
+//   env:  { NAME: value }      extra environment for the program
+// Environment: HOURWICK_BINARY (another program file), HOURWICK_E2E_ARTIFACTS
+// (where screenshots go, default build/e2e-artifacts).
+//
+// Run under a virtual display and a session bus of its own:
+//   dbus-run-session -- xvfb-run -a node --test tests/e2e/*.test.mjs
+// The program's data directory sits beside its executable, so each app gets
+// its own folder, its own database, and its own HOME for WebKit's files.
+import { spawn, execFileSync } from 'node:child_process'
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
+  rmSync, writeFileSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import { dirname, join, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..')
+const require = createRequire(join(repoRoot, 'web', 'package.json'))
+const { Builder } = require('selenium-webdriver')
+
+const buildDir = join(repoRoot, 'build')
+export const artifactsDir = process.env.HOURWICK_E2E_ARTIFACTS ?? join(buildDir, 'e2e-artifacts')
+const LABELS = ['main', 'mini-timer']
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer()
+    server.once('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address()
+      server.close(() => resolvePort(port))
+    })
+  })
+}
+
+async function waitFor(what, check, timeoutMs = 20000, stepMs = 100) {
+  const end = Date.now() + timeoutMs
+  let lastError
+  while (Date.now() < end) {
+    try {
+      const value = await check()
+      if (value) return value
+    } catch (error) {
+      lastError = error
+    }
+    await new Promise((r) => setTimeout(r, stepMs))
+  }
+  throw new Error(`Timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`)
+}
+
+// The process whose executable is `binary`, if it runs.
+function pidOf(binary) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) === binary) return Number(entry)
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null
+}
+
+// The process ids below `pid`, WebKit's web and network processes among them.
+export function descendants(pid) {
+  const out = []
+  const walk = (p) => {
+    let tasks = []
+    try {
+      tasks = readdirSync(`/proc/${p}/task`)
+    } catch {
+      return
+    }
+    for (const task of tasks) {
+      let children = ''
+      try {
+        children = readFileSync(`/proc/${p}/task/${task}/children`, 'utf8')
+      } catch {
+        continue
+      }
+      for (const child of children.split(' ').filter(Boolean).map(Number)) {
+        out.push(child)
+        walk(child)
+      }
+    }
+  }
+  walk(pid)
+  return out
+}
+
+// The command name of a process, cut to 15 characters ("WebKitWebProces"), or null.
+export function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim()
+  } catch {
+    return null
+  }
+}
+
+// A fresh folder with a copy of the program, and the environment that keeps
+// the program's per-user files inside it.
+function prepareFolder(env) {
+  const dir = mkdtempSync(join(tmpdir(), 'hourwick-e2e-'))
+  const binary = join(dir, 'hourwick')
+  copyFileSync(process.env.HOURWICK_BINARY ?? join(buildDir, 'hourwick'), binary)
+  chmodSync(binary, 0o755)
+  const home = join(dir, 'home')
+  const runtime = join(dir, 'run')
+  mkdirSync(home)
+  mkdirSync(runtime, { mode: 0o700 })
+  const programEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_RUNTIME_DIR: runtime,
+    ...env,
+  }
+  return { dir, binary, programEnv }
+}
+
+// Lines of a child's standard output, awaited one pattern at a time.
+function lineReader(stream) {
+  const lines = []
+  const waiters = []
+  let rest = ''
+  stream.setEncoding('utf8')
+  stream.on('data', (data) => {
+    rest += data
+    let nl
+    while ((nl = rest.indexOf('\n')) >= 0) {
+      lines.push(rest.slice(0, nl))
+      rest = rest.slice(nl + 1)
+    }
+    for (const w of [...waiters]) w()
+  })
+  return (pattern, timeoutMs = 10000) =>
+    new Promise((resolveLine, reject) => {
+      const check = () => {
+        const i = lines.findIndex((l) => pattern.test(l))
+        if (i < 0) return false
+        const [line] = lines.splice(i, 1)
+        waiters.splice(waiters.indexOf(check), 1)
+        clearTimeout(timer)
+        resolveLine(line)
+        return true
+      }
+      const timer = setTimeout(() => {
+        waiters.splice(waiters.indexOf(check), 1)
+        reject(new Error(`no line matching ${pattern} (got: ${lines.join(' | ')})`))
+      }, timeoutMs)
+      waiters.push(check)
+      check()
+    })
+}
+
+export async function startFakeTray() {
+  const child = spawn(join(buildDir, 'tests', 'hourwick-fake-tray'), [], { stdio: ['pipe', 'pipe', 'inherit'] })
+  const next = lineReader(child.stdout)
+  await next(/^(ready|error)/).then((line) => {
+    if (line !== 'ready') throw new Error(`fake tray: ${line}`)
+  })
+  return {
+    registered: () => next(/^registered /),
+    async click(label) {
+      child.stdin.write(`click ${label}\n`)
+      const line = await next(/^(clicked|error)/)
+      if (!line.startsWith('clicked')) throw new Error(`fake tray: ${line}`)
+    },
+    // Ends the tray host; resolves once it is gone (and its bus name free).
+    stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve()
+      const gone = new Promise((r) => child.once('exit', r))
+      child.kill('SIGTERM')
+      return gone
+    },
+  }
+}
+
+// The program started directly (no WebDriver), in a fresh folder.
+export async function launchProgram({ env = {} } = {}) {
+  const { dir, binary, programEnv } = prepareFolder(env)
+  const child = spawn(binary, [], { env: programEnv, stdio: ['ignore', 'ignore', 'pipe'] })
+  const stderr = []
+  child.stderr.on('data', (d) => stderr.push(String(d)))
+  const exited = new Promise((resolveExit) => child.once('exit', (code, signal) => resolveExit({ code, signal })))
+  return {
+    child,
+    dir,
+    exited,
+    stderr: () => stderr.join(''),
+    async stop() {
+      child.kill('SIGKILL')
+      await exited
+      rmSync(dir, { recursive: true, force: true })
+    },
+  }
+}
+
+export async function startApp({ seed = [], env = {} } = {}) {
+  const { dir, binary, programEnv } = prepareFolder(env)
+
+  if (seed.length) {
+    const runner = join(buildDir, 'hourwick-invoke')
+    if (!existsSync(runner)) throw new Error('seeding needs build/hourwick-invoke')
+    for (const [name, args = {}] of seed) {
+      execFileSync(runner, [join(dir, 'data'), name, JSON.stringify(args)], { stdio: ['ignore', 'pipe', 'pipe'] })
+    }
+  }
+
+  const port = await freePort()
+  const driverLog = []
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: programEnv,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+  driverProcess.stdout.on('data', (d) => driverLog.push(String(d)))
+  driverProcess.stderr.on('data', (d) => driverLog.push(String(d)))
+
+  const app = new App({ dir, binary, driverProcess, driverLog })
+  try {
+    const server = `http://127.0.0.1:${port}`
+    await waitFor('WebKitWebDriver', async () => (await fetch(`${server}/status`)).ok)
+    app.driver = await new Builder()
+      .usingServer(server)
+      .withCapabilities({
+        browserName: 'hourwick',
+        'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+      })
+      .build()
+    await app.findWindows()
+    await app.use('main')
+  } catch (error) {
+    await app.stop()
+    error.message += `\n--- driver and program output ---\n${driverLog.join('')}`
+    throw error
+  }
+  return app
+}
+
+class App {
+  constructor({ dir, binary, driverProcess, driverLog }) {
+    this.dir = dir
+    this.binary = binary
+    this.driverProcess = driverProcess
+    this.driverLog = driverLog
+    this.driver = null
+    this.handles = {}
+  }
+
+  // Both windows, by label, once each page has its bridge.
+  async findWindows() {
+    await waitFor('both windows with their pages', async () => {
+      for (const handle of await this.driver.getAllWindowHandles()) {
+        if (Object.values(this.handles).includes(handle)) continue
+        await this.driver.switchTo().window(handle)
+        const label = await this.driver.executeScript(
+          'return document.readyState === "complete" && window.__hourwickBridge ? window.__hourwick_window : null',
+        )
+        if (label) this.handles[label] = handle
+      }
+      return LABELS.every((l) => this.handles[l])
+    })
+  }
+
+  async use(label) {
+    if (!this.handles[label]) throw new Error(`no window ${label}`)
+    await this.driver.switchTo().window(this.handles[label])
+  }
+
+  async script(source, ...args) {
+    return this.driver.executeScript(source, ...args)
+  }
+
+  async asyncScript(source, ...args) {
+    return this.driver.executeAsyncScript(source, ...args)
+  }
+
+  // Calls a command through the page's bridge: { ok, value } or { ok: false, error }.
+  async invoke(name, args = {}, label = null) {
+    if (label) await this.use(label)
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1]
+       window.__hourwickBridge.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error }))`,
+      name,
+      args,
+    )
+  }
+
+  async screenshot(fileName) {
+    mkdirSync(artifactsDir, { recursive: true })
+    const path = join(artifactsDir, fileName)
+    writeFileSync(path, Buffer.from(await this.driver.takeScreenshot(), 'base64'))
+    return path
+  }
+
+  // The close request of the window manager, sent to the windows with this title.
+  closeWindow(title) {
+    execFileSync(join(buildDir, 'tests', 'hourwick-x-close'), [title])
+  }
+
+  programPid() {
+    return pidOf(this.binary)
+  }
+
+  async waitForExit(timeoutMs = 10000) {
+    await waitFor('the program to end', () => this.programPid() === null, timeoutMs)
+  }
+
+  // Seeds or inspects the data directory through the headless runner (when built).
+  runInvoke(name, args = {}) {
+    const runner = join(buildDir, 'hourwick-invoke')
+    if (!existsSync(runner)) throw new Error('needs build/hourwick-invoke')
+    return JSON.parse(execFileSync(runner, [join(this.dir, 'data'), name, JSON.stringify(args)], { encoding: 'utf8' }))
+  }
+
+  async stop() {
+    if (this.driver) {
+      try {
+        await this.driver.quit()
+      } catch {
+        // the program may have ended already
+      }
+      this.driver = null
+    }
+    const pid = this.programPid()
+    if (pid) {
+      try {
+        process.kill(pid, 'SIGKILL')
+      } catch {
+        // already gone
+      }
+    }
+    this.driverProcess.kill('SIGTERM')
+    rmSync(this.dir, { recursive: true, force: true })
+  }
+}

@@ -1,0 +1,128 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+
+// The native channel as the window layer injects it: (name, argsText) -> Promise<resultText>.
+let channel
+beforeEach(() => {
+  channel = vi.fn()
+  window.__hourwick_ipc = channel
+  vi.resetModules()
+})
+afterEach(() => {
+  delete window.__hourwick_ipc
+})
+
+const load = () => import('./bridge.js')
+
+describe('invoke', () => {
+  it('sends the name and the arguments as JSON text and resolves with the parsed result', async () => {
+    channel.mockResolvedValue('{"a":[1,2]}')
+    const { invoke } = await load()
+    await expect(invoke('get_settings', { key: 'x' })).resolves.toEqual({ a: [1, 2] })
+    expect(channel).toHaveBeenCalledWith('get_settings', '{"key":"x"}')
+  })
+
+  it('sends an empty object when the call passes no arguments', async () => {
+    channel.mockResolvedValue('null')
+    const { invoke } = await load()
+    await expect(invoke('quit_app')).resolves.toBeNull()
+    await invoke('quit_app', null)
+    expect(channel.mock.calls).toEqual([['quit_app', '{}'], ['quit_app', '{}']])
+  })
+
+  it('rejects with the error text itself, as a string', async () => {
+    channel.mockRejectedValue(new Error('Command nope_nope not found'))
+    const { invoke } = await load()
+    await expect(invoke('nope_nope')).rejects.toBe('Command nope_nope not found')
+  })
+
+  it('rejects when the native side answers nothing', async () => {
+    channel.mockResolvedValue(undefined)
+    const { invoke } = await load()
+    await expect(invoke('get_platform')).rejects.toBe('No answer to get_platform')
+  })
+
+  it('rejects when there is no native side', async () => {
+    delete window.__hourwick_ipc
+    const { invoke } = await load()
+    await expect(invoke('get_platform')).rejects.toBe('The native side is not available')
+  })
+})
+
+describe('events', () => {
+  it('delivers an event to every handler of its name, with the parsed payload', async () => {
+    channel.mockResolvedValue('null')
+    const { listen } = await load()
+    const a = vi.fn()
+    const b = vi.fn()
+    await listen('timer-sync', a)
+    await listen('timer-sync', b)
+    window.__hourwickEvent('timer-sync', '{"state":"RUNNING"}')
+    window.__hourwickEvent('other', '1')
+    expect(a).toHaveBeenCalledWith({ event: 'timer-sync', payload: { state: 'RUNNING' } })
+    expect(b).toHaveBeenCalledTimes(1)
+  })
+
+  it('tells the native side to stop only when the last handler of a name goes', async () => {
+    channel.mockResolvedValue('null')
+    const { listen } = await load()
+    const stopA = await listen('x', () => {})
+    const stopB = await listen('x', () => {})
+    await stopA()
+    expect(channel.mock.calls.filter(([name]) => name === 'plugin:event|unlisten')).toHaveLength(0)
+    await stopB()
+    expect(channel).toHaveBeenLastCalledWith('plugin:event|unlisten', '{"event":"x"}')
+  })
+
+  it('keeps no handler when listening is refused', async () => {
+    channel.mockRejectedValue(new Error('plugin:event|listen not allowed'))
+    const { listen } = await load()
+    const handler = vi.fn()
+    await expect(listen('x', handler)).rejects.toBe('plugin:event|listen not allowed')
+    window.__hourwickEvent('x', 'null')
+    expect(handler).not.toHaveBeenCalled()
+  })
+
+  it('one failing handler does not keep the others from their event', async () => {
+    channel.mockResolvedValue('null')
+    const { listen } = await load()
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {})
+    const after = vi.fn()
+    await listen('x', () => {
+      throw new Error('bad')
+    })
+    await listen('x', after)
+    window.__hourwickEvent('x', 'null')
+    expect(after).toHaveBeenCalled()
+    error.mockRestore()
+  })
+
+  it('sends emit and emitTo with the payload', async () => {
+    channel.mockResolvedValue('null')
+    const { emit, emitTo } = await load()
+    await emit('mini-timer-ready')
+    await emitTo('main', 'mini-timer-stop', { a: 1 })
+    expect(channel.mock.calls).toEqual([
+      ['plugin:event|emit', '{"event":"mini-timer-ready","payload":null}'],
+      ['plugin:event|emit_to', '{"target":"main","event":"mini-timer-stop","payload":{"a":1}}'],
+    ])
+  })
+})
+
+describe('the current window', () => {
+  it('maps each operation to its window command and the close request to its event', async () => {
+    channel.mockResolvedValue('true')
+    const { getCurrentWindow } = await load()
+    const w = getCurrentWindow()
+    await expect(w.isMaximized()).resolves.toBe(true)
+    await w.toggleMaximize()
+    await w.startDragging()
+    await w.onCloseRequested(() => {})
+    expect(channel.mock.calls.map(([name]) => name)).toEqual([
+      'plugin:window|is_maximized',
+      'plugin:window|toggle_maximize',
+      'plugin:window|start_dragging',
+      'plugin:event|listen',
+    ])
+    expect(channel.mock.calls[3][1]).toBe('{"event":"hourwick:close-requested"}')
+  })
+})
