@@ -1,0 +1,322 @@
+// The time-tracking commands over large data sets, through the real dispatcher.
+//
+// Two databases, of 100,000 and 1,000,000 time entries across 50 projects and
+// four years (2021 to 2024), are generated once and kept under the system's
+// temporary directory (hourwick-bench-v1-<entries>/), so later runs start at once.
+// Before measuring, the program prints how SQLite plans each statement.
+//
+//   build/tracking_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "core/startup.h"
+#include "model/json.h"
+#include "tracking/statements.h"
+
+namespace {
+
+using namespace hw;
+
+class NoWindows final : public WindowHost {
+ public:
+  bool has_window(std::string_view) override { return false; }
+  std::optional<std::string> show(std::string_view) override { return "no window"; }
+  std::optional<std::string> hide(std::string_view) override { return "no window"; }
+  std::optional<std::string> focus(std::string_view) override { return "no window"; }
+  void exit(int) override {}
+  bool headless() const override { return true; }
+};
+
+constexpr int kProjects = 50;
+constexpr int64_t kFirstSecond = 1609459200;                        // 2021-01-01T00:00:00Z
+constexpr int64_t kSpan = 4 * 365 * 86400 + 86400;                  // to the end of 2024
+constexpr const char* kWeek = "2023-06-05";                         // a Monday inside the data
+constexpr const char* kOpenWeekStart = "2024-12-31T10:00:00.000Z";  // no lock there
+
+std::string iso_utc(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+  return text;
+}
+
+// A small deterministic generator, so both databases hold the same kind of data.
+struct Random {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint64_t next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  }
+  int64_t below(int64_t n) { return static_cast<int64_t>(next() % static_cast<uint64_t>(n)); }
+};
+
+// Clients, 50 projects with three tasks each, `count` entries spread evenly over
+// four years in the order a user records them, and locks on every week of 2021
+// to 2023. Everything in one transaction.
+void generate(Database& db, int64_t count) {
+  static const char* kVerbs[] = {"Review", "Fix",      "Write",    "Plan",    "Design",   "Refactor",
+                                 "Test",   "Deploy",   "Research", "Discuss", "Document", "Prepare",
+                                 "Debug",  "Estimate", "Support",  "Sync"};
+  static const char* kThings[] = {"API",          "invoice layout", "login page",      "database schema", "client call",
+                                  "sprint board", "release notes",  "onboarding flow", "reports",         "budget",
+                                  "mobile app",   "search",         "settings screen"};
+  Transaction tx(db);
+  Statement client = db.prepare("INSERT INTO clients (id, name) VALUES (?1, ?2)");
+  for (int64_t c = 1; c <= 10; ++c) {
+    client.reset();
+    client.bind_all(c, "Client " + std::to_string(c));
+    client.step();
+  }
+  Statement project =
+      db.prepare("INSERT INTO projects (id, client_id, name, hourly_rate, color) VALUES (?1, ?2, ?3, ?4, ?5)");
+  Statement task = db.prepare("INSERT INTO tasks (id, project_id, name) VALUES (?1, ?2, ?3)");
+  for (int64_t p = 1; p <= kProjects; ++p) {
+    project.reset();
+    project.bind_all(p, 1 + p % 10, "Project " + std::to_string(p), 40.0 + p, "#F59E0B");
+    project.step();
+    for (int64_t t = 0; t < 3; ++t) {
+      task.reset();
+      task.bind_all((p - 1) * 3 + t + 1, p, "Task " + std::to_string(t + 1));
+      task.step();
+    }
+  }
+  Random random;
+  Statement entry = db.prepare(tracking::sql::kInsertEntry);
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t start = kFirstSecond + i * kSpan / count + random.below(1800);
+    const int64_t duration = 300 + random.below(3 * 3600);
+    const int64_t project_id = 1 + random.below(kProjects);
+    std::optional<int64_t> task_id;
+    if (random.below(2) == 0) task_id = (project_id - 1) * 3 + 1 + random.below(3);
+    std::optional<std::string> description;
+    const int64_t kind = random.below(20);
+    if (kind > 0) description = std::string(kVerbs[random.below(16)]) + " " + kThings[random.below(13)];
+    if (kind == 1) *description += " #" + std::to_string(i);  // a ticket of its own
+    entry.reset();
+    entry.bind_all(project_id, task_id, description, iso_utc(start), iso_utc(start + duration), duration,
+                   static_cast<int64_t>(random.below(10) < 8));
+    entry.step();
+  }
+  db.exec(
+      "WITH RECURSIVE w(d) AS (SELECT '2020-12-28' UNION ALL SELECT date(d, '+7 days') FROM w WHERE d < '2023-12-18') "
+      "INSERT INTO timesheet_locks (week_start) SELECT d FROM w");
+  tx.commit();
+}
+
+struct Data {
+  std::unique_ptr<AppState> state;
+  NoWindows windows;
+  std::unique_ptr<Core> core;
+};
+
+// The data directory of `count` entries, generated on first use.
+Data& data(int64_t count) {
+  static std::map<int64_t, std::unique_ptr<Data>> open;
+  auto& slot = open[count];
+  if (slot) return *slot;
+  const auto dir = std::filesystem::temp_directory_path() / ("hourwick-bench-v1-" + std::to_string(count));
+  const auto done = dir / "complete";
+  const bool cached = std::filesystem::exists(done);
+  if (!cached) std::filesystem::remove_all(dir);
+  slot = std::make_unique<Data>();
+  slot->state = open_app_state(dir / "data");
+  slot->core = std::make_unique<Core>(Core{*slot->state, slot->windows});
+  if (!cached) {
+    std::cerr << "Generating " << count << " entries in " << dir << " ...\n";
+    generate(slot->state->db, count);
+    std::ofstream(done) << count << "\n";
+  }
+  return *slot;
+}
+
+void call(benchmark::State& state, const char* name, const std::string& args) {
+  Data& d = data(state.range(0));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    DispatchAnswer answer = dispatch_command(*d.core, name, args);
+    if (answer.kind != DispatchAnswer::Kind::Ok) {
+      state.SkipWithError(answer.text.c_str());
+      break;
+    }
+    bytes = answer.text.size();
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_GetTimeEntriesWeek(benchmark::State& state) {
+  call(state, "get_time_entries", R"({"startDate":"2023-06-05","endDate":"2023-06-11"})");
+}
+
+void BM_PaginatedFirstPage(benchmark::State& state) { call(state, "get_time_entries_paginated", "{}"); }
+
+void BM_PaginatedDeepPage(benchmark::State& state) {
+  call(state, "get_time_entries_paginated", R"({"offset":)" + std::to_string(state.range(0) - 50) + "}");
+}
+
+void BM_PaginatedWeekFirstPage(benchmark::State& state) {
+  call(state, "get_time_entries_paginated", R"({"startDate":"2023-06-05","endDate":"2023-06-11"})");
+}
+
+void BM_SearchEntries(benchmark::State& state) { call(state, "search_entries", R"({"query":"review","limit":5})"); }
+
+void BM_SearchEntriesNoMatch(benchmark::State& state) {
+  call(state, "search_entries", R"({"query":"no such words","limit":5})");
+}
+
+void BM_CheckEntryOverlap(benchmark::State& state) {
+  call(state, "check_entry_overlap",
+       R"({"startTime":"2023-06-07T10:00:00.000Z","endTime":"2023-06-07T11:00:00.000Z","excludeId":1})");
+}
+
+void BM_GetTimesheetData(benchmark::State& state) {
+  call(state, "get_timesheet_data", std::string(R"({"weekStart":")") + kWeek + "\"}");
+}
+
+// Each iteration adds one entry (lock test, insert, commit to disk); the
+// entries are removed again afterwards, outside the measurement.
+void BM_CreateTimeEntry(benchmark::State& state) {
+  Data& d = data(state.range(0));
+  const int64_t before = d.state->db.query_value<int64_t>("SELECT MAX(id) FROM time_entries");
+  const std::string args = std::string(R"({"entry":{"project_id":7,"task_id":19,"description":"Benchmark",)") +
+                           R"("start_time":")" + kOpenWeekStart +
+                           R"(","end_time":"2024-12-31T11:00:00.000Z","duration":3600,"billable":1}})";
+  for (auto _ : state) {
+    DispatchAnswer answer = dispatch_command(*d.core, "create_time_entry", args);
+    if (answer.kind != DispatchAnswer::Kind::Ok) {
+      state.SkipWithError(answer.text.c_str());
+      break;
+    }
+  }
+  d.state->db.execute("DELETE FROM time_entries WHERE id > ?1", before);
+}
+
+// ---- Comparisons (not commands): other ways to write the same statements ----
+
+// Runs one statement to its end per iteration.
+template <typename... Values>
+void statement(benchmark::State& state, const std::string& text, const Values&... values) {
+  Data& d = data(state.range(0));
+  for (auto _ : state) {
+    Statement stmt = d.state->db.prepare(text);
+    stmt.bind_all(values...);
+    int64_t rows = 0;
+    while (stmt.step()) ++rows;
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+// The floor under every statement that visits each row: a scan that reads one column.
+void BM_Compare_FullScanFloor(benchmark::State& state) {
+  statement(state, "SELECT COUNT(*) FROM time_entries WHERE start_time < '0'");
+}
+
+// A week counted with date() of every row, as the commands filter...
+void BM_Compare_CountWeekByDate(benchmark::State& state) {
+  statement(state, tracking::sql::kCountInRange, "2023-06-05", "2023-06-11");
+}
+
+// ...and by comparing the stored text with two bounds (the same rows for UTC texts).
+void BM_Compare_CountWeekByText(benchmark::State& state) {
+  statement(state, "SELECT COUNT(*) FROM time_entries WHERE start_time >= ?1 AND start_time < ?2", "2023-06-05",
+            "2023-06-12");
+}
+
+// The page statement as the command runs it, first page and deepest page...
+void BM_Compare_PageWholeRows(benchmark::State& state) {
+  statement(state, tracking::sql::kPage, int64_t{50}, state.range(1) ? state.range(0) - 50 : int64_t{0});
+}
+
+// ...and sorting only the ids before reading the 50 rows.
+void BM_Compare_PageIdsFirst(benchmark::State& state) {
+  statement(state,
+            "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
+            "WHERE id IN (SELECT id FROM time_entries ORDER BY start_time DESC LIMIT ?1 OFFSET ?2) "
+            "ORDER BY start_time DESC",
+            int64_t{50}, state.range(1) ? state.range(0) - 50 : int64_t{0});
+}
+
+// The search as the command runs it, and without the clause that makes "%",
+// "_" and "\" in the query match literally.
+void BM_Compare_Search(benchmark::State& state) { statement(state, tracking::sql::kSearch, "%review%", int64_t{5}); }
+
+void BM_Compare_SearchWithoutEscape(benchmark::State& state) {
+  statement(state,
+            "SELECT te.id, te.project_id, te.description, te.start_time, te.duration, "
+            "p.name as project_name, p.color as project_color "
+            "FROM time_entries te LEFT JOIN projects p ON te.project_id = p.id "
+            "WHERE te.description LIKE ?1 ORDER BY te.start_time DESC LIMIT ?2",
+            "%review%", int64_t{5});
+}
+
+#define HW_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+HW_BENCH(BM_GetTimeEntriesWeek);
+HW_BENCH(BM_PaginatedFirstPage);
+HW_BENCH(BM_PaginatedDeepPage);
+HW_BENCH(BM_PaginatedWeekFirstPage);
+HW_BENCH(BM_SearchEntries);
+HW_BENCH(BM_SearchEntriesNoMatch);
+HW_BENCH(BM_CheckEntryOverlap);
+HW_BENCH(BM_GetTimesheetData);
+HW_BENCH(BM_CreateTimeEntry);
+HW_BENCH(BM_Compare_FullScanFloor);
+HW_BENCH(BM_Compare_CountWeekByDate);
+HW_BENCH(BM_Compare_CountWeekByText);
+BENCHMARK(BM_Compare_PageWholeRows)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_PageIdsFirst)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+HW_BENCH(BM_Compare_Search);
+HW_BENCH(BM_Compare_SearchWithoutEscape);
+
+// EXPLAIN QUERY PLAN of every statement measured above.
+void print_plans(Database& db) {
+  namespace sql = tracking::sql;
+  const std::pair<const char*, const char*> statements[] = {
+      {"get_time_entries (range)", sql::kEntriesInRange},
+      {"get_time_entries (latest 100)", sql::kLatestEntries},
+      {"get_time_entries_paginated (count, range)", sql::kCountInRange},
+      {"get_time_entries_paginated (count)", sql::kCountAll},
+      {"get_time_entries_paginated (page, range)", sql::kPageInRange},
+      {"get_time_entries_paginated (page)", sql::kPage},
+      {"search_entries", sql::kSearch},
+      {"check_entry_overlap", sql::kOverlapExcluding},
+      {"get_timesheet_data", sql::kTimesheetGrid},
+      {"week key", sql::kWeekKey},
+      {"week locked", sql::kWeekLocked},
+      {"entry in a locked week", sql::kEntryWeekLocked},
+      {"create_time_entry (insert)", sql::kInsertEntry},
+  };
+  std::cout << "Query plans\n";
+  for (const auto& [label, text] : statements) {
+    std::cout << "\n" << label << "\n  " << text << "\n";
+    Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + text);
+    while (plan.step()) {
+      const int64_t parent = plan.get_i64(1);
+      std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
+    }
+  }
+  std::cout << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  print_plans(data(100000).state->db);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

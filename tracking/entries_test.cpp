@@ -1,0 +1,287 @@
+// Time entries through the dispatcher: the week-lock rule, deletes, pages,
+// search, overlap and the bulk edits.
+#include <gtest/gtest.h>
+
+#include "model/json.h"
+#include "tracking/test_fixture.h"
+
+namespace hw {
+namespace {
+
+using test::err;
+using test::ok;
+
+const std::string kLocked = "Cannot modify entries in a locked week";
+const std::string kNoDate = "Invalid column type Null at index: 0, name: date(?1, 'weekday 0', '-6 days')";
+const std::string kAllEntries = "SELECT * FROM time_entries ORDER BY id";
+
+// {"entry":{...}} for create and update; `id` 0 leaves the id out.
+std::string entry_arg(int64_t id, const std::string& start, const std::string& extra = "") {
+  std::string entry = R"({"project_id":1,"start_time":")" + start + R"(","duration":3600)" + extra;
+  if (id != 0) entry += ",\"id\":" + std::to_string(id);
+  return R"({"entry":)" + entry + "}}";
+}
+
+std::string ids_arg(std::initializer_list<int64_t> ids, const std::string& extra = "") {
+  std::string list;
+  for (int64_t id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+  return R"({"ids":[)" + list + "]" + extra + "}";
+}
+
+std::string id_arg(int64_t id) { return R"({"id":)" + std::to_string(id) + "}"; }
+
+// The ids of a list answer, in order.
+std::vector<int64_t> ids_of(const std::string& json) {
+  std::vector<int64_t> ids;
+  for (const Json& item : parse_json(json)) ids.push_back(item.at("id").get<int64_t>());
+  return ids;
+}
+
+using EntriesTest = test::TrackingTest;
+
+TEST_F(EntriesTest, LockedWeekRefusesEverySingleEntryWrite) {
+  const int64_t in_locked = entry("2024-03-05T10:00:00.000Z");
+  const int64_t in_open = entry("2024-03-12T10:00:00.000Z");
+  app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})");
+  const std::string before = rows(kAllEntries);
+
+  const std::pair<std::string, std::string> refused[] = {
+      // The week key is the UTC Monday: a Sunday evening in UTC, an offset
+      // that is still Sunday in UTC, and a text without a zone as written.
+      {"create_time_entry", entry_arg(0, "2024-03-10T23:30:00.000Z")},
+      {"create_time_entry", entry_arg(0, "2024-03-11T00:10:00+02:00")},
+      {"create_time_entry", entry_arg(0, "2024-03-10T09:00:00")},
+      // Moving an entry into the locked week, and out of it.
+      {"update_time_entry", entry_arg(in_open, "2024-03-05T09:00:00.000Z")},
+      {"update_time_entry", entry_arg(in_locked, "2024-03-12T09:00:00.000Z")},
+      {"update_time_entry", entry_arg(in_locked, "2024-03-05T11:00:00.000Z")},
+      {"delete_time_entry", id_arg(in_locked)},
+  };
+  for (const auto& [name, args] : refused) {
+    EXPECT_EQ(app.call(name, args), err(kLocked)) << name << " " << args;
+    EXPECT_EQ(rows(kAllEntries), before) << name << " " << args;
+  }
+
+  // Monday 00:10 UTC opens the next week; an open entry stays editable there.
+  EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "2024-03-11T00:10:00.000Z")), ok("3"));
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(in_open, "2024-03-13T09:00:00.000Z")), ok("null"));
+
+  // Unlocked, the same writes go through.
+  app.ok_call("unlock_timesheet_week", R"({"weekStart":"2024-03-04"})");
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(in_locked, "2024-03-12T09:00:00.000Z")), ok("null"));
+  EXPECT_EQ(app.call("delete_time_entry", id_arg(in_locked)), ok("null"));
+}
+
+TEST_F(EntriesTest, StartTimesThatAreNoDate) {
+  app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})");
+  EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "yesterday")), err(kNoDate));
+  const int64_t bad = entry("yesterday");
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "soon")), err(kNoDate));
+  EXPECT_EQ(app.call("delete_time_entry", id_arg(bad)), err(kNoDate));
+  // A stored start that is no date lies in no week: the entry can be mended.
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "2024-03-12T09:00:00.000Z")), ok("null"));
+  EXPECT_EQ(rows("SELECT start_time FROM time_entries"), "2024-03-12T09:00:00.000Z;");
+  // The bulk delete removes such an entry.
+  const int64_t bad2 = entry("not a date");
+  EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({bad2})), ok("null"));
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "1;");
+}
+
+TEST_F(EntriesTest, CreateUpdateAndList) {
+  EXPECT_EQ(app.call("create_time_entry",
+                     entry_arg(0, "2024-03-05T23:30:00.000Z", R"(,"task_id":1,"description":"Plan","end_time":"x")")),
+            ok("1"));
+  EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "2024-03-06T08:00:00.000Z", R"(,"billable":0)")), ok("2"));
+  // An absent billable is stored as NULL; newest first.
+  const std::string both =
+      R"([{"id":2,"project_id":1,"task_id":null,"description":null,"start_time":"2024-03-06T08:00:00.000Z","end_time":null,"duration":3600,"billable":0},)"
+      R"({"id":1,"project_id":1,"task_id":1,"description":"Plan","start_time":"2024-03-05T23:30:00.000Z","end_time":"x","duration":3600,"billable":null}])";
+  const std::pair<std::string, std::string> lists[] = {
+      {"{}", both},
+      {R"({"startDate":null,"endDate":null})", both},
+      {R"({"startDate":"2024-03-05"})", both},  // one date alone filters nothing
+      {R"({"startDate":"2024-03-05","endDate":"2024-03-05"})", "[" + both.substr(both.find("{\"id\":1"))},
+      {R"({"startDate":"2024-03-06T12:00","endDate":"2024-03-31"})", both.substr(0, both.find(",{\"id\":1")) + "]"},
+      {R"({"startDate":"someday","endDate":"2024-03-31"})", "[]"},
+  };
+  for (const auto& [args, expected] : lists) EXPECT_EQ(app.call("get_time_entries", args), ok(expected)) << args;
+
+  // The whole record is written: a field left out becomes NULL.
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(1, "2024-03-05T23:30:00.000Z")), ok("null"));
+  EXPECT_EQ(rows("SELECT task_id, description, end_time, billable FROM time_entries WHERE id = 1"), "~|~|~|~;");
+  // An id that names no row changes nothing; a missing project is refused.
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(99, "2024-03-05T23:30:00.000Z")), ok("null"));
+  EXPECT_EQ(app.call("create_time_entry", R"({"entry":{"project_id":9,"start_time":"2024-03-05","duration":1}})"),
+            err("FOREIGN KEY constraint failed"));
+}
+
+TEST_F(EntriesTest, DeletesKeepTheLinesOfSurvivingInvoices) {
+  const int64_t a = entry("2024-03-05T09:00:00.000Z"), b = entry("2024-03-06T09:00:00.000Z"),
+                c = entry("2024-03-07T09:00:00.000Z");
+  sql("INSERT INTO clients (id, name) VALUES (1, 'Client');"
+      "INSERT INTO invoices (id, client_id, invoice_number, date, subtotal, total) "
+      "VALUES (1, 1, 'INV-1', '2024-03-31', 300, 300);"
+      "INSERT INTO invoice_items (invoice_id, description, quantity, rate, amount, time_entry_id) VALUES "
+      "(1, 'a', 1, 100, 100, 1), (1, 'b', 1, 100, 100, 2), (1, 'c', 1, 100, 100, 3);"
+      "INSERT INTO tags (id, name) VALUES (1, 'tag');"
+      "INSERT INTO entry_tags (entry_id, tag_id) VALUES (1, 1), (2, 1), (3, 1);");
+  const std::string invoices = rows("SELECT * FROM invoices");
+
+  EXPECT_EQ(app.call("delete_time_entry", id_arg(a)), ok("null"));
+  EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({b, c, 42})), ok("null"));
+  EXPECT_EQ(rows("SELECT id, invoice_id, amount, time_entry_id FROM invoice_items"),
+            "1|1|100.0|~;2|1|100.0|~;3|1|100.0|~;");
+  EXPECT_EQ(rows("SELECT * FROM invoices"), invoices);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM entry_tags UNION ALL SELECT COUNT(*) FROM time_entries"), "0;0;");
+  EXPECT_EQ(app.call("delete_time_entry", id_arg(a)), err("Query returned no rows"));
+}
+
+TEST_F(EntriesTest, PagesCountAndTellWhetherMoreFollow) {
+  // 120 entries, one an hour from 2024-01-01 01:00 UTC; id 120 is the newest.
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+      "INSERT INTO time_entries (project_id, start_time, duration) "
+      "SELECT 1, strftime('%Y-%m-%dT%H:%M:%S.000Z', '2024-01-01', '+' || i || ' hours'), 60 FROM n");
+
+  const std::string text = app.ok_call("get_time_entries_paginated", "{}");
+  EXPECT_EQ(text.rfind(R"({"entries":[{"id":120,"project_id":1,)", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with(R"(],"total":120,"has_more":true})")) << text;
+
+  struct Case {
+    std::string args;
+    size_t count;
+    int64_t total;
+    bool has_more;
+    int64_t first_id;  // 0 for an empty page
+  };
+  const std::string max = "9223372036854775807";
+  const Case cases[] = {
+      {"{}", 50, 120, true, 120},
+      {R"({"offset":50})", 50, 120, true, 70},
+      {R"({"offset":100})", 20, 120, false, 20},
+      {R"({"offset":150})", 0, 120, false, 0},
+      {R"({"limit":120})", 120, 120, false, 120},
+      {R"({"limit":119})", 119, 120, true, 120},
+      {R"({"limit":null,"offset":null})", 50, 120, true, 120},
+      // Bounds: no overflow in limit + offset.
+      {R"({"limit":)" + max + R"(,"offset":)" + max + "}", 0, 120, false, 0},
+      {R"({"limit":)" + max + "}", 120, 120, false, 120},
+      {R"({"limit":1,"offset":)" + max + "}", 0, 120, false, 0},
+      // SQLite reads a negative limit as none and a negative offset as 0.
+      {R"({"limit":-1})", 120, 120, false, 120},
+      {R"({"limit":-1,"offset":110})", 10, 120, false, 10},
+      {R"({"limit":50,"offset":-5})", 50, 120, true, 120},
+      {R"({"limit":150,"offset":-100})", 120, 120, false, 120},
+      {R"({"limit":10,"offset":-9223372036854775808})", 10, 120, true, 120},
+      // Filtered: both dates, or none.
+      {R"({"startDate":"2024-01-02","endDate":"2024-01-02"})", 24, 24, false, 47},
+      {R"({"startDate":"2024-01-02","endDate":"2024-01-02","limit":10,"offset":10})", 10, 24, true, 37},
+      {R"({"startDate":"2024-01-02"})", 50, 120, true, 120},
+  };
+  for (const Case& c : cases) {
+    const Json page = parse_json(app.ok_call("get_time_entries_paginated", c.args));
+    EXPECT_EQ(page.at("entries").size(), c.count) << c.args;
+    EXPECT_EQ(page.at("total").get<int64_t>(), c.total) << c.args;
+    EXPECT_EQ(page.at("has_more").get<bool>(), c.has_more) << c.args;
+    if (c.count > 0) {
+      EXPECT_EQ(page.at("entries")[0].at("id").get<int64_t>(), c.first_id) << c.args;
+    }
+  }
+  // The plain list stops at the 100 latest.
+  EXPECT_EQ(parse_json(app.ok_call("get_time_entries")).size(), 100u);
+}
+
+TEST_F(EntriesTest, SearchMatchesTheQueryLiterally) {
+  const char* descriptions[] = {"50% done", "50 x", "snake_case", "snakeXcase", "ABC", "xabcx", "back\\slash", ""};
+  // One a day from 2024-03-01; the last one has no description.
+  for (int day = 1; const char* d : descriptions) entry("2024-03-0" + std::to_string(day++), "", 60, d);
+  const std::pair<std::string, std::vector<int64_t>> cases[] = {
+      {"50%", {1}}, {"_", {3}}, {"abc", {6, 5}},              // ASCII letters match in either case
+      {"\\", {7}},  {"%", {1}}, {"", {7, 6, 5, 4, 3, 2, 1}},  // every entry with a description
+  };
+  for (const auto& [query, expected] : cases) {
+    Json args = {{"query", query}};
+    EXPECT_EQ(ids_of(app.ok_call("search_entries", to_json_text(args))), expected) << query;
+  }
+  EXPECT_EQ(ids_of(app.ok_call("search_entries", R"({"query":"a","limit":2})")), (std::vector<int64_t>{7, 6}));
+
+  // One hit in full, keys in byte order; a missing project gives nulls.
+  sql("PRAGMA foreign_keys = OFF;"
+      "INSERT INTO time_entries (id, project_id, description, start_time, duration) "
+      "VALUES (20, 77, 'orphan', '2024-04-01', 5);"
+      "PRAGMA foreign_keys = ON;");
+  EXPECT_EQ(app.call("search_entries", R"({"query":"orphan"})"),
+            ok(R"([{"description":"orphan","duration":5,"id":20,"project_color":null,"project_id":77,)"
+               R"("project_name":null,"start_time":"2024-04-01"}])"));
+  EXPECT_EQ(app.call("search_entries", R"({"query":"snake_"})"),
+            ok(R"([{"description":"snake_case","duration":60,"id":3,"project_color":"#111111","project_id":1,)"
+               R"("project_name":"Alpha","start_time":"2024-03-03"}])"));
+}
+
+TEST_F(EntriesTest, OverlapFindsFinishedEntriesThatShareTime) {
+  const int64_t late = entry("2024-03-05T10:30:00.000Z", "2024-03-05T12:00:00.000Z", 5400, "late");
+  const int64_t early = entry("2024-03-05T09:00:00.000Z", "2024-03-05T10:01:00.000Z", 3660);
+  entry("2024-03-05T11:00:00.000Z", "2024-03-05T12:00:00.000Z");  // touches the end only
+  entry("2024-03-05T10:15:00.000Z");                              // still running
+  const int64_t own = entry("2024-03-05T10:00:00.000Z", "2024-03-05T11:00:00.000Z");
+  sql("PRAGMA foreign_keys = OFF;"
+      "INSERT INTO time_entries (project_id, start_time, end_time, duration) "
+      "VALUES (77, '2024-03-05T10:00:00.000Z', '2024-03-05T11:00:00.000Z', 1);"
+      "PRAGMA foreign_keys = ON;");
+
+  const std::string window = R"("startTime":"2024-03-05T10:00:00.000Z","endTime":"2024-03-05T11:00:00.000Z")";
+  EXPECT_EQ(app.call("check_entry_overlap", "{" + window + ",\"excludeId\":" + std::to_string(own) + "}"),
+            ok(R"([{"description":null,"end_time":"2024-03-05T10:01:00.000Z","id":2,"project_name":"Alpha",)"
+               R"("start_time":"2024-03-05T09:00:00.000Z"},)"
+               R"({"description":"late","end_time":"2024-03-05T12:00:00.000Z","id":1,"project_name":"Alpha",)"
+               R"("start_time":"2024-03-05T10:30:00.000Z"}])"));
+  EXPECT_EQ(ids_of(app.ok_call("check_entry_overlap", "{" + window + "}")), (std::vector<int64_t>{early, own, late}));
+}
+
+TEST_F(EntriesTest, RecentDescriptionsMostUsedFirst) {
+  for (const char* d : {"Fix", "Review", "Fix", "fix", "", "Fix", "Review", " Fix"}) entry("2024-03-05", "", 60, d);
+  entry("2024-03-05");
+  const Json answer = parse_json(app.ok_call("get_recent_descriptions"));
+  ASSERT_EQ(answer.size(), 4u);
+  EXPECT_EQ(answer[0], "Fix");
+  EXPECT_EQ(answer[1], "Review");
+}
+
+TEST_F(EntriesTest, BulkEditsRefuseLockedWeeksAndRollBackWhole) {
+  const int64_t a = entry("2024-03-12T09:00:00.000Z"), locked = entry("2024-03-05T09:00:00.000Z"),
+                c = entry("2024-03-13T09:00:00.000Z");
+  app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})");
+  const std::string before = rows(kAllEntries);
+
+  struct Case {
+    std::string setup, name, args, error;
+  };
+  const Case cases[] = {
+      // Any entry in a locked week refuses the whole call.
+      {"", "bulk_delete_entries", ids_arg({a, locked, c}), kLocked},
+      {"", "bulk_update_entries_project", ids_arg({a, c, locked}, R"(,"projectId":2)"), kLocked},
+      {"", "bulk_update_entries_billable", ids_arg({a, locked}, R"(,"billable":0)"), kLocked},
+      // A failure on a later id undoes the earlier ones.
+      {"", "bulk_update_entries_project", ids_arg({a, c}, R"(,"projectId":99)"), "FOREIGN KEY constraint failed"},
+      {"CREATE TRIGGER fail BEFORE UPDATE ON time_entries WHEN OLD.id = 3 BEGIN SELECT RAISE(ABORT, 'forced'); END",
+       "bulk_update_entries_billable", ids_arg({a, c}, R"(,"billable":0)"), "forced"},
+      {"CREATE TRIGGER fail BEFORE DELETE ON time_entries WHEN OLD.id = 3 BEGIN SELECT RAISE(ABORT, 'forced'); END",
+       "bulk_delete_entries", ids_arg({a, c}), "forced"},
+  };
+  for (const Case& k : cases) {
+    if (!k.setup.empty()) sql(k.setup);
+    EXPECT_EQ(app.call(k.name, k.args), err(k.error)) << k.name << " " << k.args;
+    EXPECT_EQ(rows(kAllEntries), before) << k.name << " " << k.args;
+    EXPECT_FALSE(app.db().in_transaction());
+    sql("DROP TRIGGER IF EXISTS fail");
+  }
+
+  for (const char* name : {"bulk_delete_entries", "bulk_update_entries_project", "bulk_update_entries_billable"}) {
+    EXPECT_EQ(app.call(name, R"({"ids":[],"projectId":1,"billable":1})"), ok("null")) << name;
+  }
+  EXPECT_EQ(app.call("bulk_update_entries_project", ids_arg({a, c, 42}, R"(,"projectId":2)")), ok("null"));
+  EXPECT_EQ(app.call("bulk_update_entries_billable", ids_arg({a}, R"(,"billable":7)")), ok("null"));
+  EXPECT_EQ(rows("SELECT id, project_id, billable FROM time_entries ORDER BY id"), "1|2|7;2|1|1;3|2|1;");
+}
+
+}  // namespace
+}  // namespace hw

@@ -1,0 +1,213 @@
+// The weekly timesheet: the grid, the cell edit, saved row layouts and week locks.
+#include <array>
+#include <cstdio>
+#include <map>
+
+#include "model/records.h"
+#include "tracking/statements.h"
+#include "tracking/tracking.h"
+
+namespace hw::tracking {
+namespace {
+
+// "HH:MM:SS" of a count of seconds since midnight.
+std::string clock_text(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
+  return text;
+}
+
+// The end of a cell entry: the cell's date at 09:00:00 plus the duration. An
+// end past midnight is written on the following date.
+std::string cell_end_time(const std::string& date, int64_t duration) {
+  const int64_t end = 9 * 3600 + duration;
+  if (end >= 86400) {
+    auto parsed = parse_calendar_date(date);
+    if (auto* day = std::get_if<CivilDate>(&parsed)) {
+      if (auto next = add_days(*day, end / 86400)) return format_calendar_date(*next) + "T" + clock_text(end % 86400);
+    }
+  }
+  return date + "T" + clock_text(end);
+}
+
+// The saved layout of one week, by position.
+Answer timesheet_rows(Database& db, const std::string& week_start) {
+  Statement stmt = db.prepare(
+      "SELECT id, week_start, project_id, task_id, sort_order FROM timesheet_rows "
+      "WHERE week_start = ?1 ORDER BY sort_order");
+  stmt.bind_all(week_start);
+  JsonWriter w;
+  w.begin_array();
+  while (stmt.step()) {
+    const auto id = stmt.get_i64(0);
+    const auto week = stmt.get_text(1);
+    const auto project_id = stmt.get_i64(2);
+    const auto task_id = stmt.get<OptInt>(3);
+    const auto sort_order = stmt.get_i64(4);
+    w.begin_object();
+    w.key("id").integer(id);
+    w.key("project_id").integer(project_id);
+    w.key("sort_order").integer(sort_order);
+    w.key("task_id");
+    write_value(w, task_id);
+    w.key("week_start").string(week);
+    w.end_object();
+  }
+  w.end_array();
+  return Answer::json(w.take());
+}
+
+struct GridRow {
+  int64_t project_id = 0;
+  std::string project_name, color;
+  OptInt task_id;
+  OptText task_name;
+  std::array<int64_t, 7> days{};
+};
+
+}  // namespace
+
+// Seconds per project, task and day over the seven days from `weekStart`,
+// ordered by project name, then task name.
+Answer get_timesheet_data(CommandContext& ctx, const Args& args) {
+  const auto& week_start = args.get<std::string>(0);
+  Database& db = ctx.db();
+  std::array<std::string, 7> days;
+  for (int i = 0; i < 7; ++i) {
+    days[i] = db.query_value<std::string>("SELECT date(?1, '+" + std::to_string(i) + " days')", week_start);
+  }
+  Statement stmt = db.prepare(sql::kTimesheetGrid);
+  stmt.bind_all(week_start);
+  std::vector<GridRow> grid;
+  std::map<std::pair<int64_t, OptInt>, size_t> row_of;
+  while (stmt.step()) {
+    const auto project_id = stmt.get_i64(0);
+    const auto task_id = stmt.get<OptInt>(3);
+    auto [it, added] = row_of.try_emplace({project_id, task_id}, grid.size());
+    if (added) grid.push_back({project_id, stmt.get_text(1), stmt.get_text(2), task_id, stmt.get<OptText>(4), {}});
+    const auto entry_date = stmt.get<OptText>(5);
+    const auto total = stmt.get_i64(6);
+    for (int i = 0; i < 7; ++i) {
+      if (entry_date == days[i]) {
+        grid[it->second].days[i] = total;
+        break;
+      }
+    }
+  }
+  JsonWriter w;
+  w.begin_array();
+  for (const GridRow& row : grid) {
+    w.begin_object();
+    w.key("color").string(row.color);
+    w.key("days").begin_array();
+    for (int64_t seconds : row.days) w.integer(seconds);
+    w.end_array();
+    w.key("project_id").integer(row.project_id);
+    w.key("project_name").string(row.project_name);
+    w.key("task_id");
+    write_value(w, row.task_id);
+    w.key("task_name");
+    write_value(w, row.task_name);
+    w.end_object();
+  }
+  w.end_array();
+  return Answer::json(w.take());
+}
+
+// The cell edit: sets the duration of the oldest entry of that project, task
+// and day, or adds a billable entry at 09:00 on that day.
+Answer upsert_timesheet_entry(CommandContext& ctx, const Args& args) {
+  const int64_t project_id = args.get<int64_t>(0);
+  const auto task_id = args.opt<int64_t>(1);
+  const auto& date = args.get<std::string>(2);
+  const int64_t duration = args.get<int64_t>(3);
+  if (duration < 0 || duration > 86400) throw Refusal("Duration must be between 0 and 86400 seconds");
+  Database& db = ctx.db();
+  const std::string end_time = cell_end_time(date, duration);
+
+  std::optional<int64_t> existing;
+  {
+    Statement lookup = db.prepare(
+        "SELECT id FROM time_entries WHERE project_id = ?1 AND (task_id = ?2 OR (task_id IS NULL AND ?2 IS NULL)) "
+        "AND date(start_time) = date(?3) ORDER BY id ASC LIMIT 1");
+    lookup.bind_all(project_id, task_id, date);
+    if (lookup.step()) existing = lookup.get_i64(0);
+  }
+
+  if (existing) {
+    if (LockedEntryCheck(db)(*existing)) throw Refusal(kLockedWeek);
+    db.execute("UPDATE time_entries SET duration = ?1, end_time = ?2 WHERE id = ?3", duration, end_time, *existing);
+    return Answer::integer(*existing);
+  }
+  const std::string start_time = date + "T09:00:00";
+  require_open_week(db, start_time);
+  db.execute(
+      "INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) "
+      "VALUES (?1, ?2, NULL, ?3, ?4, ?5, 1)",
+      project_id, task_id, start_time, end_time, duration);
+  return Answer::integer(db.last_insert_rowid());
+}
+
+Answer get_timesheet_rows(CommandContext& ctx, const Args& args) {
+  return timesheet_rows(ctx.db(), args.get<std::string>(0));
+}
+
+// Replaces the week's saved layout; the array order is the row order.
+Answer save_timesheet_rows(CommandContext& ctx, const Args& args) {
+  const auto& week_start = args.get<std::string>(0);
+  const auto& rows = args.get<std::vector<Json>>(1);
+  Database& db = ctx.db();
+  Transaction tx(db);
+  db.execute("DELETE FROM timesheet_rows WHERE week_start = ?1", week_start);
+  Statement insert =
+      db.prepare("INSERT INTO timesheet_rows (week_start, project_id, task_id, sort_order) VALUES (?1, ?2, ?3, ?4)");
+  int64_t position = 0;
+  for (const Json& row : rows) {
+    std::optional<int64_t> project_id, task_id;
+    if (row.is_object()) {
+      if (auto it = row.find("project_id"); it != row.end()) project_id = json_i64(*it);
+      if (auto it = row.find("task_id"); it != row.end()) task_id = json_i64(*it);
+    }
+    run_again(insert, week_start, project_id.value_or(0), task_id, position++);
+  }
+  tx.commit();
+  return Answer::null();
+}
+
+// The layout saved for the date seven days before `currentWeekStart`.
+Answer get_previous_week_structure(CommandContext& ctx, const Args& args) {
+  auto parsed = parse_calendar_date(args.get<std::string>(0));
+  if (auto* fault = std::get_if<std::string>(&parsed)) throw Refusal(*fault);
+  const auto previous = add_days(std::get<CivilDate>(parsed), -7);
+  if (!previous) throw Refusal("input is out of range");
+  return timesheet_rows(ctx.db(), format_calendar_date(*previous));
+}
+
+// Locks a week; answers the id of its lock row, the existing one for a week
+// that was locked already.
+Answer lock_timesheet_week(CommandContext& ctx, const Args& args) {
+  const auto& week_start = args.get<std::string>(0);
+  Database& db = ctx.db();
+  if (db.execute("INSERT OR IGNORE INTO timesheet_locks (week_start, status) VALUES (?1, 'locked')", week_start) > 0) {
+    return Answer::integer(db.last_insert_rowid());
+  }
+  return Answer::integer(db.query_value<int64_t>("SELECT id FROM timesheet_locks WHERE week_start = ?1", week_start));
+}
+
+Answer unlock_timesheet_week(CommandContext& ctx, const Args& args) {
+  ctx.db().execute("DELETE FROM timesheet_locks WHERE week_start = ?1", args.get<std::string>(0));
+  return Answer::null();
+}
+
+// The latest week first.
+Answer get_timesheet_locks(CommandContext& ctx, const Args&) {
+  return Answer::of(query_records<TimesheetLock>(
+      ctx.db(), "SELECT id, week_start, status, locked_at FROM timesheet_locks ORDER BY week_start DESC"));
+}
+
+Answer is_week_locked(CommandContext& ctx, const Args& args) {
+  return Answer::boolean(week_locked(ctx.db(), args.get<std::string>(0)));
+}
+
+}  // namespace hw::tracking

@@ -1,0 +1,163 @@
+// Week keys and locks, and the calendar dates of the timesheet.
+#include <cstdio>
+
+#include "model/record.h"
+#include "tracking/statements.h"
+#include "tracking/tracking.h"
+
+namespace hw::tracking {
+
+std::optional<int64_t> json_i64(const Json& value) {
+  int64_t out = 0;
+  if (decode_value(value, out)) return std::nullopt;
+  return out;
+}
+
+// ---- Weeks ----
+
+std::string week_key(Database& db, std::string_view start_time) {
+  return db.query_value<std::string>(sql::kWeekKey, start_time);
+}
+
+bool week_locked(Database& db, std::string_view week_start) {
+  return db.query_value<int64_t>(sql::kWeekLocked, week_start) > 0;
+}
+
+void require_open_week(Database& db, std::string_view start_time) {
+  if (week_locked(db, week_key(db, start_time))) throw Refusal(kLockedWeek);
+}
+
+LockedEntryCheck::LockedEntryCheck(Database& db)
+    : stmt_(db.prepare(sql::kEntryWeekLocked)) {}
+
+bool LockedEntryCheck::operator()(int64_t entry_id) {
+  stmt_.reset();
+  stmt_.bind_all(entry_id);
+  const bool locked = stmt_.step() && stmt_.get_i64(0) > 0;
+  stmt_.reset();  // leaves no read open inside the caller's transaction
+  return locked;
+}
+
+// ---- Calendar dates ----
+
+namespace {
+
+constexpr const char* kInvalid = "input contains invalid characters";
+constexpr const char* kTooShort = "premature end of input";
+constexpr const char* kTooLong = "trailing input";
+constexpr const char* kOutOfRange = "input is out of range";
+
+// The years a date may have (those the date library can hold).
+constexpr int64_t kMinYear = -262144;
+constexpr int64_t kMaxYear = 262143;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+void skip_blanks(std::string_view& s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+}
+
+// Between `min` and `max` leading digits of `s`, consumed.
+std::variant<int64_t, std::string> scan_number(std::string_view& s, size_t min, size_t max) {
+  if (s.size() < min) return kTooShort;
+  int64_t n = 0;
+  size_t i = 0;
+  for (; i < s.size() && i < max; ++i) {
+    const char c = s[i];
+    if (c < '0' || c > '9') {
+      if (i < min) return kInvalid;
+      break;
+    }
+    if (n > (INT64_MAX - (c - '0')) / 10) return kOutOfRange;
+    n = n * 10 + (c - '0');
+  }
+  s.remove_prefix(i);
+  return n;
+}
+
+std::optional<std::string> expect_dash(std::string_view& s) {
+  if (s.empty()) return kTooShort;
+  if (s.front() != '-') return kInvalid;
+  s.remove_prefix(1);
+  return std::nullopt;
+}
+
+bool is_leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned days_in_month(int64_t y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
+}
+
+// Days since 1970-01-01 and back (proleptic Gregorian calendar).
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+CivilDate civil_from_days(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const unsigned d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
+  const unsigned m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (m <= 2), m, d};
+}
+
+}  // namespace
+
+std::variant<CivilDate, std::string> parse_calendar_date(std::string_view s) {
+  CivilDate date;
+  // The year: a sign allows any number of digits, without one at most four.
+  skip_blanks(s);
+  const bool negative = !s.empty() && s.front() == '-';
+  const bool signed_year = negative || (!s.empty() && s.front() == '+');
+  if (signed_year) s.remove_prefix(1);
+  auto year = scan_number(s, 1, signed_year ? SIZE_MAX : 4);
+  if (auto* fault = std::get_if<std::string>(&year)) return *fault;
+  date.year = negative ? -std::get<int64_t>(year) : std::get<int64_t>(year);
+  if (date.year < INT32_MIN || date.year > INT32_MAX) return kOutOfRange;
+
+  if (auto fault = expect_dash(s)) return *fault;
+  skip_blanks(s);
+  auto month = scan_number(s, 1, 2);
+  if (auto* fault = std::get_if<std::string>(&month)) return *fault;
+
+  if (auto fault = expect_dash(s)) return *fault;
+  skip_blanks(s);
+  auto day = scan_number(s, 1, 2);
+  if (auto* fault = std::get_if<std::string>(&day)) return *fault;
+
+  if (!s.empty()) return kTooLong;
+  const int64_t m = std::get<int64_t>(month), d = std::get<int64_t>(day);
+  if (date.year < kMinYear || date.year > kMaxYear || m < 1 || m > 12) return kOutOfRange;
+  date.month = static_cast<unsigned>(m);
+  if (d < 1 || d > days_in_month(date.year, date.month)) return kOutOfRange;
+  date.day = static_cast<unsigned>(d);
+  return date;
+}
+
+std::optional<CivilDate> add_days(CivilDate date, int64_t days) {
+  const CivilDate result = civil_from_days(days_from_civil(date.year, date.month, date.day) + days);
+  if (result.year < kMinYear || result.year > kMaxYear) return std::nullopt;
+  return result;
+}
+
+std::string format_calendar_date(const CivilDate& date) {
+  char text[48];
+  if (date.year >= 0 && date.year <= 9999) {
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.year), date.month, date.day);
+  } else {
+    std::snprintf(text, sizeof text, "%+05lld-%02u-%02u", static_cast<long long>(date.year), date.month, date.day);
+  }
+  return text;
+}
+
+}  // namespace hw::tracking
