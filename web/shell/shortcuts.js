@@ -2,6 +2,29 @@
 // and the keys of the main window.
 import { getCurrentWindow, globalShortcut } from './bridge.js'
 
+// The fixed content of the shortcut list, in display order. The rows show the
+// default accelerators whatever the settings hold.
+export const SHORTCUT_GROUPS = Object.freeze([
+  {
+    label: 'Global',
+    shortcuts: [
+      { keys: '?', description: 'Show keyboard shortcuts' },
+      { keys: 'Ctrl+Shift+T', description: 'Toggle timer' },
+      { keys: 'Ctrl+Shift+Z', description: 'Show/focus app' },
+      { keys: 'Ctrl+Shift+N', description: 'Quick entry' },
+    ],
+  },
+  { label: 'Timer', shortcuts: [{ keys: 'Space', description: 'Start/stop timer (when focused)' }] },
+  {
+    label: 'Navigation',
+    shortcuts: [
+      { keys: 'Arrow keys', description: 'Navigate tabs, calendar, lists' },
+      { keys: 'Enter', description: 'Open/select focused item' },
+      { keys: 'Escape', description: 'Close dialog/popover' },
+    ],
+  },
+])
+
 export const DEFAULT_SHORTCUTS = {
   shortcut_toggle_timer: 'CmdOrCtrl+Shift+T',
   shortcut_show_app: 'CmdOrCtrl+Shift+Z',

@@ -115,7 +115,8 @@ describe('start-up order', () => {
         return 2
       },
     })
-    const ctx = context()
+    // The checklist's own look at the invoices is not counted here.
+    const ctx = context({ onboarding: { load: async () => {}, detectCompletions() {} } })
     await runStartup(ctx)
     expect(fakeBridge.names((n) => n === 'get_invoices')).toHaveLength(2)
     expect(ctx.toast.toasts.map((t) => [t.type, t.message])).toEqual([['info', '2 invoice(s) now overdue']])

@@ -1,25 +1,211 @@
-// The directive "tooltip": a short text for an element, shown on hover and
-// focus. Its value is the text, or { text, placement }; an empty text shows
-// nothing. For now the text is handed to the web view as the element's title.
-function textOf(value) {
-  if (value && typeof value === 'object') return String(value.text ?? '')
-  return value == null ? '' : String(value)
+// The directive "tooltip": a short text beside an element, shown 400 ms after
+// the pointer entered it or the keyboard focused it, removed 100 ms after it
+// leaves. Its value is the text, or { text, placement }; the modifiers top,
+// bottom, left and right fix the placement ("auto" otherwise). An empty text
+// shows nothing. The tooltip is added to #app so that the page's zoom applies.
+import { overlayRoot } from '../composables/overlay.js'
+import { getZoomTransform } from '../composables/useZoomMetrics.js'
+
+export const SHOW_DELAY_MS = 400
+export const HIDE_DELAY_MS = 100
+const GAP = 6
+const EDGE = 4
+const ROOM = 10
+const ARROW = 4
+
+const records = new WeakMap()
+
+const nextFrame =
+  typeof requestAnimationFrame === 'function' ? (fn) => requestAnimationFrame(fn) : (fn) => setTimeout(fn, 16)
+
+// Text and placement from the directive's value and modifiers.
+export function readBinding(binding) {
+  const value = binding.value
+  let text = ''
+  let placement = 'auto'
+  if (value && typeof value === 'object') {
+    text = value.text == null ? '' : String(value.text)
+    placement = value.placement || 'auto'
+  } else if (value != null) {
+    text = String(value)
+  }
+  for (const side of ['top', 'bottom', 'left', 'right']) {
+    if (binding.modifiers?.[side]) placement = side
+  }
+  return { text, placement }
 }
 
-function apply(el, value) {
-  const text = textOf(value)
-  if (text) el.setAttribute('title', text)
-  else el.removeAttribute('title')
+function randomId() {
+  return `tooltip-${Math.random().toString(36).slice(2, 9).padEnd(7, '0')}`
+}
+
+function styleArrow(arrow, side) {
+  const solid = `${ARROW}px solid var(--color-bg-elevated)`
+  const clear = `${ARROW}px solid transparent`
+  Object.assign(arrow.style, {
+    position: 'absolute',
+    width: '0',
+    height: '0',
+    top: '',
+    bottom: '',
+    left: '',
+    right: '',
+    transform: '',
+    borderTop: '',
+    borderBottom: '',
+    borderLeft: '',
+    borderRight: '',
+  })
+  if (side === 'top') {
+    Object.assign(arrow.style, { top: '100%', left: '50%', transform: 'translateX(-50%)', borderLeft: clear, borderRight: clear, borderTop: solid })
+  } else if (side === 'bottom') {
+    Object.assign(arrow.style, { bottom: '100%', left: '50%', transform: 'translateX(-50%)', borderLeft: clear, borderRight: clear, borderBottom: solid })
+  } else if (side === 'right') {
+    Object.assign(arrow.style, { right: '100%', top: '50%', transform: 'translateY(-50%)', borderTop: clear, borderBottom: clear, borderRight: solid })
+  } else {
+    Object.assign(arrow.style, { left: '100%', top: '50%', transform: 'translateY(-50%)', borderTop: clear, borderBottom: clear, borderLeft: solid })
+  }
+}
+
+// Which side of the element the tooltip goes to.
+export function chooseSide(placement, r, width, height, W, H) {
+  if (placement !== 'auto') return placement
+  if (r.top >= height + ROOM) return 'top'
+  if (H - r.bottom >= height + ROOM) return 'bottom'
+  if (W - r.right >= width + ROOM) return 'right'
+  if (r.left >= width + ROOM) return 'left'
+  return 'top'
+}
+
+// The tooltip's viewport position beside the element, kept 4 px inside the window.
+export function tooltipPosition(side, r, width, height, W, H) {
+  let left
+  let top
+  if (side === 'top' || side === 'bottom') {
+    top = side === 'top' ? r.top - height - GAP : r.bottom + GAP
+    left = r.left + r.width / 2 - width / 2
+  } else {
+    left = side === 'right' ? r.right + GAP : r.left - width - GAP
+    top = r.top + r.height / 2 - height / 2
+  }
+  left = Math.max(EDGE, Math.min(left, W - width - EDGE))
+  top = Math.max(EDGE, Math.min(top, H - height - EDGE))
+  return { left, top }
+}
+
+function place(record) {
+  const tip = record.tip
+  if (!tip || !record.el.isConnected) return
+  tip.style.left = '-9999px'
+  tip.style.top = '-9999px'
+  tip.style.opacity = '0'
+  const t = getZoomTransform()
+  const size = tip.getBoundingClientRect()
+  const r = record.el.getBoundingClientRect()
+  const W = window.innerWidth
+  const H = window.innerHeight
+  const side = chooseSide(record.placement, r, size.width, size.height, W, H)
+  const { left, top } = tooltipPosition(side, r, size.width, size.height, W, H)
+  styleArrow(tip.querySelector('[data-arrow]'), side)
+  tip.style.left = `${(left - t.offsetX) / t.scaleX}px`
+  tip.style.top = `${(top - t.offsetY) / t.scaleY}px`
+  tip.style.opacity = '1'
+}
+
+function createTip(record) {
+  const tip = document.createElement('div')
+  tip.setAttribute('role', 'tooltip')
+  tip.id = randomId()
+  tip.className =
+    'fixed px-2 py-1 rounded-md bg-bg-elevated border border-border-subtle text-text-primary whitespace-nowrap pointer-events-none'
+  Object.assign(tip.style, {
+    position: 'fixed',
+    zIndex: '9999',
+    fontSize: '0.6875rem',
+    opacity: '0',
+    transition: 'opacity 150ms',
+    left: '-9999px',
+    top: '-9999px',
+  })
+  const arrow = document.createElement('span')
+  arrow.setAttribute('aria-hidden', 'true')
+  arrow.setAttribute('data-arrow', '')
+  const content = document.createElement('span')
+  content.setAttribute('data-content', '')
+  content.textContent = record.text
+  tip.append(arrow, content)
+  return tip
+}
+
+function showNow(record) {
+  record.pendingShow = null
+  if (record.tip || !record.text) return
+  const tip = createTip(record)
+  record.tip = tip
+  record.el.setAttribute('aria-describedby', tip.id)
+  overlayRoot().appendChild(tip)
+  nextFrame(() => place(record))
+}
+
+function removeTip(record) {
+  record.pendingHide = null
+  record.tip?.remove()
+  record.tip = null
+  record.el.removeAttribute('aria-describedby')
+}
+
+function show(record) {
+  if (record.pendingHide) {
+    clearTimeout(record.pendingHide)
+    record.pendingHide = null
+  }
+  if (record.tip || record.pendingShow || !record.text) return
+  record.pendingShow = setTimeout(() => showNow(record), SHOW_DELAY_MS)
+}
+
+function hide(record) {
+  if (record.pendingShow) {
+    clearTimeout(record.pendingShow)
+    record.pendingShow = null
+  }
+  if (record.tip && !record.pendingHide) record.pendingHide = setTimeout(() => removeTip(record), HIDE_DELAY_MS)
 }
 
 export const tooltip = {
   mounted(el, binding) {
-    apply(el, binding.value)
+    const record = { el, tip: null, pendingShow: null, pendingHide: null, ...readBinding(binding) }
+    const onShow = () => show(record)
+    const onHide = () => hide(record)
+    const onKey = (event) => {
+      if (event.key === 'Escape' && record.tip) hide(record)
+    }
+    record.listeners = [
+      ['mouseenter', onShow],
+      ['mouseleave', onHide],
+      ['focus', onShow],
+      ['blur', onHide],
+      ['keydown', onKey],
+      ['pointerdown', onHide],
+    ]
+    for (const [type, fn] of record.listeners) el.addEventListener(type, fn)
+    records.set(el, record)
   },
+
   updated(el, binding) {
-    apply(el, binding.value)
+    const record = records.get(el)
+    if (!record) return
+    Object.assign(record, readBinding(binding))
+    const content = record.tip?.querySelector('[data-content]')
+    if (content) content.textContent = record.text
   },
+
   beforeUnmount(el) {
-    el.removeAttribute('title')
+    const record = records.get(el)
+    if (!record) return
+    clearTimeout(record.pendingShow)
+    clearTimeout(record.pendingHide)
+    removeTip(record)
+    for (const [type, fn] of record.listeners) el.removeEventListener(type, fn)
+    records.delete(el)
   },
 }

@@ -1,0 +1,119 @@
+// Everything that depends on locale and currency: the current locale and
+// currency from the settings, and the formatters the screens show dates,
+// date-times, amounts and numbers with. The locale changes formatting only;
+// every text of the interface stays English.
+import { useSettingsStore } from '../stores/settings.js'
+
+export { LOCALE_OPTIONS } from './locales.js'
+export { FALLBACK_CURRENCIES, listCurrencies } from './currencies.js'
+
+export const FALLBACK_LOCALE = 'en-US'
+export const DEFAULT_CURRENCY = 'USD'
+
+function settingsNow() {
+  try {
+    return useSettingsStore().settings ?? {}
+  } catch {
+    // No store library yet (or none on this page): the defaults hold.
+    return {}
+  }
+}
+
+// The locale tag formatting uses: the setting `locale`, or the desktop's
+// language when it is absent, empty or "system"; "en-US" when that is empty too.
+export function getLocale() {
+  const stored = settingsNow().locale
+  if (stored && stored !== 'system') return stored
+  const engine = typeof navigator !== 'undefined' ? navigator.language : ''
+  return engine || FALLBACK_LOCALE
+}
+
+// The currency code of every amount: the setting `currency`, "USD" when absent or empty.
+export function getCurrency() {
+  return settingsNow().currency || DEFAULT_CURRENCY
+}
+
+// A locale the engine can format with: an unknown or malformed tag gives
+// "en-US" rather than an error in the middle of a screen.
+function usableLocale() {
+  const locale = getLocale()
+  try {
+    if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) return locale
+  } catch {
+    // A malformed tag.
+  }
+  return FALLBACK_LOCALE
+}
+
+function usableCurrency() {
+  const currency = getCurrency()
+  try {
+    new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
+    return currency
+  } catch {
+    return DEFAULT_CURRENCY
+  }
+}
+
+// Number formatters by locale and options; building one is costly and lists
+// format hundreds of values. Date formatters are built per call: they fix the
+// time zone of the moment they are made.
+const cache = new Map()
+
+function dateFormat(locale, options) {
+  return new Intl.DateTimeFormat(locale, options)
+}
+
+function numberFormat(locale, options) {
+  const key = `${locale}|${JSON.stringify(options)}`
+  if (!cache.has(key)) cache.set(key, new Intl.NumberFormat(locale, options))
+  return cache.get(key)
+}
+
+// The local calendar date written in the first ten characters of a text, at
+// midnight; no time-zone conversion.
+function calendarDate(text) {
+  const [year, month, day] = String(text).slice(0, 10).split('-').map(Number)
+  return new Date(year, month - 1, day)
+}
+
+const SHORT_DATE = { month: 'short', day: 'numeric', year: 'numeric' }
+const LONG_DATE = { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' }
+const DATE_TIME = { month: 'short', day: 'numeric', year: 'numeric', hour: 'numeric', minute: 'numeric' }
+
+// "Mar 9, 2025" in en-US, from a text that begins YYYY-MM-DD.
+export function formatDate(text) {
+  return dateFormat(usableLocale(), SHORT_DATE).format(calendarDate(text))
+}
+
+// "Sunday, March 9, 2025" in en-US, from a text that begins YYYY-MM-DD.
+export function formatDateLong(text) {
+  return dateFormat(usableLocale(), LONG_DATE).format(calendarDate(text))
+}
+
+// An ISO 8601 instant in the local time zone with date, hour and minute.
+export function formatDateTime(text) {
+  return dateFormat(usableLocale(), DATE_TIME).format(new Date(text))
+}
+
+function currencyFormat() {
+  return numberFormat(usableLocale(), { style: 'currency', currency: usableCurrency() })
+}
+
+// An amount in the one currency of the settings; null counts as zero.
+export function formatCurrency(amount) {
+  return currencyFormat().format(amount ?? 0)
+}
+
+// A number with exactly `digits` fraction digits, grouped.
+export function formatNumber(value, digits) {
+  return numberFormat(usableLocale(), { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(value)
+}
+
+// The currency's sign as the locale writes it ("$", "€", "CA$"), or its code.
+export function currencySymbol() {
+  const part = currencyFormat()
+    .formatToParts(0)
+    .find((p) => p.type === 'currency')
+  return part ? part.value : usableCurrency()
+}
