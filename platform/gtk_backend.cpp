@@ -341,15 +341,17 @@ gboolean GtkFramework::on_script_message(WebKitUserContentManager*, JSCValue* me
   }
   // The answer may come later (a dialog): the reply and its context are kept until then.
   struct Pending {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    Pending(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    Pending(const Pending&) = delete;
     ~Pending() {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     }
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
   };
-  auto pending = std::make_shared<Pending>(
-      Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))});
+  auto pending = std::make_shared<Pending>(reply, jsc_value_get_context(message));
   gchar* text = jsc_value_to_string(message);
   const char* uri = webkit_web_view_get_uri(e->view);
   e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "", [pending](CallReply answer) {
@@ -548,8 +550,14 @@ gboolean GtkFramework::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dial
   webkit_script_dialog_ref(dialog);
   e->owner->desktop_->message_dialog(e->label, request, [dialog, type](bool accepted) {
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, accepted);
-    webkit_script_dialog_close(dialog);
-    webkit_script_dialog_unref(dialog);
+    // Closed from the loop, never inside the signal that opened it (an answer may come at once).
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer d) -> gboolean {
+          webkit_script_dialog_close(static_cast<WebKitScriptDialog*>(d));
+          return G_SOURCE_REMOVE;
+        },
+        dialog, [](gpointer d) { webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(d)); });
   });
   return TRUE;
 }
