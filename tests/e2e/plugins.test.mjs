@@ -5,7 +5,7 @@
 // Dialogs are answered from a file (HOURWICK_AUTOMATION_DIALOGS), which the
 // program reads only when run with --automation.
 import assert from 'node:assert/strict'
-import { execFileSync } from 'node:child_process'
+import { execFileSync, spawn } from 'node:child_process'
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -182,6 +182,33 @@ describe('global shortcuts on the X display', () => {
   test('an accelerator that names no key is refused', async () => {
     const r = await inPage(app, 'return B.globalShortcut.register("CmdOrCtrl+Shift", () => {})')
     assert.deepEqual(r, { ok: false, error: 'Invalid shortcut "CmdOrCtrl+Shift": it names no key after the modifiers' })
+  })
+})
+
+describe('notifications', () => {
+  let app, service
+  before(async () => {
+    app = await startApp()
+  })
+  after(async () => {
+    service?.kill('SIGTERM')
+    await app?.stop()
+  })
+
+  test('go to the desktop notification service, and fail plainly without one', async () => {
+    const send = () => inPage(app, 'return B.notification.sendNotification({ title: "Hourwick", body: "Tracked app is no longer visible. Timer paused." })')
+    const without = await send()
+    assert.equal(without.ok, false)
+    assert.match(without.error, /^Failed to show the notification: /)
+
+    service = spawn(join(repoRoot, 'build', 'tests', 'hourwick-fake-notifications'), [], { stdio: ['ignore', 'pipe', 'inherit'] })
+    let output = ''
+    service.stdout.on('data', (d) => { output += d })
+    await until('the notification service', () => output.includes('ready\n'))
+    assert.deepEqual(await send(), { ok: true, value: null })
+    await until('the notification', () => output.includes('notify '))
+    assert.match(output, /^notify Hourwick\|Tracked app is no longer visible\. Timer paused\.$/m)
+    assert.deepEqual(await inPage(app, 'return B.notification.isPermissionGranted()'), { ok: true, value: true })
   })
 })
 
