@@ -179,6 +179,18 @@ describe('global shortcuts on the X display', () => {
     assert.equal((await app.script('return window.__reports')).length, 2)
   })
 
+  test('keys that another program holds cannot be registered', async () => {
+    const second = await startApp()
+    try {
+      const r = await inPage(second, 'return B.globalShortcut.register("CmdOrCtrl+Shift+T", () => {})')
+      assert.deepEqual(r, { ok: false,
+        error: 'Failed to register the shortcut CmdOrCtrl+Shift+T: the key combination is taken by another program' })
+      assert.deepEqual(await inPage(second, 'return B.globalShortcut.isRegistered("CmdOrCtrl+Shift+T")'), { ok: true, value: false })
+    } finally {
+      await second.stop()
+    }
+  })
+
   test('an accelerator that names no key is refused', async () => {
     const r = await inPage(app, 'return B.globalShortcut.register("CmdOrCtrl+Shift", () => {})')
     assert.deepEqual(r, { ok: false, error: 'Invalid shortcut "CmdOrCtrl+Shift": it names no key after the modifiers' })
