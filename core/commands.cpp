@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/command.h"
+#include "core/file_commands.h"
 #include "core/sound.h"
 #include "core/window_commands.h"
 #include "model/records.h"
@@ -38,6 +39,11 @@ Answer close_mini_timer_command(CommandContext& ctx, const Args&) { return null_
 Answer quit_app_command(CommandContext& ctx, const Args&) { return null_or_error(quit_app(ctx.windows)); }
 Answer get_platform_command(CommandContext&, const Args&) { return Answer::string(get_platform()); }
 
+// Writes the page's bytes to a path chosen in a save dialog.
+Answer save_binary_file_command(CommandContext& ctx, const Args& args) {
+  return null_or_error(save_binary_file(ctx.windows, args.get<std::string>(0), args.get<std::vector<std::uint8_t>>(1)));
+}
+
 // Renders and plays the tones on a thread of their own; answers at once.
 Answer play_sound(CommandContext&, const Args& args) {
   const auto& tones = args.get<std::vector<SoundTone>>(0);
@@ -53,7 +59,7 @@ const std::vector<Command>& core_commands() {
   static const std::vector<Command> commands = {
       {"get_settings", {}, ResultKind::Object, true, get_settings},
       {"update_settings", {string("key"), string("value")}, ResultKind::Null, true, update_settings},
-      {"save_binary_file", {string("path"), byte_list("data")}, ResultKind::Null, false, not_implemented},
+      {"save_binary_file", {string("path"), byte_list("data")}, ResultKind::Null, false, save_binary_file_command},
       {"open_mini_timer", {}, ResultKind::Null, false, open_mini_timer_command, true},
       {"close_mini_timer", {}, ResultKind::Null, false, close_mini_timer_command, true},
       {"quit_app", {}, ResultKind::Null, false, quit_app_command, true},

@@ -23,6 +23,12 @@ class WindowHost {
   // True for the headless runner, which has no windows at all: commands that
   // need a window are refused there.
   virtual bool headless() const { return false; }
+  // Whether the page may have a file written at `path`: nullopt when the user
+  // chose that path in a save dialog during this run, else the refusal text.
+  // Without dialogs nothing was ever chosen, so every path is refused.
+  virtual std::optional<std::string> check_write_path(const std::string& path) {
+    return "Not allowed to write " + path + ": only a file chosen in a save dialog can be written";
+  }
 };
 
 }  // namespace hw

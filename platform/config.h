@@ -61,7 +61,15 @@ struct Config {
   bool open_links = false;    // links leave the pages to the desktop's handler
   // The window the tray brings back: it is never hidden while no tray host shows the icon.
   std::string tray_window;
+  // Window-state persistence: every window but these has its size, position,
+  // maximised, full-screen, visible and decorated state saved when the program
+  // ends or the window closes, and restored when it is created; the file is
+  // ".window-state.json" in the user's configuration directory for `identifier`.
+  bool keep_window_state = false;
+  std::vector<std::string> window_state_excluded;
   bool automation = false;    // let WebKitWebDriver drive the program
+  // With automation only: a file whose lines answer the dialogs (see scripted_dialogs).
+  std::string automation_dialog_answers;
   bool web_console = false;   // copy the pages' console to standard output
 };
 

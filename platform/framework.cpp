@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -231,7 +232,7 @@ Failure Framework::create_tray(const std::vector<TrayItem>& items, std::function
 
 // ---- The bridge ----
 
-CallReply Framework::handle_message(const CallOrigin& origin, std::string_view message) {
+void Framework::handle_message(const CallOrigin& origin, std::string_view message, Responder respond) {
   // Only the top frame of the app's own page in one of our windows carries the
   // window's secret, and only while the view shows a page of the app's origin.
   const std::string expected_origin = std::string(kAppOrigin) + "/";
@@ -239,39 +240,53 @@ CallReply Framework::handle_message(const CallOrigin& origin, std::string_view m
   const auto second = first == std::string_view::npos ? first : message.find('\n', first + 1);
   if (!spec(origin.window) || origin.page_uri.substr(0, expected_origin.size()) != expected_origin ||
       second == std::string_view::npos || message.substr(0, first) != secret_for(origin.window)) {
-    return CallReply::error(std::string(kRefusedSender));
+    return respond(CallReply::error(std::string(kRefusedSender)));
   }
   const std::string_view name = message.substr(first + 1, second - first - 1);
   std::string_view args = message.substr(second + 1);
   if (args.empty()) args = "{}";
 
+  // An answer goes back once; a plugin that throws before answering answers its error.
+  auto answered = std::make_shared<bool>(false);
+  Responder once = [answered, respond = std::move(respond)](CallReply reply) {
+    if (*answered) return;
+    *answered = true;
+    respond(std::move(reply));
+  };
   try {
     if (name.substr(0, 7) == "plugin:") {
-      if (Failure refused = check_grant(config_.grants, name, origin.window)) return CallReply::error(*refused);
-      return call_plugin(origin.window, name, args);
+      if (Failure refused = check_grant(config_.grants, name, origin.window)) return once(CallReply::error(*refused));
+      return call_plugin(origin.window, name, args, once);
     }
-    if (!commands_) return CallReply::error(not_found(name));
+    if (!commands_) return once(CallReply::error(not_found(name)));
     CommandAnswer answer = commands_(name, args, origin.window);
     switch (answer.kind) {
-      case CommandAnswer::Kind::Ok: return CallReply::value(std::move(answer.text));
-      case CommandAnswer::Kind::Error: return CallReply::error(std::move(answer.text));
+      case CommandAnswer::Kind::Ok: return once(CallReply::value(std::move(answer.text)));
+      case CommandAnswer::Kind::Error: return once(CallReply::error(std::move(answer.text)));
       case CommandAnswer::Kind::NotFound: break;
     }
-    return CallReply::error(not_found(name));
+    once(CallReply::error(not_found(name)));
   } catch (const std::exception& e) {
-    return CallReply::error(std::string("Internal error in ") + std::string(name) + ": " + e.what());
+    once(CallReply::error(std::string("Internal error in ") + std::string(name) + ": " + e.what()));
   }
 }
 
-CallReply Framework::call_plugin(std::string_view window, std::string_view key, std::string_view args_json) {
+CallReply Framework::handle_message(const CallOrigin& origin, std::string_view message) {
+  auto reply = std::make_shared<std::optional<CallReply>>();
+  handle_message(origin, message, [reply](CallReply r) { *reply = std::move(r); });
+  return *reply ? std::move(**reply) : CallReply::error("the call has not been answered yet");
+}
+
+void Framework::call_plugin(std::string_view window, std::string_view key, std::string_view args_json,
+                            Responder respond) {
   const auto parsed = parse_plugin_key(key);
-  if (!parsed) return CallReply::error(not_found(key));
-  if (parsed->module == "window") return window_command(window, parsed->command);
-  if (parsed->module == "event") return event_command(window, parsed->command, args_json);
+  if (!parsed) return respond(CallReply::error(not_found(key)));
+  if (parsed->module == "window") return respond(window_command(window, parsed->command));
+  if (parsed->module == "event") return respond(event_command(window, parsed->command, args_json));
   if (auto it = plugins_.find(parsed->module); it != plugins_.end()) {
-    return it->second(window, parsed->command, args_json);
+    return it->second(PluginCall{window, parsed->command, args_json}, std::move(respond));
   }
-  return CallReply::error(std::string(key) + " is not available in this program");
+  respond(CallReply::error(std::string(key) + " is not available in this program"));
 }
 
 // The window commands act on the calling page's own window.

@@ -23,6 +23,8 @@
 
 namespace hw::platform {
 
+class Desktop;
+
 // nullopt on success, else the error text.
 using Failure = std::optional<std::string>;
 
@@ -33,6 +35,10 @@ struct CallReply {
   static CallReply value(std::string json) { return {true, std::move(json)}; }
   static CallReply error(std::string message) { return {false, std::move(message)}; }
 };
+
+// Answers one page call; it may be called later than the call itself (a
+// dialog answers when the user closes it), and only once.
+using Responder = std::function<void(CallReply)>;
 
 // Where a call came from, as the backend sees it.
 struct CallOrigin {
@@ -58,9 +64,14 @@ inline constexpr std::string_view kCloseRequestedEvent = "hourwick:close-request
 class Framework {
  public:
   using SetupStep = std::function<Failure(Framework&)>;
-  // A plugin module's page-side commands: (window, command, arguments as JSON text).
-  using PluginHandler =
-      std::function<CallReply(std::string_view window, std::string_view command, std::string_view args_json)>;
+  // One call of a plugin module's page-side command. The views live only
+  // until the handler returns; a handler that answers later copies what it keeps.
+  struct PluginCall {
+    std::string_view window;
+    std::string_view command;
+    std::string_view args_json;
+  };
+  using PluginHandler = std::function<void(const PluginCall& call, Responder respond)>;
 
   Framework();
   virtual ~Framework();
@@ -73,6 +84,9 @@ class Framework {
   void set_setup(SetupStep step);
   // Routes "plugin:<module>|..." calls (after the grant check) to `handler`.
   void register_plugin(std::string module, PluginHandler handler);
+
+  // The desktop's dialogs, notifications, links and key grabs (once run() has started).
+  Desktop& desktop() { return desktop_impl(); }
 
   // Creates the windows of `config` once the event loop runs, then the setup
   // step, and runs the loop until exit() or the end of an exit_on_destroy
@@ -111,7 +125,10 @@ class Framework {
   Failure create_tray(const std::vector<TrayItem>& items, std::function<void(std::string_view id)> on_item);
 
   // ---- Entry points of the backend (public for tests) ----
-  // One call from a page: "<secret>\n<name>\n<arguments JSON>".
+  // One call from a page: "<secret>\n<name>\n<arguments JSON>", answered through `respond`.
+  void handle_message(const CallOrigin& origin, std::string_view message, Responder respond);
+  // The same for a call that is answered at once (tests); a call still
+  // waiting for its answer reads as an error.
   CallReply handle_message(const CallOrigin& origin, std::string_view message);
   // The window is gone: its listeners go, and an exit_on_destroy window ends the loop.
   void window_destroyed(std::string_view label);
@@ -150,9 +167,10 @@ class Framework {
   virtual Failure create_tray_impl(const std::vector<TrayItem>& items,
                                    std::function<void(std::string_view id)> on_item) = 0;
   virtual bool tray_connected_impl() const = 0;
+  virtual Desktop& desktop_impl() = 0;
 
  private:
-  CallReply call_plugin(std::string_view window, std::string_view key, std::string_view args_json);
+  void call_plugin(std::string_view window, std::string_view key, std::string_view args_json, Responder respond);
   CallReply window_command(std::string_view window, std::string_view command);
   CallReply event_command(std::string_view window, std::string_view command, std::string_view args_json);
   Failure missing(std::string_view label) const;

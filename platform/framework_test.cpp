@@ -4,45 +4,12 @@
 
 #include <stdexcept>
 
+#include "platform/fake_framework.h"
+
 namespace hw::platform {
 namespace {
 
-// A backend that only records what the rules asked of it.
-class FakeFramework : public Framework {
- public:
-  std::set<std::string, std::less<>> windows{"main", "mini-timer"};
-  std::map<std::string, WindowState, std::less<>> states{{"main", {true, false, false}}, {"mini-timer", {}}};
-  std::vector<std::string> ops;                             // "hide:main", ...
-  std::vector<std::pair<std::string, std::string>> evals;  // (window, script)
-  std::set<std::string, std::less<>> dead_pages;
-  bool tray_connected = true;
-  std::optional<int> exit_code;
-
- protected:
-  std::variant<int, std::string> run_impl() override { return 0; }
-  bool has_window_impl(std::string_view l) const override { return windows.count(l) > 0; }
-  void show_impl(std::string_view l) override { op("show", l), states[std::string(l)].visible = true; }
-  void hide_impl(std::string_view l) override { op("hide", l), states[std::string(l)].visible = false; }
-  void focus_impl(std::string_view l) override { op("focus", l); }
-  void minimize_impl(std::string_view l) override { op("minimize", l), states[std::string(l)].minimized = true; }
-  void maximize_impl(std::string_view l) override { op("maximize", l), states[std::string(l)].maximized = true; }
-  void unmaximize_impl(std::string_view l) override { op("unmaximize", l), states[std::string(l)].maximized = false; }
-  WindowState window_state_impl(std::string_view l) const override { return states.find(l)->second; }
-  void start_dragging_impl(std::string_view l) override { op("drag", l); }
-  void destroy_impl(std::string_view l) override { op("destroy", l); }
-  bool page_alive_impl(std::string_view l) const override { return dead_pages.count(l) == 0; }
-  void eval_impl(std::string_view l, const std::string& script) override { evals.emplace_back(l, script); }
-  void exit_impl(int code) override { exit_code = code; }
-  void add_screen_css_impl(std::string_view l, std::string_view, int) override { op("css", l); }
-  void set_empty_title_bar_impl(std::string_view l) override { op("titlebar", l); }
-  Failure create_tray_impl(const std::vector<TrayItem>&, std::function<void(std::string_view)>) override {
-    return std::nullopt;
-  }
-  bool tray_connected_impl() const override { return tray_connected; }
-
- private:
-  void op(const char* what, std::string_view l) { ops.push_back(std::string(what) + ":" + std::string(l)); }
-};
+using testing::FakeFramework;
 
 Config test_config() {
   Config c;
@@ -182,9 +149,9 @@ TEST_F(FrameworkTest, WindowCommandsActOnTheCallersOwnWindow) {
 
 TEST_F(FrameworkTest, RegisteredPluginsReceiveTheirGrantedCommands) {
   std::string seen;
-  fw.register_plugin("dialog", [&](std::string_view window, std::string_view command, std::string_view args) {
-    seen = std::string(window) + " " + std::string(command) + " " + std::string(args);
-    return CallReply::value("\"/tmp/x.csv\"");
+  fw.register_plugin("dialog", [&](const Framework::PluginCall& c, Responder respond) {
+    seen = std::string(c.window) + " " + std::string(c.command) + " " + std::string(c.args_json);
+    respond(CallReply::value("\"/tmp/x.csv\""));
   });
   const CallReply r = call("main", "plugin:dialog|open", R"({"options":{}})");
   EXPECT_TRUE(r.ok);
@@ -192,6 +159,24 @@ TEST_F(FrameworkTest, RegisteredPluginsReceiveTheirGrantedCommands) {
   EXPECT_EQ(seen, R"(main open {"options":{}})");
   EXPECT_FALSE(call("main", "plugin:dialog|save").ok);  // not granted here: the plugin never sees it
   EXPECT_EQ(seen, R"(main open {"options":{}})");
+}
+
+TEST_F(FrameworkTest, APluginMayAnswerLaterAndAnswersOnlyOnce) {
+  Responder kept;
+  fw.register_plugin("dialog", [&](const Framework::PluginCall&, Responder respond) { kept = std::move(respond); });
+  std::vector<CallReply> replies;
+  testing::page_call(fw, "main", "plugin:dialog|open", "{}", [&](CallReply r) { replies.push_back(std::move(r)); });
+  EXPECT_TRUE(replies.empty());
+  kept(CallReply::value("\"/tmp/a\""));
+  kept(CallReply::value("\"/tmp/b\""));  // a second answer goes nowhere
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].text, "\"/tmp/a\"");
+
+  // A plugin that throws before answering answers its error.
+  fw.register_plugin("dialog", [](const Framework::PluginCall&, Responder) { throw std::runtime_error("no display"); });
+  const CallReply r = call("main", "plugin:dialog|open");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "Internal error in plugin:dialog|open: no display");
 }
 
 TEST_F(FrameworkTest, EventsReachTheListeningPages) {

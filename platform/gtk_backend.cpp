@@ -8,17 +8,21 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/framework.h"
+#include "platform/gtk_desktop.h"
 #include "platform/mime.h"
 #include "platform/navigation.h"
 #include "platform/script_text.h"
 #include "platform/tray.h"
+#include "platform/window_state.h"
 
 namespace hw::platform {
 namespace {
@@ -52,6 +56,7 @@ class GtkFramework final : public Framework {
   Failure create_tray_impl(const std::vector<TrayItem>& items,
                            std::function<void(std::string_view id)> on_item) override;
   bool tray_connected_impl() const override { return tray_.connected(); }
+  Desktop& desktop_impl() override { return *desktop_; }
 
  private:
   struct Entry {
@@ -70,6 +75,11 @@ class GtkFramework final : public Framework {
   WebKitSettings* create_settings();
   void create_window(const WindowSpec& spec, WebKitWebView* related);
   void serve(WebKitURISchemeRequest* request);
+  // Window-state persistence.
+  bool keeps_state(std::string_view label) const;
+  void restore_state(const WindowSpec& spec, GtkWindow* window);
+  void capture_state(const std::string& label);
+  void save_states();
 
   static gboolean on_start(gpointer self);
   static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
@@ -82,6 +92,9 @@ class GtkFramework final : public Framework {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer entry);
   static void on_destroy(GtkWidget*, gpointer entry);
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer entry);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer entry);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer entry);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
@@ -90,6 +103,9 @@ class GtkFramework final : public Framework {
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;  // entries outlive their windows
   std::vector<std::string> order_;                                       // labels in creation order
   IndicatorTray tray_;
+  std::unique_ptr<Desktop> desktop_;
+  std::string state_file_;  // empty: window state is not kept
+  SavedWindows saved_;      // as read at start, updated as the windows change
   int exit_code_ = 0;
   bool exit_requested_ = false;
   bool loop_running_ = false;
@@ -114,6 +130,25 @@ std::variant<int, std::string> GtkFramework::run_impl() {
     g_object_unref(pixbuf);
   }
 
+  desktop_ = create_gtk_desktop(
+      [this](std::string_view label) -> GtkWindow* {
+        Entry* e = find(label);
+        return e ? GTK_WINDOW(e->window) : nullptr;
+      },
+      c.display_name.empty() ? c.program_name : c.display_name);
+  if (c.automation && !c.automation_dialog_answers.empty()) {
+    desktop_ = scripted_dialogs(std::move(desktop_), c.automation_dialog_answers);
+  }
+  if (c.keep_window_state) {
+    const std::string id = c.identifier.empty() ? c.program_name : c.identifier;
+    gchar* path = g_build_filename(g_get_user_config_dir(), id.c_str(), ".window-state.json", nullptr);
+    state_file_ = path;
+    g_free(path);
+    gchar* text = nullptr;
+    if (g_file_get_contents(state_file_.c_str(), &text, nullptr, nullptr)) saved_ = parse_saved_windows(text);
+    g_free(text);
+  }
+
   create_context();
   // The windows are created once the loop runs, then the setup step.
   g_idle_add_full(G_PRIORITY_HIGH, on_start, this, nullptr);
@@ -122,6 +157,7 @@ std::variant<int, std::string> GtkFramework::run_impl() {
     gtk_main();
     loop_running_ = false;
   }
+  save_states();
   return exit_code_;
 }
 
@@ -204,6 +240,12 @@ void GtkFramework::create_window(const WindowSpec& spec, WebKitWebView* related)
   gtk_window_set_skip_taskbar_hint(w, spec.skip_taskbar);
   if (spec.centered) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
   e->window = window;
+  const bool restored_visible = keeps_state(spec.label) && saved_.count(spec.label) && saved_.at(spec.label).visible;
+  if (keeps_state(spec.label)) {
+    restore_state(spec, w);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), e);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), e);
+  }
 
   // Each view has its own content manager, so a message names its window.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -232,13 +274,16 @@ void GtkFramework::create_window(const WindowSpec& spec, WebKitWebView* related)
   g_signal_connect(view, "create", G_CALLBACK(on_create), e);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), e);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), e);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), e);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), e);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), e);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, page_address(spec).c_str());
-  if (spec.visible) gtk_widget_show(window);
+  // A window saved as visible is shown; one saved hidden keeps its configured
+  // visibility, so the main window never starts out of reach.
+  if (spec.visible || restored_visible) gtk_widget_show(window);
 }
 
 // ---- The app's scheme ----
@@ -294,17 +339,31 @@ gboolean GtkFramework::on_script_message(WebKitUserContentManager*, JSCValue* me
         reply, "Refused: commands are accepted only from the application's own pages");
     return TRUE;
   }
+  // The answer may come later (a dialog): the reply and its context are kept until then.
+  struct Pending {
+    Pending(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    Pending(const Pending&) = delete;
+    ~Pending() {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    }
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+  auto pending = std::make_shared<Pending>(reply, jsc_value_get_context(message));
   gchar* text = jsc_value_to_string(message);
   const char* uri = webkit_web_view_get_uri(e->view);
-  const CallReply answer = e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "");
+  e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "", [pending](CallReply answer) {
+    if (answer.ok) {
+      JSCValue* value = jsc_value_new_string(pending->context, answer.text.c_str());
+      webkit_script_message_reply_return_value(pending->reply, value);
+      g_object_unref(value);
+    } else {
+      webkit_script_message_reply_return_error_message(pending->reply, answer.text.c_str());
+    }
+  });
   g_free(text);
-  if (answer.ok) {
-    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer.text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
-  }
   return TRUE;
 }
 
@@ -335,11 +394,9 @@ gboolean GtkFramework::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   // A link the user followed leaves for the desktop's handler.
   const bool followed = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
                         webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (followed && e->owner->config().open_links && external_link_allowed(target)) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) {
-      g_warning("Cannot open %s: %s", target.c_str(), error ? error->message : "unknown error");
-      g_clear_error(&error);
+  if (followed && e->owner->config().open_links) {
+    if (const auto link = external_link(target)) {
+      if (auto error = e->owner->desktop_->open_uri(*link)) g_warning("%s", error->c_str());
     }
   }
   return TRUE;
@@ -403,7 +460,11 @@ void GtkFramework::destroy_impl(std::string_view label) {
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         auto* later = static_cast<Later*>(data);
-        if (Entry* e = later->self->find(later->label)) gtk_widget_destroy(e->window);
+        if (Entry* e = later->self->find(later->label)) {
+          later->self->capture_state(later->label);
+          later->self->save_states();
+          gtk_widget_destroy(e->window);
+        }
         return G_SOURCE_REMOVE;
       },
       new Later{this, std::string(label)}, [](gpointer data) { delete static_cast<Later*>(data); });
@@ -423,6 +484,8 @@ void GtkFramework::on_destroy(GtkWidget*, gpointer entry_ptr) {
 }
 
 void GtkFramework::exit_impl(int code) {
+  for (const std::string& label : order_) capture_state(label);
+  save_states();
   exit_code_ = code;
   exit_requested_ = true;
   if (loop_running_ && gtk_main_level() > 0) gtk_main_quit();
@@ -468,6 +531,115 @@ Failure GtkFramework::create_tray_impl(const std::vector<TrayItem>& items,
   const Config& c = config();
   return tray_.create(c.identifier.empty() ? c.program_name : c.identifier, c.window_icon, items, std::move(on_item),
                       [this](bool connected) { tray_connection_changed(connected); });
+}
+
+// ---- Script dialogs ----
+
+// The page's alert becomes a message dialog and its confirm a confirmation
+// dialog of the desktop, modal to the window; the page waits for the answer
+// while the event loop goes on.
+gboolean GtkFramework::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  MessageRequest request;
+  request.message = webkit_script_dialog_get_message(dialog);
+  const WindowSpec* spec = e->owner->spec(e->label);
+  request.title = spec ? spec->title : e->owner->config().display_name;
+  request.buttons = type == WEBKIT_SCRIPT_DIALOG_CONFIRM ? MessageRequest::Buttons::OkCancel : MessageRequest::Buttons::Ok;
+  webkit_script_dialog_ref(dialog);
+  e->owner->desktop_->message_dialog(e->label, request, [dialog, type](bool accepted) {
+    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, accepted);
+    // Closed from the loop, never inside the signal that opened it (an answer may come at once).
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer d) -> gboolean {
+          webkit_script_dialog_close(static_cast<WebKitScriptDialog*>(d));
+          return G_SOURCE_REMOVE;
+        },
+        dialog, [](gpointer d) { webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(d)); });
+  });
+  return TRUE;
+}
+
+// ---- Window state ----
+
+bool GtkFramework::keeps_state(std::string_view label) const {
+  const auto& excluded = config().window_state_excluded;
+  return !state_file_.empty() && std::find(excluded.begin(), excluded.end(), label) == excluded.end();
+}
+
+void GtkFramework::restore_state(const WindowSpec& spec, GtkWindow* window) {
+  auto it = saved_.find(spec.label);
+  if (it == saved_.end()) return;
+  const SavedWindow& s = it->second;
+  if (spec.resizable) {
+    const int width = std::max(s.width, static_cast<int>(spec.min_width.value_or(0)));
+    const int height = std::max(s.height, static_cast<int>(spec.min_height.value_or(0)));
+    gtk_window_set_default_size(window, width, height);
+  }
+  std::vector<ScreenRect> monitors;
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+    monitors.push_back({r.x, r.y, r.width, r.height});
+  }
+  if (position_on_screen(s, monitors)) gtk_window_move(window, s.x, s.y);
+  gtk_window_set_decorated(window, s.decorated);
+  if (s.maximized) gtk_window_maximize(window);
+  if (s.fullscreen) gtk_window_fullscreen(window);
+}
+
+// Takes the window's visibility and decoration now; size, position and the
+// maximised and full-screen states are followed as they change.
+void GtkFramework::capture_state(const std::string& label) {
+  Entry* e = find(label);
+  if (!e || !keeps_state(label)) return;
+  GtkWindow* w = GTK_WINDOW(e->window);
+  SavedWindow& s = saved_[label];
+  if (s.width <= 0) gtk_window_get_size(w, &s.width, &s.height);
+  s.visible = gtk_widget_get_visible(e->window);
+  s.decorated = gtk_window_get_decorated(w);
+}
+
+gboolean GtkFramework::on_configure(GtkWidget* widget, GdkEvent*, gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  SavedWindow& s = e->owner->saved_[e->label];
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+  if (!(state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) {
+    gtk_window_get_size(GTK_WINDOW(widget), &s.width, &s.height);
+    gtk_window_get_position(GTK_WINDOW(widget), &s.x, &s.y);
+    s.has_position = true;
+  }
+  return FALSE;
+}
+
+gboolean GtkFramework::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  SavedWindow& s = e->owner->saved_[e->label];
+  s.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  s.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+// Written to a temporary file beside it, then renamed into place.
+void GtkFramework::save_states() {
+  if (state_file_.empty()) return;
+  SavedWindows kept;
+  for (const auto& [label, s] : saved_) {
+    if (keeps_state(label) && s.width > 0 && s.height > 0) kept[label] = s;
+  }
+  gchar* folder = g_path_get_dirname(state_file_.c_str());
+  g_mkdir_with_parents(folder, 0700);
+  g_free(folder);
+  const std::string text = saved_windows_json(kept);
+  GError* error = nullptr;
+  if (!g_file_set_contents(state_file_.c_str(), text.c_str(), static_cast<gssize>(text.size()), &error)) {
+    g_warning("Cannot save the window state: %s", error ? error->message : "unknown error");
+    g_clear_error(&error);
+  }
 }
 
 // ---- Automation ----

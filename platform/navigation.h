@@ -2,6 +2,8 @@
 // the outside open in the desktop's handler instead.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace hw::platform {
@@ -10,8 +12,11 @@ namespace hw::platform {
 // blob of it, or an empty document.
 bool navigation_allowed(std::string_view uri);
 
-// Whether `uri` may be handed to the desktop's handler: http, https, mailto
-// and tel only (scheme compared without regard to case).
-bool external_link_allowed(std::string_view uri);
+// The link to hand to the desktop's handler for `uri`, or nullopt when it may
+// not leave: http, https, mailto and tel only (scheme compared without regard
+// to case). In a mailto link every character of the addresses that has no
+// place there is percent-encoded, so an address cannot add header fields
+// ("a@b.c&bcc=x") or break the link; a valid %XX stays as it is.
+std::optional<std::string> external_link(std::string_view uri);
 
 }  // namespace hw::platform

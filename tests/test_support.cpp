@@ -73,6 +73,11 @@ std::optional<std::string> FakeWindows::focus(std::string_view label) {
 
 void FakeWindows::exit(int code) { log += "exit " + std::to_string(code) + ";"; }
 
+std::optional<std::string> FakeWindows::check_write_path(const std::string& path) {
+  if (chosen_to_write.count(path)) return std::nullopt;
+  return WindowHost::check_write_path(path);
+}
+
 App::App() : state_(open_app_state(dir_.path() / "data")) { core_ = std::make_unique<Core>(Core{*state_, windows}); }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/app_state.h"
@@ -52,7 +53,10 @@ class FakeWindows : public WindowHost {
   std::optional<std::string> hide(std::string_view label) override;
   std::optional<std::string> focus(std::string_view label) override;
   void exit(int code) override;
+  // Refuses every path but those in `chosen_to_write` (as if picked in a save dialog).
+  std::optional<std::string> check_write_path(const std::string& path) override;
 
+  std::set<std::string> chosen_to_write;
   std::string log;                  // "show main;focus main;..." in call order
   bool main_exists = true, mini_exists = true;
   std::optional<std::string> fail;  // when set, show and hide answer this error

@@ -26,6 +26,10 @@ class NoWindows final : public hw::WindowHost {
   std::optional<std::string> focus(std::string_view) override { return kNoWindow; }
   void exit(int) override {}
   bool headless() const override { return true; }
+  // No window, so no save dialog: no path was ever chosen, and every write is refused.
+  std::optional<std::string> check_write_path(const std::string& path) override {
+    return WindowHost::check_write_path(path);
+  }
 
  private:
   static constexpr const char* kNoWindow = "There is no window in the headless runner";

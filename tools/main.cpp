@@ -3,7 +3,9 @@
 //
 //   hourwick [--automation]
 //
-// --automation lets WebKitWebDriver drive the program (tests only).
+// --automation lets WebKitWebDriver drive the program (tests only). With it,
+// and only with it, HOURWICK_AUTOMATION_DIALOGS may name a file whose lines
+// answer the dialogs in place of a person (see platform/desktop.h).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,7 @@
 #include "core/window_host.h"
 #include "platform/framework.h"
 #include "platform/logging.h"
+#include "platform/plugins.h"
 #include "platform/web_files.h"
 
 namespace {
@@ -26,15 +29,20 @@ namespace platform = hw::platform;
 // The windows as the commands see them, over the framework's windows.
 class FrameworkWindows final : public hw::WindowHost {
  public:
-  explicit FrameworkWindows(platform::Framework& framework) : framework_(framework) {}
+  FrameworkWindows(platform::Framework& framework, const platform::Plugins& plugins)
+      : framework_(framework), plugins_(plugins) {}
   bool has_window(std::string_view label) override { return framework_.has_window(label); }
   std::optional<std::string> show(std::string_view label) override { return framework_.show(label); }
   std::optional<std::string> hide(std::string_view label) override { return framework_.hide(label); }
   std::optional<std::string> focus(std::string_view label) override { return framework_.focus(label); }
   void exit(int code) override { framework_.exit(code); }
+  std::optional<std::string> check_write_path(const std::string& path) override {
+    return plugins_.picked_paths().check_write(path);
+  }
 
  private:
   platform::Framework& framework_;
+  const platform::Plugins& plugins_;
 };
 
 // The tray menu: "show" brings the main window back and focuses it, "quit"
@@ -95,8 +103,12 @@ platform::Config framework_config(const hw::AppConfig& app, bool automation, boo
   c.files = platform::find_web_file;
   c.content_security_policy = app.content_security_policy;
   c.open_links = app.shell_open_links;
+  // Window state for every window but the mini-timer.
+  c.keep_window_state = true;
+  c.window_state_excluded = {"mini-timer"};
   c.tray_window = "main";
   c.automation = automation;
+  if (automation) c.automation_dialog_answers = hw::environment_value("HOURWICK_AUTOMATION_DIALOGS").value_or("");
   c.web_console = web_console;
   return c;
 }
@@ -131,12 +143,13 @@ int main(int argc, char** argv) {
   // 3-6. Data directory, database, schema and default settings, invoice templates.
   std::unique_ptr<hw::AppState> state = hw::open_app_state(hw::default_data_dir());
 
-  // 7. The window framework. Its plugins (window state, links, dialogs, files,
-  // notifications, global shortcuts) register here with register_plugin.
+  // 7. The window framework and its plugins: window state (configured below,
+  // in framework_config), then links, dialogs, files, notifications, global shortcuts.
   std::unique_ptr<platform::Framework> framework = platform::create_gtk_framework();
+  platform::Plugins plugins(*framework);
 
   // 8. The managed state, with the windows as the commands reach them.
-  FrameworkWindows windows(*framework);
+  FrameworkWindows windows(*framework, plugins);
   hw::Core core{*state, windows};
 
   // 9. The command dispatcher, then the setup step.

@@ -255,6 +255,7 @@ export async function startApp({ seed = [], env = {} } = {}) {
       .build()
     await app.findWindows()
     await app.use('main')
+    app.helpers = descendants(app.programPid())
   } catch (error) {
     await app.stop()
     error.message += `\n--- driver and program output ---\n${driverLog.join('')}`
@@ -342,6 +343,9 @@ class App {
   }
 
   async stop() {
+    // The program's web and network processes, known while the program still runs.
+    const started = this.programPid()
+    const helpers = new Set([...(this.helpers ?? []), ...(started ? descendants(started) : [])])
     if (this.driver) {
       try {
         await this.driver.quit()
@@ -358,7 +362,15 @@ class App {
         // already gone
       }
     }
+    for (const child of helpers) {
+      try {
+        process.kill(child, 'SIGKILL')
+      } catch {
+        // already gone
+      }
+    }
     this.driverProcess.kill('SIGTERM')
-    rmSync(this.dir, { recursive: true, force: true })
+    // The web processes may still write their caches for a moment after the program ends.
+    rmSync(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
   }
 }

@@ -132,15 +132,24 @@ export const notification = {
     call('plugin:notification|notify', { options: typeof options === 'string' ? { title: options } : options }),
 }
 
-const shortcutHandlers = new Map() // accelerator -> handler
+const shortcutHandlers = new Map() // accelerator text as registered -> handler
+let shortcutReports = null // the listener of the native side's shortcut reports, once it is set up
 
-globalThis.__hourwickShortcut = (shortcut, state) => {
-  shortcutHandlers.get(shortcut)?.({ shortcut, state })
+// Reports come as the framework's event, only to the page that registered the shortcut.
+function listenForShortcutReports() {
+  shortcutReports ??= listen('hourwick:global-shortcut', ({ payload }) => {
+    shortcutHandlers.get(payload?.shortcut)?.(payload)
+  }).catch((error) => {
+    shortcutReports = null
+    throw error
+  })
+  return shortcutReports
 }
 
 export const globalShortcut = {
-  // The handler receives { shortcut, state } with state "Pressed" or "Released".
+  // The handler receives { shortcut, id, state } with state "Pressed" or "Released".
   register: async (shortcut, handler) => {
+    await listenForShortcutReports()
     await call('plugin:global-shortcut|register', { shortcut })
     shortcutHandlers.set(shortcut, handler)
   },
@@ -161,4 +170,15 @@ export function openLink(url) {
 }
 
 // The same functions for the end-to-end tests, which call them from outside the page's modules.
-globalThis.__hourwickBridge = Object.freeze({ invoke, listen, emit, emitTo, getCurrentWindow })
+globalThis.__hourwickBridge = Object.freeze({
+  invoke,
+  listen,
+  emit,
+  emitTo,
+  getCurrentWindow,
+  dialog,
+  fs,
+  notification,
+  globalShortcut,
+  openLink,
+})

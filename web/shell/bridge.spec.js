@@ -126,3 +126,65 @@ describe('the current window', () => {
     expect(channel.mock.calls[3][1]).toBe('{"event":"hourwick:close-requested"}')
   })
 })
+
+describe('global shortcuts', () => {
+  it('listens for the reports once, then hands each report to the handler of its shortcut', async () => {
+    channel.mockResolvedValue('null')
+    const { globalShortcut } = await load()
+    const toggle = vi.fn()
+    const show = vi.fn()
+    await globalShortcut.register('CmdOrCtrl+Shift+T', toggle)
+    await globalShortcut.register('CmdOrCtrl+Shift+Z', show)
+    expect(channel.mock.calls).toEqual([
+      ['plugin:event|listen', '{"event":"hourwick:global-shortcut"}'],
+      ['plugin:global-shortcut|register', '{"shortcut":"CmdOrCtrl+Shift+T"}'],
+      ['plugin:global-shortcut|register', '{"shortcut":"CmdOrCtrl+Shift+Z"}'],
+    ])
+    window.__hourwickEvent('hourwick:global-shortcut', '{"shortcut":"CmdOrCtrl+Shift+T","id":1,"state":"Pressed"}')
+    window.__hourwickEvent('hourwick:global-shortcut', '{"shortcut":"CmdOrCtrl+Shift+T","id":1,"state":"Released"}')
+    expect(toggle.mock.calls).toEqual([
+      [{ shortcut: 'CmdOrCtrl+Shift+T', id: 1, state: 'Pressed' }],
+      [{ shortcut: 'CmdOrCtrl+Shift+T', id: 1, state: 'Released' }],
+    ])
+    expect(show).not.toHaveBeenCalled()
+
+    // After unregistering all, reports reach no handler.
+    await globalShortcut.unregisterAll()
+    window.__hourwickEvent('hourwick:global-shortcut', '{"shortcut":"CmdOrCtrl+Shift+T","id":1,"state":"Pressed"}')
+    expect(toggle).toHaveBeenCalledTimes(2)
+  })
+
+  it('keeps no handler for a shortcut the native side refused, and tries the listener again', async () => {
+    channel.mockRejectedValueOnce(new Error('no events')).mockResolvedValue('null')
+    const { globalShortcut } = await load()
+    const handler = vi.fn()
+    await expect(globalShortcut.register('Ctrl+T', handler)).rejects.toBe('no events')
+    channel.mockImplementation(async (name) => {
+      if (name === 'plugin:global-shortcut|register') throw new Error('Invalid shortcut')
+      return 'null'
+    })
+    await expect(globalShortcut.register('Ctrl+T', handler)).rejects.toBe('Invalid shortcut')
+    expect(channel.mock.calls.filter(([name]) => name === 'plugin:event|listen')).toHaveLength(2)
+    window.__hourwickEvent('hourwick:global-shortcut', '{"shortcut":"Ctrl+T","id":1,"state":"Pressed"}')
+    expect(handler).not.toHaveBeenCalled()
+  })
+})
+
+describe('plugins', () => {
+  it('sends each plugin call with its arguments', async () => {
+    channel.mockImplementation(async (name) => (name === 'plugin:fs|read_file' ? '[1,2,255]' : 'null'))
+    const { dialog, fs, notification, openLink } = await load()
+    await dialog.save({ defaultPath: 'a.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] })
+    await expect(fs.readFile('/a.png')).resolves.toEqual(Uint8Array.from([1, 2, 255]))
+    await fs.writeTextFile('/a.json', '{}')
+    await notification.sendNotification({ title: 'Hourwick', body: 'Paused' })
+    await openLink('mailto:a@b.c')
+    expect(channel.mock.calls).toEqual([
+      ['plugin:dialog|save', '{"options":{"defaultPath":"a.pdf","filters":[{"name":"PDF","extensions":["pdf"]}]}}'],
+      ['plugin:fs|read_file', '{"path":"/a.png"}'],
+      ['plugin:fs|write_text_file', '{"path":"/a.json","contents":"{}"}'],
+      ['plugin:notification|notify', '{"options":{"title":"Hourwick","body":"Paused"}}'],
+      ['plugin:shell|open', '{"path":"mailto:a@b.c"}'],
+    ])
+  })
+})

@@ -1,0 +1,293 @@
+#include "platform/plugins.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/fake_framework.h"
+
+namespace hw::platform {
+namespace {
+
+using testing::FakeFramework;
+
+class PluginsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Config c;
+    for (const char* label : {"main", "mini-timer"}) {
+      WindowSpec w;
+      w.label = label;
+      w.page = std::string(label) == "main" ? "index.html" : "mini-timer.html";
+      c.windows.push_back(w);
+    }
+    c.display_name = "Hourwick";
+    const std::vector<std::string> both = {"main", "mini-timer"};
+    for (const char* key :
+         {"plugin:dialog|open", "plugin:dialog|ask", "plugin:dialog|confirm", "plugin:dialog|message",
+          "plugin:fs|read_file", "plugin:fs|read_text_file", "plugin:fs|write_text_file", "plugin:event|listen",
+          "plugin:global-shortcut|register", "plugin:global-shortcut|unregister",
+          "plugin:global-shortcut|unregister_all", "plugin:global-shortcut|is_registered", "plugin:notification|notify",
+          "plugin:notification|is_permission_granted", "plugin:notification|request_permission", "plugin:shell|open"}) {
+      c.grants[key] = {{true, both}};
+    }
+    // Only the main window may open a save dialog here.
+    c.grants["plugin:dialog|save"] = {{true, {"main"}}};
+    ASSERT_EQ(std::get<int>(fw.run(c)), 0);
+    dir = std::filesystem::temp_directory_path() / ("hourwick-plugins-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // A call answered at once.
+  CallReply call(std::string_view window, std::string_view name, std::string_view args = "{}") {
+    std::optional<CallReply> reply;
+    testing::page_call(fw, window, name, args, [&](CallReply r) { reply = std::move(r); });
+    EXPECT_TRUE(reply) << name << " was not answered at once";
+    return reply.value_or(CallReply::error("no answer"));
+  }
+  // A call whose answer arrives later (a dialog): its answer lands in *out.
+  void call_later(std::string_view window, std::string_view name, std::string_view args,
+                  std::shared_ptr<std::optional<CallReply>> out) {
+    testing::page_call(fw, window, name, args, [out](CallReply r) { *out = std::move(r); });
+  }
+  // The user chooses `paths` in the file dialog that this call opens; answers the call's reply.
+  CallReply pick(std::string_view command, std::optional<std::vector<std::string>> paths,
+                 std::string_view options = "{}") {
+    auto out = std::make_shared<std::optional<CallReply>>();
+    call_later("main", std::string("plugin:dialog|") + std::string(command),
+               std::string(R"({"options":)") + std::string(options) + "}", out);
+    EXPECT_FALSE(*out);  // waits for the user
+    desktop().choose(std::move(paths));
+    return out->value_or(CallReply::error("no answer"));
+  }
+  testing::FakeDesktop& desktop() { return fw.fake_desktop; }
+  static std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+  std::string file(const char* name) const { return (dir / name).string(); }
+  static std::string content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  FakeFramework fw;
+  Plugins plugins{fw};
+  std::filesystem::path dir;
+};
+
+TEST_F(PluginsTest, ACommandTheWindowIsNotGrantedIsRefusedBeforeAnyDialog) {
+  const CallReply r = call("mini-timer", "plugin:dialog|save", R"({"options":{}})");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "plugin:dialog|save not allowed on window \"mini-timer\": the command is not in its permission grants");
+  EXPECT_FALSE(call("main", "plugin:fs|write_file", R"({"path":"/tmp/x"})").ok);
+  EXPECT_FALSE(call("main", "plugin:global-shortcut|register_all").ok);
+  EXPECT_TRUE(desktop().file_dialogs.empty());
+}
+
+TEST_F(PluginsTest, OnlyAFileChosenInASaveDialogCanBeWritten) {
+  const std::string target = file("out.json");
+  const std::string args = R"({"path":)" + json_string(target) + R"(,"contents":"{\"a\":1}"})";
+
+  CallReply r = call("main", "plugin:fs|write_text_file", args);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "Not allowed to write " + target + ": only a file chosen in a save dialog can be written");
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  // Cancelled: still nothing.
+  EXPECT_EQ(pick("save", std::nullopt).text, "null");
+  EXPECT_FALSE(call("main", "plugin:fs|write_text_file", args).ok);
+  // A file chosen to open is not one chosen to write.
+  EXPECT_EQ(pick("open", std::vector<std::string>{target}).text, json_string(target));
+  EXPECT_FALSE(call("main", "plugin:fs|write_text_file", args).ok);
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  r = pick("save", std::vector<std::string>{target});
+  EXPECT_EQ(r.text, json_string(target));
+  r = call("main", "plugin:fs|write_text_file", args);
+  EXPECT_TRUE(r.ok) << r.text;
+  EXPECT_EQ(content(target), "{\"a\":1}");
+  // Chosen once, writable for the rest of the run, and a write replaces the content.
+  call("main", "plugin:fs|write_text_file", R"({"path":)" + json_string(target) + R"(,"contents":"x"})");
+  EXPECT_EQ(content(target), "x");
+  // The same path in another spelling is another path.
+  EXPECT_FALSE(call("main", "plugin:fs|write_text_file",
+                    R"({"path":)" + json_string(dir.string() + "/./out.json") + R"(,"contents":"y"})")
+                   .ok);
+}
+
+TEST_F(PluginsTest, OnlyAFileChosenInAnOpenDialogCanBeRead) {
+  const std::string text = file("in.ics"), bytes = file("logo.png"), saved = file("saved.txt");
+  std::ofstream(text) << "BEGIN:VCALENDAR\n\xff";
+  std::ofstream(bytes, std::ios::binary) << std::string("\x89PNG\0\xff", 6);
+  std::ofstream(saved) << "secret";
+
+  const std::string read_text = R"({"path":)" + json_string(text) + "}";
+  CallReply r = call("main", "plugin:fs|read_text_file", read_text);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "Not allowed to read " + text + ": only a file chosen in an open dialog can be read");
+  // Chosen to save is not chosen to read; a chosen folder opens no file in it.
+  pick("save", std::vector<std::string>{saved});
+  EXPECT_FALSE(call("main", "plugin:fs|read_text_file", R"({"path":)" + json_string(saved) + "}").ok);
+  pick("open", std::vector<std::string>{dir.string()}, R"({"directory":true})");
+  EXPECT_FALSE(call("main", "plugin:fs|read_text_file", R"({"path":)" + json_string(dir.string()) + "}").ok);
+
+  // Several files at once: an array, each one readable.
+  r = pick("open", std::vector<std::string>{text, bytes}, R"({"multiple":true})");
+  EXPECT_EQ(r.text, "[" + json_string(text) + "," + json_string(bytes) + "]");
+  r = call("main", "plugin:fs|read_text_file", read_text);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text, "\"BEGIN:VCALENDAR\\n\xef\xbf\xbd\"");  // a byte that is not UTF-8 reads as U+FFFD
+  r = call("main", "plugin:fs|read_file", R"({"path":)" + json_string(bytes) + "}");
+  EXPECT_EQ(r.text, "[137,80,78,71,0,255]");
+
+  // A chosen file that is gone: the system's error.
+  std::filesystem::remove(text);
+  EXPECT_EQ(call("main", "plugin:fs|read_text_file", read_text).text, "No such file or directory (os error 2)");
+}
+
+TEST_F(PluginsTest, FileDialogsTakeThePagesOptionsAndAreModalToTheCallersWindow) {
+  auto out = std::make_shared<std::optional<CallReply>>();
+  call_later("mini-timer", "plugin:dialog|open",
+             R"({"options":{"title":"Choose receipt image","defaultPath":"/home/u","multiple":false,
+                 "filters":[{"name":"Images","extensions":["png","jpg"]},{"name":"bad"},5]}})",
+             out);
+  ASSERT_EQ(desktop().file_dialogs.size(), 1u);
+  const auto& d = desktop().file_dialogs.front();
+  EXPECT_EQ(d.window, "mini-timer");
+  EXPECT_EQ(d.request.kind, FileDialogRequest::Kind::Open);
+  EXPECT_EQ(d.request.title, "Choose receipt image");
+  EXPECT_EQ(d.request.default_path, "/home/u");
+  ASSERT_EQ(d.request.filters.size(), 1u);
+  EXPECT_EQ(d.request.filters[0].name, "Images");
+  EXPECT_EQ(d.request.filters[0].extensions, (std::vector<std::string>{"png", "jpg"}));
+  desktop().choose(std::vector<std::string>{"/home/u/r.png"});
+  EXPECT_EQ((*out)->text, "\"/home/u/r.png\"");
+}
+
+TEST_F(PluginsTest, MessageDialogsAnswerWhatTheUserChose) {
+  struct Case {
+    const char* command;
+    bool accept;
+    const char* answer;
+    MessageRequest::Buttons buttons;
+  } cases[] = {
+      {"ask", true, "true", MessageRequest::Buttons::YesNo},
+      {"ask", false, "false", MessageRequest::Buttons::YesNo},
+      {"confirm", true, "true", MessageRequest::Buttons::OkCancel},
+      {"confirm", false, "false", MessageRequest::Buttons::OkCancel},
+      {"message", true, "null", MessageRequest::Buttons::Ok},
+  };
+  for (const Case& c : cases) {
+    auto out = std::make_shared<std::optional<CallReply>>();
+    call_later("main", std::string("plugin:dialog|") + c.command,
+               R"({"message":"Delete it?","options":{"kind":"warning","okLabel":"Delete"}})", out);
+    ASSERT_EQ(desktop().message_dialogs.size(), 1u) << c.command;
+    const MessageRequest& m = desktop().message_dialogs.front().request;
+    EXPECT_EQ(m.message, "Delete it?");
+    EXPECT_EQ(m.title, "Hourwick");  // the application's name when the page gives none
+    EXPECT_EQ(m.kind, MessageRequest::Kind::Warning);
+    EXPECT_EQ(m.ok_label, "Delete");
+    EXPECT_EQ(m.buttons, c.buttons);
+    EXPECT_FALSE(*out);
+    desktop().answer(c.accept);
+    EXPECT_EQ((*out)->text, c.answer) << c.command;
+  }
+  // A title given as the options themselves.
+  auto out = std::make_shared<std::optional<CallReply>>();
+  call_later("main", "plugin:dialog|message", R"({"message":"Saved","options":"Backup"})", out);
+  EXPECT_EQ(desktop().message_dialogs.front().request.title, "Backup");
+  EXPECT_FALSE(call("main", "plugin:dialog|ask", R"({"options":{}})").ok);  // no message
+}
+
+TEST_F(PluginsTest, GlobalShortcutsReportPressAndReleaseToTheRegisteringPage) {
+  ASSERT_TRUE(call("main", "plugin:event|listen", R"({"event":"hourwick:global-shortcut"})").ok);
+  ASSERT_TRUE(call("main", "plugin:global-shortcut|register", R"({"shortcut":"CmdOrCtrl+Shift+T"})").ok);
+  ASSERT_TRUE(desktop().grabs.count("<Control><Shift>t"));
+  EXPECT_EQ(call("main", "plugin:global-shortcut|is_registered", R"({"shortcut":"Ctrl+Shift+t"})").text, "true");
+  EXPECT_EQ(call("main", "plugin:global-shortcut|is_registered", R"({"shortcut":"CmdOrCtrl+Shift+Z"})").text, "false");
+
+  desktop().grabs["<Control><Shift>t"](true);
+  desktop().grabs["<Control><Shift>t"](false);
+  ASSERT_EQ(fw.evals.size(), 2u);
+  EXPECT_EQ(fw.evals[0].first, "main");
+  EXPECT_NE(fw.evals[0].second.find(R"(\"shortcut\":\"CmdOrCtrl+Shift+T\")"), std::string::npos) << fw.evals[0].second;
+  EXPECT_NE(fw.evals[0].second.find(R"(\"state\":\"Pressed\")"), std::string::npos);
+  EXPECT_NE(fw.evals[1].second.find(R"(\"state\":\"Released\")"), std::string::npos);
+
+  // The same keys again, in any spelling, are refused; so is what the desktop will not grab.
+  CallReply r = call("main", "plugin:global-shortcut|register", R"({"shortcut":"Ctrl+Shift+T"})");
+  EXPECT_EQ(r.text, "The shortcut Ctrl+Shift+T is already registered (as CmdOrCtrl+Shift+T)");
+  desktop().taken.insert("<Control><Shift>z");
+  r = call("main", "plugin:global-shortcut|register", R"({"shortcut":"CmdOrCtrl+Shift+Z"})");
+  EXPECT_EQ(r.text, "Failed to register the shortcut CmdOrCtrl+Shift+Z: another program holds it");
+  r = call("main", "plugin:global-shortcut|register", R"({"shortcut":"CmdOrCtrl+Shift"})");
+  EXPECT_EQ(r.text, "Invalid shortcut \"CmdOrCtrl+Shift\": it names no key after the modifiers");
+  EXPECT_FALSE(call("main", "plugin:global-shortcut|register", R"({})").ok);
+
+  // Unregistering lets the keys go.
+  ASSERT_TRUE(call("main", "plugin:global-shortcut|register", R"({"shortcut":"Alt+F5"})").ok);
+  EXPECT_TRUE(call("main", "plugin:global-shortcut|unregister", R"({"shortcut":"CmdOrCtrl+Shift+T"})").ok);
+  EXPECT_FALSE(desktop().grabs.count("<Control><Shift>t"));
+  EXPECT_TRUE(desktop().grabs.count("<Alt>F5"));
+  EXPECT_TRUE(call("main", "plugin:global-shortcut|unregister_all").ok);
+  EXPECT_TRUE(desktop().grabs.empty());
+  EXPECT_EQ(call("main", "plugin:global-shortcut|is_registered", R"({"shortcut":"Alt+F5"})").text, "false");
+}
+
+TEST_F(PluginsTest, NotificationsGoToTheDesktop) {
+  EXPECT_EQ(call("main", "plugin:notification|is_permission_granted").text, "true");
+  EXPECT_EQ(call("main", "plugin:notification|request_permission").text, "\"granted\"");
+  EXPECT_TRUE(call("main", "plugin:notification|notify",
+                   R"({"options":{"title":"Hourwick","body":"Tracked app is no longer visible. Timer paused."}})")
+                  .ok);
+  ASSERT_EQ(desktop().notifications.size(), 1u);
+  EXPECT_EQ(desktop().notifications[0].title, "Hourwick");
+  EXPECT_EQ(desktop().notifications[0].body, "Tracked app is no longer visible. Timer paused.");
+  desktop().fail = "No notification service";
+  EXPECT_EQ(call("main", "plugin:notification|notify", R"({"options":"Hi"})").text, "No notification service");
+}
+
+TEST_F(PluginsTest, LinksOpenOnlyForTheFourSchemes) {
+  EXPECT_TRUE(call("main", "plugin:shell|open", R"({"path":"mailto:a@b.c&bcc=d@e.f?subject=Hi%20there"})").ok);
+  EXPECT_TRUE(call("main", "plugin:shell|open", R"({"path":"https://example.com"})").ok);
+  CallReply r = call("main", "plugin:shell|open", R"({"path":"file:///etc/passwd"})");
+  EXPECT_EQ(r.text, "Not allowed to open file:///etc/passwd: only http, https, mailto and tel links are opened");
+  EXPECT_FALSE(call("main", "plugin:shell|open", R"({"path":"/usr/bin/xterm"})").ok);
+  EXPECT_EQ(desktop().opened,
+            (std::vector<std::string>{"mailto:a@b.c%26bcc%3Dd@e.f?subject=Hi%20there", "https://example.com"}));
+}
+
+TEST(ScriptedDialogs, AnswerEachDialogWithTheNextLineOfTheirFile) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("hourwick-answers-" + std::to_string(::getpid()))).string();
+  std::ofstream(file) << "\"/tmp/a.pdf\"\n[\"/tmp/b\",\"/tmp/c\"]\nnull\ntrue\nfalse\n";
+  auto inner = std::make_unique<testing::FakeDesktop>();
+  testing::FakeDesktop* real = inner.get();
+  auto desktop = scripted_dialogs(std::move(inner), file);
+
+  std::vector<std::optional<std::vector<std::string>>> files;
+  std::vector<bool> answers;
+  for (int i = 0; i < 3; ++i) desktop->file_dialog("main", {}, [&](auto paths) { files.push_back(paths); });
+  for (int i = 0; i < 3; ++i) desktop->message_dialog("main", {}, [&](bool a) { answers.push_back(a); });
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0], (std::vector<std::string>{"/tmp/a.pdf"}));
+  EXPECT_EQ(files[1], (std::vector<std::string>{"/tmp/b", "/tmp/c"}));
+  EXPECT_EQ(files[2], std::nullopt);
+  // true, false, then nothing left: cancelled.
+  EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(real->file_dialogs.empty());  // no real dialog was shown
+  EXPECT_TRUE(real->message_dialogs.empty());
+  // Everything else goes to the real desktop.
+  EXPECT_EQ(desktop->open_uri("https://example.com"), std::nullopt);
+  EXPECT_EQ(real->opened, (std::vector<std::string>{"https://example.com"}));
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace hw::platform
