@@ -112,6 +112,22 @@ export function descendants(pid) {
   return out
 }
 
+// Whether a process runs (a zombie has ended).
+function running(pid) {
+  try {
+    return !/^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'))
+  } catch {
+    return false
+  }
+}
+
+// Removes a test folder once the processes that wrote into it have ended: WebKit's
+// helper processes outlive a killed program for a moment and may still write their caches.
+async function removeFolder(dir, pids) {
+  await waitFor('the processes to end', () => pids.every((p) => !running(p)), 5000).catch(() => {})
+  rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 })
+}
+
 // The command name of a process, cut to 15 characters ("WebKitWebProces"), or null.
 export function processName(pid) {
   try {
@@ -215,9 +231,10 @@ export async function launchProgram({ env = {} } = {}) {
     exited,
     stderr: () => stderr.join(''),
     async stop() {
+      const tree = [child.pid, ...descendants(child.pid)]
       child.kill('SIGKILL')
       await exited
-      rmSync(dir, { recursive: true, force: true })
+      await removeFolder(dir, tree)
     },
   }
 }
@@ -342,6 +359,8 @@ class App {
   }
 
   async stop() {
+    const pid = this.programPid()
+    const tree = pid ? [pid, ...descendants(pid)] : []
     if (this.driver) {
       try {
         await this.driver.quit()
@@ -350,15 +369,15 @@ class App {
       }
       this.driver = null
     }
-    const pid = this.programPid()
-    if (pid) {
+    const left = this.programPid()
+    if (left) {
       try {
-        process.kill(pid, 'SIGKILL')
+        process.kill(left, 'SIGKILL')
       } catch {
         // already gone
       }
     }
     this.driverProcess.kill('SIGTERM')
-    rmSync(this.dir, { recursive: true, force: true })
+    await removeFolder(this.dir, tree)
   }
 }
