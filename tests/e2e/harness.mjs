@@ -121,10 +121,33 @@ function running(pid) {
   }
 }
 
+// The processes started for a test folder: their HOME lies inside it.
+function processesOf(dir) {
+  const home = `HOME=${join(dir, 'home')}\0`
+  const out = []
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      if (`\0${readFileSync(`/proc/${entry}/environ`, 'latin1')}`.includes(`\0${home}`)) out.push(Number(entry))
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return out.filter(running)
+}
+
 // Removes a test folder once the processes that wrote into it have ended: WebKit's
-// helper processes outlive a killed program for a moment and may still write their caches.
-async function removeFolder(dir, pids) {
-  await waitFor('the processes to end', () => pids.every((p) => !running(p)), 5000).catch(() => {})
+// helper processes outlive the program for a moment and may still write their caches.
+async function removeFolder(dir) {
+  await waitFor('the processes to end', () => processesOf(dir).length === 0, 5000).catch(() => {
+    for (const pid of processesOf(dir)) {
+      try {
+        process.kill(pid, 'SIGKILL')
+      } catch {
+        // already gone
+      }
+    }
+  })
   rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 })
 }
 
@@ -231,10 +254,9 @@ export async function launchProgram({ env = {} } = {}) {
     exited,
     stderr: () => stderr.join(''),
     async stop() {
-      const tree = [child.pid, ...descendants(child.pid)]
       child.kill('SIGKILL')
       await exited
-      await removeFolder(dir, tree)
+      await removeFolder(dir)
     },
   }
 }
@@ -359,8 +381,6 @@ class App {
   }
 
   async stop() {
-    const pid = this.programPid()
-    const tree = pid ? [pid, ...descendants(pid)] : []
     if (this.driver) {
       try {
         await this.driver.quit()
@@ -378,6 +398,6 @@ class App {
       }
     }
     this.driverProcess.kill('SIGTERM')
-    await removeFolder(this.dir, tree)
+    await removeFolder(this.dir)
   }
 }
