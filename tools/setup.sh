@@ -24,9 +24,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   pulseaudio-utils
 )
-# What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools.
+# What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools,
+# and a window manager for the window buttons.
 if [[ "$mode" == test ]]; then
-  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev libxtst-dev)
+  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev libxtst-dev openbox)
 fi
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)

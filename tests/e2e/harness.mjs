@@ -112,6 +112,45 @@ export function descendants(pid) {
   return out
 }
 
+// Whether a process runs (a zombie has ended).
+function running(pid) {
+  try {
+    return !/^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'))
+  } catch {
+    return false
+  }
+}
+
+// The processes started for a test folder: their HOME lies inside it.
+function processesOf(dir) {
+  const home = `HOME=${join(dir, 'home')}\0`
+  const out = []
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      if (`\0${readFileSync(`/proc/${entry}/environ`, 'latin1')}`.includes(`\0${home}`)) out.push(Number(entry))
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return out.filter(running)
+}
+
+// Removes a test folder once the processes that wrote into it have ended: WebKit's
+// helper processes outlive the program for a moment and may still write their caches.
+async function removeFolder(dir) {
+  await waitFor('the processes to end', () => processesOf(dir).length === 0, 5000).catch(() => {
+    for (const pid of processesOf(dir)) {
+      try {
+        process.kill(pid, 'SIGKILL')
+      } catch {
+        // already gone
+      }
+    }
+  })
+  rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 })
+}
+
 // The command name of a process, cut to 15 characters ("WebKitWebProces"), or null.
 export function processName(pid) {
   try {
@@ -217,7 +256,7 @@ export async function launchProgram({ env = {} } = {}) {
     async stop() {
       child.kill('SIGKILL')
       await exited
-      rmSync(dir, { recursive: true, force: true })
+      await removeFolder(dir)
     },
   }
 }
@@ -354,10 +393,10 @@ class App {
       }
       this.driver = null
     }
-    const pid = this.programPid()
-    if (pid) {
+    const left = this.programPid()
+    if (left) {
       try {
-        process.kill(pid, 'SIGKILL')
+        process.kill(left, 'SIGKILL')
       } catch {
         // already gone
       }
@@ -370,7 +409,6 @@ class App {
       }
     }
     this.driverProcess.kill('SIGTERM')
-    // The web processes may still write their caches for a moment after the program ends.
-    rmSync(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+    await removeFolder(this.dir)
   }
 }

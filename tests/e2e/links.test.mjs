@@ -53,7 +53,7 @@ describe('links in a page', () => {
     await clickLink('tel:+15551234', '_blank')
     await app.driver.wait(async () => opened().length >= 3, 5000)
     assert.deepEqual(opened(), ['https://example.com/a?b=1', 'mailto:someone@example.com', 'tel:+15551234'])
-    assert.equal(await app.script('return location.origin + location.pathname'), 'app://localhost/index.html')
+    assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/')
   })
 
   test('other links go nowhere', async () => {
@@ -62,6 +62,6 @@ describe('links in a page', () => {
     await clickLink('ftp://example.com/')
     await new Promise((r) => setTimeout(r, 1000))
     assert.equal(opened().length, before)
-    assert.equal(await app.script('return location.origin + location.pathname'), 'app://localhost/index.html')
+    assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/')
   })
 })

@@ -10,7 +10,10 @@ import { descendants, processName, repoRoot, startApp } from './harness.mjs'
 describe('the running program', () => {
   let app
   before(async () => {
-    app = await startApp()
+    // The main page hides its window on a close request instead of ending the
+    // program; without a tray host the window then stays, so the program runs
+    // on through the tests below that close it.
+    app = await startApp({ seed: [['update_settings', { key: 'close_to_tray', value: 'true' }]] })
   })
   after(async () => {
     await app?.stop()
@@ -18,12 +21,13 @@ describe('the running program', () => {
 
   test('the main page loads from the app scheme and mounts', async () => {
     await app.use('main')
-    const page = await app.script(
-      'return { url: location.href, secure: isSecureContext, text: document.querySelector("#app").innerText }',
-    )
-    assert.equal(page.url, 'app://localhost/index.html')
+    const page = await app.script(`return { url: location.href, secure: isSecureContext, title: document.title,
+      rail: !!document.querySelector('nav[aria-label="Main navigation"]') }`)
+    // The router keeps the screen's path after the "#".
+    assert.equal(page.url, 'app://localhost/index.html#/')
     assert.equal(page.secure, true)
-    assert.match(page.text, /Hourwick/)
+    assert.equal(page.title, 'Dashboard - Hourwick')
+    assert.equal(page.rail, true)
 
     await app.use('mini-timer')
     assert.equal(await app.script('return location.href'), 'app://localhost/mini-timer.html')
@@ -165,7 +169,7 @@ describe('the running program', () => {
     await app.use('main')
     await app.script('location.href = "https://example.com/"')
     await new Promise((r) => setTimeout(r, 500))
-    assert.equal(await app.script('return location.href'), 'app://localhost/index.html')
+    assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/')
   })
 
   test('a screenshot shows the main page', async () => {
@@ -212,7 +216,9 @@ describe('the running program', () => {
       window.__hourwickBridge.getCurrentWindow().onCloseRequested(() => { window.__closeRequests++ }).then(() => done())`)
     app.closeWindow('Hourwick')
     await app.driver.wait(async () => (await app.script('return window.__closeRequests')) === 1, 5000)
-    // The page did not close the window: it is still there and answers.
+    // The page chose to hide the window (no tray host: it stays shown); nothing closed it.
+    await new Promise((r) => setTimeout(r, 300))
+    assert.equal(await app.script('return document.visibilityState'), 'visible')
     assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
   })
 

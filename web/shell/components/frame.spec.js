@@ -61,6 +61,52 @@ describe('title bar window buttons', () => {
     expect(bar.find('button[aria-label="Restore"]').exists()).toBe(true)
   })
 
+  it('keeps reading the window after a toggle until the window manager has carried it out', async () => {
+    vi.useFakeTimers()
+    try {
+      let max = false
+      let reads = 0
+      // The state changes only at the third read after the toggle.
+      fakeBridge.answer('plugin:window|is_maximized', () => {
+        reads++
+        return max && reads >= 3
+      })
+      fakeBridge.answer('plugin:window|toggle_maximize', () => {
+        max = !max
+        reads = 0
+        return null
+      })
+      const bar = await mountBar()
+      await bar.get('button[aria-label="Maximize"]').trigger('click')
+      await vi.advanceTimersByTimeAsync(500)
+      expect(bar.find('button[aria-label="Restore"]').exists()).toBe(true)
+      expect(reads).toBe(3)
+
+      // A window manager that refuses: the flag stays, and the reading stops after a second.
+      fakeBridge.answer('plugin:window|toggle_maximize', null)
+      await bar.get('button[aria-label="Restore"]').trigger('click')
+      await vi.advanceTimersByTimeAsync(5000)
+      expect(bar.find('button[aria-label="Restore"]').exists()).toBe(true)
+      expect(fakeBridge.names((n) => n === 'plugin:window|is_maximized').length).toBeLessThanOrEqual(1 + 3 + 10)
+    } finally {
+      vi.useRealTimers()
+    }
+  })
+
+  it('toggles on the second press of a double click, which the drag of the first leaves to the page', async () => {
+    const bar = await mountBar()
+    fakeBridge.reset()
+    await bar.get('header').trigger('mousedown', { button: 0, detail: 1 })
+    await bar.get('header').trigger('mousedown', { button: 0, detail: 2 })
+    // Where the releases do arrive, the dblclick event must not toggle a second time.
+    await bar.get('header').trigger('dblclick', { button: 0, detail: 2 })
+    await settle()
+    expect(windowCalls().filter((n) => n !== 'plugin:window|is_maximized')).toEqual([
+      'plugin:window|start_dragging',
+      'plugin:window|toggle_maximize',
+    ])
+  })
+
   it('starts a drag from the bar but not from its buttons', async () => {
     const bar = await mountBar()
     await bar.get('header').trigger('mousedown', { button: 0 })

@@ -1,0 +1,417 @@
+// The main page's frame in the real program, over a real database: what a
+// person sees of the theme, the title bar, the rail, the toasts and closing.
+import assert from 'node:assert/strict'
+import { execFileSync, spawn } from 'node:child_process'
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp, startFakeTray } from './harness.mjs'
+
+const helpers = join(repoRoot, 'build', 'tests')
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+
+// Calls an action of one of the page's stores, as its screens do: { ok, value } or { ok: false, error }.
+function storeAction(app, store, action, ...args) {
+  return app.asyncScript(
+    `const done = arguments[arguments.length - 1]
+     const [id, name, args] = arguments
+     const s = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get(id)
+     Promise.resolve().then(() => s[name](...args))
+       .then((value) => done({ ok: true, value: value ?? null }), (error) => done({ ok: false, error: String(error) }))`,
+    store,
+    action,
+    args,
+  )
+}
+
+// What the page looks like: the root's attributes, token values and the computed colours of real elements.
+const look = (app) =>
+  app.script(`const root = document.documentElement
+    const token = (name) => getComputedStyle(root).getPropertyValue(name).trim()
+    const color = (selector, property) => getComputedStyle(document.querySelector(selector))[property]
+    return {
+      theme: root.getAttribute('data-theme'), accent: root.getAttribute('data-accent'),
+      accentToken: token('--color-accent'), bgToken: token('--color-bg-base'),
+      page: color('body', 'backgroundColor'), text: color('body', 'color'),
+      titleBar: color('header', 'backgroundColor'), productName: color('header > span', 'color'),
+      currentMark: color('nav button[aria-current="page"] > span', 'backgroundColor'),
+    }`)
+
+const DARK_AMBER = {
+  accentToken: '#d97706',
+  bgToken: '#1a1a18',
+  page: 'rgb(26, 26, 24)',
+  text: 'rgb(245, 245, 240)',
+  titleBar: 'rgb(34, 34, 32)',
+  productName: 'rgb(251, 191, 36)',
+  currentMark: 'rgb(217, 119, 6)',
+}
+
+const toasts = (app) =>
+  app.script(`return [...document.querySelectorAll('[aria-label="Notifications"] > [data-toast-id]')].map((t) => ({
+    role: t.getAttribute('role'), text: t.innerText.replace(/\\s+/g, ' ').trim(),
+    actions: [...t.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')) }))`)
+
+const visibility = (app) => app.script('return document.visibilityState')
+
+async function waitUntil(app, what, check, timeoutMs = 5000) {
+  await app.driver.wait(check, timeoutMs, `timed out waiting for ${what}`)
+}
+
+// The settings in the database file, read by the headless runner beside the running program.
+const storedSettings = (app) => app.runInvoke('get_settings')
+
+describe('the frame on a fresh database', { timeout: 120000 }, () => {
+  let app
+  before(async () => {
+    app = await startApp()
+    await app.use('main')
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('shows the dark theme with the amber accent, at 100% with the default timer font', async () => {
+    assert.deepEqual(await look(app), { theme: 'dark', accent: 'amber', ...DARK_AMBER })
+    const rest = await app.script(`return { zoom: document.getElementById('app').style.zoom,
+      timerFont: document.documentElement.style.getPropertyValue('--font-timer'),
+      uiFont: document.documentElement.style.getPropertyValue('--font-ui'),
+      reduceMotion: document.documentElement.classList.contains('reduce-motion') }`)
+    assert.deepEqual(rest, { zoom: '100%', timerFont: '"JetBrains Mono", monospace', uiFont: '', reduceMotion: false })
+    const stored = await storedSettings(app)
+    assert.equal(stored.theme_mode, 'dark')
+    assert.equal(stored.accent_color, 'amber')
+  })
+
+  test('starts on the Dashboard, with the focus in the main region and the arrival announced', async () => {
+    await waitUntil(app, 'the focus in the main region', async () =>
+      (await app.script('return document.activeElement?.id')) === 'main-content')
+    const state = await app.script(`return { title: document.title, hash: location.hash,
+      current: [...document.querySelectorAll('nav [aria-current="page"]')].map((e) => e.getAttribute('aria-label')),
+      announced: document.getElementById('route-announcer').textContent,
+      rail: document.querySelector('nav').getBoundingClientRect().width,
+      ring: [getComputedStyle(document.activeElement).outlineStyle, getComputedStyle(document.activeElement).boxShadow] }`)
+    assert.deepEqual(state, {
+      title: 'Dashboard - Hourwick',
+      hash: '#/',
+      current: ['Dashboard'],
+      announced: 'Navigated to Dashboard',
+      rail: 48, // collapsed: nav_expanded is not stored on a first start
+      ring: ['none', 'none'], // the focused region is not outlined like a control
+    })
+  })
+
+  test('a click on a rail item shows its screen, titles the window after it and moves the focus', async () => {
+    for (const [item, path] of [
+      ['Timer', '/timer'],
+      ['Clients', '/clients'],
+      ['Entries', '/entries'],
+      ['Calendar', '/calendar'],
+      ['Invoices', '/invoices'],
+      ['Reports', '/reports'],
+      ['Settings', '/settings'],
+      ['Dashboard', '/'],
+    ]) {
+      await app.driver.findElement({ css: `nav button[aria-label="${item}"]` }).click()
+      await waitUntil(app, `the title of ${item}`, async () => (await app.script('return document.title')) === `${item} - Hourwick`)
+      await waitUntil(app, `the focus after ${item}`, async () =>
+        (await app.script('return document.activeElement?.id')) === 'main-content')
+      const state = await app.script(`return { hash: location.hash,
+        current: [...document.querySelectorAll('nav [aria-current="page"]')].map((e) => e.getAttribute('aria-label')),
+        announced: document.getElementById('route-announcer').textContent }`)
+      assert.deepEqual(state, { hash: `#${path}`, current: [item], announced: `Navigated to ${item}` }, item)
+    }
+  })
+
+  test('the rail expands and collapses, and the database keeps the choice', async () => {
+    const rail = () => app.script(`const nav = document.querySelector('nav')
+      return { toggle: nav.querySelector('button[aria-expanded]').getAttribute('aria-label'),
+        expanded: nav.querySelector('button[aria-expanded]').getAttribute('aria-expanded'),
+        labels: [...nav.querySelectorAll('[aria-hidden="true"].uppercase')].map((e) => e.innerText.trim()).filter(Boolean) }`)
+    const width = () => app.script("return document.querySelector('nav').getBoundingClientRect().width")
+
+    await app.driver.findElement({ css: 'nav button[aria-label="Expand navigation"]' }).click()
+    await waitUntil(app, 'the wide rail', async () => (await width()) === 180)
+    assert.deepEqual(await rail(), {
+      toggle: 'Collapse navigation',
+      expanded: 'true',
+      labels: ['TRACK', 'MANAGE', 'VIEWS', 'BUSINESS'],
+    })
+    await waitUntil(app, 'the stored choice', () => storedSettings(app).nav_expanded === 'true')
+    await app.screenshot('frame-rail-expanded.png')
+
+    await app.driver.findElement({ css: 'nav button[aria-label="Collapse navigation"]' }).click()
+    await waitUntil(app, 'the narrow rail', async () => (await width()) === 48)
+    assert.equal((await rail()).toggle, 'Expand navigation')
+    await waitUntil(app, 'the stored choice', () => storedSettings(app).nav_expanded === 'false')
+  })
+
+  test('a screenshot of the shown main window', async () => {
+    assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
+    await waitUntil(app, 'the window shown', async () => (await visibility(app)) === 'visible')
+    const png = readFileSync(await app.screenshot('frame-main.png'))
+    assert.equal(png.subarray(1, 4).toString(), 'PNG')
+  })
+
+  test('accent and theme changed through the settings store recolour the page and are stored', async () => {
+    assert.deepEqual(await storeAction(app, 'settings', 'updateSetting', 'accent_color', 'blue'), { ok: true, value: true })
+    await waitUntil(app, 'the blue accent', async () => (await look(app)).accent === 'blue')
+    assert.deepEqual(await look(app), {
+      ...DARK_AMBER,
+      theme: 'dark',
+      accent: 'blue',
+      accentToken: '#3b82f6',
+      productName: 'rgb(96, 165, 250)',
+      currentMark: 'rgb(59, 130, 246)',
+    })
+
+    assert.deepEqual(await storeAction(app, 'settings', 'updateSetting', 'theme_mode', 'light'), { ok: true, value: true })
+    await waitUntil(app, 'the light theme', async () => (await look(app)).theme === 'light')
+    assert.deepEqual(await look(app), {
+      theme: 'light',
+      accent: 'blue',
+      accentToken: '#3b82f6',
+      bgToken: '#fafaf9',
+      page: 'rgb(250, 250, 249)',
+      text: 'rgb(28, 25, 23)',
+      titleBar: 'rgb(255, 255, 255)',
+      productName: 'rgb(96, 165, 250)',
+      currentMark: 'rgb(59, 130, 246)',
+    })
+    await app.screenshot('frame-light-blue.png')
+
+    // In the page's own copy and on disk alike.
+    const mirror = await app.script(
+      "return document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('settings').settings")
+    assert.equal(mirror.theme_mode, 'light')
+    assert.equal(mirror.accent_color, 'blue')
+    const stored = await storedSettings(app)
+    assert.equal(stored.theme_mode, 'light')
+    assert.equal(stored.accent_color, 'blue')
+
+    // "system" follows the desktop's preference.
+    await storeAction(app, 'settings', 'updateSetting', 'theme_mode', 'system')
+    const desktop = (await app.script("return matchMedia('(prefers-color-scheme: dark)').matches")) ? 'dark' : 'light'
+    assert.equal((await look(app)).theme, desktop)
+
+    // An accent outside the list is kept as stored and shows as amber.
+    await storeAction(app, 'settings', 'updateSetting', 'accent_color', 'teal')
+    await storeAction(app, 'settings', 'updateSetting', 'theme_mode', 'dark')
+    await waitUntil(app, 'the dark theme', async () => (await look(app)).theme === 'dark')
+    assert.deepEqual(await look(app), { theme: 'dark', accent: 'teal', ...DARK_AMBER })
+    assert.equal(storedSettings(app).accent_color, 'teal')
+  })
+
+  test('a setting the native side refuses changes nothing and says so', async () => {
+    const before = await look(app)
+    const answer = await storeAction(app, 'settings', 'updateSetting', 'theme_mode', null)
+    assert.deepEqual(answer, { ok: true, value: false })
+    assert.deepEqual(await look(app), before)
+    assert.equal(storedSettings(app).theme_mode, 'dark')
+    const shown = (await toasts(app)).filter((t) => t.text.includes('Failed to save setting'))
+    assert.deepEqual(shown, [{ role: 'alert', text: 'Error: Failed to save setting', actions: ['Dismiss'] }])
+  })
+
+  test('a list load that fails on a locked database shows the error toast; Retry loads again', async () => {
+    const lock = spawn(join(helpers, 'hourwick-db-lock'), [join(app.dir, 'data', 'timetracker.db')], {
+      stdio: ['pipe', 'pipe', 'inherit'],
+    })
+    const released = new Promise((r) => lock.once('exit', r))
+    try {
+      const first = await new Promise((resolveLine) => lock.stdout.once('data', (d) => resolveLine(String(d).trim())))
+      assert.equal(first, 'locked')
+      // The load waits out the database's busy time, then fails and reports.
+      assert.deepEqual(await storeAction(app, 'projects', 'fetchProjects'), { ok: true, value: false })
+      const failed = (await toasts(app)).filter((t) => t.text.includes('Failed to fetch projects'))
+      assert.deepEqual(failed, [
+        { role: 'alert', text: 'Error: Failed to fetch projects. Tap Retry to try again. Retry', actions: ['Retry', 'Dismiss'] },
+      ])
+    } finally {
+      lock.stdin.end()
+      await released
+    }
+
+    await app.driver.findElement({ css: '[role="alert"] button[aria-label="Retry"]' }).click()
+    await waitUntil(app, 'the success toast', async () =>
+      (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully'))
+    await waitUntil(app, 'the error toast to leave', async () =>
+      !(await toasts(app)).some((t) => t.text.includes('Failed to fetch projects')))
+  })
+})
+
+describe('a database with stored appearance', { timeout: 60000 }, () => {
+  test('the page starts in the stored theme, accent, zoom and rail width', async () => {
+    const app = await startApp({
+      seed: [
+        ['update_settings', { key: 'theme_mode', value: 'light' }],
+        ['update_settings', { key: 'accent_color', value: 'green' }],
+        ['update_settings', { key: 'ui_zoom', value: '110' }],
+        ['update_settings', { key: 'nav_expanded', value: 'true' }],
+      ],
+    })
+    try {
+      await app.use('main')
+      const page = await look(app)
+      assert.equal(page.theme, 'light')
+      assert.equal(page.accent, 'green')
+      assert.equal(page.accentToken, '#10b981')
+      assert.equal(page.page, 'rgb(250, 250, 249)')
+      assert.equal(page.productName, 'rgb(52, 211, 153)')
+      assert.equal(await app.script("return document.getElementById('app').style.zoom"), '110%')
+      assert.equal(await app.script("return document.querySelector('nav').style.width"), '180px')
+    } finally {
+      await app.stop()
+    }
+  })
+})
+
+// A window manager carries out maximise and minimise; bare Xvfb has none.
+async function startWindowManager() {
+  const home = mkdtempSync(join(tmpdir(), 'hourwick-wm-'))
+  const ready = join(home, 'ready')
+  const wm = spawn('openbox', ['--sm-disable', '--startup', `touch ${ready}`], {
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+    stdio: 'ignore',
+  })
+  const exited = new Promise((r) => wm.once('exit', r))
+  const end = Date.now() + 10000
+  while (!existsSync(ready)) {
+    if (Date.now() > end || wm.exitCode !== null) throw new Error('the window manager did not start')
+    await sleep(50)
+  }
+  return {
+    async stop() {
+      wm.kill('SIGTERM')
+      await exited
+      rmSync(home, { recursive: true, force: true })
+    },
+  }
+}
+
+describe('the title bar under a window manager', { timeout: 60000 }, () => {
+  let wm
+  let app
+  before(async () => {
+    wm = await startWindowManager()
+    app = await startApp()
+    await app.use('main')
+  })
+  after(async () => {
+    await app?.stop()
+    await wm?.stop()
+  })
+
+  const windowButton = (label) => app.driver.findElement({ css: `header button[aria-label="${label}"]` })
+  const maximized = async () => (await app.invoke('plugin:window|is_maximized')).value
+  const hasButton = (label) => app.script(`return !!document.querySelector('header button[aria-label="${label}"]')`)
+
+  test('Maximize fills the screen and becomes Restore; Restore brings the window back', async () => {
+    const normal = await app.script('return [innerWidth, innerHeight]')
+    await windowButton('Maximize').click()
+    await waitUntil(app, 'the button to read Restore', () => hasButton('Restore'))
+    assert.equal(await maximized(), true)
+    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), await app.script('return [screen.width, screen.height]'))
+
+    await windowButton('Restore').click()
+    await waitUntil(app, 'the button to read Maximize', () => hasButton('Maximize'))
+    assert.equal(await maximized(), false)
+    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), normal)
+  })
+
+  test('a double click on the bar with the real pointer maximises, and another restores', async () => {
+    const size = () => app.script('return innerWidth')
+    const screenWidth = await app.script('return screen.width')
+    const normalWidth = await size()
+    const doubleClickBar = async () => {
+      // An empty stretch of the bar, right of the product name.
+      const [x, y] = await app.script('return [screenX + 300, screenY + 20]')
+      execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
+    }
+    await doubleClickBar()
+    await waitUntil(app, 'the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
+    assert.equal(await maximized(), true)
+    // Presses closer together than the desktop's double-click time would count on as a third and fourth.
+    await sleep(1000)
+    await doubleClickBar()
+    await waitUntil(app, 'the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
+    assert.equal(await maximized(), false)
+  })
+
+  test('Minimize iconifies the window, and showing it brings it back', async () => {
+    await windowButton('Minimize').click()
+    await waitUntil(app, 'the window minimised', async () => (await visibility(app)) === 'hidden')
+    assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
+    await waitUntil(app, 'the window shown', async () => (await visibility(app)) === 'visible')
+  })
+})
+
+describe('closing the main window with a tray host and close_to_tray "true"', { timeout: 60000 }, () => {
+  let tray
+  let app
+  before(async () => {
+    tray = await startFakeTray()
+    app = await startApp({
+      seed: [
+        ['update_settings', { key: 'close_to_tray', value: 'true' }],
+        ['update_settings', { key: 'minimize_to_tray', value: 'true' }],
+      ],
+    })
+    await tray.registered()
+    await app.use('main')
+  })
+  after(async () => {
+    await app?.stop()
+    await tray?.stop()
+  })
+
+  async function hiddenThenShown(what) {
+    await waitUntil(app, `the window hidden by ${what}`, async () => (await visibility(app)) === 'hidden')
+    // The program and its page run on in the tray.
+    assert.ok(app.programPid())
+    assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
+    await tray.click('Show Window')
+    await waitUntil(app, `the window back after ${what}`, async () => (await visibility(app)) === 'visible')
+  }
+
+  test("the desktop's close request hides the window into the tray", async () => {
+    app.closeWindow('Hourwick')
+    await hiddenThenShown('the close request')
+  })
+
+  test("the title bar's Close and Minimize hide it too", async () => {
+    // Clicked from the page: a WebDriver click waits on a window that it hides, for ever.
+    const press = (label) =>
+      app.script(`setTimeout(() => document.querySelector('header button[aria-label="${label}"]').click(), 100)`)
+    await press('Close')
+    await hiddenThenShown('Close')
+    await press('Minimize')
+    await hiddenThenShown('Minimize')
+  })
+})
+
+describe('closing the main window without close_to_tray', { timeout: 60000 }, () => {
+  test("the desktop's close request with close_to_tray \"false\" ends the program", async () => {
+    const app = await startApp({ seed: [['update_settings', { key: 'close_to_tray', value: 'false' }]] })
+    try {
+      await app.use('main')
+      app.closeWindow('Hourwick')
+      await app.waitForExit()
+    } finally {
+      await app.stop()
+    }
+  })
+
+  test("the title bar's Close ends the program", async () => {
+    const app = await startApp()
+    try {
+      await app.use('main')
+      // The program may end before the click is answered.
+      await app.driver.findElement({ css: 'header button[aria-label="Close"]' }).click().catch(() => {})
+      await app.waitForExit()
+    } finally {
+      await app.stop()
+    }
+  })
+})
