@@ -26,7 +26,7 @@ packages=(
 )
 # What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools.
 if [[ "$mode" == test ]]; then
-  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev)
+  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev sqlite3)
 fi
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)
