@@ -51,6 +51,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     })
     await app.use('main')
     invoicesAnswer = await app.invoke('get_invoices')
+    await settled('Dashboard')
   })
   after(async () => {
     await app?.stop()
@@ -96,11 +97,16 @@ describe('the frame\'s shared pieces in the running program', () => {
 
   // Opens a screen through the navigation rail, and waits for the frame to
   // settle the focus on the main region after the navigation.
+  // The frame's focus move and announcement of the navigation, 300 ms after it.
+  const settled = (name) => until(`the ${name} screen to settle`,
+    `return document.getElementById('route-announcer')?.textContent === 'Navigated to ' + arguments[0]
+       && document.activeElement?.id === 'main-content'`, 5000, name)
+
   async function openScreen(name, path) {
     await app.driver.findElement(By.css(`nav button[aria-label="${name}"]`)).click()
     await until(`the ${name} screen`, `return location.hash === arguments[0] && document.title.startsWith(arguments[1])`,
       5000, `#${path}`, name)
-    await until('the focus on the main region', 'return document.activeElement?.id === "main-content"')
+    await settled(name)
   }
 
   // Puts the focus on a button of the navigation rail (not a text field).
@@ -132,20 +138,23 @@ describe('the frame\'s shared pieces in the running program', () => {
   })
 
   test('Ctrl+K opens the search, which finds seeded projects and entries and opens the chosen one\'s screen', async () => {
+    // Ctrl+K right after a click in the rail: the search keeps the focus when
+    // the frame moves it to the new screen's main region 300 ms after the click.
+    await app.driver.findElement(By.css('nav button[aria-label="Projects"]')).click()
+    await ctrl('k')
+    await until('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await until('the navigation\'s announcement', 'return document.getElementById("route-announcer").textContent === "Navigated to Projects"')
+    await pause(100)
+    assert.deepEqual(await focused(SEARCH), { label: 'Search', tag: 'INPUT', inside: true })
+    assert.match(await app.script('return document.querySelector(arguments[0]).textContent', SEARCH), /Type to search\.\.\./)
+
     // The search reads the project list as the store holds it. The Projects
     // screen loads it when it opens; until that screen is built, the store's
     // own load stands in for it.
-    await openScreen('Projects', '/projects')
     await app.asyncScript(`${STORE} const done = arguments[arguments.length - 1]
       const projects = store('projects')
       if (projects.projects.length) done(true)
       else projects.fetchProjects().then(done, () => done(false))`)
-
-    await focusNavButton('Timer')
-    await ctrl('k')
-    await until('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
-    await until('the focus in the search field', 'return document.activeElement?.getAttribute("aria-label") === "Search" && document.activeElement.tagName === "INPUT"')
-    assert.match(await app.script('return document.querySelector(arguments[0]).textContent', SEARCH), /Type to search\.\.\./)
 
     await typeInSearch('zephyr')
     // Projects at once, the entry after the native search has answered.
@@ -270,15 +279,15 @@ describe('the frame\'s shared pieces in the running program', () => {
 
   test('a tour steps through its targets with the arrow keys and skips a target that is not on the screen', async () => {
     await openScreen('Dashboard', '/')
-    // The checklist ticked what the seeded data shows (and the Entries visit above).
+    // The checklist ticked what the seeded data shows.
     const marks = await until('the checklist', `const rows = [...document.querySelectorAll('[aria-label="Onboarding steps"] li')]
       return rows.length === 6 && Object.fromEntries(rows.map((li) =>
         [li.querySelector(':scope > span.flex-1 > span').textContent.trim(), li.querySelector('[role="img"]').getAttribute('aria-label')]))`)
+    delete marks['Review your entries'] // ticked by a visit, which earlier tests may or may not have made
     assert.deepEqual(marks, {
       'Create your first client': 'Completed',
       'Create a project': 'Completed',
       'Track your first time entry': 'Completed',
-      'Review your entries': 'Completed',
       'Create an invoice': invoicesListed() ? 'Completed' : 'Not completed',
       'Explore reports': 'Not completed',
     })
@@ -339,7 +348,6 @@ describe('the frame\'s shared pieces in the running program', () => {
     await until('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
 
     // Escape ends a running tour: the same tour again, through the tour store.
-    await openScreen('Reports', '/reports')
     await app.script(`${STORE} store('tour').start(window.__reportsTour)`)
     await step(1, 'Set your date range')
     await keys(Key.ESCAPE)
