@@ -261,7 +261,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await until('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
-    // In the search field "?" is a character; Ctrl+K works from inside a text field.
+    // In the search field "?" is a character, while Ctrl+K there is the frame's and types nothing.
     await ctrl('k')
     await until('the focus in the search field', 'return document.activeElement?.getAttribute("aria-label") === "Search"')
     await keys('?')
