@@ -27,7 +27,7 @@ packages=(
 # What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools,
 # and a window manager for the window buttons.
 if [[ "$mode" == test ]]; then
-  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev libxtst-dev openbox)
+  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev libxtst-dev openbox sqlite3)
 fi
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)

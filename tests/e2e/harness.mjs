@@ -22,6 +22,9 @@
 //   seed: [[name, args], ...]  commands run on the fresh data directory through
 //                              build/hourwick-invoke before the program starts
 //   env:  { NAME: value }      extra environment for the program
+//   sql:  ['INSERT ...', ...]  statements run through the sqlite3 tool on the
+//                              fresh data/timetracker.db after the commands
+//                              (for records no command can create yet)
 // Environment: HOURWICK_BINARY (another program file), HOURWICK_E2E_ARTIFACTS
 // (where screenshots go, default build/e2e-artifacts).
 //
@@ -261,15 +264,23 @@ export async function launchProgram({ env = {} } = {}) {
   }
 }
 
-export async function startApp({ seed = [], env = {} } = {}) {
+export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
   const { dir, binary, programEnv } = prepareFolder(env)
 
-  if (seed.length) {
+  if (seed.length || sql.length) {
     const runner = join(buildDir, 'hourwick-invoke')
     if (!existsSync(runner)) throw new Error('seeding needs build/hourwick-invoke')
-    for (const [name, args = {}] of seed) {
+    // A command first, so that the database and its schema exist for the SQL.
+    const commands = seed.length ? seed : [['get_settings', {}]]
+    for (const [name, args = {}] of commands) {
       execFileSync(runner, [join(dir, 'data'), name, JSON.stringify(args)], { stdio: ['ignore', 'pipe', 'pipe'] })
     }
+  }
+  if (sql.length) {
+    execFileSync('sqlite3', ['-bail', join(dir, 'data', 'timetracker.db')], {
+      input: `${sql.map((s) => s.replace(/;\s*$/, '')).join(';\n')};\n`,
+      stdio: ['pipe', 'pipe', 'pipe'],
+    })
   }
 
   const port = await freePort()

@@ -74,6 +74,19 @@ describe('the main page', () => {
     expect(document.getElementById('route-announcer').textContent).toBe('Navigated to Timer')
   })
 
+  it('leaves the focus in a dialog that opened before the main region was to take it', async () => {
+    await mountApp('/')
+    const dialog = document.createElement('div')
+    dialog.setAttribute('role', 'dialog')
+    dialog.setAttribute('aria-modal', 'true')
+    dialog.innerHTML = '<input id="in-dialog">'
+    document.getElementById('app').appendChild(dialog)
+    document.getElementById('in-dialog').focus()
+    vi.advanceTimersByTime(FOCUS_DELAY_MS)
+    expect(document.activeElement?.id).toBe('in-dialog')
+    expect(document.getElementById('route-announcer').textContent).toBe('Navigated to Dashboard')
+  })
+
   it('marks no rail item on a project detail page and titles it by its route name', async () => {
     await mountApp('/projects/4')
     expect(document.title).toBe('ProjectDetail - Hourwick')

@@ -21,13 +21,14 @@ export const FOCUS_DELAY_MS = 300
 
 // After every navigation: the window title at once, then the focus on the main
 // region and the polite announcement 300 ms later; the onboarding store hears
-// of the visit.
+// of the visit. A dialog that opened in the meantime (the search, say, opened
+// with Ctrl+K right after a click in the rail) keeps the focus.
 export function installNavigationEffects(router) {
   router.afterEach((to) => {
     const name = typeof to.name === 'string' && to.name ? to.name : 'Hourwick'
     document.title = `${name} - Hourwick`
     setTimeout(() => {
-      document.getElementById('main-content')?.focus()
+      if (!document.activeElement?.closest?.('[aria-modal="true"]')) document.getElementById('main-content')?.focus()
       const region = document.getElementById('route-announcer')
       if (region) region.textContent = `Navigated to ${name}`
     }, FOCUS_DELAY_MS)

@@ -17,6 +17,12 @@ const FOCUSABLE = [
   '[tabindex]:not([tabindex="-1"])',
 ].join(', ')
 
+// Whether a key press is Tab or Shift+Tab. WebKitGTK reports Shift+Tab (GTK's
+// ISO_Left_Tab) with the key "Unidentified"; its code is still "Tab".
+export function isTabKey(event) {
+  return event.key === 'Tab' || event.code === 'Tab'
+}
+
 // Active traps, innermost last.
 const activeTraps = []
 
@@ -43,7 +49,7 @@ export function useFocusTrap() {
       release(true)
       return
     }
-    if (event.key !== 'Tab') return
+    if (!isTabKey(event)) return
     const elements = focusableElements(container)
     if (elements.length === 0) return
     const first = elements[0]

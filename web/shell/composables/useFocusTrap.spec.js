@@ -63,6 +63,10 @@ describe('focus trap', () => {
     expect(document.activeElement.id).toBe('a')
     expect(key(byId('a'), { key: 'Tab', shiftKey: true }).defaultPrevented).toBe(true)
     expect(document.activeElement.id).toBe('d')
+    // WebKitGTK's report of Shift+Tab: no key name, the code of the Tab key.
+    byId('a').focus()
+    expect(key(byId('a'), { key: 'Unidentified', code: 'Tab', shiftKey: true }).defaultPrevented).toBe(true)
+    expect(document.activeElement.id).toBe('d')
     // In the middle of the list Tab is left to the browser.
     byId('a').focus()
     expect(key(byId('a'), { key: 'Tab', shiftKey: false }).defaultPrevented).toBe(false)
