@@ -45,6 +45,9 @@ const { Builder } = require('selenium-webdriver')
 const buildDir = join(repoRoot, 'build')
 export const artifactsDir = process.env.HOURWICK_E2E_ARTIFACTS ?? join(buildDir, 'e2e-artifacts')
 const LABELS = ['main', 'mini-timer']
+// WebKit's helper processes may still be writing their caches into the
+// folder for a moment after the program ended: removal tries again.
+const REMOVE_FOLDER = { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }
 
 function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -217,7 +220,7 @@ export async function launchProgram({ env = {} } = {}) {
     async stop() {
       child.kill('SIGKILL')
       await exited
-      rmSync(dir, { recursive: true, force: true })
+      rmSync(dir, REMOVE_FOLDER)
     },
   }
 }
@@ -359,6 +362,6 @@ class App {
       }
     }
     this.driverProcess.kill('SIGTERM')
-    rmSync(this.dir, { recursive: true, force: true })
+    rmSync(this.dir, REMOVE_FOLDER)
   }
 }
