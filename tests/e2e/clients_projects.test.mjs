@@ -14,11 +14,17 @@ const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-w
 function pageOf(app) {
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
+  // Polls `check` until it answers something truthy; an element that went
+  // away while it was being looked at counts as not there yet.
   async function until(what, check, timeoutMs = 8000) {
     const end = Date.now() + timeoutMs
     for (;;) {
-      const value = await check()
-      if (value) return value
+      try {
+        const value = await check()
+        if (value) return value
+      } catch (error) {
+        if (error.name !== 'StaleElementReferenceError') throw error
+      }
       if (Date.now() > end) throw new Error(`Timed out waiting for ${what}`)
       await sleep(100)
     }
@@ -60,13 +66,26 @@ function pageOf(app) {
       // The screen before leaves and the next one comes in with a short transition.
       await sleep(450)
     },
+    // Waits for a dialog by its title's id to take the focus (it does so on the
+    // next frame; typing before that would lose keys to the move).
+    dialog: (titleId, title = null) =>
+      until(`the dialog ${titleId}`, () =>
+        app.script(
+          `const [id, title] = arguments
+           const heading = document.getElementById(id)
+           if (!heading || (title !== null && heading.textContent.trim() !== title)) return false
+           return heading.closest('[role="dialog"]').contains(document.activeElement)`,
+          titleId,
+          title,
+        ),
+      ),
     // Waits until no element matches `css`.
-    gone: (css) => until(`${css} to go`, async () => !(await find(css))),
+    gone: (css) => until(`${css} to go`, () => app.script('return !document.querySelector(arguments[0])', css)),
     // Picks a choice of the AppSelect labelled by the element with `labelId`.
     async select(labelId, optionText) {
       await (await el(`[aria-labelledby="${labelId}"]`)).click()
       await (await el('[role="listbox"] [role="option"]', optionText)).click()
-      await until('the list to close', async () => !(await find('[role="listbox"]')))
+      await this.gone('[role="listbox"]')
     },
     // Types a number into the AppNumberInput with this accessible name.
     async number(label, value) {
@@ -101,7 +120,7 @@ describe('clients and projects through their screens', () => {
     await page.go('#/clients')
     await page.el('h2', 'No clients yet')
     await page.click('[data-tour-id="new-client"]')
-    await page.el('#client-form-title')
+    await page.dialog('client-form-title', 'Create Client')
     await page.type('#client-name', 'Northwind')
     await page.type('#client-email', 'billing@northwind.test')
     await page.type('#client-terms', 'Net 30')
@@ -119,7 +138,7 @@ describe('clients and projects through their screens', () => {
 
     // Editing from the card.
     await page.click('[role="button"][aria-label="Edit Northwind"]')
-    assert.equal(await app.script('return document.getElementById("client-form-title").textContent.trim()'), 'Edit Client')
+    await page.dialog('client-form-title', 'Edit Client')
     await page.type('#client-company', 'Northwind Traders')
     await page.click('button[type="submit"]', 'Update')
     await page.gone('#client-form-title')
@@ -131,7 +150,7 @@ describe('clients and projects through their screens', () => {
     await page.go('#/projects')
     await page.el('h2', 'No projects yet')
     await page.click('[data-tour-id="new-project"]')
-    await page.el('#project-form-title')
+    await page.dialog('project-form-title', 'Create Project')
     await page.type('#project-name', 'Atlas')
     await page.select('project-client-label', 'Northwind')
     await page.number('Hourly Rate', 85)
@@ -191,8 +210,11 @@ describe('clients and projects through their screens', () => {
   test('the edit query opens the project form, and the edit is stored', async () => {
     await page.go('#/')
     await page.go(`#/projects?edit=${projectId}`, { wait: false })
-    await page.el('#project-form-title', 'Edit Project')
+    await page.dialog('project-form-title', 'Edit Project')
     await page.until('the query to go', async () => (await app.script('return location.hash')) === '#/projects')
+    // The page's focus move after the navigation does not leave the form without the focus.
+    await page.sleep(500)
+    await page.dialog('project-form-title', 'Edit Project')
     assert.equal(await app.script('return document.getElementById("project-name").value'), 'Atlas')
 
     // The tasks section opens by itself when the project has tasks.
@@ -224,6 +246,7 @@ describe('clients and projects through their screens', () => {
     await page.go('#/')
     await page.go('#/projects')
     await page.click('[data-tour-id="new-project"]')
+    await page.dialog('project-form-title', 'Create Project')
     await page.type('#project-name', 'Orphan')
     await page.type('#project-notes', 'typed before the failure')
     await page.select('project-client-label', 'Vanishing Ltd')

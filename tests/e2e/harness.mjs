@@ -345,6 +345,10 @@ class App {
   }
 
   async stop() {
+    // Ending the session ends the program; WebKit's helper processes follow a
+    // moment later unless they are ended too.
+    const main = this.programPid()
+    const helpers = (main ? descendants(main) : []).map((pid) => ({ pid, name: processName(pid) }))
     if (this.driver) {
       try {
         await this.driver.quit()
@@ -355,6 +359,15 @@ class App {
     }
     const pid = this.programPid()
     if (pid) {
+      try {
+        process.kill(pid, 'SIGKILL')
+      } catch {
+        // already gone
+      }
+    }
+    for (const { pid, name } of helpers) {
+      // Only while the id still names the same process.
+      if (!name || processName(pid) !== name) continue
       try {
         process.kill(pid, 'SIGKILL')
       } catch {
