@@ -2,6 +2,7 @@
 // commands behind them: what the user does in the page, what the lists show,
 // and what the database holds afterwards.
 import assert from 'node:assert/strict'
+import { rmSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
@@ -97,6 +98,20 @@ function pageOf(app) {
   }
 }
 
+// Ends the app. WebKit's helper processes may still be writing their caches
+// into its folder for a moment after the program ended: the removal is tried
+// again a little later.
+async function stopApp(app) {
+  if (!app) return
+  try {
+    await app.stop()
+  } catch (error) {
+    if (error.code !== 'ENOTEMPTY') throw error
+    await new Promise((r) => setTimeout(r, 1000))
+    rmSync(app.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 })
+  }
+}
+
 const value = (answer) => {
   assert.equal(answer.ok, true, answer.error)
   return answer.value
@@ -113,7 +128,7 @@ describe('clients and projects through their screens', () => {
     page = pageOf(app)
   })
   after(async () => {
-    await app?.stop()
+    await stopApp(app)
   })
 
   test('a client is created and edited from the Clients screen', async () => {
@@ -316,7 +331,7 @@ describe('screens with seeded data', () => {
     })
   })
   after(async () => {
-    await app?.stop()
+    await stopApp(app)
   })
 
   test('both screens render their seeded records (screenshots in the artifacts)', async () => {

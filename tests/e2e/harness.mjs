@@ -45,9 +45,6 @@ const { Builder } = require('selenium-webdriver')
 const buildDir = join(repoRoot, 'build')
 export const artifactsDir = process.env.HOURWICK_E2E_ARTIFACTS ?? join(buildDir, 'e2e-artifacts')
 const LABELS = ['main', 'mini-timer']
-// WebKit's helper processes may still be writing their caches into the
-// folder for a moment after the program ended: removal tries again.
-const REMOVE_FOLDER = { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }
 
 function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -220,7 +217,7 @@ export async function launchProgram({ env = {} } = {}) {
     async stop() {
       child.kill('SIGKILL')
       await exited
-      rmSync(dir, REMOVE_FOLDER)
+      rmSync(dir, { recursive: true, force: true })
     },
   }
 }
@@ -345,10 +342,6 @@ class App {
   }
 
   async stop() {
-    // Ending the session ends the program; WebKit's helper processes follow a
-    // moment later unless they are ended too.
-    const main = this.programPid()
-    const helpers = (main ? descendants(main) : []).map((pid) => ({ pid, name: processName(pid) }))
     if (this.driver) {
       try {
         await this.driver.quit()
@@ -365,16 +358,7 @@ class App {
         // already gone
       }
     }
-    for (const { pid, name } of helpers) {
-      // Only while the id still names the same process.
-      if (!name || processName(pid) !== name) continue
-      try {
-        process.kill(pid, 'SIGKILL')
-      } catch {
-        // already gone
-      }
-    }
     this.driverProcess.kill('SIGTERM')
-    rmSync(this.dir, REMOVE_FOLDER)
+    rmSync(this.dir, { recursive: true, force: true })
   }
 }
