@@ -1,0 +1,80 @@
+// The client list of the page, and the client commands behind it.
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { invoke } from '../../shell/bridge.js'
+import { reportError } from '../../shell/reportError.js'
+
+export const useClientsStore = defineStore('clients', () => {
+  const clients = ref([])
+  const loading = ref(false)
+
+  // Replaces the list with every client; resolves to true on success.
+  async function fetchClients() {
+    loading.value = true
+    try {
+      const result = await invoke('get_clients')
+      clients.value = Array.isArray(result) ? result : []
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to fetch clients', fetchClients)
+      return false
+    } finally {
+      loading.value = false
+    }
+  }
+
+  // Stores a new client and appends it to the list; answers its id, or null.
+  async function createClient(client) {
+    try {
+      const id = Number(await invoke('create_client', { client }))
+      clients.value.push({ ...client, id })
+      return id
+    } catch (error) {
+      reportError(error, 'Failed to create client')
+      return null
+    }
+  }
+
+  // Stores a changed client and puts it in place of the listed one.
+  async function updateClient(client) {
+    try {
+      await invoke('update_client', { client })
+      const index = clients.value.findIndex((c) => c.id === client.id)
+      if (index >= 0) clients.value[index] = { ...client }
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to update client')
+      return false
+    }
+  }
+
+  // Deletes a client with everything that hangs on it.
+  async function deleteClient(id) {
+    try {
+      await invoke('delete_client', { id })
+      clients.value = clients.value.filter((c) => c.id !== id)
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to delete client')
+      return false
+    }
+  }
+
+  // The counts of what a client delete takes with it ({expenses, invoices,
+  // projects}), or null when they could not be counted.
+  async function getClientDependents(clientId) {
+    try {
+      return await invoke('get_client_dependents', { clientId })
+    } catch (error) {
+      reportError(error, 'Failed to check client dependencies')
+      return null
+    }
+  }
+
+  // The client with an id, or undefined.
+  function clientById(id) {
+    return id == null ? undefined : clients.value.find((c) => c.id === id)
+  }
+
+  return { clients, loading, fetchClients, createClient, updateClient, deleteClient, getClientDependents, clientById }
+})

@@ -1,0 +1,94 @@
+// The clients, projects and tags stores when their commands fail: each action
+// answers its fallback, leaves its list as it was and names the failed action
+// in an error toast; list loads that failed for a passing reason offer Retry.
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakeBridge } from '@/shell/testing/fakeBridge.js'
+import { freshPinia, settle } from '@/shell/testing/frame.js'
+import { useToastStore } from '@/shell/stores/toast.js'
+import { useClientsStore } from './clients.js'
+import { useProjectsStore } from './projects.js'
+import { useTagsStore } from './tags.js'
+
+vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+
+const CLIENT = { id: 1, name: 'Acme' }
+const PROJECT = { id: 5, client_id: 1, name: 'Site', hourly_rate: 50, color: '#F59E0B', archived: false }
+const TAG = { id: 7, name: 'Urgent', color: '#EF4444' }
+
+beforeEach(() => {
+  fakeBridge.reset()
+  freshPinia()
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+// [action, command, toast, fallback, store, list key, arguments]
+const CASES = [
+  ['fetchClients', 'get_clients', 'Failed to fetch clients', false, useClientsStore, 'clients', []],
+  ['createClient', 'create_client', 'Failed to create client', null, useClientsStore, 'clients', [{ name: 'New' }]],
+  ['updateClient', 'update_client', 'Failed to update client', false, useClientsStore, 'clients', [{ ...CLIENT, name: 'Renamed' }]],
+  ['deleteClient', 'delete_client', 'Failed to delete client', false, useClientsStore, 'clients', [1]],
+  ['getClientDependents', 'get_client_dependents', 'Failed to check client dependencies', null, useClientsStore, 'clients', [1]],
+  ['fetchProjects', 'get_projects', 'Failed to fetch projects', false, useProjectsStore, 'projects', []],
+  ['createProject', 'create_project', 'Failed to create project', null, useProjectsStore, 'projects', [{ ...PROJECT, id: undefined }]],
+  ['updateProject', 'update_project', 'Failed to update project', false, useProjectsStore, 'projects', [{ ...PROJECT, archived: true }]],
+  ['deleteProject', 'delete_project', 'Failed to delete project', false, useProjectsStore, 'projects', [5]],
+  ['getProjectDependents', 'get_project_dependents', 'Failed to check project dependencies', null, useProjectsStore, 'projects', [5]],
+  ['fetchTasks', 'get_tasks', 'Failed to fetch tasks', [], useProjectsStore, 'projects', [5]],
+  ['createTask', 'create_task', 'Failed to create task', null, useProjectsStore, 'projects', [{ project_id: 5, name: 'T' }]],
+  ['updateTask', 'update_task', 'Failed to update task', false, useProjectsStore, 'projects', [{ id: 2, project_id: 5, name: 'T' }]],
+  ['deleteTask', 'delete_task', 'Failed to delete task', false, useProjectsStore, 'projects', [2]],
+  ['fetchTags', 'get_tags', 'Failed to fetch tags', false, useTagsStore, 'tags', []],
+  ['createTag', 'create_tag', 'Failed to create tag', null, useTagsStore, 'tags', [{ name: 'Urgent', color: '#000000' }]],
+  ['updateTag', 'update_tag', 'Failed to update tag', false, useTagsStore, 'tags', [{ ...TAG, name: 'Later' }]],
+  ['deleteTag', 'delete_tag', 'Failed to delete tag', false, useTagsStore, 'tags', [7]],
+  ['getEntryTags', 'get_entry_tags', 'Failed to get entry tags', [], useTagsStore, 'tags', [3]],
+  ['setEntryTags', 'set_entry_tags', 'Failed to set entry tags', false, useTagsStore, 'tags', [3, [7]]],
+]
+
+const SEED = { clients: [CLIENT], projects: [PROJECT], tags: [TAG] }
+
+describe('a failed command', () => {
+  it.each(CASES)('%s (%s) shows "%s" and answers %o', async (action, command, text, fallback, useStore, list, args) => {
+    const store = useStore()
+    store[list] = SEED[list].map((row) => ({ ...row }))
+    fakeBridge.fail(command, 'UNIQUE constraint failed: tags.name')
+
+    await expect(store[action](...args)).resolves.toEqual(fallback)
+    expect(store[list]).toEqual(SEED[list])
+    expect(useToastStore().toasts.map((t) => [t.message, t.actionLabel])).toEqual([[text, undefined]])
+    if ('loading' in store) expect(store.loading).toBe(false)
+  })
+
+  it('of a list load offers Retry when the database was busy, and the retry loads the list', async () => {
+    const store = useProjectsStore()
+    fakeBridge.fail('get_projects', 'database is locked')
+    expect(await store.fetchProjects()).toBe(false)
+    const toast = useToastStore()
+    expect(toast.toasts.map((t) => [t.message, t.actionLabel])).toEqual([
+      ['Failed to fetch projects. Tap Retry to try again.', 'Retry'],
+    ])
+    fakeBridge.answer('get_projects', [PROJECT])
+    toast.undoToast(toast.toasts[0].id)
+    await settle()
+    expect(store.projects).toEqual([PROJECT])
+  })
+})
+
+describe('a command that succeeds', () => {
+  it('changes the lists as the screens expect: new rows last with their ids, edits in place, deletes gone', async () => {
+    const projects = useProjectsStore()
+    projects.projects = [{ ...PROJECT }, { ...PROJECT, id: 6, name: 'App', archived: true }]
+    fakeBridge.answers({ create_project: 9, update_project: null, delete_project: null })
+
+    expect(await projects.createProject({ name: 'aardvark', hourly_rate: 0, color: '#000000', archived: false })).toBe(9)
+    expect(await projects.updateProject({ ...PROJECT, archived: true })).toBe(true)
+    expect(projects.projects.map((p) => [p.id, p.archived])).toEqual([
+      [5, true],
+      [6, true],
+      [9, false],
+    ])
+    expect(projects.activeProjects.map((p) => p.id)).toEqual([9])
+    expect(await projects.deleteProject(6)).toBe(true)
+    expect(projects.archivedProjects.map((p) => p.id)).toEqual([5])
+  })
+})
