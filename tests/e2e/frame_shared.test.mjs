@@ -379,7 +379,8 @@ describe('the frame\'s shared pieces in the running program', () => {
     await until('the open list', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\').getAttribute("aria-expanded") === "true"')
     await keys(Key.ESCAPE)
     await until('the list to close', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\')?.getAttribute("aria-expanded") === "false"')
-    assert.equal(await shown('[role="listbox"]'), false)
+    // The list leaves with its transition; the dialog stays.
+    await until('the list to leave', 'return document.querySelector(\'[role="listbox"]\') ? null : true')
     assert.equal(await shown('[role="dialog"] button[role="combobox"]'), true, 'the dialog stays open')
     await keys(Key.ESCAPE)
     await until('the dialog to close', 'return !document.querySelector(\'[role="dialog"] button[role="combobox"]\')')
