@@ -12,7 +12,7 @@ using test::rows;
 using test::snapshot;
 using test::World;
 
-std::string n(int64_t id) { return std::to_string(id); }
+using test::n;
 
 TEST(Clients, WrittenBackWithEveryKeyInNameOrder) {
   test::App app;
@@ -88,7 +88,7 @@ TEST(Clients, DeleteRemovesExactlyTheClientsRows) {
 // When one step is refused, every table is left as it was and the connection is
 // outside any transaction afterwards.
 TEST(Clients, DeleteRolledBackWholeWhenAStepFails) {
-  const std::pair<std::string, std::string> breakages[] = {
+  test::expect_rolled_back_whole("delete_client", &World::client_a, {
       // Rows of another client's project that name a task of one of this client's projects.
       {"UPDATE time_entries SET task_id = {ta} WHERE id = {eb}", "FOREIGN KEY constraint failed"},
       {"UPDATE recurring_entries SET task_id = {ta} WHERE project_id = {pb}", "FOREIGN KEY constraint failed"},
@@ -97,20 +97,7 @@ TEST(Clients, DeleteRolledBackWholeWhenAStepFails) {
       // The very last step.
       {"CREATE TRIGGER hold BEFORE DELETE ON clients BEGIN SELECT RAISE(ABORT, 'client is held'); END",
        "client is held"},
-  };
-  for (const auto& [breakage, error] : breakages) {
-    test::App app;
-    World w(app.db());
-    std::string sql = breakage;
-    for (const auto& [name, id] : {std::pair{"{ta}", w.ta}, {"{eb}", w.eb}, {"{pb}", w.pb}}) {
-      if (auto at = sql.find(name); at != std::string::npos) sql.replace(at, std::string(name).size(), n(id));
-    }
-    app.db().exec(sql);
-    const std::string before = snapshot(app.db());
-    EXPECT_EQ(app.call("delete_client", "{\"id\":" + n(w.client_a) + "}"), err(error)) << sql;
-    EXPECT_EQ(snapshot(app.db()), before) << sql;
-    EXPECT_FALSE(app.db().in_transaction()) << sql;
-  }
+  });
 }
 
 TEST(Tasks, CreateUpdateAndList) {

@@ -12,7 +12,7 @@ using test::rows;
 using test::snapshot;
 using test::World;
 
-std::string n(int64_t id) { return std::to_string(id); }
+using test::n;
 
 TEST(Projects, WrittenBackWithEveryKeyInNameOrder) {
   test::App app;
@@ -107,7 +107,7 @@ TEST(Projects, DeleteRemovesExactlyTheProjectsRows) {
 }
 
 TEST(Projects, DeleteRolledBackWholeWhenAStepFails) {
-  const std::pair<std::string, std::string> breakages[] = {
+  test::expect_rolled_back_whole("delete_project", &World::pa, {
       // Rows of another project that name one of this project's tasks.
       {"UPDATE time_entries SET task_id = {ta} WHERE id = {eb}", "FOREIGN KEY constraint failed"},
       {"UPDATE recurring_entries SET task_id = {ta} WHERE project_id = {pb}", "FOREIGN KEY constraint failed"},
@@ -118,20 +118,7 @@ TEST(Projects, DeleteRolledBackWholeWhenAStepFails) {
        "expense is held"},
       {"CREATE TRIGGER hold BEFORE DELETE ON projects BEGIN SELECT RAISE(ABORT, 'project is held'); END",
        "project is held"},
-  };
-  for (const auto& [breakage, error] : breakages) {
-    test::App app;
-    World w(app.db());
-    std::string sql = breakage;
-    for (const auto& [name, id] : {std::pair{"{ta}", w.ta}, {"{eb}", w.eb}, {"{pb}", w.pb}}) {
-      if (auto at = sql.find(name); at != std::string::npos) sql.replace(at, std::string(name).size(), n(id));
-    }
-    app.db().exec(sql);
-    const std::string before = snapshot(app.db());
-    EXPECT_EQ(app.call("delete_project", "{\"id\":" + n(w.pa) + "}"), err(error)) << sql;
-    EXPECT_EQ(snapshot(app.db()), before) << sql;
-    EXPECT_FALSE(app.db().in_transaction()) << sql;
-  }
+  });
 }
 
 }  // namespace

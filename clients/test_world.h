@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database.h"
 #include "tests/test_support.h"
@@ -125,5 +126,33 @@ struct World {
     db.execute(sheet_row, pb, std::nullopt);
   }
 };
+
+inline std::string n(int64_t id) { return std::to_string(id); }
+
+// A step that makes a cascade fail: SQL run on the world before the call (with
+// {ta}, {eb} and {pb} standing for those rows' ids) and the error it causes.
+struct Breakage {
+  std::string sql;
+  std::string error;
+};
+
+// For each breakage, on a fresh world: `command` on the row `target` answers the
+// breakage's error, and leaves every table as it was, outside any transaction.
+inline void expect_rolled_back_whole(const std::string& command, int64_t World::*target,
+                                     const std::vector<Breakage>& breakages) {
+  for (const Breakage& breakage : breakages) {
+    App app;
+    World w(app.db());
+    std::string sql = breakage.sql;
+    for (const auto& [name, id] : {std::pair{"{ta}", w.ta}, {"{eb}", w.eb}, {"{pb}", w.pb}}) {
+      if (auto at = sql.find(name); at != std::string::npos) sql.replace(at, std::string(name).size(), n(id));
+    }
+    app.db().exec(sql);
+    const std::string before = snapshot(app.db());
+    EXPECT_EQ(app.call(command, "{\"id\":" + n(w.*target) + "}"), err(breakage.error)) << sql;
+    EXPECT_EQ(snapshot(app.db()), before) << sql;
+    EXPECT_FALSE(app.db().in_transaction()) << sql;
+  }
+}
 
 }  // namespace hw::test
