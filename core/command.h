@@ -106,7 +106,7 @@ struct Command {
 // domain has not landed.
 Answer not_implemented(CommandContext& ctx, const Args& args);
 
-// Argument specifications, as the table rows write them.
+// The arguments of the table rows.
 namespace arg {
 
 constexpr ArgSpec integer(std::string_view key) { return {key, ArgType::Integer}; }
