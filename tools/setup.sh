@@ -22,12 +22,13 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri
   libayatana-appindicator3-dev libkeybinder-3.0-dev libnotify-dev
   libgtest-dev libbenchmark-dev
+  libx11-dev libxtst-dev
   pulseaudio-utils
 )
 # What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools,
 # and a window manager for the window buttons.
 if [[ "$mode" == test ]]; then
-  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils libx11-dev libxtst-dev openbox sqlite3)
+  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils openbox sqlite3)
 fi
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)

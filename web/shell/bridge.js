@@ -8,6 +8,8 @@
 // JSON text, or a rejection whose message is the error text; the promise of
 // every function here then rejects with that text itself (a string).
 
+import { passThroughApi } from './bridgeApi.js'
+
 function nativeChannel() {
   const channel = globalThis.window?.__hourwick_ipc
   if (typeof channel !== 'function') throw 'The native side is not available'
@@ -78,59 +80,8 @@ async function unlisten(event, id) {
   }
 }
 
-// Sends an event to every page that listens for it.
-export function emit(event, payload = null) {
-  return call('plugin:event|emit', { event, payload })
-}
-
-// Sends an event to the page of one window ("main" or "mini-timer").
-export function emitTo(target, event, payload = null) {
-  return call('plugin:event|emit_to', { target, event, payload })
-}
-
-// ---- This page's window ----
-
-// The window this page lives in.
-export function getCurrentWindow() {
-  const w = (command, args = {}) => call(`plugin:window|${command}`, args)
-  return {
-    show: () => w('show'),
-    hide: () => w('hide'),
-    setFocus: () => w('set_focus'),
-    minimize: () => w('minimize'),
-    toggleMaximize: () => w('toggle_maximize'),
-    isMaximized: () => w('is_maximized'),
-    startDragging: () => w('start_dragging'),
-    destroy: () => w('destroy'),
-    // The desktop asked to close this window; the handler decides (destroy() closes).
-    onCloseRequested: (handler) => listen('hourwick:close-requested', handler),
-  }
-}
-
-// ---- Plugins ----
-
-export const dialog = {
-  // Resolves with the chosen path (or list of paths with multiple: true), or null.
-  open: (options = {}) => call('plugin:dialog|open', { options }),
-  save: (options = {}) => call('plugin:dialog|save', { options }),
-  message: (message, options = {}) => call('plugin:dialog|message', { message, options }),
-  ask: (message, options = {}) => call('plugin:dialog|ask', { message, options }),
-  confirm: (message, options = {}) => call('plugin:dialog|confirm', { message, options }),
-}
-
-export const fs = {
-  readTextFile: (path) => call('plugin:fs|read_text_file', { path }),
-  // Resolves with a Uint8Array.
-  readFile: async (path) => Uint8Array.from(await call('plugin:fs|read_file', { path })),
-  writeTextFile: (path, contents) => call('plugin:fs|write_text_file', { path, contents }),
-}
-
-export const notification = {
-  isPermissionGranted: () => call('plugin:notification|is_permission_granted'),
-  requestPermission: () => call('plugin:notification|request_permission'),
-  sendNotification: (options) =>
-    call('plugin:notification|notify', { options: typeof options === 'string' ? { title: options } : options }),
-}
+// Events to the pages, this page's window and the plugins.
+export const { emit, emitTo, getCurrentWindow, dialog, fs, notification, openLink } = passThroughApi(call, listen)
 
 const shortcutHandlers = new Map() // accelerator text as registered -> handler
 let shortcutReports = null // the listener of the native side's shortcut reports, once it is set up
@@ -162,11 +113,6 @@ export const globalShortcut = {
     await call('plugin:global-shortcut|unregister_all')
   },
   isRegistered: (shortcut) => call('plugin:global-shortcut|is_registered', { shortcut }),
-}
-
-// Opens an http(s), mailto or tel link with the desktop's handler.
-export function openLink(url) {
-  return call('plugin:shell|open', { path: url })
 }
 
 // The same functions for the end-to-end tests, which call them from outside the page's modules.

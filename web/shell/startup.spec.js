@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from './testing/fakeBridge.js'
+import { CLOSE_REQUESTED } from './bridgeApi.js'
 import { freshPinia, settle } from './testing/frame.js'
 import { runStartup } from './startup.js'
 import { useSettingsStore } from './stores/settings.js'
@@ -86,7 +87,7 @@ describe('start-up order', () => {
       'plugin:global-shortcut|register',
       'plugin:global-shortcut|register',
     ])
-    expect(fakeBridge.listenerCount('window-close-requested')).toBe(1)
+    expect(fakeBridge.listenerCount(CLOSE_REQUESTED)).toBe(1)
     expect(ctx.toast.toasts.map((t) => t.message)).toEqual([
       'Failed to fetch recurring entries',
       'Auto-backup completed',

@@ -13,6 +13,8 @@
 // "Command {name} is not implemented yet" and a plugin call resolves with null.
 // Rejections carry the error text as a string, as the real bridge's do.
 
+import { CLOSE_REQUESTED, passThroughApi } from '../bridgeApi.js'
+
 const state = {
   calls: [],
   answers: new Map(), // name -> (args, call) => value | Promise
@@ -95,7 +97,7 @@ export const fakeBridge = {
 
   // The desktop asks the window to close.
   requestClose() {
-    this.emitEvent('window-close-requested', null)
+    this.emitEvent(CLOSE_REQUESTED, null)
   },
 
   // Reports a key event of a registered global shortcut.
@@ -129,49 +131,7 @@ export async function listen(event, handler) {
   }
 }
 
-export function emit(event, payload = null) {
-  return call('plugin:event|emit', { event, payload })
-}
-
-export function emitTo(target, event, payload = null) {
-  return call('plugin:event|emit_to', { target, event, payload })
-}
-
-export function getCurrentWindow() {
-  const w = (command, args = {}) => call(`plugin:window|${command}`, args)
-  return {
-    show: () => w('show'),
-    hide: () => w('hide'),
-    setFocus: () => w('set_focus'),
-    minimize: () => w('minimize'),
-    toggleMaximize: () => w('toggle_maximize'),
-    isMaximized: () => w('is_maximized'),
-    startDragging: () => w('start_dragging'),
-    destroy: () => w('destroy'),
-    onCloseRequested: (handler) => listen('window-close-requested', handler),
-  }
-}
-
-export const dialog = {
-  open: (options = {}) => call('plugin:dialog|open', { options }),
-  save: (options = {}) => call('plugin:dialog|save', { options }),
-  message: (message, options = {}) => call('plugin:dialog|message', { message, options }),
-  ask: (message, options = {}) => call('plugin:dialog|ask', { message, options }),
-  confirm: (message, options = {}) => call('plugin:dialog|confirm', { message, options }),
-}
-
-export const fs = {
-  readTextFile: (path) => call('plugin:fs|read_text_file', { path }),
-  readFile: async (path) => Uint8Array.from((await call('plugin:fs|read_file', { path })) ?? []),
-  writeTextFile: (path, contents) => call('plugin:fs|write_text_file', { path, contents }),
-}
-
-export const notification = {
-  isPermissionGranted: () => call('plugin:notification|is_permission_granted'),
-  requestPermission: () => call('plugin:notification|request_permission'),
-  sendNotification: (options) =>
-    call('plugin:notification|notify', { options: typeof options === 'string' ? { title: options } : options }),
-}
+export const { emit, emitTo, getCurrentWindow, dialog, fs, notification, openLink } = passThroughApi(call, listen)
 
 export const globalShortcut = {
   register: async (shortcut, handler) => {
@@ -187,8 +147,4 @@ export const globalShortcut = {
     await call('plugin:global-shortcut|unregister_all')
   },
   isRegistered: (shortcut) => call('plugin:global-shortcut|is_registered', { shortcut }),
-}
-
-export function openLink(url) {
-  return call('plugin:shell|open', { path: url })
 }
