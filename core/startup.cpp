@@ -117,10 +117,7 @@ bool directory_has_json_entry(const fs::path& dir) {
   if (error) return false;
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) return false;
-    const std::string name = it->path().filename().string();
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) continue;  // no extension, or a name like ".json"
-    if (name.compare(dot + 1, std::string::npos, "json") == 0) return true;
+    if (is_template_file_name(it->path().filename().string())) return true;
   }
   return false;
 }
