@@ -1,15 +1,25 @@
 // The commands of calendars, idle time, running applications, tracked apps and the timeline.
+#include "capture/os_detection_linux.h"
 #include "core/command.h"
 #include "model/records.h"
 
 namespace hw {
+namespace {
+
+Answer get_idle_seconds(CommandContext&, const Args&) { return Answer::json(std::to_string(idle_seconds())); }
+
+Answer get_visible_windows(CommandContext&, const Args&) { return Answer::of(visible_windows()); }
+
+Answer get_running_processes(CommandContext&, const Args&) { return Answer::of(scan_running_apps()); }
+
+}  // namespace
 
 const std::vector<Command>& capture_commands() {
   using namespace arg;
   static const std::vector<Command> commands = {
-      {"get_idle_seconds", {}, ResultKind::Integer, false, not_implemented},
-      {"get_visible_windows", {}, ResultKind::List, false, not_implemented},
-      {"get_running_processes", {}, ResultKind::List, false, not_implemented},
+      {"get_idle_seconds", {}, ResultKind::Integer, false, get_idle_seconds},
+      {"get_visible_windows", {}, ResultKind::List, false, get_visible_windows},
+      {"get_running_processes", {}, ResultKind::List, false, get_running_processes},
       {"get_tracked_apps", {integer("projectId")}, ResultKind::List, true, not_implemented},
       {"add_tracked_app", {record<TrackedApp>("app")}, ResultKind::Integer, true, not_implemented},
       {"remove_tracked_app", {integer("id")}, ResultKind::Null, true, not_implemented},

@@ -21,7 +21,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri
   libayatana-appindicator3-dev libkeybinder-3.0-dev libnotify-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libicu-dev
   libx11-dev libxtst-dev
   pulseaudio-utils
 )
