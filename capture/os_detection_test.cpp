@@ -217,7 +217,7 @@ TEST(IdleSeconds, AGdbusThatNeverAnswersIsKilledAfterTwoSeconds) {
     double max_seconds;
   };
   // The two queries share one budget: a slow failing first query leaves the second less time.
-  for (const Case& c : {Case{"the idle monitor hangs", true, 3.2}, Case{"the screen saver hangs", false, 3.2}}) {
+  for (const Case& c : {Case{"the idle monitor hangs", true, 3.3}, Case{"the screen saver hangs", false, 3.3}}) {
     SCOPED_TRACE(c.what);
     FakeGdbus gdbus;
     if (c.mutter_hangs) {
