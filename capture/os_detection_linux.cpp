@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/utf8.h"
+
 extern char** environ;
 
 namespace hw {
@@ -29,23 +31,21 @@ using Clock = std::chrono::steady_clock;
 
 // ---- Text ----
 
-// Decodes UTF-8, replacing each invalid sequence (its longest valid beginning) by
-// U+FFFD. `valid` tells whether nothing had to be replaced.
-std::string utf8_lossy(std::string_view bytes, bool* valid = nullptr) {
+// Decodes UTF-8, replacing each invalid sequence (its longest valid beginning) by U+FFFD.
+std::string utf8_lossy(std::string_view bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   std::string out;
   out.reserve(n);
-  bool clean = true;
   size_t i = 0;
   while (i < n) {
+    size_t ascii = i;
+    while (ascii < n && s[ascii] < 0x80) ++ascii;
+    out.append(bytes.substr(i, ascii - i));
+    i = ascii;
+    if (i == n) break;
     const unsigned char c = s[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
     size_t width = 0;
     unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
     if (c >= 0xC2 && c <= 0xDF) {
@@ -70,11 +70,9 @@ std::string utf8_lossy(std::string_view bytes, bool* valid = nullptr) {
       i += width;
     } else {
       out.append(kReplacement);
-      clean = false;
       i += std::max<size_t>(good, 1);
     }
   }
-  if (valid != nullptr) *valid = clean;
   return out;
 }
 
@@ -291,26 +289,22 @@ bool for_each_name(const std::string& dir, Visit visit) {
 
 std::string base64(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t{static_cast<unsigned char>(bytes[i])} << 16) |
-                       (uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  size_t i = 0, o = 0;
+  for (; i + 2 < bytes.size(); i += 3, o += 4) {
+    const uint32_t v = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
+    out[o] = kAlphabet[v >> 18];
+    out[o + 1] = kAlphabet[(v >> 12) & 63];
+    out[o + 2] = kAlphabet[(v >> 6) & 63];
+    out[o + 3] = kAlphabet[v & 63];
   }
-  if (i < bytes.size()) {
+  if (i < bytes.size()) {  // one or two bytes left: "=" pads the rest
     const bool two = i + 1 < bytes.size();
-    const uint32_t v = (uint32_t{static_cast<unsigned char>(bytes[i])} << 16) |
-                       (two ? uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8 : 0);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += two ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
+    const uint32_t v = (uint32_t{in[i]} << 16) | (two ? uint32_t{in[i + 1]} << 8 : 0);
+    out[o] = kAlphabet[v >> 18];
+    out[o + 1] = kAlphabet[(v >> 12) & 63];
+    if (two) out[o + 2] = kAlphabet[(v >> 6) & 63];
   }
   return out;
 }
@@ -474,11 +468,8 @@ std::optional<uint32_t> uid_of_line(std::string_view line) {
 
 uint32_t own_uid() {
   const std::optional<std::string> status = read_proc_file("/proc/self/status");
-  bool valid = false;
-  if (!status) return UINT32_MAX;
-  const std::string text = utf8_lossy(*status, &valid);
-  if (!valid) return UINT32_MAX;
-  for (std::string_view line : lines_of(text))
+  if (!status || utf8_error(*status)) return UINT32_MAX;
+  for (std::string_view line : lines_of(*status))
     if (const std::optional<uint32_t> uid = uid_of_line(line)) return *uid;
   return UINT32_MAX;
 }
@@ -486,14 +477,11 @@ uint32_t own_uid() {
 // The running application of one process, or nothing when the process is skipped.
 std::optional<RunningApp> app_of_process(std::string_view pid, uint32_t uid, std::unordered_set<std::string>& taken) {
   const std::string dir = "/proc/" + std::string(pid) + "/";
-  const std::optional<std::string> status_bytes = read_proc_file(dir + "status");
-  if (!status_bytes) return std::nullopt;
-  bool valid = false;
-  const std::string status = utf8_lossy(*status_bytes, &valid);
-  if (!valid) return std::nullopt;
+  const std::optional<std::string> status = read_proc_file(dir + "status");
+  if (!status || utf8_error(*status)) return std::nullopt;
   bool same_user = false;
   uint32_t parent = 1;
-  for (std::string_view line : lines_of(status)) {
+  for (std::string_view line : lines_of(*status)) {
     if (const std::optional<uint32_t> line_uid = uid_of_line(line)) same_user = *line_uid == uid;
     if (line.starts_with("PPid:"))
       if (const std::optional<uint32_t> ppid = parse_u32(trim(line.substr(5)))) parent = *ppid;
@@ -520,10 +508,8 @@ std::optional<RunningApp> app_of_process(std::string_view pid, uint32_t uid, std
   if (!taken.insert(exe_path).second) return std::nullopt;
 
   std::string command;
-  if (const std::optional<std::string> comm = read_proc_file(dir + "comm")) {
-    const std::string text = utf8_lossy(*comm, &valid);
-    if (valid) command = std::string(trim(text));
-  }
+  if (const std::optional<std::string> comm = read_proc_file(dir + "comm"); comm && !utf8_error(*comm))
+    command = std::string(trim(*comm));
   if (one_of(kHiddenCommands, command) || starts_with_any(command, {"gsd-", "gvfs", "xdg-desktop-portal"}))
     return std::nullopt;
   if (starts_with_any(exe_path, {"/usr/libexec/", "/usr/lib/systemd/", "/usr/lib/polkit"})) return std::nullopt;
@@ -601,11 +587,8 @@ DesktopEntries read_desktop_entries(const std::optional<std::string>& home) {
     if (dir.empty()) continue;
     for_each_name(dir, [&](std::string_view name) {
       if (extension_of(name) != std::optional<std::string_view>("desktop")) return;
-      const std::optional<std::string> bytes = read_bounded_file(dir + "/" + std::string(name));
-      if (!bytes) return;
-      bool valid = false;
-      const std::string text = utf8_lossy(*bytes, &valid);
-      if (valid) read_desktop_entry(text, entries);
+      const std::optional<std::string> text = read_bounded_file(dir + "/" + std::string(name));
+      if (text && !utf8_error(*text)) read_desktop_entry(*text, entries);
     });
   }
   return entries;
