@@ -1,0 +1,307 @@
+#include "capture/ics.h"
+
+#include <array>
+#include <cstdio>
+
+namespace hw::capture {
+namespace {
+
+// ---- Characters ----
+
+// The code point that starts at `at` and its length in bytes; a byte that does
+// not start a valid sequence counts as one character of its own.
+struct Decoded {
+  char32_t cp;
+  std::size_t len;
+};
+
+Decoded decode_at(std::string_view s, std::size_t at) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(at);
+  if (c < 0x80) return {c, 1};
+  std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (len == 0 || at + len > s.size()) return {0xFFFD, 1};
+  char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((b(at + i) & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (b(at + i) & 0x3F);
+  }
+  return {cp, len};
+}
+
+// The last code point that ends at `end` (exclusive).
+Decoded decode_before(std::string_view s, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  Decoded d = decode_at(s, start);
+  if (start + d.len != end) return {0xFFFD, 1};
+  return d;
+}
+
+// Unicode's White_Space property.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_start(std::string_view s) {
+  std::size_t at = 0;
+  while (at < s.size()) {
+    const Decoded d = decode_at(s, at);
+    if (!is_white_space(d.cp)) break;
+    at += d.len;
+  }
+  return s.substr(at);
+}
+
+std::string_view trim(std::string_view s) {
+  s = trim_start(s);
+  std::size_t end = s.size();
+  while (end > 0) {
+    const Decoded d = decode_before(s, end);
+    if (!is_white_space(d.cp)) break;
+    end -= d.len;
+  }
+  return s.substr(0, end);
+}
+
+// Whether a slice may begin or end at byte `at`: not inside a multi-byte character.
+bool at_character_boundary(std::string_view s, std::size_t at) {
+  return at >= s.size() || (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80;
+}
+
+bool all_boundaries(std::string_view s, std::initializer_list<std::size_t> cuts) {
+  for (std::size_t at : cuts) {
+    if (!at_character_boundary(s, at)) return false;
+  }
+  return true;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// A signed decimal number: an optional "+" or "-", then one digit or more.
+std::optional<int64_t> parse_signed(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');  // at most four digits here
+  }
+  return negative ? -value : value;
+}
+
+// ---- Reading ----
+
+// The text after the first ":" of a line, or nullopt when it has none.
+std::optional<std::string_view> after_colon(std::string_view line) {
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  return line.substr(colon + 1);
+}
+
+std::optional<std::string> text_or_nothing(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  return std::string(s);
+}
+
+// DESCRIPTION's escapes: backslash-n becomes a line feed, then backslash-comma a comma.
+std::string unescape_description(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == ',')) {
+      out += s[i + 1] == 'n' ? '\n' : ',';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The event being read and what the lines set for it.
+class EventReader {
+ public:
+  explicit EventReader(std::vector<IcsEvent>& finished) : finished_(finished) {}
+
+  void line(std::string_view line) {
+    if (line == "BEGIN:VEVENT") {
+      event_ = IcsEvent{};
+      raw_start_.clear();
+      raw_end_.clear();
+      raw_duration_.clear();
+      nested_ = 0;
+      open_ = true;
+      return;
+    }
+    if (line == "END:VEVENT") {
+      // Ends the event even inside a nested component that never ended.
+      if (open_) finished_.push_back(finish());
+      open_ = false;
+      return;
+    }
+    if (!open_) return;
+    // A component nested in the event (an alarm, say): its lines are its own.
+    if (starts_with(line, "BEGIN:")) {
+      ++nested_;
+      return;
+    }
+    if (nested_ > 0) {
+      if (starts_with(line, "END:")) --nested_;
+      return;
+    }
+    property(line);
+  }
+
+ private:
+  // The first prefix that the line begins with decides; a later line of the
+  // same property replaces the earlier value.
+  void property(std::string_view line) {
+    if (starts_with(line, "UID:")) {
+      event_.uid = text_or_nothing(line.substr(4));
+    } else if (starts_with(line, "SUMMARY:")) {
+      event_.summary = text_or_nothing(line.substr(8));
+    } else if (starts_with(line, "DTSTART")) {
+      if (auto value = after_colon(line)) raw_start_ = *value;
+    } else if (starts_with(line, "DTEND")) {
+      if (auto value = after_colon(line)) raw_end_ = *value;
+    } else if (starts_with(line, "LOCATION:")) {
+      event_.location = text_or_nothing(line.substr(9));
+    } else if (starts_with(line, "DESCRIPTION:")) {
+      event_.description = text_or_nothing(unescape_description(line.substr(12)));
+    } else if (starts_with(line, "DURATION")) {
+      if (auto value = after_colon(line)) raw_duration_ = *value;
+    }
+  }
+
+  IcsEvent finish() {
+    IcsEvent e = std::move(event_);
+    e.start_time = ics_value_to_text(raw_start_);
+    e.end_time = ics_value_to_text(raw_end_);
+    if (!raw_duration_.empty()) {
+      e.duration = ics_duration_seconds(raw_duration_);
+    } else if (!raw_start_.empty() && !raw_end_.empty()) {
+      const auto start = ics_value_to_seconds(raw_start_);
+      const auto end = ics_value_to_seconds(raw_end_);
+      e.duration = start && end && *end > *start ? *end - *start : 0;
+    }
+    return e;
+  }
+
+  std::vector<IcsEvent>& finished_;
+  IcsEvent event_;
+  std::string raw_start_, raw_end_, raw_duration_;
+  int nested_ = 0;  // depth of BEGIN lines inside the open event
+  bool open_ = false;
+};
+
+}  // namespace
+
+std::vector<IcsEvent> read_ics_events(std::string_view content) {
+  std::vector<IcsEvent> events;
+  EventReader reader(events);
+  // Unfolding: a physical line that begins with a blank or a tab continues
+  // the line before it (its leading white space removed); every other line
+  // starts a new one. Each unfolded line is read once it is complete.
+  std::string unfolded;
+  std::size_t at = 0;
+  while (at <= content.size()) {
+    std::size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(at, end - at);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      unfolded += trim_start(line);
+    } else {
+      reader.line(unfolded);
+      unfolded.assign(line);
+    }
+    at = end + 1;
+  }
+  reader.line(unfolded);
+  return events;
+}
+
+std::optional<std::string> ics_value_to_text(std::string_view raw) {
+  const std::string_view v = trim(raw);
+  if (v.size() < 8) return std::nullopt;
+  std::string out;
+  if (v.size() < 15) {
+    if (!all_boundaries(v, {4, 6, 8})) return std::nullopt;
+    out.append(v.substr(0, 4)).append("-").append(v.substr(4, 2)).append("-").append(v.substr(6, 2));
+    return out;
+  }
+  // The ninth byte (the "T" of the basic form) is skipped whatever it is.
+  if (!all_boundaries(v, {4, 6, 8, 9, 11, 13, 15})) return std::nullopt;
+  out.append(v.substr(0, 4)).append("-").append(v.substr(4, 2)).append("-").append(v.substr(6, 2));
+  out.append("T").append(v.substr(9, 2)).append(":").append(v.substr(11, 2)).append(":").append(v.substr(13, 2));
+  if (v.back() == 'Z') out += 'Z';
+  return out;
+}
+
+std::optional<int64_t> ics_value_to_seconds(std::string_view raw) {
+  const std::string_view v = trim(raw);
+  if (v.size() < 15 || !all_boundaries(v, {4, 6, 8, 9, 11, 13, 15})) return std::nullopt;
+  const std::array<std::optional<int64_t>, 6> f = {parse_signed(v.substr(0, 4)),  parse_signed(v.substr(4, 2)),
+                                                   parse_signed(v.substr(6, 2)),  parse_signed(v.substr(9, 2)),
+                                                   parse_signed(v.substr(11, 2)), parse_signed(v.substr(13, 2))};
+  for (const auto& field : f) {
+    if (!field) return std::nullopt;
+  }
+  return ((*f[0] * 365 + *f[1] * 30 + *f[2]) * 86400) + *f[3] * 3600 + *f[4] * 60 + *f[5];
+}
+
+int64_t ics_duration_seconds(std::string_view raw) {
+  if (!starts_with(raw, "PT")) return 0;
+  int64_t total = 0;
+  int64_t number = 0;
+  bool digits = false;      // the current number has a digit
+  bool too_large = false;   // ... and has left the signed 64-bit range
+  for (std::size_t at = 2; at < raw.size();) {
+    const Decoded d = decode_at(raw, at);
+    at += d.len;
+    if (d.cp >= '0' && d.cp <= '9') {
+      digits = true;
+      if (!too_large && (__builtin_mul_overflow(number, 10, &number) ||
+                         __builtin_add_overflow(number, static_cast<int64_t>(d.cp - '0'), &number))) {
+        too_large = true;
+      }
+      continue;
+    }
+    if (!digits || too_large) return 0;
+    const int64_t unit = d.cp == 'H' ? 3600 : d.cp == 'M' ? 60 : d.cp == 'S' ? 1 : 0;
+    int64_t seconds = 0;
+    if (__builtin_mul_overflow(number, unit, &seconds) || __builtin_add_overflow(total, seconds, &total)) return 0;
+    number = 0;
+    digits = false;
+  }
+  return total;
+}
+
+std::string sync_stamp(std::chrono::system_clock::time_point now) {
+  using namespace std::chrono;
+  const auto nanos = duration_cast<nanoseconds>(now.time_since_epoch());
+  const auto day = floor<days>(nanos);
+  const year_month_day date{sys_days{day}};
+  const hh_mm_ss time{duration_cast<nanoseconds>(nanos - day)};
+  const int64_t fraction = time.subseconds().count();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  std::string out = text;
+  if (fraction != 0) {
+    std::snprintf(text, sizeof text, "%09lld", static_cast<long long>(fraction));
+    const std::size_t digits = fraction % 1000000 == 0 ? 3 : fraction % 1000 == 0 ? 6 : 9;
+    out.append(".").append(text, digits);
+  }
+  return out + "+00:00";
+}
+
+}  // namespace hw::capture

@@ -1,0 +1,62 @@
+// The program's one reader of iCalendar text: it unfolds the text, picks the
+// events out of it line by line and turns their start, end and duration into
+// the forms stored in calendar_events. It reads only a small subset of the
+// format, on purpose exactly the same way for a file and a subscription body:
+//
+// - property names are matched case-sensitively, as the line stands;
+// - UID, SUMMARY, LOCATION and DESCRIPTION only with the colon right after the
+//   name; DTSTART, DTEND and DURATION with any parameters, which are dropped
+//   (a time-zone identifier among them: no zone is ever applied);
+// - only DESCRIPTION has escapes decoded ("\n" and "\,");
+// - the lines of a component nested in an event (an alarm, say) are skipped.
+//
+// Pure: no database, no clock. Time linear in the length of the text.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hw::capture {
+
+// One finished event, as it is stored. Empty texts are nullopt.
+struct IcsEvent {
+  std::optional<std::string> uid;
+  std::optional<std::string> summary;
+  std::optional<std::string> start_time;  // "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" with an optional final "Z"
+  std::optional<std::string> end_time;
+  std::optional<std::string> location;
+  std::optional<std::string> description;
+  int64_t duration = 0;  // whole seconds, never negative
+  bool operator==(const IcsEvent&) const = default;
+};
+
+// The events of `content` whose END:VEVENT came, in the order of the text.
+std::vector<IcsEvent> read_ics_events(std::string_view content);
+
+// A raw DTSTART or DTEND value to the stored text: YYYY-MM-DD for 8 to 14
+// bytes, YYYY-MM-DDTHH:MM:SS (plus "Z" when the value ends with one) from 15
+// bytes on, taken from the fixed positions of the basic form without further
+// checks; nullopt when empty, shorter than 8 bytes after trimming, or cut
+// inside a multi-byte character.
+std::optional<std::string> ics_value_to_text(std::string_view raw);
+
+// A raw DTSTART or DTEND value to a count of seconds where every year has 365
+// days and every month 30 (exact within one month only); nullopt for a value
+// shorter than 15 bytes after trimming, a field that is not a signed decimal
+// number, or a cut inside a multi-byte character.
+std::optional<int64_t> ics_value_to_seconds(std::string_view raw);
+
+// A raw DURATION value to seconds: only the "PT" form counts (H, M and S
+// numbers summed; a number before another letter is dropped); 0 for every other
+// form, for a letter without a number, and for numbers beyond 64 bits.
+int64_t ics_duration_seconds(std::string_view raw);
+
+// The import's time stamp: the instant in UTC in RFC 3339 form with the offset
+// written "+00:00" and 0, 3, 6 or 9 fraction digits, as many as the instant needs.
+std::string sync_stamp(std::chrono::system_clock::time_point now);
+
+}  // namespace hw::capture

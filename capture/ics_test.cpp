@@ -1,0 +1,206 @@
+// The iCalendar reader: unfolding, the property lines, dates, durations.
+#include "capture/ics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hw::capture {
+namespace {
+
+std::string field(const std::optional<std::string>& v) { return v ? *v : "null"; }
+
+// The events of `content` as uid|summary|start|end|duration|location|description, one per line.
+std::string read(const std::string& content) {
+  std::string out;
+  for (const IcsEvent& e : read_ics_events(content)) {
+    out += field(e.uid) + "|" + field(e.summary) + "|" + field(e.start_time) + "|" + field(e.end_time) + "|" +
+           std::to_string(e.duration) + "|" + field(e.location) + "|" + field(e.description) + "\n";
+  }
+  return out;
+}
+
+// Lines joined with CR LF.
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// One event with these property lines, lines ending in LF.
+std::string event(const std::vector<std::string>& lines) {
+  std::string out = "BEGIN:VCALENDAR\nBEGIN:VEVENT\n";
+  for (const auto& l : lines) out += l + "\n";
+  return out + "END:VEVENT\nEND:VCALENDAR\n";
+}
+
+const std::vector<std::string> kBerlin = {
+    "BEGIN:VCALENDAR",
+    "VERSION:2.0",
+    "BEGIN:VEVENT",
+    "UID:berlin-1",
+    "SUMMARY:a\\, b",
+    "DTSTART;TZID=Europe/Berlin:20240315T093000",
+    "DTEND;TZID=Europe/Berlin:20240315T103000",
+    "LOCATION:Room 1",
+    "DESCRIPTION:first",
+    " part",
+    "END:VEVENT",
+    "END:VCALENDAR",
+};
+const std::string kBerlinRead = "berlin-1|a\\, b|2024-03-15T09:30:00|2024-03-15T10:30:00|3600|Room 1|firstpart\n";
+
+std::string joined_lf(std::vector<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST(IcsReader, EdgeCases) {
+  std::vector<std::string> two_blanks = kBerlin;
+  two_blanks[9] = "  part";
+  const struct {
+    const char* what;
+    std::string content;
+    std::string expected;
+  } cases[] = {
+      // Line ends and unfolding.
+      {"CR LF", crlf(kBerlin), kBerlinRead},
+      {"LF alone", joined_lf(kBerlin), kBerlinRead},
+      {"two blanks of continuation are both removed", joined_lf(two_blanks), kBerlinRead},
+      {"a tab continues a line; several carriage returns go",
+       "BEGIN:VEVENT\r\r\nSUMM\r\n\tARY:x\r\r\nEND:VEV\n ENT\n", "null|x|null|null|0|null|null\n"},
+      {"a continuation before any line starts the text", " BEGIN:VEVENT\nUID:u\nEND:VEVENT", "u|null|null|null|0|null|null\n"},
+      {"an empty line ends the line before a continuation", "BEGIN:VEVENT\nSUMMARY:x\n\n y\nEND:VEVENT\n",
+       "null|x|null|null|0|null|null\n"},
+      {"the last line needs no line end", "BEGIN:VEVENT\nUID:u\nEND:VEVENT", "u|null|null|null|0|null|null\n"},
+
+      // Dates as the basic form's positions give them.
+      {"date value", event({"DTSTART;VALUE=DATE:20240315"}), "null|null|2024-03-15|null|0|null|null\n"},
+      {"UTC time keeps its Z", event({"DTSTART:20240315T093000Z"}), "null|null|2024-03-15T09:30:00Z|null|0|null|null\n"},
+      {"blanks around a value are trimmed", event({"DTSTART: 20240315T093000Z "}),
+       "null|null|2024-03-15T09:30:00Z|null|0|null|null\n"},
+      {"an extended date is garbled, not refused", event({"DTSTART:2024-03-15"}), "null|null|2024--0-3-|null|0|null|null\n"},
+      {"a 4-character start is NULL", event({"DTSTART:2024"}), "null|null|null|null|0|null|null\n"},
+      {"a DTSTART line without a colon changes nothing", event({"DTSTART:20240315", "DTSTART;VALUE=DATE"}),
+       "null|null|2024-03-15|null|0|null|null\n"},
+
+      // Durations.
+      {"UTC start and end", event({"DTSTART:20240315T090000Z", "DTEND:20240315T103000Z"}),
+       "null|null|2024-03-15T09:00:00Z|2024-03-15T10:30:00Z|5400|null|null\n"},
+      {"end before start", event({"DTSTART:20240315T103000Z", "DTEND:20240315T090000Z"}),
+       "null|null|2024-03-15T10:30:00Z|2024-03-15T09:00:00Z|0|null|null\n"},
+      {"DURATION wins over start and end", event({"DTSTART:20240315T090000Z", "DTEND:20240315T100000Z", "DURATION:PT1H30M"}),
+       "null|null|2024-03-15T09:00:00Z|2024-03-15T10:00:00Z|5400|null|null\n"},
+      {"DURATION without DTEND leaves the end NULL", event({"DTSTART:20240315T090000Z", "DURATION:PT1H30M"}),
+       "null|null|2024-03-15T09:00:00Z|null|5400|null|null\n"},
+      {"P1D", event({"DTSTART:20240315T090000Z", "DURATION:P1D"}), "null|null|2024-03-15T09:00:00Z|null|0|null|null\n"},
+      {"PT15", event({"DURATION:PT15"}), "null|null|null|null|0|null|null\n"},
+      {"all-day event", event({"DTSTART;VALUE=DATE:20240315", "DTEND;VALUE=DATE:20240316"}),
+       "null|null|2024-03-15|2024-03-16|0|null|null\n"},
+      {"31 January to 1 February counts months as 30 days", event({"DTSTART:20240131T230000", "DTEND:20240201T010000"}),
+       "null|null|2024-01-31T23:00:00|2024-02-01T01:00:00|0|null|null\n"},
+
+      // Names as they stand.
+      {"SUMMARY with a parameter is ignored", event({"SUMMARY;LANGUAGE=en:Hello", "UID:x"}), "x|null|null|null|0|null|null\n"},
+      {"lower-case names are not read", event({"summary:x", "uid:y", "dtstart:20240315"}),
+       "null|null|null|null|0|null|null\n"},
+      {"BEGIN:VEVENT with a trailing blank is not read", "BEGIN:VEVENT \nUID:a\nEND:VEVENT\n", ""},
+      {"a later line replaces the earlier value", event({"UID:a", "UID:b", "LOCATION:x", "LOCATION:"}),
+       "b|null|null|null|0|null|null\n"},
+      {"only DESCRIPTION decodes escapes", event({"SUMMARY:a\\nb", "LOCATION:c\\,d", "DESCRIPTION:e\\nf\\,g\\;h\\\\,i"}),
+       "null|a\\nb|null|null|0|c\\,d|e\nf,g\\;h\\,i\n"},
+
+      // Events as a whole.
+      {"an event cut off is dropped, the ones before stay",
+       "BEGIN:VEVENT\nUID:1\nEND:VEVENT\nBEGIN:VEVENT\nUID:2\nEND:VEV", "1|null|null|null|0|null|null\n"},
+      {"a second BEGIN:VEVENT starts over", "BEGIN:VEVENT\nUID:1\nSUMMARY:s\nBEGIN:VEVENT\nUID:2\nEND:VEVENT\n",
+       "2|null|null|null|0|null|null\n"},
+      {"lines outside an event are ignored", "UID:0\nBEGIN:VEVENT\nEND:VEVENT\nSUMMARY:later\nEND:VEVENT\n",
+       "null|null|null|null|0|null|null\n"},
+      {"no event at all", "hello", ""},
+
+      // Open points.
+      {"a cut inside a multi-byte character makes the value unreadable",
+       event({"DTSTART:202\xC3\xA9" "0315T093000", "DTEND:20240315T103000", "SUMMARY:caf\xC3\xA9"}),
+       "null|caf\xC3\xA9|null|2024-03-15T10:30:00|0|null|null\n"},
+      {"a date with a cut inside a character is unreadable", event({"DTSTART:20240\xC3\xA9" "15"}),
+       "null|null|null|null|0|null|null\n"},
+      {"a multi-byte character between the cuts is kept", event({"DTSTART:2024\xC3\xA9" "15"}),
+       "null|null|2024-\xC3\xA9-15|null|0|null|null\n"},
+      {"an alarm's lines never replace the event's",
+       event({"UID:main", "DESCRIPTION:meeting", "DTSTART:20240315T090000Z", "DTEND:20240315T100000Z",
+              "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:Reminder", "DURATION:PT15M", "SUMMARY:alarm",
+              "UID:alarm", "END:VALARM", "SUMMARY:after"}),
+       "main|after|2024-03-15T09:00:00Z|2024-03-15T10:00:00Z|3600|null|meeting\n"},
+      {"nested components nest; END:VEVENT still ends an unfinished one",
+       event({"UID:u", "BEGIN:VALARM", "BEGIN:X", "END:X", "SUMMARY:in", "END:VALARM", "LOCATION:l", "BEGIN:VALARM",
+              "SUMMARY:open"}),
+       "u|null|null|null|0|l|null\n"},
+      {"a PT number of 25 digits makes the duration 0",
+       event({"DTSTART:20240315T090000Z", "DTEND:20240315T100000Z", "DURATION:PT1000000000000000000000000S"}),
+       "null|null|2024-03-15T09:00:00Z|2024-03-15T10:00:00Z|0|null|null\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read(c.content), c.expected) << c.what;
+}
+
+TEST(IcsReader, PtDurationSums) {
+  const struct {
+    const char* raw;
+    int64_t seconds;
+  } cases[] = {
+      {"PT1H30M", 5400}, {"PT45S", 45}, {"PT15", 0}, {"PTM", 0}, {"PT", 0}, {"P", 0}, {"1", 0}, {"P1D", 0},
+      {"-PT1H", 0}, {"P1DT2H", 0}, {"PT1H1X2M", 3720}, {"PT1HM", 0}, {"PT2H2H", 14400}, {"PT0009M", 540},
+      {"PT1\xC3\xA9" "2S", 2},  // a character outside ASCII ends a number like any letter
+      {"PT9223372036854775807S", INT64_MAX},
+      {"PT9223372036854775808S", 0},  // the number itself is beyond 64 bits
+      {"PT00000000000000000000001S", 1},
+      {"PT2562047788015215H", 2562047788015215 * 3600},
+      {"PT2562047788015216H", 0},        // the product leaves the range
+      {"PT2562047788015215H3600S", 0},   // the sum leaves the range
+  };
+  for (const auto& c : cases) EXPECT_EQ(ics_duration_seconds(c.raw), c.seconds) << c.raw;
+}
+
+TEST(IcsReader, ValueToSecondsReadsSignedFieldsByPosition) {
+  EXPECT_EQ(ics_value_to_seconds("20240315T093000Z"), ((2024 * 365 + 3 * 30 + 15) * 86400LL) + 9 * 3600 + 30 * 60);
+  EXPECT_EQ(ics_value_to_seconds("+024-3-5T-1+2-3"), ((24 * 365 - 3 * 30 - 5) * 86400LL) - 3600 + 120 - 3);
+  EXPECT_EQ(ics_value_to_seconds("20240315"), std::nullopt);         // a date never reads
+  EXPECT_EQ(ics_value_to_seconds("2024031 T093000"), std::nullopt);   // a blank inside a field
+  EXPECT_EQ(ics_value_to_seconds("2024-3-15T09300"), std::nullopt);  // "-3" and "-1" read, "T0" does not
+  EXPECT_EQ(ics_value_to_seconds("20240315T0930+1"), ((2024 * 365 + 3 * 30 + 15) * 86400LL) + 9 * 3600 + 30 * 60 + 1);
+  EXPECT_EQ(ics_value_to_seconds("20240315T09300+"), std::nullopt);  // a sign after the digits
+  EXPECT_EQ(ics_value_to_text(""), std::nullopt);
+  EXPECT_EQ(ics_value_to_text("  \t"), std::nullopt);
+  EXPECT_EQ(ics_value_to_text("20240315T0930"), "2024-03-15");
+  EXPECT_EQ(ics_value_to_text("20240315T093000+0100"), "2024-03-15T09:30:00");
+  EXPECT_EQ(ics_value_to_text("\xE3\x80\x80" "20240315T093000Z\xC2\xA0"), "2024-03-15T09:30:00Z");  // Unicode blanks
+}
+
+// Reading is linear in the text: a hostile text of about 10 MB is read in one pass.
+TEST(IcsReader, LongLinesAndManyContinuations) {
+  const std::string big(10'000'000, 'x');
+  EXPECT_EQ(read("BEGIN:VEVENT\nSUMMARY:" + big + "\nEND:VEVENT\n"), "null|" + big + "|null|null|0|null|null\n");
+  std::string folded = "BEGIN:VEVENT\nDESCRIPTION:";
+  for (int i = 0; i < 2'000'000; ++i) folded += "\n ab";
+  folded += "\nEND:VEVENT\n";
+  const auto events = read_ics_events(folded);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].description->size(), 4'000'000u);
+}
+
+TEST(IcsReader, SyncStampHasTheFewestFractionDigitsThatShowTheInstant) {
+  using namespace std::chrono;
+  const auto at = [](int64_t ns) { return system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(ns))); };
+  const int64_t base = 1710495000LL * 1'000'000'000;  // 2024-03-15T09:30:00Z
+  EXPECT_EQ(sync_stamp(at(base)), "2024-03-15T09:30:00+00:00");
+  EXPECT_EQ(sync_stamp(at(base + 100'000'000)), "2024-03-15T09:30:00.100+00:00");
+  EXPECT_EQ(sync_stamp(at(base + 123'456'000)), "2024-03-15T09:30:00.123456+00:00");
+  EXPECT_EQ(sync_stamp(at(base + 123'456'789)), "2024-03-15T09:30:00.123456789+00:00");
+  EXPECT_EQ(sync_stamp(at(base + 5)), "2024-03-15T09:30:00.000000005+00:00");
+  EXPECT_EQ(sync_stamp(at(0)), "1970-01-01T00:00:00+00:00");
+}
+
+}  // namespace
+}  // namespace hw::capture
