@@ -122,6 +122,8 @@ PermissionGrants build_grants() {
   }
   // The maximised query comes from two permission sets, so it holds two grants.
   grants["plugin:window|is_maximized"].push_back(both);
+  // The native fetch of calendar subscriptions: the main page alone syncs them.
+  grants["plugin:http|fetch"].push_back({"local", {"main"}});
   return grants;
 }
 
@@ -190,6 +192,10 @@ AppConfig build_context() {
   c.default_window_icon = RgbaImage{32, 32, std::vector<std::uint8_t>(kClockIcon.begin(), kClockIcon.end())};
   c.grants = build_grants();
   c.content_security_policy = kContentSecurityPolicy;
+  // A subscription's whole answer within a minute, at most 32 MiB, through at most 5 redirects.
+  c.fetch_timeout_seconds = 60;
+  c.fetch_max_body_bytes = 32 * 1024 * 1024;
+  c.fetch_max_redirects = 5;
 
   c.decoration_css = "decoration { box-shadow: none; margin: 0; border: none; } ";
   c.decoration_css_priority = 601;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -85,6 +86,11 @@ struct AppConfig {
 
   // The content-security policy sent with every embedded page file.
   std::string content_security_policy;
+
+  // The limits of the main page's native fetch (calendar subscriptions).
+  int fetch_timeout_seconds = 0;
+  std::size_t fetch_max_body_bytes = 0;
+  int fetch_max_redirects = 0;
 
   // Main-window decoration and tray.
   std::string decoration_css;

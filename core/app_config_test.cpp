@@ -46,16 +46,19 @@ TEST(AppConfig, IdentityAndWindows) {
 
 TEST(AppConfig, GrantTable) {
   const PermissionGrants grants = build_context().grants;
-  EXPECT_EQ(grants.size(), 114u);
+  EXPECT_EQ(grants.size(), 115u);
   std::size_t total = 0;
   for (const auto& [key, list] : grants) {
     total += list.size();
+    // The native fetch is the main window's alone; everything else both windows'.
+    const auto windows = key == "plugin:http|fetch" ? std::vector<std::string>{"main"}
+                                                    : std::vector<std::string>{"main", "mini-timer"};
     for (const auto& g : list) {
       EXPECT_EQ(g.context, "local") << key;
-      EXPECT_EQ(g.windows, (std::vector<std::string>{"main", "mini-timer"})) << key;
+      EXPECT_EQ(g.windows, windows) << key;
     }
   }
-  EXPECT_EQ(total, 115u);
+  EXPECT_EQ(total, 116u);
   EXPECT_EQ(grants.at("plugin:window|is_maximized").size(), 2u);
 
   // Granted, from the lists the pages rely on.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http_fetch.h"
+
 namespace hw::platform {
 
 struct WindowSpec {
@@ -71,6 +73,7 @@ struct Config {
   // With automation only: a file whose lines answer the dialogs (see scripted_dialogs).
   std::string automation_dialog_answers;
   bool web_console = false;   // copy the pages' console to standard output
+  FetchLimits fetch_limits;   // of the pages' native fetch ("plugin:http|fetch")
 };
 
 // The answer of the program's command handler to one call.

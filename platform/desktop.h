@@ -1,6 +1,6 @@
 // What the plugins need of the desktop: file and message dialogs, desktop
-// notifications, the default handler of links, and key combinations grabbed
-// for the whole desktop. The GTK backend implements it (gtk_desktop.cpp);
+// notifications, the default handler of links, key combinations grabbed
+// for the whole desktop, and fetching http(s) addresses. The GTK backend implements it (gtk_desktop.cpp);
 // the plugins' rules (plugins.cpp) reach the desktop only through it.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/accelerator.h"
+#include "platform/http_fetch.h"
 
 namespace hw::platform {
 
@@ -68,6 +69,8 @@ class Desktop {
   // it or the session offers no key grabs (Wayland).
   virtual std::optional<std::string> grab_keys(const Accelerator& keys, std::function<void(bool pressed)> on_key) = 0;
   virtual void release_keys(const Accelerator& keys) = 0;
+  // One GET of an http or https address; `done` gets the response or the error text, later.
+  virtual void fetch(const std::string& url, const FetchLimits& limits, FetchDone done) = 0;
 };
 
 // Dialogs answered from a file instead of a person, for end-to-end tests of

@@ -36,6 +36,12 @@ class FakeDesktop : public Desktop {
   std::map<std::string, std::function<void(bool)>> grabs;  // by GTK text
   std::set<std::string> taken;                              // held by another program
   std::optional<std::string> fail;                          // notify and open_uri answer this
+  struct Fetch {
+    std::string url;
+    FetchLimits limits;
+    FetchDone done;
+  };
+  std::deque<Fetch> fetches;  // waiting until the test answers them
 
   void file_dialog(std::string_view window, const FileDialogRequest& request, FileDialogDone done) override {
     file_dialogs.push_back({std::string(window), request, std::move(done)});
@@ -59,6 +65,9 @@ class FakeDesktop : public Desktop {
     return std::nullopt;
   }
   void release_keys(const Accelerator& keys) override { grabs.erase(keys.gtk_text()); }
+  void fetch(const std::string& url, const FetchLimits& limits, FetchDone done) override {
+    fetches.push_back({url, limits, std::move(done)});
+  }
 
   // The user answers the oldest open dialog.
   void choose(std::optional<std::vector<std::string>> paths) {

@@ -176,6 +176,13 @@ class GtkDesktop final : public Desktop {
     bindings_.erase(it);
   }
 
+  // ---- Fetching ----
+
+  void fetch(const std::string& url, const FetchLimits& limits, FetchDone done) override {
+    if (!http_) http_ = create_http_client(app_name_);
+    http_->get(url, limits, std::move(done));
+  }
+
  private:
   struct FilePending {
     FileDialogDone done;
@@ -277,6 +284,7 @@ class GtkDesktop final : public Desktop {
   std::map<std::string, std::unique_ptr<Binding>> bindings_;  // by GTK accelerator text
   bool keybinder_ready_ = false;
   bool filter_added_ = false;
+  std::unique_ptr<HttpClient> http_;  // made at the first fetch
 };
 
 }  // namespace

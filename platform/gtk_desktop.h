@@ -1,5 +1,6 @@
 // The desktop of the plugins over GTK 3: GTK's own dialogs, libnotify,
-// GIO's default handlers and key grabs through keybinder (X11 only).
+// GIO's default handlers, key grabs through keybinder (X11 only) and
+// fetches through libsoup.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -143,6 +143,7 @@ Plugins::Plugins(Framework& framework) : framework_(framework) {
   framework_.register_plugin("fs", route(&Plugins::fs));
   framework_.register_plugin("notification", route(&Plugins::notification));
   framework_.register_plugin("global-shortcut", route(&Plugins::global_shortcut));
+  framework_.register_plugin("http", route(&Plugins::http));
 }
 
 // ---- Links ----
@@ -300,6 +301,25 @@ void Plugins::global_shortcut(const Call& call, Responder respond) {
   if (error) return respond(CallReply::error("Failed to register the shortcut " + *text + ": " + *error));
   shortcuts_.push_back(std::move(shortcut));
   respond(null_reply());
+}
+
+// ---- Fetching ----
+
+// A GET of an http or https address, answered as {"status": n, "text": body}
+// for any status; the body is read as the web platform's text() reads it. A
+// refused address, a network failure, the timeout and the body bound reject
+// with their text.
+void Plugins::http(const Call& call, Responder respond) {
+  const Arguments args("http", call);
+  if (call.command != "fetch") return respond(CallReply::error(args.name() + " is not available in this program"));
+  const auto url = args.required("url");
+  if (!url) return respond(CallReply::error(args.invalid("url must be a string")));
+  if (auto refused = fetch_refusal(*url)) return respond(CallReply::error(*refused));
+  framework_.desktop().fetch(*url, framework_.config().fetch_limits, [respond](FetchResult result) {
+    if (auto* error = std::get_if<std::string>(&result)) return respond(CallReply::error(*error));
+    const auto& response = std::get<FetchResponse>(result);
+    respond(CallReply::value(to_text(json{{"status", response.status}, {"text", body_text(response.body)}})));
+  });
 }
 
 }  // namespace hw::platform

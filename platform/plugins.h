@@ -1,6 +1,6 @@
 // The framework's plugins: the page-side commands for links ("shell"),
-// dialogs ("dialog"), file access ("fs"), notifications ("notification") and
-// global shortcuts ("global-shortcut"). The framework checks each call against
+// dialogs ("dialog"), file access ("fs"), notifications ("notification"),
+// global shortcuts ("global-shortcut") and fetching http(s) addresses ("http"). The framework checks each call against
 // the window's grants before it gets here; these rules then decide what the
 // call may do, and reach the desktop only through Framework::desktop().
 // (Window-state persistence is the framework's own: Config::keep_window_state.)
@@ -22,8 +22,8 @@ inline constexpr std::string_view kShortcutEvent = "hourwick:global-shortcut";
 
 class Plugins {
  public:
-  // Registers the five modules with the framework (links, dialogs, file
-  // access, notifications, global shortcuts, in that order).
+  // Registers the six modules with the framework (links, dialogs, file
+  // access, notifications, global shortcuts, fetching, in that order).
   explicit Plugins(Framework& framework);
   Plugins(const Plugins&) = delete;
   Plugins& operator=(const Plugins&) = delete;
@@ -38,6 +38,7 @@ class Plugins {
   void fs(const Call& call, Responder respond);
   void notification(const Call& call, Responder respond);
   void global_shortcut(const Call& call, Responder respond);
+  void http(const Call& call, Responder respond);
 
   struct Shortcut {
     std::string text;    // as the page registered it

@@ -36,8 +36,10 @@ class PluginsTest : public ::testing::Test {
           "plugin:notification|is_permission_granted", "plugin:notification|request_permission", "plugin:shell|open"}) {
       c.grants[key] = {{true, both}};
     }
-    // Only the main window may open a save dialog here.
+    // Only the main window may open a save dialog or fetch here.
     c.grants["plugin:dialog|save"] = {{true, {"main"}}};
+    c.grants["plugin:http|fetch"] = {{true, {"main"}}};
+    c.fetch_limits = {7, 1234, 2};
     ASSERT_EQ(std::get<int>(fw.run(c)), 0);
     dir = std::filesystem::temp_directory_path() / ("hourwick-plugins-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -287,6 +289,54 @@ TEST(ScriptedDialogs, AnswerEachDialogWithTheNextLineOfTheirFile) {
   EXPECT_EQ(desktop->open_uri("https://example.com"), std::nullopt);
   EXPECT_EQ(real->opened, (std::vector<std::string>{"https://example.com"}));
   std::filesystem::remove(file);
+}
+
+TEST_F(PluginsTest, FetchTakesOnlyHttpAddressesAndAnswersStatusAndBodyText) {
+  // Refused before anything is fetched: another window, another scheme, no address.
+  EXPECT_EQ(call("mini-timer", "plugin:http|fetch", R"({"url":"https://a.example/c.ics"})").text,
+            "plugin:http|fetch not allowed on window \"mini-timer\": the command is not in its permission grants");
+  for (const char* url : {"file:///etc/passwd", "data:text/calendar,BEGIN", "ftp://a.example/c.ics",
+                          "javascript:alert(1)", "app://localhost/index.html", "/relative.ics", "https://", ""}) {
+    const CallReply r = call("main", "plugin:http|fetch", R"({"url":)" + json_string(url) + "}");
+    EXPECT_FALSE(r.ok) << url;
+    EXPECT_EQ(r.text, "Not allowed to fetch " + std::string(url) + ": only http and https addresses are fetched");
+  }
+  EXPECT_EQ(call("main", "plugin:http|fetch", R"({"url":5})").text,
+            "invalid arguments for plugin:http|fetch: url must be a string");
+  EXPECT_TRUE(desktop().fetches.empty());
+
+  // Answered when the fetch ends, with the configured limits; any status is an answer.
+  const struct {
+    const char* url;
+    FetchResult result;
+    bool ok;
+    std::string text;
+  } cases[] = {
+      {"https://a.example/c.ics", FetchResponse{200, "BEGIN:VCALENDAR\r\n"}, true,
+       R"({"status":200,"text":"BEGIN:VCALENDAR\r\n"})"},
+      {"HTTP://a.example:8080/x?y=1", FetchResponse{404, "gone"}, true, R"({"status":404,"text":"gone"})"},
+      // A byte-order mark is dropped; bytes that are not UTF-8 become U+FFFD.
+      {"http://a.example/b", FetchResponse{200, "\xEF\xBB\xBF" "caf\xC3\xA9 \xFF \xE2\x82 \xED\xA0\x80!"}, true,
+       "{\"status\":200,\"text\":\"caf\xC3\xA9 \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!\"}"},
+      {"http://a.example/slow", std::string("Failed to fetch http://a.example/slow: no complete answer within 7 seconds"),
+       false, "Failed to fetch http://a.example/slow: no complete answer within 7 seconds"},
+  };
+  for (const auto& c : cases) {
+    auto out = std::make_shared<std::optional<CallReply>>();
+    call_later("main", "plugin:http|fetch", R"({"url":)" + json_string(c.url) + "}", out);
+    ASSERT_EQ(desktop().fetches.size(), 1u);
+    auto fetch = std::move(desktop().fetches.front());
+    desktop().fetches.pop_front();
+    EXPECT_FALSE(*out);
+    EXPECT_EQ(fetch.url, c.url);
+    EXPECT_EQ(fetch.limits.timeout_seconds, 7);
+    EXPECT_EQ(fetch.limits.max_body_bytes, 1234u);
+    EXPECT_EQ(fetch.limits.max_redirects, 2);
+    fetch.done(c.result);
+    ASSERT_TRUE(*out) << c.url;
+    EXPECT_EQ((*out)->ok, c.ok) << c.url;
+    EXPECT_EQ((*out)->text, c.text) << c.url;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ class ScriptedDialogs final : public Desktop {
     return real_->grab_keys(keys, std::move(on_key));
   }
   void release_keys(const Accelerator& keys) override { real_->release_keys(keys); }
+  void fetch(const std::string& url, const FetchLimits& limits, FetchDone done) override {
+    real_->fetch(url, limits, std::move(done));
+  }
 
  private:
   // The first line of the file, removed from it; null when there is none.

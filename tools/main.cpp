@@ -102,6 +102,7 @@ platform::Config framework_config(const hw::AppConfig& app, bool automation, boo
   c.window_icon = {app.default_window_icon.width, app.default_window_icon.height, app.default_window_icon.rgba};
   c.files = platform::find_web_file;
   c.content_security_policy = app.content_security_policy;
+  c.fetch_limits = {app.fetch_timeout_seconds, app.fetch_max_body_bytes, app.fetch_max_redirects};
   c.open_links = app.shell_open_links;
   // Window state for every window but the mini-timer.
   c.keep_window_state = true;

@@ -1,8 +1,9 @@
 // Imports the events of every enabled calendar subscription, one source after another.
-import { invoke } from '../shell/bridge.js'
+import { invoke, nativeFetch } from '../shell/bridge.js'
 
 // Runs at start-up and every 30 minutes. Shows no toast and never rejects.
-export async function syncCalendarSubscriptions({ fetchImpl = globalThis.fetch } = {}) {
+// Fetches through the native side, so servers without CORS headers work too.
+export async function syncCalendarSubscriptions({ fetchImpl = nativeFetch } = {}) {
   let sources
   try {
     sources = await invoke('get_calendar_sources')

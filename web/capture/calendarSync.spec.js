@@ -41,4 +41,31 @@ describe('calendar subscription sync', () => {
     ])
     expect(console.error).toHaveBeenCalledWith('Calendar sync failed for', 'Down', expect.any(TypeError))
   })
+
+  it('fetches through the native side unless told otherwise, passing over refusals', async () => {
+    fakeBridge.answers({
+      get_calendar_sources: [
+        { id: 1, name: 'Team', source_type: 'url', url: 'https://a/team.ics', enabled: 1 },
+        { id: 2, name: 'Local', source_type: 'url', url: 'file:///etc/passwd', enabled: 1 },
+        { id: 3, name: 'Gone', source_type: 'url', url: 'https://a/404.ics', enabled: 1 },
+      ],
+      'plugin:http|fetch': ({ url }) => {
+        if (url.startsWith('file:')) throw `Not allowed to fetch ${url}: only http and https addresses are fetched`
+        return url.includes('404') ? { status: 404, text: 'gone' } : { status: 200, text: 'BEGIN:VCALENDAR' }
+      },
+      import_ics_file: 0,
+    })
+    await syncCalendarSubscriptions()
+    expect(fakeBridge.argsOf('plugin:http|fetch').map((a) => a.url)).toEqual([
+      'https://a/team.ics',
+      'file:///etc/passwd',
+      'https://a/404.ics',
+    ])
+    expect(fakeBridge.argsOf('import_ics_file')).toEqual([{ sourceId: 1, content: 'BEGIN:VCALENDAR' }])
+    expect(console.error).toHaveBeenCalledWith(
+      'Calendar sync failed for',
+      'Local',
+      'Not allowed to fetch file:///etc/passwd: only http and https addresses are fetched',
+    )
+  })
 })

@@ -81,7 +81,10 @@ async function unlisten(event, id) {
 }
 
 // Events to the pages, this page's window and the plugins.
-export const { emit, emitTo, getCurrentWindow, dialog, fs, notification, openLink } = passThroughApi(call, listen)
+export const { emit, emitTo, getCurrentWindow, dialog, fs, notification, openLink, nativeFetch } = passThroughApi(
+  call,
+  listen,
+)
 
 const shortcutHandlers = new Map() // accelerator text as registered -> handler
 let shortcutReports = null // the listener of the native side's shortcut reports, once it is set up
@@ -127,4 +130,5 @@ globalThis.__hourwickBridge = Object.freeze({
   notification,
   globalShortcut,
   openLink,
+  nativeFetch,
 })

@@ -188,3 +188,36 @@ describe('plugins', () => {
     ])
   })
 })
+
+describe('native fetch', () => {
+  it('answers like the page fetch: ok for a 2xx status, the status, and the body through text()', async () => {
+    const answers = {
+      a: '{"status":200,"text":"BEGIN:VCALENDAR"}',
+      b: '{"status":404,"text":"gone"}',
+      c: '{"status":299,"text":""}',
+      d: '{"status":302,"text":""}',
+    }
+    channel.mockImplementation(async (name, argsText) => answers[JSON.parse(argsText).url])
+    const { nativeFetch } = await load()
+    const results = []
+    for (const url of ['a', 'b', 'c', 'd']) {
+      const response = await nativeFetch(url)
+      results.push([response.ok, response.status, await response.text()])
+    }
+    expect(results).toEqual([
+      [true, 200, 'BEGIN:VCALENDAR'],
+      [false, 404, 'gone'],
+      [true, 299, ''],
+      [false, 302, ''],
+    ])
+    expect(channel).toHaveBeenCalledWith('plugin:http|fetch', '{"url":"a"}')
+  })
+
+  it('rejects with the native error text', async () => {
+    channel.mockRejectedValue(new Error('Not allowed to fetch file:///x: only http and https addresses are fetched'))
+    const { nativeFetch } = await load()
+    await expect(nativeFetch('file:///x')).rejects.toBe(
+      'Not allowed to fetch file:///x: only http and https addresses are fetched',
+    )
+  })
+})

@@ -53,5 +53,14 @@ export function passThroughApi(call, listen) {
 
     // Opens an http(s), mailto or tel link with the desktop's handler.
     openLink: (url) => call('plugin:shell|open', { path: url }),
+
+    // A GET of an http(s) address by the native side, which needs no CORS
+    // headers from the server (main window only). Resolves like the page's
+    // fetch, with { ok, status, text() }; rejects with the error text when the
+    // address is refused, the network fails or the answer is too slow or too large.
+    nativeFetch: async (url) => {
+      const { status, text } = await call('plugin:http|fetch', { url })
+      return { ok: status >= 200 && status <= 299, status, text: async () => text }
+    },
   }
 }

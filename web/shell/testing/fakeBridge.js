@@ -131,7 +131,10 @@ export async function listen(event, handler) {
   }
 }
 
-export const { emit, emitTo, getCurrentWindow, dialog, fs, notification, openLink } = passThroughApi(call, listen)
+export const { emit, emitTo, getCurrentWindow, dialog, fs, notification, openLink, nativeFetch } = passThroughApi(
+  call,
+  listen,
+)
 
 export const globalShortcut = {
   register: async (shortcut, handler) => {

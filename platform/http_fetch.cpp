@@ -1,0 +1,257 @@
+#include "platform/http_fetch.h"
+
+#include <libsoup/soup.h>
+
+#include <utility>
+
+namespace hw::platform {
+namespace {
+
+// The flags libsoup parses its addresses with.
+constexpr GUriFlags kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
+
+bool http_scheme(const char* scheme) {
+  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
+}
+
+std::string take_error(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown error";
+  g_clear_error(&error);
+  return text;
+}
+
+// One fetch from its first request to its answer. Owns a reference to
+// everything its callbacks use; deleted by finish().
+class Job {
+ public:
+  Job(SoupSession* session, std::string url, FetchLimits limits, FetchDone done)
+      : session_(SOUP_SESSION(g_object_ref(session))),
+        url_(std::move(url)),
+        limits_(limits),
+        done_(std::move(done)),
+        cancellable_(g_cancellable_new()) {}
+
+  void start() {
+    if (limits_.timeout_seconds > 0) {
+      timer_ = g_timeout_add_seconds(static_cast<guint>(limits_.timeout_seconds), on_timeout, this);
+    }
+    GError* error = nullptr;
+    GUri* uri = g_uri_parse(url_.c_str(), kUriFlags, &error);
+    if (!uri) return fail(take_error(error));
+    send(uri);
+    g_uri_unref(uri);
+  }
+
+ private:
+  ~Job() {
+    if (timer_) g_source_remove(timer_);
+    drop_stream();
+    if (message_) g_object_unref(message_);
+    g_object_unref(cancellable_);
+    g_object_unref(session_);
+  }
+
+  // Answers once and ends the job.
+  void finish(FetchResult result) {
+    FetchDone done = std::move(done_);
+    delete this;
+    done(std::move(result));
+  }
+  void fail(const std::string& why) { finish("Failed to fetch " + url_ + ": " + why); }
+
+  void send(GUri* uri) {
+    if (message_) g_object_unref(message_);
+    message_ = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
+    // Redirects are followed here, so that each one is checked.
+    soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
+    soup_session_send_async(session_, message_, G_PRIORITY_DEFAULT, cancellable_, on_sent, this);
+  }
+
+  void drop_stream() {
+    if (!stream_) return;
+    g_input_stream_close_async(stream_, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
+    g_object_unref(stream_);
+    stream_ = nullptr;
+  }
+
+  // The failure of an operation: the timeout's own text when the timer cancelled it.
+  void failed(GError* error) {
+    if (timed_out_) {
+      g_clear_error(&error);
+      return fail("no complete answer within " + std::to_string(limits_.timeout_seconds) + " seconds");
+    }
+    fail(take_error(error));
+  }
+
+  static void on_sent(GObject* source, GAsyncResult* result, gpointer self) {
+    static_cast<Job*>(self)->sent(SOUP_SESSION(source), result);
+  }
+  void sent(SoupSession* session, GAsyncResult* result) {
+    GError* error = nullptr;
+    stream_ = soup_session_send_finish(session, result, &error);
+    if (!stream_) return failed(error);
+    const guint status = soup_message_get_status(message_);
+    const char* location = soup_message_headers_get_one(soup_message_get_response_headers(message_), "Location");
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || !location) return read_more();
+
+    drop_stream();
+    if (++redirects_ > limits_.max_redirects) {
+      return fail("more than " + std::to_string(limits_.max_redirects) + " redirects");
+    }
+    GUri* next = g_uri_parse_relative(soup_message_get_uri(message_), location, kUriFlags, &error);
+    if (!next) return fail("redirected to " + std::string(location) + ": " + take_error(error));
+    if (!http_scheme(g_uri_get_scheme(next)) || !g_uri_get_host(next) || !*g_uri_get_host(next)) {
+      g_uri_unref(next);
+      return fail("redirected to " + std::string(location) + ", which is not an http or https address");
+    }
+    send(next);
+    g_uri_unref(next);
+  }
+
+  void read_more() {
+    g_input_stream_read_bytes_async(stream_, 64 * 1024, G_PRIORITY_DEFAULT, cancellable_, on_read, this);
+  }
+  static void on_read(GObject* source, GAsyncResult* result, gpointer self) {
+    static_cast<Job*>(self)->read(G_INPUT_STREAM(source), result);
+  }
+  void read(GInputStream* stream, GAsyncResult* result) {
+    GError* error = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(stream, result, &error);
+    if (!bytes) return failed(error);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size == 0) {
+      g_bytes_unref(bytes);
+      const int status = static_cast<int>(soup_message_get_status(message_));
+      return finish(FetchResponse{status, std::move(body_)});
+    }
+    if (body_.size() + size > limits_.max_body_bytes) {
+      g_bytes_unref(bytes);
+      return fail("the answer is larger than " + std::to_string(limits_.max_body_bytes) + " bytes");
+    }
+    body_.append(data, size);
+    g_bytes_unref(bytes);
+    read_more();
+  }
+
+  static gboolean on_timeout(gpointer self) {
+    auto* job = static_cast<Job*>(self);
+    job->timer_ = 0;
+    job->timed_out_ = true;
+    g_cancellable_cancel(job->cancellable_);
+    return G_SOURCE_REMOVE;
+  }
+
+  SoupSession* session_;
+  std::string url_;
+  FetchLimits limits_;
+  FetchDone done_;
+  GCancellable* cancellable_;
+  SoupMessage* message_ = nullptr;
+  GInputStream* stream_ = nullptr;
+  std::string body_;
+  guint timer_ = 0;
+  bool timed_out_ = false;
+  int redirects_ = 0;
+};
+
+class SoupClient final : public HttpClient {
+ public:
+  explicit SoupClient(const std::string& user_agent)
+      : session_(soup_session_new_with_options("user-agent", user_agent.c_str(), nullptr)) {
+    if (!soup_session_has_feature(session_, SOUP_TYPE_CONTENT_DECODER)) {
+      soup_session_add_feature_by_type(session_, SOUP_TYPE_CONTENT_DECODER);
+    }
+  }
+  ~SoupClient() override { g_object_unref(session_); }
+
+  void get(const std::string& url, const FetchLimits& limits, FetchDone done) override {
+    if (auto refused = fetch_refusal(url)) {
+      // Answered from the loop like every other outcome.
+      auto* later = new std::pair<FetchDone, std::string>(std::move(done), *refused);
+      g_idle_add(
+          [](gpointer data) -> gboolean {
+            std::unique_ptr<std::pair<FetchDone, std::string>> p(static_cast<std::pair<FetchDone, std::string>*>(data));
+            p->first(std::move(p->second));
+            return G_SOURCE_REMOVE;
+          },
+          later);
+      return;
+    }
+    (new Job(session_, url, limits, std::move(done)))->start();
+  }
+
+ private:
+  SoupSession* session_;
+};
+
+}  // namespace
+
+std::optional<std::string> fetch_refusal(std::string_view url) {
+  const std::string text(url);
+  const std::string refused = "Not allowed to fetch " + text + ": only http and https addresses are fetched";
+  GUri* uri = g_uri_parse(text.c_str(), kUriFlags, nullptr);
+  if (!uri) return refused;
+  const bool ok = http_scheme(g_uri_get_scheme(uri)) && g_uri_get_host(uri) && *g_uri_get_host(uri);
+  g_uri_unref(uri);
+  if (!ok) return refused;
+  return std::nullopt;
+}
+
+std::string body_text(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    std::size_t needed = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      if (lead == 0xE0) lower = 0xA0;
+      if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      if (lead == 0xF0) lower = 0x90;
+      if (lead == 0xF4) upper = 0x8F;
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    // The longest valid beginning of a sequence becomes one U+FFFD; the byte
+    // that broke it is read again as the start of what follows.
+    std::size_t seen = 0;
+    while (seen < needed && i + 1 + seen < bytes.size()) {
+      const unsigned char b = at(i + 1 + seen);
+      if (b < lower || b > upper) break;
+      lower = 0x80;
+      upper = 0xBF;
+      ++seen;
+    }
+    if (seen == needed) {
+      out.append(bytes.substr(i, needed + 1));
+    } else {
+      out += kReplacement;
+    }
+    i += 1 + seen;
+  }
+  return out;
+}
+
+std::unique_ptr<HttpClient> create_http_client(std::string user_agent) {
+  return std::make_unique<SoupClient>(user_agent);
+}
+
+}  // namespace hw::platform

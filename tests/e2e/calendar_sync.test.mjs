@@ -1,0 +1,79 @@
+// Calendar subscriptions from a server that sends no CORS headers: the main
+// page fetches them through the native side, while its own fetch stays bound
+// by web security.
+import assert from 'node:assert/strict'
+import { createServer } from 'node:http'
+import { after, before, describe, test } from 'node:test'
+
+import { startApp } from './harness.mjs'
+
+// A calendar server on the loopback address that sends no CORS headers.
+function startCalendarServer(routes) {
+  const requests = []
+  const server = createServer((req, res) => {
+    requests.push(req.url)
+    const body = routes[req.url]
+    if (body === undefined) {
+      res.writeHead(404, { 'Content-Type': 'text/plain' })
+      res.end('not here')
+      return
+    }
+    res.writeHead(200, { 'Content-Type': 'text/calendar; charset=utf-8' })
+    res.end(body)
+  })
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const base = `http://127.0.0.1:${server.address().port}`
+      resolve({ base, requests, stop: () => new Promise((r) => server.close(r)) })
+    })
+  })
+}
+
+const TEAM_ICS = ['BEGIN:VCALENDAR', 'VERSION:2.0',
+  'BEGIN:VEVENT', 'UID:standup', 'SUMMARY:Stand-up', 'DTSTART:20240311T090000Z', 'DTEND:20240311T091500Z', 'END:VEVENT',
+  'BEGIN:VEVENT', 'UID:review', 'SUMMARY:Review', 'DTSTART:20240312T140000Z', 'DURATION:PT1H', 'END:VEVENT',
+  'BEGIN:VEVENT', 'SUMMARY:Offsite', 'DTSTART;VALUE=DATE:20240315', 'DTEND;VALUE=DATE:20240316', 'END:VEVENT',
+  'END:VCALENDAR', ''].join('\r\n')
+
+describe('calendar subscriptions without CORS headers', () => {
+  let server
+  let app
+  before(async () => {
+    server = await startCalendarServer({ '/team.ics': TEAM_ICS })
+    app = await startApp()
+  })
+  after(async () => {
+    await app?.stop()
+    await server?.stop()
+  })
+
+  // Runs the bridge's native fetch in a page: { status, text } or { error }.
+  const nativeFetch = (url, label = 'main') =>
+    app.use(label).then(() =>
+      app.asyncScript(`const done = arguments[arguments.length - 1]
+        window.__hourwickBridge.nativeFetch(arguments[0])
+          .then(async (r) => done({ ok: r.ok, status: r.status, text: await r.text() }))
+          .catch((e) => done({ error: String(e) }))`, url))
+
+  test('the native fetch reads the server, and answers its status for a missing file', async () => {
+    assert.deepEqual(await nativeFetch(`${server.base}/team.ics`), { ok: true, status: 200, text: TEAM_ICS })
+    assert.deepEqual(await nativeFetch(`${server.base}/gone.ics`), { ok: false, status: 404, text: 'not here' })
+  })
+
+  test('file: and data: addresses are refused by the native fetch, and the mini-timer may not fetch', async () => {
+    for (const url of ['file:///etc/hostname', 'data:text/calendar,BEGIN:VCALENDAR']) {
+      assert.deepEqual(await nativeFetch(url),
+        { error: `Not allowed to fetch ${url}: only http and https addresses are fetched` })
+    }
+    assert.deepEqual(await nativeFetch(`${server.base}/team.ics`, 'mini-timer'), {
+      error: 'plugin:http|fetch not allowed on window "mini-timer": the command is not in its permission grants',
+    })
+  })
+
+  test("the page's own fetch of that server still fails (web security stays on)", async () => {
+    await app.use('main')
+    const result = await app.asyncScript(`const done = arguments[arguments.length - 1]
+      fetch(arguments[0]).then((r) => done('read ' + r.status)).catch((e) => done(e.name))`, `${server.base}/team.ics`)
+    assert.equal(result, 'TypeError')
+  })
+})
