@@ -12,6 +12,8 @@ for tz in UTC America/Los_Angeles Asia/Kolkata; do
 done
 
 if [[ -d web/node_modules ]]; then
+  echo "== page lint"
+  (cd web && npm run --silent lint) || status=1
   echo "== page tests"
   (cd web && npx vitest run) || status=1
 fi

@@ -1,23 +1,26 @@
 // Imports the events of every enabled calendar subscription, one source after another.
-import { invoke, nativeFetch } from '../shell/bridge.js'
+import { useCalendarStore } from './stores/calendar.js'
 
 // Runs at start-up and every 30 minutes. Shows no toast and never rejects.
-// Fetches through the native side, so servers without CORS headers work too.
-export async function syncCalendarSubscriptions({ fetchImpl = nativeFetch } = {}) {
+// Fetches through the native side (the store's fetchFeed), so servers without
+// CORS headers work too.
+export async function syncCalendarSubscriptions({ fetchImpl = null } = {}) {
+  const calendar = useCalendarStore()
+  const fetchFeed = fetchImpl ?? calendar.fetchFeed
   let sources
   try {
-    sources = await invoke('get_calendar_sources')
+    sources = await calendar.fetchSources()
   } catch (error) {
     console.error('Failed to sync calendars:', error)
     return
   }
-  for (const source of Array.isArray(sources) ? sources : []) {
+  for (const source of sources) {
     if (source.source_type !== 'url' || !source.enabled || !source.url) continue
     try {
-      const response = await fetchImpl(source.url)
+      const response = await fetchFeed(source.url)
       if (!response.ok) continue
       const content = await response.text()
-      await invoke('import_ics_file', { sourceId: source.id, content })
+      await calendar.importIcs(source.id, content)
     } catch (error) {
       console.error('Calendar sync failed for', source.name, error)
     }

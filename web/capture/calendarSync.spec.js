@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '../shell/testing/fakeBridge.js'
+import { freshPinia } from '../shell/testing/frame.js'
 import { syncCalendarSubscriptions } from './calendarSync.js'
 
 vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
 
 beforeEach(() => {
   fakeBridge.reset()
+  freshPinia()
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 afterEach(() => vi.restoreAllMocks())

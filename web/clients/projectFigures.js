@@ -1,8 +1,6 @@
 // What a project card shows of its budget: the share of the hour budget used,
-// the pace line and the health verdict, from the project's budget status;
-// and the loads of the budget statuses and task actuals behind them.
-import { invoke } from '../shell/bridge.js'
-import { localDate } from '../shell/dates.js'
+// the pace line and the health verdict, from the project's budget status (the
+// projects store loads the statuses).
 
 // Hours used (from the status, 0 without one) and their share of the hour budget, in per cent.
 export function budgetUse(project, status) {
@@ -38,34 +36,11 @@ export function budgetHealth(project, status) {
   return { text: 'On Track', tone: 'success' }
 }
 
-// Budget statuses of the projects with an hour budget, one after the other;
-// a failed one is left out.
-export async function loadBudgetStatuses(projects, now = new Date()) {
-  const today = localDate(now)
-  const statuses = {}
-  for (const project of projects) {
-    if (project.id == null || !Number(project.budget_hours)) continue
-    try {
-      statuses[project.id] = await invoke('get_project_budget_status', { projectId: project.id, today })
-    } catch {
-      // The card shows no budget figures for it.
-    }
-  }
-  return statuses
+// The text and bar colours of the tones above.
+export const TONE_TEXT = {
+  error: 'text-status-error-text',
+  warning: 'text-status-warning',
+  normal: 'text-text-tertiary',
+  success: 'text-status-running',
 }
-
-// Task estimates against tracked hours of the projects that are not archived;
-// projects without tasks, and failed loads, are left out.
-export async function loadTaskActuals(projects) {
-  const actuals = {}
-  for (const project of projects) {
-    if (project.id == null || project.archived) continue
-    try {
-      const rows = await invoke('get_task_actuals', { projectId: project.id })
-      if (Array.isArray(rows) && rows.length) actuals[project.id] = rows
-    } catch {
-      // The card shows no task figures for it.
-    }
-  }
-  return actuals
-}
+export const TONE_BAR = { error: 'bg-status-error', warning: 'bg-status-warning', normal: 'bg-accent' }

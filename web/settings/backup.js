@@ -1,9 +1,10 @@
 // Backups from the page: the scheduled one at start-up and the one on close.
-import { invoke, dialog } from '../shell/bridge.js'
+import { useDesktopStore } from '../shell/stores/desktop.js'
 import { useSettingsStore } from '../shell/stores/settings.js'
 import { useToastStore } from '../shell/stores/toast.js'
 import { errorMessage } from '../shell/reportError.js'
 import { daysBetween, localDate } from '../shell/dates.js'
+import { useBackupStore } from './stores/backup.js'
 
 // Automatic backups need the switch on and a folder.
 function backupFolder(settings) {
@@ -32,17 +33,18 @@ export async function runScheduledBackup(now = new Date()) {
   const keep = retentionMatch ? Number(retentionMatch[1]) : null
   const today = localDate(now)
   if (!isBackupDue(last, frequency, today)) return
+  const backups = useBackupStore()
   try {
-    const written = await invoke('auto_backup', { backupDir })
+    const written = await backups.writeBackup(backupDir)
     if (!(await settingsStore.updateSetting('auto_backup_last', today))) {
       throw new Error('Failed to save setting')
     }
-    const files = await invoke('list_backup_files', { backupDir })
-    if (keep != null && Array.isArray(files) && files.length > keep) {
+    const files = await backups.listBackups(backupDir)
+    if (keep != null && files.length > keep) {
       // Never the file just written, whatever its place in the list.
       for (const file of files.slice(Math.max(keep, 1))) {
         if (file.path === written) continue
-        await invoke('delete_backup_file', { path: file.path })
+        await backups.deleteBackup(file.path)
       }
     }
     useToastStore().success('Auto-backup completed')
@@ -59,11 +61,11 @@ export async function backupOnClose() {
   const backupDir = backupFolder(useSettingsStore().settings)
   if (!backupDir) return
   try {
-    await invoke('auto_backup', { backupDir })
+    await useBackupStore().writeBackup(backupDir)
   } catch (error) {
     console.error('Auto-backup failed:', error)
     try {
-      await dialog.message(`Auto-backup failed: ${errorMessage(error)}`, { title: 'Hourwick', kind: 'error' })
+      await useDesktopStore().showMessage(`Auto-backup failed: ${errorMessage(error)}`, { title: 'Hourwick', kind: 'error' })
     } catch (shown) {
       console.error('Failed to show the backup failure:', shown)
     }

@@ -1,7 +1,8 @@
-// The mini-timer window's page: one component, without the store library,
-// the router or the tooltip directive.
+// The mini-timer window's page: one component with its own store library,
+// without the router or the tooltip directive.
 import { createApp } from 'vue'
+import { createPinia } from 'pinia'
 import './bridge.js'
 import MiniTimer from '../tracking/views/MiniTimer.vue'
 
-createApp(MiniTimer).mount('#app')
+createApp(MiniTimer).use(createPinia()).mount('#app')

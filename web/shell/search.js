@@ -1,6 +1,6 @@
 // The global search's results: projects and invoices from the stores as they
-// are held, time entries from the native search.
-import { invoke } from './bridge.js'
+// are held, time entries from the native search (the entries store's
+// searchEntries, whose rows entryResult turns into results).
 
 export const MAX_PROJECTS = 5
 export const MAX_LOCAL = 10
@@ -51,11 +51,4 @@ export function entryResult(row) {
     color: row.project_color || undefined,
     route: '/entries',
   }
-}
-
-// The time entries whose description contains the query (as typed), newest
-// first, at most 5, as results. Rejects with the command's error text.
-export async function fetchEntryResults(query) {
-  const rows = await invoke('search_entries', { query, limit: ENTRY_LIMIT })
-  return (Array.isArray(rows) ? rows : []).map(entryResult)
 }

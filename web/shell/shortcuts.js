@@ -1,6 +1,6 @@
 // Global keyboard shortcuts (registered with the desktop from the settings)
 // and the keys of the main window.
-import { getCurrentWindow, globalShortcut } from './bridge.js'
+import { useDesktopStore } from './stores/desktop.js'
 
 // The fixed content of the shortcut list, in display order. The rows show the
 // default accelerators whatever the settings hold.
@@ -52,9 +52,9 @@ export function createGlobalShortcuts({ settings, timer, openQuickEntry }) {
   }
 
   async function showApp() {
-    const win = getCurrentWindow()
-    await win.show()
-    await win.setFocus()
+    const desktop = useDesktopStore()
+    await desktop.showWindow()
+    await desktop.focusWindow()
   }
 
   async function quickEntry() {
@@ -70,10 +70,11 @@ export function createGlobalShortcuts({ settings, timer, openQuickEntry }) {
 
   async function pass() {
     try {
-      await globalShortcut.unregisterAll()
-      await globalShortcut.register(read('shortcut_toggle_timer'), onPress(toggleTimer))
-      await globalShortcut.register(read('shortcut_show_app'), onPress(() => showApp().catch(() => {})))
-      await globalShortcut.register(read('shortcut_quick_entry'), onPress(quickEntry))
+      const desktop = useDesktopStore()
+      await desktop.unregisterAllShortcuts()
+      await desktop.registerShortcut(read('shortcut_toggle_timer'), onPress(toggleTimer))
+      await desktop.registerShortcut(read('shortcut_show_app'), onPress(() => showApp().catch(() => {})))
+      await desktop.registerShortcut(read('shortcut_quick_entry'), onPress(quickEntry))
     } catch (error) {
       console.error('Failed to register shortcuts:', error)
     }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from './testing/fakeBridge.js'
-import { settle } from './testing/frame.js'
+import { freshPinia, settle } from './testing/frame.js'
 import { createGlobalShortcuts, createWindowKeyHandler } from './shortcuts.js'
 
 vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
@@ -11,6 +11,7 @@ let quickEntry
 let shortcuts
 beforeEach(() => {
   fakeBridge.reset()
+  freshPinia()
   settings = {}
   timer = { isStopped: true, selectedProjectId: 4, start: vi.fn(), stop: vi.fn() }
   quickEntry = vi.fn()

@@ -1,7 +1,7 @@
 // Closing the main window, from the desktop or from the title bar's Close.
 // Both write the close-time backup first; then the window hides to the tray
 // when close_to_tray is "true", and otherwise the program ends.
-import { getCurrentWindow, invoke } from './bridge.js'
+import { useDesktopStore } from './stores/desktop.js'
 import { useSettingsStore } from './stores/settings.js'
 import { backupOnClose } from '../settings/backup.js'
 
@@ -10,10 +10,10 @@ const closesToTray = () => useSettingsStore().settings.close_to_tray === 'true'
 // The handler of the desktop's close request: the window is destroyed unless it hides.
 export async function handleCloseRequest() {
   await backupOnClose()
-  const win = getCurrentWindow()
+  const desktop = useDesktopStore()
   try {
-    if (closesToTray()) await win.hide()
-    else await win.destroy()
+    if (closesToTray()) await desktop.hideWindow()
+    else await desktop.destroyWindow()
   } catch (error) {
     console.error('Failed to close the window:', error)
   }
@@ -22,14 +22,15 @@ export async function handleCloseRequest() {
 // The title bar's Close: the same backup, then hide or quit the program.
 export async function closeFromTitleBar() {
   await backupOnClose()
-  if (closesToTray()) await getCurrentWindow().hide()
-  else await invoke('quit_app')
+  const desktop = useDesktopStore()
+  if (closesToTray()) await desktop.hideWindow()
+  else await desktop.quit()
 }
 
 // Listens for the desktop's close requests of this window.
 export async function installCloseHandler(handler = handleCloseRequest) {
   try {
-    await getCurrentWindow().onCloseRequested(() => handler())
+    await useDesktopStore().onCloseRequested(() => handler())
   } catch (error) {
     console.error('Failed to register close handler:', error)
   }

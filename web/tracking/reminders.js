@@ -1,7 +1,7 @@
 // The end-of-day reminder and the Monday summary, checked once a minute.
-import { invoke } from '../shell/bridge.js'
 import { useSettingsStore } from '../shell/stores/settings.js'
 import { useToastStore } from '../shell/stores/toast.js'
+import { useEntriesStore } from './stores/entries.js'
 import { localDate, localDateOffset, localTimeHM } from '../shell/dates.js'
 
 // A decimal setting; absent, unreadable or 0 gives the default.
@@ -11,8 +11,8 @@ function hoursSetting(text, fallback) {
 }
 
 async function loggedHours(startDate, endDate) {
-  const entries = await invoke('get_time_entries', { startDate, endDate })
-  const seconds = (Array.isArray(entries) ? entries : []).reduce((sum, e) => sum + (Number(e.duration) || 0), 0)
+  const entries = await useEntriesStore().entriesBetween(startDate, endDate)
+  const seconds = entries.reduce((sum, e) => sum + (Number(e.duration) || 0), 0)
   return seconds / 3600
 }
 

@@ -4,6 +4,36 @@ import { ref } from 'vue'
 import { invoke } from '../../shell/bridge.js'
 import { reportError } from '../../shell/reportError.js'
 
+// The optional texts of a client, in the order of the client form.
+const CLIENT_TEXTS = ['email', 'phone', 'address', 'company', 'tax_id', 'payment_terms', 'notes', 'currency']
+
+// A client as the client form holds it: an empty name and no optional text,
+// with `values` laid over them.
+export function newClient(values = {}) {
+  const client = {}
+  if (values.id != null) client.id = values.id
+  client.name = values.name ?? ''
+  for (const key of CLIENT_TEXTS) client[key] = values[key] ?? undefined
+  return client
+}
+
+// The client as sent: optional texts left empty are left out.
+export function clientForSaving(client) {
+  const record = {}
+  for (const [key, value] of Object.entries(client)) {
+    if (key !== 'name' && (value === '' || value == null)) continue
+    record[key] = value
+  }
+  return record
+}
+
+// What a client delete takes along, as the delete dialog lists it.
+export const clientImpacts = (counts) => [
+  { label: 'Projects', count: Number(counts.projects ?? 0) },
+  { label: 'Invoices', count: Number(counts.invoices ?? 0) },
+  { label: 'Expenses', count: Number(counts.expenses ?? 0) },
+]
+
 export const useClientsStore = defineStore('clients', () => {
   const clients = ref([])
   const loading = ref(false)
@@ -71,10 +101,27 @@ export const useClientsStore = defineStore('clients', () => {
     }
   }
 
+  // Saves the client of the client form: updated when it has an id, else
+  // created. Answers whether it was saved.
+  async function saveClient(client) {
+    const record = clientForSaving(client)
+    return record.id != null ? updateClient(record) : (await createClient(record)) != null
+  }
+
   // The client with an id, or undefined.
   function clientById(id) {
     return id == null ? undefined : clients.value.find((c) => c.id === id)
   }
 
-  return { clients, loading, fetchClients, createClient, updateClient, deleteClient, getClientDependents, clientById }
+  return {
+    clients,
+    loading,
+    fetchClients,
+    createClient,
+    updateClient,
+    saveClient,
+    deleteClient,
+    getClientDependents,
+    clientById,
+  }
 })

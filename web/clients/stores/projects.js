@@ -1,9 +1,67 @@
 // The project list shared by the page, the project and task commands behind
-// it, and the counts shown before a project is deleted.
+// it, the counts shown before a project is deleted, the budget figures of the
+// project cards, and saving a project with its tasks and tracked apps.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { invoke } from '../../shell/bridge.js'
 import { reportError } from '../../shell/reportError.js'
+import { localDate } from '../../shell/dates.js'
+import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
+
+export const DEFAULT_PROJECT_COLOR = '#F59E0B'
+
+// A project as the project form holds it: the defaults of a new project with
+// `values` laid over them (absent optional values as null). The form keeps no
+// rounding override, so a project saved from it stores none.
+export function newProject(values = {}) {
+  const project = {}
+  if (values.id != null) project.id = values.id
+  return Object.assign(project, {
+    name: values.name ?? '',
+    client_id: values.client_id ?? null,
+    hourly_rate: values.hourly_rate ?? 0,
+    color: values.color ?? DEFAULT_PROJECT_COLOR,
+    archived: values.archived ?? false,
+    budget_hours: values.budget_hours ?? null,
+    budget_amount: values.budget_amount ?? null,
+    timeline_override: values.timeline_override ?? null,
+    notes: values.notes ?? null,
+    currency: values.currency ?? null,
+  })
+}
+
+// A new task of a project, as the task list holds it.
+export function newTask(values = {}) {
+  const task = {}
+  if (values.id != null) task.id = values.id
+  return Object.assign(task, {
+    project_id: values.project_id ?? null,
+    name: values.name ?? '',
+    estimated_hours: values.estimated_hours ?? null,
+    hourly_rate: values.hourly_rate ?? null,
+  })
+}
+
+// What a project delete takes along, as the delete dialog lists it.
+export const projectImpacts = (counts) =>
+  [
+    ['time_entries', 'time entries'],
+    ['favorites', 'favorites'],
+    ['expenses', 'expenses'],
+    ['recurring_entries', 'recurring entries'],
+    ['timeline_events', 'timeline events'],
+    ['tasks', 'tasks'],
+    ['tracked_apps', 'tracked apps'],
+  ].map(([key, label]) => ({ label, count: Number(counts[key] ?? 0) }))
+
+// "fixed" for a project with a money budget, else "hourly".
+export const billingTypeOf = (project) => (Number(project?.budget_amount) > 0 ? 'fixed' : 'hourly')
+
+// The project as saved under a billing type: hourly billing has no money
+// budget, a fixed budget no rate.
+export function withBillingType(project, billingType) {
+  return billingType === 'hourly' ? { ...project, budget_amount: null } : { ...project, hourly_rate: 0 }
+}
 
 export const useProjectsStore = defineStore('projects', () => {
   const projects = ref([])
@@ -123,6 +181,84 @@ export const useProjectsStore = defineStore('projects', () => {
     }
   }
 
+  // The budget status of each project with an hour budget (archived ones
+  // included), one after the other, keyed by project id; a failed one is left
+  // out (its card shows no budget figures).
+  async function fetchBudgetStatuses(list = projects.value, now = new Date()) {
+    const today = localDate(now)
+    const statuses = {}
+    for (const project of list) {
+      if (project.id == null || !Number(project.budget_hours)) continue
+      try {
+        statuses[project.id] = await invoke('get_project_budget_status', { projectId: project.id, today })
+      } catch {
+        // left out
+      }
+    }
+    return statuses
+  }
+
+  // The task estimates against tracked hours of each project that is not
+  // archived, keyed by project id; projects without tasks, and failed loads,
+  // are left out.
+  async function fetchTaskActuals(list = projects.value) {
+    const actuals = {}
+    for (const project of list) {
+      if (project.id == null || project.archived) continue
+      try {
+        const rows = await invoke('get_task_actuals', { projectId: project.id })
+        if (Array.isArray(rows) && rows.length) actuals[project.id] = rows
+      } catch {
+        // left out
+      }
+    }
+    return actuals
+  }
+
+  // Saves a project from its form with what hangs on it, one step after the
+  // other: the project (updated when it has an id, else created), then its
+  // tracked apps' changes, then the task deletions, then the new tasks.
+  //   trackedApps: { stored, removedIds, pending } of the tracked-apps section
+  //   tasks:       { saved, toDelete, toCreate } (saved tasks, ids, names)
+  // The first failure stops the save and is reported; what was saved before it
+  // stays saved and leaves its waiting list, so saving again carries on where
+  // it stopped. Answers { id, complete }: the project's id (null when it could
+  // not be created) and whether everything was saved.
+  async function saveProject(project, { trackedApps = null, tasks = null } = {}) {
+    let id = project.id ?? null
+    if (id != null) {
+      if (!(await updateProject(project))) return { id, complete: false }
+    } else {
+      id = await createProject(project)
+      if (id == null) return { id: null, complete: false }
+    }
+    if (trackedApps) {
+      try {
+        await useTrackedAppsStore().saveChanges(id, trackedApps)
+      } catch (error) {
+        reportError(error, 'Failed to save tracked apps')
+        return { id, complete: false }
+      }
+    }
+    if (tasks) {
+      while (tasks.toDelete.length) {
+        const taskId = tasks.toDelete[0]
+        if (!(await deleteTask(taskId))) return { id, complete: false }
+        tasks.toDelete.shift()
+        const index = tasks.saved.findIndex((t) => t.id === taskId)
+        if (index >= 0) tasks.saved.splice(index, 1)
+      }
+      while (tasks.toCreate.length) {
+        const name = tasks.toCreate[0]
+        const taskId = await createTask({ project_id: id, name })
+        if (taskId == null) return { id, complete: false }
+        tasks.toCreate.shift()
+        tasks.saved.push(newTask({ id: taskId, project_id: id, name }))
+      }
+    }
+    return { id, complete: true }
+  }
+
   return {
     projects,
     loading,
@@ -138,5 +274,8 @@ export const useProjectsStore = defineStore('projects', () => {
     createTask,
     deleteTask,
     updateTask,
+    fetchBudgetStatuses,
+    fetchTaskActuals,
+    saveProject,
   }
 })

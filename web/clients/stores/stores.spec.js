@@ -92,3 +92,72 @@ describe('a command that succeeds', () => {
     expect(projects.archivedProjects.map((p) => p.id)).toEqual([5])
   })
 })
+
+describe('saving a project with its tracked apps and tasks', () => {
+  const PROJECT_FORM = { name: 'Atlas', client_id: null, hourly_rate: 85, color: '#F59E0B', archived: false }
+  // What the form holds: the tracked apps' and the tasks' waiting lists.
+  const hangers = () => ({
+    trackedApps: { stored: [{ id: 31, exe_name: 'old' }], removedIds: [31], pending: [{ exe_name: 'code', exe_path: '/usr/bin/code' }] },
+    tasks: { saved: [{ id: 41, name: 'Old' }, { id: 42, name: 'Older' }], toDelete: [41, 42], toCreate: ['Design', 'Build'] },
+  })
+
+  it('saves the project, then the tracked apps, then deletes and creates tasks, in that order', async () => {
+    fakeBridge.answers({ create_project: 7, remove_tracked_app: null, add_tracked_app: 51, delete_task: null, create_task: ({ task }) => (task.name === 'Design' ? 61 : 62) })
+    const store = useProjectsStore()
+    const lists = hangers()
+    expect(await store.saveProject(PROJECT_FORM, lists)).toEqual({ id: 7, complete: true })
+    expect(fakeBridge.calls.map((c) => [c.name, c.args])).toEqual([
+      ['create_project', { project: PROJECT_FORM }],
+      ['remove_tracked_app', { id: 31 }],
+      ['add_tracked_app', { app: { exe_name: 'code', exe_path: '/usr/bin/code', project_id: 7 } }],
+      ['delete_task', { id: 41 }],
+      ['delete_task', { id: 42 }],
+      ['create_task', { task: { project_id: 7, name: 'Design' } }],
+      ['create_task', { task: { project_id: 7, name: 'Build' } }],
+    ])
+    expect(lists.trackedApps).toEqual({ stored: [{ exe_name: 'code', exe_path: '/usr/bin/code', project_id: 7, id: 51 }], removedIds: [], pending: [] })
+    expect(lists.tasks.saved.map((t) => [t.id, t.name, t.project_id])).toEqual([
+      [61, 'Design', 7],
+      [62, 'Build', 7],
+    ])
+    expect(store.projects.map((p) => p.id)).toEqual([7])
+  })
+
+  it.each([
+    ['the project', 'create_project', 'Failed to create project', { id: null, complete: false }, ['create_project']],
+    ['a tracked app', 'add_tracked_app', 'Failed to save tracked apps', { id: 7, complete: false }, ['create_project', 'remove_tracked_app', 'add_tracked_app']],
+    ['a task delete', 'delete_task', 'Failed to delete task', { id: 7, complete: false }, ['create_project', 'remove_tracked_app', 'add_tracked_app', 'delete_task']],
+    [
+      'a task create',
+      'create_task',
+      'Failed to create task',
+      { id: 7, complete: false },
+      ['create_project', 'remove_tracked_app', 'add_tracked_app', 'delete_task', 'delete_task', 'create_task'],
+    ],
+  ])('stops at the first failure (%s), reports it and keeps what is left to save', async (_what, failing, toast, answer, names) => {
+    fakeBridge.answers({ create_project: 7, remove_tracked_app: null, add_tracked_app: 51, delete_task: null, create_task: 61 })
+    fakeBridge.fail(failing, 'FOREIGN KEY constraint failed')
+    const store = useProjectsStore()
+    const lists = hangers()
+    expect(await store.saveProject(PROJECT_FORM, lists)).toEqual(answer)
+    expect(fakeBridge.names()).toEqual(names)
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual([toast])
+    // What failed, and all after it, still waits.
+    const waiting = { ...lists.trackedApps, ...lists.tasks }
+    if (failing === 'add_tracked_app') expect(waiting.pending).toHaveLength(1)
+    if (failing === 'delete_task') expect([waiting.toDelete, waiting.toCreate]).toEqual([[41, 42], ['Design', 'Build']])
+    if (failing === 'create_task') expect([waiting.toDelete, waiting.toCreate]).toEqual([[], ['Design', 'Build']])
+  })
+
+  it('carries on where a failed save stopped, updating the project it created', async () => {
+    fakeBridge.answers({ create_project: 7, remove_tracked_app: null, add_tracked_app: 51, delete_task: null, update_project: null })
+    fakeBridge.fail('create_task', 'database is locked')
+    const store = useProjectsStore()
+    const lists = hangers()
+    const { id } = await store.saveProject(PROJECT_FORM, lists)
+    fakeBridge.reset()
+    fakeBridge.answers({ update_project: null, create_task: 61 })
+    expect(await store.saveProject({ ...PROJECT_FORM, id }, lists)).toEqual({ id: 7, complete: true })
+    expect(fakeBridge.names()).toEqual(['update_project', 'create_task', 'create_task'])
+  })
+})

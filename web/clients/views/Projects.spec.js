@@ -139,4 +139,38 @@ describe('Projects screen', () => {
     expect(document.querySelector('#cascade-delete-title')).toBeNull()
     expect(fakeBridge.names((n) => n === 'delete_project')).toEqual([])
   })
+
+  it('keeps the form open with what was typed when the save fails, and saves it again as it stands', async () => {
+    fakeBridge.fail('create_project', 'FOREIGN KEY constraint failed')
+    await wrapper.get('[data-tour-id="new-project"]').trigger('click')
+    await settle()
+    const name = document.getElementById('project-name')
+    name.value = 'Orion'
+    name.dispatchEvent(new Event('input'))
+    const notes = document.getElementById('project-notes')
+    notes.value = 'typed first'
+    notes.dispatchEvent(new Event('input'))
+    document.querySelector('#project-form-title').closest('[role="dialog"]').querySelector('form').dispatchEvent(new Event('submit'))
+    await settle()
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Failed to create project'])
+    expect(document.getElementById('project-form-title').textContent.trim()).toBe('Create Project')
+    expect([document.getElementById('project-name').value, document.getElementById('project-notes').value]).toEqual(['Orion', 'typed first'])
+
+    fakeBridge.answer('create_project', 12)
+    document.querySelector('#project-form-title').closest('[role="dialog"]').querySelector('form').dispatchEvent(new Event('submit'))
+    await settle()
+    expect(fakeBridge.argsOf('create_project').at(-1).project).toMatchObject({ name: 'Orion', notes: 'typed first', hourly_rate: 0, budget_amount: null })
+    await settle()
+    expect(document.getElementById('project-form-title')).toBeNull()
+  })
+
+  it('shows "Est. hrs" in an empty task estimate while renaming', async () => {
+    fakeBridge.answers({ get_tracked_apps: [], get_tasks: [{ id: 3, project_id: 1, name: 'Design', estimated_hours: null, hourly_rate: null }] })
+    await card('Alpha').get('button[aria-label="Edit"]').trigger('click')
+    await settle()
+    document.querySelector('button[aria-label="Rename task"]').click()
+    await settle()
+    const estimate = document.querySelector('[role="group"][aria-label="Est. hrs"] [role="button"]')
+    expect([estimate.textContent.trim(), estimate.getAttribute('aria-label')]).toEqual(['Est. hrs', 'Edit value: Est. hrs'])
+  })
 })

@@ -14,18 +14,25 @@ import { useInvoicesStore } from '../../billing/stores/invoices.js'
 vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
 
 let pinia
+const mounted = []
 beforeEach(() => {
   fakeBridge.reset()
   pinia = freshPinia()
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
-afterEach(() => vi.restoreAllMocks())
+// Each test's components go with it, so that nothing of one test (a close still
+// under way) runs into the next one's stores.
+afterEach(() => {
+  mounted.splice(0).forEach((wrapper) => wrapper.unmount())
+  vi.restoreAllMocks()
+})
 
 const windowCalls = () => fakeBridge.names((n) => n.startsWith('plugin:window|') || ['auto_backup', 'quit_app'].includes(n))
 
 async function mountBar(settings = {}) {
-  useSettingsStore().settings = settings
+  useSettingsStore(pinia).settings = settings
   const wrapper = mountInFrame(TitleBar, { pinia })
+  mounted.push(wrapper)
   await flushPromises()
   return wrapper
 }
@@ -124,8 +131,8 @@ describe('title bar timer status', () => {
     ['PAUSED_IDLE', 'Timer paused', ['Stop timer']],
   ])('in %s says "%s" with the buttons %j', async (state, text, buttons) => {
     const bar = await mountBar()
-    useProjectsStore().projects = [{ id: 7, name: 'Website', color: '#fff' }]
-    const timer = useTimerStore()
+    useProjectsStore(pinia).projects = [{ id: 7, name: 'Website', color: '#fff' }]
+    const timer = useTimerStore(pinia)
     timer.timerState = state
     timer.selectedProjectId = 7
     await flushPromises()

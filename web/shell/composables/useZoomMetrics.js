@@ -74,13 +74,22 @@ export function getZoomTransform() {
 
 const GAP = 4
 
+// The viewport left edge of a panel `width` viewport pixels wide under an
+// anchor rectangle: the anchor's left, moved left to end 4 px inside the
+// window's right edge, then right to begin 4 px inside its left edge.
+function keptLeft(r, width) {
+  let left = r.left
+  if (left + width > window.innerWidth - GAP) left = window.innerWidth - GAP - width
+  if (left < GAP) left = GAP
+  return left
+}
+
 // The fixed-position style of a panel under its anchor (above it when it fits
 // only there), at least as wide as the anchor and `minWidth`, kept 4 px inside
 // the window, in the zoomed page's coordinates.
 export function placeFixedPanel(anchor, { minWidth = 0, panelEl = null } = {}) {
   const r = anchor.getBoundingClientRect()
   const t = getZoomTransform()
-  const W = window.innerWidth
   const H = window.innerHeight
   let top = r.bottom + GAP
   if (panelEl) {
@@ -88,9 +97,7 @@ export function placeFixedPanel(anchor, { minWidth = 0, panelEl = null } = {}) {
     if (top + h > H && r.top - GAP - h >= 0) top = r.top - GAP - h
   }
   const width = Math.max(r.width, (minWidth || 0) * t.scaleX)
-  let left = r.left
-  if (left + width > W - GAP) left = W - GAP - width
-  if (left < GAP) left = GAP
+  const left = keptLeft(r, width)
   return {
     position: 'fixed',
     top: `${(top - t.offsetY) / t.scaleY}px`,
@@ -100,11 +107,18 @@ export function placeFixedPanel(anchor, { minWidth = 0, panelEl = null } = {}) {
   }
 }
 
+// The fixed-position left of a panel `width` CSS pixels wide under its anchor,
+// kept 4 px inside the window (for panels that take their own width).
+export function placePanelLeft(anchor, width) {
+  const t = getZoomTransform()
+  return `${(keptLeft(anchor.getBoundingClientRect(), width * t.scaleX) - t.offsetX) / t.scaleX}px`
+}
+
 // The same placement under the name the screens use.
 export const floatingPanelStyle = placeFixedPanel
 
 // The zoom functions for components; `zoomVersion` changes after every zoom
 // change, so a panel that watches it can place itself again.
 export function useZoomMetrics() {
-  return { zoomVersion, getZoomFactor, getZoomTransform, clearZoomTransform, placeFixedPanel, floatingPanelStyle }
+  return { zoomVersion, getZoomFactor, getZoomTransform, clearZoomTransform, placeFixedPanel, placePanelLeft, floatingPanelStyle }
 }

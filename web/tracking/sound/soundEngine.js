@@ -1,6 +1,6 @@
 // The page's one sound player: maps timer events to tone lists and hands them
-// to the native synthesiser when the settings let the event sound.
-import { invoke } from '../../shell/bridge.js'
+// to the sound store when the settings let the event sound.
+import { useSoundStore } from '../stores/sound.js'
 
 export const SOUND_EVENT_KEYS = [
   'timer_start',
@@ -60,7 +60,7 @@ function createSoundEngine() {
   function sound(key) {
     const tones = SOUND_CATALOGUE[key]
     if (!tones || settings.volume <= 0) return
-    invoke('play_sound', { tones, volume: settings.volume / 100 }).catch(() => {})
+    useSoundStore().playTones(tones, settings.volume / 100)
   }
 
   return {

@@ -1,0 +1,65 @@
+// Lint rules of the page code: ESLint's recommended rules, the Vue plugin's
+// recommended rules for single-file components, and the house rule that only
+// stores (and the page tests' stand-in) talk to the native side.
+import js from '@eslint/js'
+import vue from 'eslint-plugin-vue'
+import globals from 'globals'
+
+// Only a store may import the bridge module: screens call stores, stores call the bridge.
+const bridgeOnlyInStores = {
+  'no-restricted-imports': [
+    'error',
+    {
+      patterns: [
+        {
+          regex: '(^|/)bridge\\.js$',
+          message: 'Screens and helpers call a store; only stores (web/**/stores/) call the bridge.',
+        },
+      ],
+    },
+  ],
+}
+
+export default [
+  { ignores: ['dist/**', 'node_modules/**'] },
+  js.configs.recommended,
+  ...vue.configs['flat/recommended'],
+  {
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: 'module',
+      globals: { ...globals.browser },
+    },
+    rules: {
+      // Layout is left to the formatter the files were written with.
+      'vue/max-attributes-per-line': 'off',
+      'vue/singleline-html-element-content-newline': 'off',
+      'vue/multiline-html-element-content-newline': 'off',
+      'vue/html-self-closing': 'off',
+      'vue/html-indent': 'off',
+      'vue/html-closing-bracket-newline': 'off',
+      // Screens are named by their route (Clients, Projects, ...): one word is their name.
+      'vue/multi-word-component-names': 'off',
+      'no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
+      'no-empty': ['error', { allowEmptyCatch: true }],
+      ...bridgeOnlyInStores,
+    },
+  },
+  {
+    // The stores, the entry points (which load the bridge for its side effect)
+    // and the test stand-in of the bridge.
+    files: ['**/stores/**', 'shell/main.js', 'shell/mini-timer-main.js', 'shell/testing/**'],
+    rules: { 'no-restricted-imports': 'off' },
+  },
+  {
+    files: ['**/*.spec.js', 'shell/testing/**'],
+    languageOptions: { globals: { ...globals.node } },
+    // Tests replace the bridge with its stand-in by importing both, and define
+    // the small components they mount beside each other.
+    rules: { 'no-restricted-imports': 'off', 'vue/one-component-per-file': 'off' },
+  },
+  {
+    files: ['*.config.js'],
+    languageOptions: { globals: { ...globals.node } },
+  },
+]
