@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/spawn.h"
 #include "core/utf8.h"
 
 extern char** environ;
@@ -356,14 +357,8 @@ ChildOutput run_captured(const std::vector<std::string>& args, Clock::time_point
   // Its own process group, so that a time-out ends whatever it started too; the
   // default signal handling and an empty mask, not ours.
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t set;
-  sigemptyset(&set);
-  posix_spawnattr_setsigmask(&attr, &set);
-  sigaddset(&set, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &set);
+  init_helper_spawn(attr, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

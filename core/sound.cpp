@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/spawn.h"
+
 extern char** environ;
 
 namespace hw {
@@ -95,13 +97,7 @@ bool play_with(const char* player, const std::vector<uint8_t>& wav) {
 
   // The player gets the default SIGPIPE and an empty signal mask, not ours.
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t set;
-  sigemptyset(&set);
-  posix_spawnattr_setsigmask(&attr, &set);
-  sigaddset(&set, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &set);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  init_helper_spawn(attr);
 
   char* const argv[] = {const_cast<char*>(player), const_cast<char*>("--"), const_cast<char*>("/dev/stdin"), nullptr};
   pid_t pid = 0;
