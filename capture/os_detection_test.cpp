@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,18 @@ std::optional<char> process_state(pid_t pid) {
   const size_t paren = stat.rfind(')');
   if (paren == std::string::npos || paren + 2 >= stat.size()) return std::nullopt;
   return stat[paren + 2];
+}
+
+// The state of a process that was sent SIGKILL: it dies once the kernel schedules
+// it, which on a loaded machine can be a moment after the kill returned.
+std::optional<char> state_after_kill(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::optional<char> state = process_state(pid);
+  while (state && *state != 'Z' && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = process_state(pid);
+  }
+  return state;
 }
 
 // The processes whose parent is `parent`.
@@ -244,7 +257,7 @@ TEST(IdleSeconds, AGdbusThatNeverAnswersIsKilledAfterTwoSeconds) {
     for (const char* file : {".pid", ".child"}) {
       const pid_t pid = gdbus.pid_file(dest + file);
       ASSERT_GT(pid, 0);
-      const std::optional<char> state = process_state(pid);
+      const std::optional<char> state = state_after_kill(pid);
       EXPECT_TRUE(!state || *state == 'Z') << file << " still running, state " << *state;
     }
   }
