@@ -143,7 +143,7 @@ Runner::~Runner() {
   }
 }
 
-Reply Runner::line(const std::string& request) {
+std::string Runner::raw_line(const std::string& request) {
   std::fputs(request.c_str(), to_child_);
   std::fputc('\n', to_child_);
   std::fflush(to_child_);
@@ -151,6 +151,11 @@ Reply Runner::line(const std::string& request) {
   int c;
   while ((c = std::fgetc(from_child_)) != EOF && c != '\n') answer += static_cast<char>(c);
   if (answer.empty()) throw std::runtime_error("the runner gave no answer to " + request);
+  return answer;
+}
+
+Reply Runner::line(const std::string& request) {
+  const std::string answer = raw_line(request);
   Json parsed = parse_json(answer);
   if (parsed.contains("ok")) return ok(answer.substr(6, answer.size() - 7));
   return err(parsed.at("err").get<std::string>());

@@ -92,6 +92,8 @@ class Runner {
   Runner(const Runner&) = delete;
   // `request` is the whole line: ["name", {args}].
   Reply line(const std::string& request);
+  // The answer line exactly as the runner wrote it, without its newline.
+  std::string raw_line(const std::string& request);
   Reply call(const std::string& name, const std::string& args_json = "{}");
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
