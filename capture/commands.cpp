@@ -6,35 +6,35 @@
 namespace hw {
 namespace {
 
-Answer get_idle_seconds(CommandContext&, const Args&) { return Answer::json(std::to_string(idle_seconds())); }
+Answer get_idle_seconds(CommandContext&) { return Answer::json(std::to_string(idle_seconds())); }
 
-Answer get_visible_windows(CommandContext&, const Args&) { return Answer::of(visible_windows()); }
+Answer get_visible_windows(CommandContext&) { return Answer::of(visible_windows()); }
 
-Answer get_running_processes(CommandContext&, const Args&) { return Answer::of(scan_running_apps()); }
+Answer get_running_processes(CommandContext&) { return Answer::of(scan_running_apps()); }
 
 }  // namespace
 
 const std::vector<Command>& capture_commands() {
-  using namespace arg;
+  using enum ResultKind;
+  using enum Runs;
   static const std::vector<Command> commands = {
-      {"get_idle_seconds", {}, ResultKind::Integer, false, get_idle_seconds},
-      {"get_visible_windows", {}, ResultKind::List, false, get_visible_windows},
-      {"get_running_processes", {}, ResultKind::List, false, get_running_processes},
-      {"get_tracked_apps", {integer("projectId")}, ResultKind::List, true, not_implemented},
-      {"add_tracked_app", {record<TrackedApp>("app")}, ResultKind::Integer, true, not_implemented},
-      {"remove_tracked_app", {integer("id")}, ResultKind::Null, true, not_implemented},
-      {"get_timeline_events", {integer("projectId"), string("date")}, ResultKind::List, true, not_implemented},
-      {"create_timeline_event", {record<TimelineEvent>("event")}, ResultKind::Integer, true, not_implemented},
-      {"update_timeline_event_ended", {integer("id"), string("endedAt"), integer("duration")}, ResultKind::Null, true,
-       not_implemented},
-      {"delete_timeline_events", {integer("projectId"), string("date")}, ResultKind::Null, true, not_implemented},
-      {"clear_all_timeline_data", {}, ResultKind::Null, true, not_implemented},
-      {"get_calendar_sources", {}, ResultKind::List, true, not_implemented},
-      {"create_calendar_source", {record<CalendarSource>("source")}, ResultKind::Integer, true, not_implemented},
-      {"update_calendar_source", {record<CalendarSource>("source")}, ResultKind::Null, true, not_implemented},
-      {"delete_calendar_source", {integer("id")}, ResultKind::Null, true, not_implemented},
-      {"import_ics_file", {integer("sourceId"), string("content")}, ResultKind::Integer, true, not_implemented},
-      {"get_calendar_events", {string("startDate"), string("endDate")}, ResultKind::List, true, not_implemented},
+      command<get_idle_seconds>("get_idle_seconds", Integer, LockFree),
+      command<get_visible_windows>("get_visible_windows", List, LockFree),
+      command<get_running_processes>("get_running_processes", List, LockFree),
+      command<not_implemented<int64_t>>("get_tracked_apps", List, Locked, "projectId"),
+      command<not_implemented<const TrackedApp&>>("add_tracked_app", Integer, Locked, "app"),
+      command<not_implemented<int64_t>>("remove_tracked_app", Null, Locked, "id"),
+      command<not_implemented<int64_t, const std::string&>>("get_timeline_events", List, Locked, "projectId", "date"),
+      command<not_implemented<const TimelineEvent&>>("create_timeline_event", Integer, Locked, "event"),
+      command<not_implemented<int64_t, const std::string&, int64_t>>("update_timeline_event_ended", Null, Locked, "id", "endedAt", "duration"),
+      command<not_implemented<int64_t, const std::string&>>("delete_timeline_events", Null, Locked, "projectId", "date"),
+      command<not_implemented<>>("clear_all_timeline_data", Null, Locked),
+      command<not_implemented<>>("get_calendar_sources", List, Locked),
+      command<not_implemented<const CalendarSource&>>("create_calendar_source", Integer, Locked, "source"),
+      command<not_implemented<const CalendarSource&>>("update_calendar_source", Null, Locked, "source"),
+      command<not_implemented<int64_t>>("delete_calendar_source", Null, Locked, "id"),
+      command<not_implemented<int64_t, const std::string&>>("import_ics_file", Integer, Locked, "sourceId", "content"),
+      command<not_implemented<const std::string&, const std::string&>>("get_calendar_events", List, Locked, "startDate", "endDate"),
   };
   return commands;
 }

@@ -6,29 +6,30 @@
 namespace hw {
 
 const std::vector<Command>& clients_commands() {
-  using namespace arg;
+  using enum ResultKind;
+  using enum Runs;
   using namespace clients;
   static const std::vector<Command> commands = {
-      {"get_clients", {}, ResultKind::List, true, get_clients},
-      {"create_client", {record<Client>("client")}, ResultKind::Integer, true, create_client},
-      {"update_client", {record<Client>("client")}, ResultKind::Null, true, update_client},
-      {"delete_client", {integer("id")}, ResultKind::Null, true, delete_client},
-      {"get_client_dependents", {integer("clientId")}, ResultKind::Object, true, get_client_dependents},
-      {"create_task", {record<Task>("task")}, ResultKind::Integer, true, create_task},
-      {"update_task", {record<Task>("task")}, ResultKind::Null, true, update_task},
-      {"delete_task", {integer("id")}, ResultKind::Null, true, delete_task},
-      {"get_projects", {}, ResultKind::List, true, get_projects},
-      {"create_project", {record<Project>("project")}, ResultKind::Integer, true, create_project},
-      {"update_project", {record<Project>("project")}, ResultKind::Null, true, update_project},
-      {"delete_project", {integer("id")}, ResultKind::Null, true, delete_project},
-      {"get_project_dependents", {integer("projectId")}, ResultKind::Object, true, get_project_dependents},
-      {"get_tasks", {integer("projectId")}, ResultKind::List, true, get_tasks},
-      {"get_tags", {}, ResultKind::List, true, get_tags},
-      {"create_tag", {record<Tag>("tag")}, ResultKind::Integer, true, create_tag},
-      {"update_tag", {record<Tag>("tag")}, ResultKind::Null, true, update_tag},
-      {"delete_tag", {integer("id")}, ResultKind::Null, true, delete_tag},
-      {"get_entry_tags", {integer("entryId")}, ResultKind::List, true, get_entry_tags},
-      {"set_entry_tags", {integer("entryId"), integer_list("tagIds")}, ResultKind::Null, true, set_entry_tags},
+      command<get_clients>("get_clients", List, Locked),
+      command<create_client>("create_client", Integer, Locked, "client"),
+      command<update_client>("update_client", Null, Locked, "client"),
+      command<delete_client>("delete_client", Null, Locked, "id"),
+      command<get_client_dependents>("get_client_dependents", Object, Locked, "clientId"),
+      command<create_task>("create_task", Integer, Locked, "task"),
+      command<update_task>("update_task", Null, Locked, "task"),
+      command<delete_task>("delete_task", Null, Locked, "id"),
+      command<get_projects>("get_projects", List, Locked),
+      command<create_project>("create_project", Integer, Locked, "project"),
+      command<update_project>("update_project", Null, Locked, "project"),
+      command<delete_project>("delete_project", Null, Locked, "id"),
+      command<get_project_dependents>("get_project_dependents", Object, Locked, "projectId"),
+      command<get_tasks>("get_tasks", List, Locked, "projectId"),
+      command<get_tags>("get_tags", List, Locked),
+      command<create_tag>("create_tag", Integer, Locked, "tag"),
+      command<update_tag>("update_tag", Null, Locked, "tag"),
+      command<delete_tag>("delete_tag", Null, Locked, "id"),
+      command<get_entry_tags>("get_entry_tags", List, Locked, "entryId"),
+      command<set_entry_tags>("set_entry_tags", Null, Locked, "entryId", "tagIds"),
   };
   return commands;
 }

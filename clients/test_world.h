@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/database.h"
+#include "sqlite/database.h"
 #include "tests/test_support.h"
 
 namespace hw::test {

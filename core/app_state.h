@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "core/database.h"
+#include "sqlite/database.h"
 
 namespace hw {
 

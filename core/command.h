@@ -1,18 +1,37 @@
-// What a command is: its row in the command table (name, arguments in reading
-// order, result kind, whether it takes the database lock) and its function.
+// What a command is: its function and its row in the command table.
 //
-// Each domain folder declares its own rows next to its command functions
+// A command function takes the context and its arguments, typed:
+//
+//   Answer delete_client(CommandContext& ctx, int64_t id);
+//   Answer get_time_entries(CommandContext& ctx, std::optional<std::string> start, std::optional<std::string> end);
+//   Answer create_client(CommandContext& ctx, const Client& client);
+//
+// and its row is made from that signature, naming the arguments' keys in
+// reading order:
+//
+//   command<delete_client>("delete_client", Null, Locked, "id")
+//
+// so a row cannot disagree with its function: an argument of a type the table
+// cannot read, or a key count that differs from the parameters, does not build.
+// Argument types (by value or const&): int64_t, int32_t, double, std::string,
+// std::vector<int64_t>, std::vector<uint8_t> (bytes), Json (any value),
+// std::vector<Json>, a record, std::vector<record>; std::optional<T> of any of
+// them for an argument that may be missing or null.
+//
+// Each domain folder declares its rows next to its functions
 // (clients/commands.cpp, tracking/commands.cpp, ...); core/command_table.cpp
 // gathers them into the one fixed table.
 #pragma once
 
-#include <any>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "core/app_state.h"
@@ -21,6 +40,8 @@
 #include "model/record.h"
 
 namespace hw {
+
+struct Core;
 
 // A command's answer: the result as compact JSON text, or the error text.
 struct Answer {
@@ -44,113 +65,206 @@ struct Answer {
   }
 };
 
-// The JSON types of the command table.
-enum class ArgType { Integer, Int32, Number, String, IntegerList, ByteList, JsonValue, JsonValueList, Record, RecordList };
+// A command's own refusal; the dispatcher answers its text.
+//
+// The rule: inside a Transaction, throw it (the guard rolls everything back on
+// the way out, and the answer is the text). Outside one, return
+// Answer::error(text). Helpers shared by both kinds of caller throw.
+class Refusal : public std::runtime_error {
+ public:
+  explicit Refusal(std::string_view text) : std::runtime_error(std::string(text)) {}
+};
 
-// Decodes a record (or a list of records) argument; the record's name for the table.
-using ArgDecoder = std::variant<std::any, std::string> (*)(const Json&);
+// What a running command may use.
+class CommandContext {
+ public:
+  CommandContext(std::string_view name, AppState& state, WindowHost& windows, bool locked)
+      : name(name), windows(windows), state_(state), locked_(locked) {}
+
+  const std::string_view name;
+  WindowHost& windows;
+
+  // The connection, held under the database lock for the command's whole run.
+  // Only rows that take the lock may use it: from a lock-free row it is an
+  // internal fault (std::logic_error).
+  Database& db() {
+    if (!locked_) throw std::logic_error("Internal error: " + std::string(name) + " used the database without its lock");
+    return state_.db;
+  }
+  // base + "data": holds the database file and the templates directory.
+  const std::filesystem::path& data_dir() const { return state_.data_dir; }
+
+ private:
+  AppState& state_;
+  bool locked_;
+};
+
+// The JSON kinds of the command table; every answer of a row has its kind.
+enum class ResultKind { Null, Integer, Boolean, String, Object, List };
+
+// How a row runs: under the database lock for its whole run, without it, or
+// only where there are windows (lock-free; refused by the headless runner).
+enum class Runs { Locked, LockFree, InWindow };
+
+// The argument types of the table, from the function's parameter types.
+enum class ArgType { Integer, Int32, Number, String, IntegerList, ByteList, JsonValue, JsonValueList, Record, RecordList };
 
 struct ArgSpec {
   std::string_view key;
   ArgType type;
   bool optional = false;
-  ArgDecoder decode = nullptr;
-  std::string_view record = {};
 };
 
-// The arguments of one call, decoded in reading order. Values by type:
-// Integer int64_t, Int32 int32_t, Number double, String std::string,
-// IntegerList std::vector<int64_t>, ByteList std::vector<uint8_t>, JsonValue Json,
-// JsonValueList std::vector<Json>, Record the record, RecordList std::vector<record>.
-class Args {
- public:
-  explicit Args(std::vector<std::any> values) : values_(std::move(values)) {}
-  template <typename T>
-  const T& get(size_t index) const {
-    return std::any_cast<const T&>(values_.at(index));
-  }
-  // An optional argument: nullopt when it was missing or null.
-  template <typename T>
-  std::optional<T> opt(size_t index) const {
-    if (!values_.at(index).has_value()) return std::nullopt;
-    return get<T>(index);
-  }
-
- private:
-  std::vector<std::any> values_;
-};
-
-// What a running command may use. The connection is locked for the command's
-// whole run when its row says it takes the lock.
-struct CommandContext {
-  std::string_view name;
-  AppState& state;
-  WindowHost& windows;
-  Database& db() { return state.db; }
-};
-
-using CommandFn = Answer (*)(CommandContext&, const Args&);
-
-enum class ResultKind { Null, Integer, Boolean, String, Object, List };
+class Call;
+using CommandFn = Answer (*)(Call&);
 
 struct Command {
   std::string_view name;
-  std::vector<ArgSpec> args;
+  std::vector<ArgSpec> args;  // in reading order
   ResultKind result;
-  bool locks;  // takes the database lock for its whole run
-  CommandFn run;
-  bool needs_window = false;  // refused by the headless runner
+  Runs runs;
+  CommandFn call;
+
+  bool locks() const { return runs == Runs::Locked; }
+  bool needs_window() const { return runs == Runs::InWindow; }
 };
 
-// Answers "Command {name} is not implemented yet": the body of a command whose
-// domain has not landed.
-Answer not_implemented(CommandContext& ctx, const Args& args);
+// One call on its way through the dispatcher (core/dispatch.cpp): the row, the
+// program and the arguments' body.
+class Call {
+ public:
+  Call(const Command& command, Core& core, const Json* body) : command_(command), core_(core), body_(body) {}
 
-// The arguments of the table rows.
-namespace arg {
-
-constexpr ArgSpec integer(std::string_view key) { return {key, ArgType::Integer}; }
-constexpr ArgSpec opt_integer(std::string_view key) { return {key, ArgType::Integer, true}; }
-constexpr ArgSpec int32(std::string_view key) { return {key, ArgType::Int32}; }
-constexpr ArgSpec number(std::string_view key) { return {key, ArgType::Number}; }
-constexpr ArgSpec string(std::string_view key) { return {key, ArgType::String}; }
-constexpr ArgSpec opt_string(std::string_view key) { return {key, ArgType::String, true}; }
-constexpr ArgSpec integer_list(std::string_view key) { return {key, ArgType::IntegerList}; }
-constexpr ArgSpec byte_list(std::string_view key) { return {key, ArgType::ByteList}; }
-constexpr ArgSpec json(std::string_view key) { return {key, ArgType::JsonValue}; }
-constexpr ArgSpec json_list(std::string_view key) { return {key, ArgType::JsonValueList}; }
-
-template <typename R>
-std::variant<std::any, std::string> decode_record_arg(const Json& json) {
-  Decoded<R> decoded = decode_record<R>(json);
-  if (auto* error = std::get_if<std::string>(&decoded)) return std::move(*error);
-  return std::any(std::move(std::get<R>(decoded)));
-}
-
-template <typename R>
-std::variant<std::any, std::string> decode_record_list_arg(const Json& json) {
-  if (!json.is_array()) return "invalid type: " + describe_value(json) + ", expected a sequence";
-  std::vector<R> list;
-  list.reserve(json.size());
-  for (const Json& element : json) {
-    Decoded<R> decoded = decode_record<R>(element);
-    if (auto* error = std::get_if<std::string>(&decoded)) return std::move(*error);
-    list.push_back(std::move(std::get<R>(decoded)));
+  // Reads argument `index` of the row into `out`. False when the call is
+  // refused (a missing required key, a value of the wrong type, a byte body);
+  // refusal() then answers why. An optional argument that is missing or null
+  // leaves `out` empty.
+  template <typename T>
+  bool read(size_t index, T& out) {
+    const Json* value = nullptr;
+    if (!locate(index, value)) return false;
+    if (value == nullptr) return true;
+    if (auto fault = decode_value(*value, out)) return refuse(index, *fault);
+    return true;
   }
-  return std::any(std::move(list));
-}
 
+  Answer refusal() const { return Answer::error(refusal_); }
+
+  // Runs the command's body with its context: refused without a window when
+  // the row needs one, under the database lock when the row takes it; an
+  // exception becomes the error answer.
+  template <typename Body>
+  Answer run(Body& body) {
+    return run_body([](void* b, CommandContext& ctx) { return (*static_cast<Body*>(b))(ctx); }, &body);
+  }
+
+ private:
+  bool locate(size_t index, const Json*& value);
+  bool refuse(size_t index, std::string_view fault);
+  Answer run_body(Answer (*thunk)(void*, CommandContext&), void* body);
+
+  const Command& command_;
+  Core& core_;
+  const Json* body_;
+  std::string refusal_;
+};
+
+namespace detail {
+
+template <typename T>
+inline constexpr bool kNever = false;
+
+// The table's type of each argument type.
+template <typename T, typename = void>
+struct ArgKind {
+  static_assert(kNever<T>,
+                "command argument type: int64_t, int32_t, double, std::string, std::vector<int64_t>, "
+                "std::vector<uint8_t>, Json, std::vector<Json>, a record, a list of records, or std::optional of one");
+};
+template <ArgType kType>
+struct Kind {
+  static constexpr ArgType type = kType;
+  static constexpr bool optional = false;
+};
+template <> struct ArgKind<int64_t> : Kind<ArgType::Integer> {};
+template <> struct ArgKind<int32_t> : Kind<ArgType::Int32> {};
+template <> struct ArgKind<double> : Kind<ArgType::Number> {};
+template <> struct ArgKind<std::string> : Kind<ArgType::String> {};
+template <> struct ArgKind<std::vector<int64_t>> : Kind<ArgType::IntegerList> {};
+template <> struct ArgKind<std::vector<uint8_t>> : Kind<ArgType::ByteList> {};
+template <> struct ArgKind<Json> : Kind<ArgType::JsonValue> {};
+template <> struct ArgKind<std::vector<Json>> : Kind<ArgType::JsonValueList> {};
 template <typename R>
-ArgSpec record(std::string_view key) {
-  return {key, ArgType::Record, false, &decode_record_arg<R>, RecordInfo<R>::name};
-}
-
+struct ArgKind<R, std::enable_if_t<IsRecord<R>::value>> : Kind<ArgType::Record> {};
 template <typename R>
-ArgSpec record_list(std::string_view key) {
-  return {key, ArgType::RecordList, false, &decode_record_list_arg<R>, RecordInfo<R>::name};
+struct ArgKind<std::vector<R>, std::enable_if_t<IsRecord<R>::value>> : Kind<ArgType::RecordList> {};
+template <typename T>
+struct ArgKind<std::optional<T>> {
+  static constexpr ArgType type = ArgKind<T>::type;
+  static constexpr bool optional = true;
+};
+
+// A parameter is taken by value or by const reference; the table holds the value.
+template <typename P>
+struct Param {
+  static_assert(!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
+                "command argument passing: by value or by const reference");
+  using type = std::remove_cvref_t<P>;
+};
+
+template <typename F>
+struct Signature {
+  static_assert(kNever<F>, "command function: Answer name(CommandContext&, arguments...)");
+};
+template <typename... P>
+struct Signature<Answer (*)(CommandContext&, P...)> {
+  using Values = std::tuple<typename Param<P>::type...>;
+  static constexpr size_t count = sizeof...(P);
+};
+
+template <typename Values, size_t... I>
+std::vector<ArgSpec> arg_specs(const std::string_view (&keys)[sizeof...(I) + 1], std::index_sequence<I...>) {
+  return {ArgSpec{keys[I], ArgKind<std::tuple_element_t<I, Values>>::type,
+                  ArgKind<std::tuple_element_t<I, Values>>::optional}...};
 }
 
-}  // namespace arg
+template <auto Fn, typename Values, size_t... I>
+Answer call_function(Call& call, std::index_sequence<I...>) {
+  Values values;
+  // Read in table order; the first argument that cannot be read refuses the call.
+  if (!(call.read(I, std::get<I>(values)) && ...)) return call.refusal();
+  auto body = [&](CommandContext& ctx) { return Fn(ctx, std::get<I>(values)...); };
+  return call.run(body);
+}
+
+template <auto Fn>
+Answer call_row(Call& call) {
+  using Values = typename Signature<decltype(Fn)>::Values;
+  return call_function<Fn, Values>(call, std::make_index_sequence<std::tuple_size_v<Values>>{});
+}
+
+}  // namespace detail
+
+// The row of the command `name` whose function is Fn, with the keys of Fn's
+// arguments in reading order.
+template <auto Fn, typename... Keys>
+Command command(std::string_view name, ResultKind result, Runs runs, Keys... keys) {
+  using Sig = detail::Signature<decltype(Fn)>;
+  static_assert(sizeof...(Keys) == Sig::count, "command row: one key for each argument of the function");
+  static_assert((std::is_convertible_v<Keys, std::string_view> && ...), "command row: the keys are texts");
+  const std::string_view key_list[sizeof...(Keys) + 1] = {std::string_view(keys)..., {}};
+  return {name, detail::arg_specs<typename Sig::Values>(key_list, std::make_index_sequence<Sig::count>{}), result,
+          runs, &detail::call_row<Fn>};
+}
+
+// Answers "Command {name} is not implemented yet" after reading the arguments:
+// the function of a command whose domain has not landed, typed like the one
+// that will replace it (command<not_implemented<int64_t, const Invoice&>>(...)).
+Answer not_implemented_answer(const CommandContext& ctx);
+template <typename... A>
+Answer not_implemented(CommandContext& ctx, A...) {
+  return not_implemented_answer(ctx);
+}
 
 // The rows of each part of the table.
 const std::vector<Command>& core_commands();

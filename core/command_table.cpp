@@ -5,7 +5,7 @@
 
 namespace hw {
 
-Answer not_implemented(CommandContext& ctx, const Args&) {
+Answer not_implemented_answer(const CommandContext& ctx) {
   return Answer::error("Command " + std::string(ctx.name) + " is not implemented yet");
 }
 

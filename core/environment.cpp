@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/utf8.h"
+#include "sqlite/utf8.h"
 
 namespace hw {
 

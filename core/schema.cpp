@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/database.h"
+#include "sqlite/database.h"
 
 namespace hw {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/database.h"
+#include "sqlite/database.h"
 #include "tests/test_support.h"
 
 namespace hw {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "billing/template_files.h"
 #include "core/environment.h"
 #include "core/schema.h"
 
@@ -122,8 +121,7 @@ bool directory_has_json_entry(const fs::path& dir) {
   return false;
 }
 
-void seed_invoice_templates(const fs::path& templates_dir,
-                            const std::vector<std::pair<std::string, std::string>>& files) {
+void seed_invoice_templates(const fs::path& templates_dir, const TemplateFiles& files) {
   std::error_code ignored;
   fs::create_directories(templates_dir, ignored);
   if (directory_has_json_entry(templates_dir)) return;
@@ -133,7 +131,7 @@ void seed_invoice_templates(const fs::path& templates_dir,
   }
 }
 
-std::unique_ptr<AppState> open_app_state(const fs::path& data_dir) {
+std::unique_ptr<AppState> open_app_state(const fs::path& data_dir, TemplateSource templates) {
   std::error_code ignored;
   fs::create_directories(data_dir, ignored);
   std::optional<Database> db;
@@ -147,7 +145,7 @@ std::unique_ptr<AppState> open_app_state(const fs::path& data_dir) {
   } catch (const DbError& error) {
     fatal("Failed to initialize database", error.what());
   }
-  seed_invoice_templates(data_dir / "templates", default_template_files());
+  seed_invoice_templates(data_dir / "templates", templates != nullptr ? templates() : TemplateFiles{});
   return std::make_unique<AppState>(data_dir, std::move(*db));
 }
 

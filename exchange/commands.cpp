@@ -4,15 +4,16 @@
 namespace hw {
 
 const std::vector<Command>& exchange_commands() {
-  using namespace arg;
+  using enum ResultKind;
+  using enum Runs;
   static const std::vector<Command> commands = {
-      {"clear_all_data", {}, ResultKind::Null, true, not_implemented},
-      {"export_data", {}, ResultKind::Object, true, not_implemented},
-      {"import_entries", {json_list("entries")}, ResultKind::Integer, true, not_implemented},
-      {"import_json_data", {json("data")}, ResultKind::Object, true, not_implemented},
-      {"auto_backup", {string("backupDir")}, ResultKind::String, true, not_implemented},
-      {"list_backup_files", {string("backupDir")}, ResultKind::List, false, not_implemented},
-      {"delete_backup_file", {string("path")}, ResultKind::Null, false, not_implemented},
+      command<not_implemented<>>("clear_all_data", Null, Locked),
+      command<not_implemented<>>("export_data", Object, Locked),
+      command<not_implemented<const std::vector<Json>&>>("import_entries", Integer, Locked, "entries"),
+      command<not_implemented<const Json&>>("import_json_data", Object, Locked, "data"),
+      command<not_implemented<const std::string&>>("auto_backup", String, Locked, "backupDir"),
+      command<not_implemented<const std::string&>>("list_backup_files", List, LockFree, "backupDir"),
+      command<not_implemented<const std::string&>>("delete_backup_file", Null, LockFree, "path"),
   };
   return commands;
 }

@@ -39,6 +39,12 @@ std::optional<std::string> decode_integer(const Json& json, I& out, std::string_
 std::optional<std::string> decode_value(const Json& json, int64_t& out) { return decode_integer(json, out, "i64"); }
 std::optional<std::string> decode_value(const Json& json, int32_t& out) { return decode_integer(json, out, "i32"); }
 std::optional<std::string> decode_value(const Json& json, uint32_t& out) { return decode_integer(json, out, "u32"); }
+std::optional<std::string> decode_value(const Json& json, uint8_t& out) { return decode_integer(json, out, "u8"); }
+
+std::optional<std::string> decode_value(const Json& json, Json& out) {
+  out = json;
+  return std::nullopt;
+}
 
 std::optional<std::string> decode_value(const Json& json, double& out) {
   if (json.is_number()) {

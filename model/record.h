@@ -1,24 +1,36 @@
 // The record machinery: one field table per record drives its decoder, its JSON
-// writer, its row reader and its binder.
+// writer, its SQL (column lists, INSERT and UPDATE texts), its row reader and
+// its binder. model/ stands on the database layer (sqlite/) and nlohmann-json only.
 //
 // A record is a plain struct plus a specialisation of RecordInfo naming the
-// struct and listing its fields in declaration order:
+// struct, its table when it is stored, and its fields in declaration order:
 //
 //   template <> struct RecordInfo<Tag> {
 //     static constexpr std::string_view name = "Tag";
+//     static constexpr std::string_view table = "tags";
 //     static constexpr auto fields = std::make_tuple(
 //         Field{"id", &Tag::id}, Field{"name", &Tag::name}, Field{"color", &Tag::color});
 //   };
 //
+// A field's column is named like its key unless the field names it
+// (Field{"source_type", &CalendarSource::source_type, "type"}).
 // The array form holds one element per field; a record may set
 // `static constexpr size_t min_elements` to let trailing optional fields be left out.
 // A member of type std::optional<T> is an optional field (null and absence mean
 // no value); any other member is required. Field types: int64_t, int32_t,
 // uint32_t, double, bool, std::string, or another record.
+//
+// In SQL: select_sql<R>("ORDER BY name") reads every field; insert_record and
+// update_record (on insert_sql<R>() and update_sql<R>()) write every field but
+// `id` through parameters named ":key", which bind_record fills by name;
+// query_records checks once per statement that the columns come in field order
+// (a SELECT in another order is refused, never read into the wrong fields).
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -27,7 +39,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/database.h"
+#include "sqlite/database.h"
 #include "model/json.h"
 
 namespace hw {
@@ -39,6 +51,8 @@ template <typename R, typename M>
 struct Field {
   std::string_view key;
   M R::*member;
+  std::string_view column_name = {};  // set only when the column is not named like the key
+  constexpr std::string_view column() const { return column_name.empty() ? key : column_name; }
 };
 
 template <typename T>
@@ -74,9 +88,12 @@ using Decoded = std::variant<T, std::string>;
 std::optional<std::string> decode_value(const Json& json, int64_t& out);
 std::optional<std::string> decode_value(const Json& json, int32_t& out);
 std::optional<std::string> decode_value(const Json& json, uint32_t& out);
+std::optional<std::string> decode_value(const Json& json, uint8_t& out);
 std::optional<std::string> decode_value(const Json& json, double& out);
 std::optional<std::string> decode_value(const Json& json, bool& out);
 std::optional<std::string> decode_value(const Json& json, std::string& out);
+// Any JSON value, as it is.
+std::optional<std::string> decode_value(const Json& json, Json& out);
 
 template <typename R>
 Decoded<R> decode_record(const Json& json);
@@ -99,6 +116,20 @@ std::optional<std::string> decode_value(const Json& json, std::optional<T>& out)
   T value{};
   if (auto error = decode_value(json, value)) return error;
   out = std::move(value);
+  return std::nullopt;
+}
+
+// A list: every element decoded alike; the first that fails refuses the list.
+template <typename T>
+std::optional<std::string> decode_value(const Json& json, std::vector<T>& out) {
+  if (!json.is_array()) return "invalid type: " + describe_value(json) + ", expected a sequence";
+  out.clear();
+  out.reserve(json.size());
+  for (const Json& element : json) {
+    T value{};
+    if (auto error = decode_value(element, value)) return error;
+    out.push_back(std::move(value));
+  }
   return std::nullopt;
 }
 
@@ -236,7 +267,168 @@ std::string to_json(const T& value) {
   return writer.take();
 }
 
+// ---- Hand-built objects ----
+
+// One JSON object written by hand, whose keys must come in ascending byte order
+// (the order the pages' answers have). A key out of order is a fault in the
+// command and throws std::logic_error, so the recorded answers catch it.
+//
+//   JsonWriter w;
+//   SortedObject(w).field("expenses", expenses).field("invoices", invoices).end();
+class SortedObject {
+ public:
+  explicit SortedObject(JsonWriter& w) : w_(w) { w_.begin_object(); }
+  // Writes the key; the caller writes its value next.
+  JsonWriter& key(std::string_view key) {
+    if (written_ && key <= last_) {
+      throw std::logic_error("key \"" + std::string(key) + "\" written after \"" + last_ + "\"");
+    }
+    written_ = true;
+    last_ = key;
+    return w_.key(key);
+  }
+  // The key and its value, written by the record rules (null for an empty optional).
+  template <typename T>
+  SortedObject& field(std::string_view name, const T& value) {
+    key(name);
+    write_value(w_, value);
+    return *this;
+  }
+  void end() { w_.end_object(); }
+
+ private:
+  JsonWriter& w_;
+  std::string last_;
+  bool written_ = false;
+};
+
+// ---- SQL made from the field table ----
+
+namespace detail {
+
+template <typename R, typename Each>
+void for_each_field(Each&& each) {
+  std::apply([&](const auto&... field) { (each(field), ...); }, RecordInfo<R>::fields);
+}
+
+inline bool listed(std::string_view key, std::initializer_list<std::string_view> keys) {
+  for (std::string_view k : keys) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+// Field keys a statement leaves out.
+using SkippedKeys = std::initializer_list<std::string_view>;
+
+// "id, name, email": the record's columns in field order, each after `prefix`
+// (a table alias such as "t.").
+template <typename R>
+std::string column_list(std::string_view prefix = "") {
+  std::string text;
+  detail::for_each_field<R>([&](const auto& field) {
+    if (!text.empty()) text += ", ";
+    text.append(prefix).append(field.column());
+  });
+  return text;
+}
+
+// "SELECT <every column> FROM <table> <rest>".
+template <typename R>
+std::string select_sql(std::string_view rest = "") {
+  std::string text = "SELECT " + column_list<R>() + " FROM " + std::string(RecordInfo<R>::table);
+  if (!rest.empty()) text.append(" ").append(rest);
+  return text;
+}
+
+// "INSERT INTO <table> (name, ...) VALUES (:name, ...)": every field but `id` and `skip`.
+template <typename R>
+std::string insert_sql(SkippedKeys skip = {}) {
+  std::string columns, values;
+  detail::for_each_field<R>([&](const auto& field) {
+    if (field.key == "id" || detail::listed(field.key, skip)) return;
+    if (!columns.empty()) {
+      columns += ", ";
+      values += ", ";
+    }
+    columns.append(field.column());
+    values.append(":").append(field.key);
+  });
+  return "INSERT INTO " + std::string(RecordInfo<R>::table) + " (" + columns + ") VALUES (" + values + ")";
+}
+
+// "UPDATE <table> SET name = :name, ... WHERE id = :id": every field but `id` and `skip`.
+template <typename R>
+std::string update_sql(SkippedKeys skip = {}) {
+  std::string sets;
+  detail::for_each_field<R>([&](const auto& field) {
+    if (field.key == "id" || detail::listed(field.key, skip)) return;
+    if (!sets.empty()) sets += ", ";
+    sets.append(field.column()).append(" = :").append(field.key);
+  });
+  return "UPDATE " + std::string(RecordInfo<R>::table) + " SET " + sets + " WHERE id = :id";
+}
+
+// Binds every parameter of the statement, each named after a field (":key"),
+// to that field's value. A parameter that names no field is a fault in the
+// statement (std::logic_error); bind such values by name afterwards instead.
+template <typename R>
+void bind_record(Statement& stmt, const R& record) {
+  for (int index = 1; index <= stmt.parameter_count(); ++index) {
+    const std::string name = stmt.parameter_name(index);
+    bool bound = false;
+    detail::for_each_field<R>([&](const auto& field) {
+      if (!bound && name.size() == field.key.size() + 1 && name[0] == ':' && name.compare(1, name.npos, field.key) == 0) {
+        stmt.bind(index, record.*(field.member));
+        bound = true;
+      }
+    });
+    if (!bound) {
+      throw std::logic_error("parameter " + (name.empty() ? "?" + std::to_string(index) : name) +
+                             " names no field of " + std::string(RecordInfo<R>::name));
+    }
+  }
+}
+
+// Inserts the record: every field but `id` and `skip`, bound by name. Answers
+// the new row's id.
+template <typename R>
+int64_t insert_record(Database& db, const R& record, SkippedKeys skip = {}) {
+  Statement stmt = db.prepare(insert_sql<R>(skip));
+  bind_record(stmt, record);
+  stmt.execute();
+  return db.last_insert_rowid();
+}
+
+// Rewrites the row whose id the record holds: every field but `id` and `skip`.
+// A record without an id, or with one no row has, changes nothing. Answers the
+// number of rows changed.
+template <typename R>
+int64_t update_record(Database& db, const R& record, SkippedKeys skip = {}) {
+  Statement stmt = db.prepare(update_sql<R>(skip));
+  bind_record(stmt, record);
+  return stmt.execute();
+}
+
 // ---- Rows ----
+
+// Checks that the statement's columns from `first` on are the record's columns
+// in field order (std::logic_error naming the first that is not). Needs no row:
+// call it once per statement, before reading rows with read_row.
+template <typename R>
+void check_columns(const Statement& stmt, int first = 0) {
+  int index = first;
+  detail::for_each_field<R>([&](const auto& field) {
+    const std::string found = index < stmt.column_count() ? stmt.column_name(index) : "";
+    if (found != field.column()) {
+      throw std::logic_error("column " + std::to_string(index) + " of the statement is `" + found + "`, but " +
+                             std::string(RecordInfo<R>::name) + " reads `" + std::string(field.column()) + "` there");
+    }
+    ++index;
+  });
+}
 
 // Reads a record from the current row: field i from column first + i.
 template <typename R>
@@ -253,20 +445,16 @@ R read_row(const Statement& stmt, int first = 0) {
   return record;
 }
 
-// Runs a query and reads every row as a record; stops at the first row that does not fit.
+// Runs a query and reads every row as a record, after checking its columns
+// once; stops at the first row that does not fit.
 template <typename R, typename... Values>
 std::vector<R> query_records(Database& db, std::string_view sql, const Values&... values) {
   Statement stmt = db.prepare(sql);
+  check_columns<R>(stmt);
   stmt.bind_all(values...);
   std::vector<R> records;
   while (stmt.step()) records.push_back(read_row<R>(stmt));
   return records;
-}
-
-// Binds the named members of a record as the statement's parameters, in order.
-template <typename R, typename... Members>
-void bind_members(Statement& stmt, const R& record, Members... members) {
-  stmt.bind_all((record.*members)...);
 }
 
 }  // namespace hw

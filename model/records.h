@@ -1,5 +1,6 @@
 // The records that pass between the pages and the native side, each with its
-// fields in declaration order (the order they are written and read in).
+// fields in declaration order (the order they are written and read in) and,
+// when it is stored, its table.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ struct Client {
 template <>
 struct RecordInfo<Client> {
   static constexpr std::string_view name = "Client";
+  static constexpr std::string_view table = "clients";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &Client::id}, Field{"name", &Client::name}, Field{"email", &Client::email},
       Field{"address", &Client::address}, Field{"company", &Client::company}, Field{"phone", &Client::phone},
@@ -45,6 +47,7 @@ struct Project {
 template <>
 struct RecordInfo<Project> {
   static constexpr std::string_view name = "Project";
+  static constexpr std::string_view table = "projects";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &Project::id}, Field{"client_id", &Project::client_id}, Field{"name", &Project::name},
       Field{"hourly_rate", &Project::hourly_rate}, Field{"color", &Project::color},
@@ -62,6 +65,7 @@ struct Task {
 template <>
 struct RecordInfo<Task> {
   static constexpr std::string_view name = "Task";
+  static constexpr std::string_view table = "tasks";
   static constexpr auto fields =
       std::make_tuple(Field{"id", &Task::id}, Field{"project_id", &Task::project_id}, Field{"name", &Task::name},
                       Field{"estimated_hours", &Task::estimated_hours}, Field{"hourly_rate", &Task::hourly_rate});
@@ -75,6 +79,7 @@ struct Tag {
 template <>
 struct RecordInfo<Tag> {
   static constexpr std::string_view name = "Tag";
+  static constexpr std::string_view table = "tags";
   static constexpr auto fields =
       std::make_tuple(Field{"id", &Tag::id}, Field{"name", &Tag::name}, Field{"color", &Tag::color});
 };
@@ -94,6 +99,7 @@ struct TimeEntry {
 template <>
 struct RecordInfo<TimeEntry> {
   static constexpr std::string_view name = "TimeEntry";
+  static constexpr std::string_view table = "time_entries";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &TimeEntry::id}, Field{"project_id", &TimeEntry::project_id}, Field{"task_id", &TimeEntry::task_id},
       Field{"description", &TimeEntry::description}, Field{"start_time", &TimeEntry::start_time},
@@ -111,6 +117,7 @@ struct Favorite {
 template <>
 struct RecordInfo<Favorite> {
   static constexpr std::string_view name = "Favorite";
+  static constexpr std::string_view table = "favorites";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &Favorite::id}, Field{"project_id", &Favorite::project_id}, Field{"task_id", &Favorite::task_id},
       Field{"description", &Favorite::description}, Field{"sort_order", &Favorite::sort_order});
@@ -131,6 +138,7 @@ struct RecurringEntry {
 template <>
 struct RecordInfo<RecurringEntry> {
   static constexpr std::string_view name = "RecurringEntry";
+  static constexpr std::string_view table = "recurring_entries";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &RecurringEntry::id}, Field{"project_id", &RecurringEntry::project_id},
       Field{"task_id", &RecurringEntry::task_id}, Field{"description", &RecurringEntry::description},
@@ -148,6 +156,7 @@ struct TimesheetLock {
 template <>
 struct RecordInfo<TimesheetLock> {
   static constexpr std::string_view name = "TimesheetLock";
+  static constexpr std::string_view table = "timesheet_locks";
   static constexpr auto fields =
       std::make_tuple(Field{"id", &TimesheetLock::id}, Field{"week_start", &TimesheetLock::week_start},
                       Field{"status", &TimesheetLock::status}, Field{"locked_at", &TimesheetLock::locked_at});
@@ -169,6 +178,7 @@ struct Invoice {
 template <>
 struct RecordInfo<Invoice> {
   static constexpr std::string_view name = "Invoice";
+  static constexpr std::string_view table = "invoices";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &Invoice::id}, Field{"client_id", &Invoice::client_id},
       Field{"invoice_number", &Invoice::invoice_number}, Field{"date", &Invoice::date},
@@ -188,6 +198,7 @@ struct InvoiceItem {
 template <>
 struct RecordInfo<InvoiceItem> {
   static constexpr std::string_view name = "InvoiceItem";
+  static constexpr std::string_view table = "invoice_items";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &InvoiceItem::id}, Field{"invoice_id", &InvoiceItem::invoice_id},
       Field{"description", &InvoiceItem::description}, Field{"quantity", &InvoiceItem::quantity},
@@ -205,6 +216,7 @@ struct InvoicePayment {
 template <>
 struct RecordInfo<InvoicePayment> {
   static constexpr std::string_view name = "InvoicePayment";
+  static constexpr std::string_view table = "invoice_payments";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &InvoicePayment::id}, Field{"invoice_id", &InvoicePayment::invoice_id},
       Field{"amount", &InvoicePayment::amount}, Field{"date", &InvoicePayment::date},
@@ -225,6 +237,7 @@ struct Expense {
 template <>
 struct RecordInfo<Expense> {
   static constexpr std::string_view name = "Expense";
+  static constexpr std::string_view table = "expenses";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &Expense::id}, Field{"project_id", &Expense::project_id}, Field{"client_id", &Expense::client_id},
       Field{"category", &Expense::category}, Field{"description", &Expense::description},
@@ -246,6 +259,7 @@ struct RecurringInvoice {
 template <>
 struct RecordInfo<RecurringInvoice> {
   static constexpr std::string_view name = "RecurringInvoice";
+  static constexpr std::string_view table = "recurring_invoices";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &RecurringInvoice::id}, Field{"client_id", &RecurringInvoice::client_id},
       Field{"template_id", &RecurringInvoice::template_id},
@@ -266,6 +280,7 @@ struct TrackedApp {
 template <>
 struct RecordInfo<TrackedApp> {
   static constexpr std::string_view name = "TrackedApp";
+  static constexpr std::string_view table = "tracked_apps";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &TrackedApp::id}, Field{"project_id", &TrackedApp::project_id},
       Field{"exe_name", &TrackedApp::exe_name}, Field{"exe_path", &TrackedApp::exe_path},
@@ -283,6 +298,7 @@ struct TimelineEvent {
 template <>
 struct RecordInfo<TimelineEvent> {
   static constexpr std::string_view name = "TimelineEvent";
+  static constexpr std::string_view table = "timeline_events";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &TimelineEvent::id}, Field{"project_id", &TimelineEvent::project_id},
       Field{"exe_name", &TimelineEvent::exe_name}, Field{"exe_path", &TimelineEvent::exe_path},
@@ -301,9 +317,10 @@ struct CalendarSource {
 template <>
 struct RecordInfo<CalendarSource> {
   static constexpr std::string_view name = "CalendarSource";
+  static constexpr std::string_view table = "calendar_sources";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &CalendarSource::id}, Field{"name", &CalendarSource::name},
-      Field{"source_type", &CalendarSource::source_type}, Field{"url", &CalendarSource::url},
+      Field{"source_type", &CalendarSource::source_type, "type"}, Field{"url", &CalendarSource::url},
       Field{"last_synced", &CalendarSource::last_synced}, Field{"sync_interval", &CalendarSource::sync_interval},
       Field{"enabled", &CalendarSource::enabled});
 };
@@ -318,6 +335,7 @@ struct CalendarEvent {
 template <>
 struct RecordInfo<CalendarEvent> {
   static constexpr std::string_view name = "CalendarEvent";
+  static constexpr std::string_view table = "calendar_events";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &CalendarEvent::id}, Field{"source_id", &CalendarEvent::source_id}, Field{"uid", &CalendarEvent::uid},
       Field{"summary", &CalendarEvent::summary}, Field{"start_time", &CalendarEvent::start_time},

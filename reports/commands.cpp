@@ -4,14 +4,14 @@
 namespace hw {
 
 const std::vector<Command>& reports_commands() {
-  using namespace arg;
+  using enum ResultKind;
+  using enum Runs;
   static const std::vector<Command> commands = {
-      {"get_reports", {string("startDate"), string("endDate")}, ResultKind::Object, true, not_implemented},
-      {"get_project_budget_status", {integer("projectId"), string("today")}, ResultKind::Object, true,
-       not_implemented},
-      {"get_goal_progress", {string("today")}, ResultKind::Object, true, not_implemented},
-      {"get_profitability_report", {string("startDate"), string("endDate")}, ResultKind::List, true, not_implemented},
-      {"get_task_actuals", {integer("projectId")}, ResultKind::List, true, not_implemented},
+      command<not_implemented<const std::string&, const std::string&>>("get_reports", Object, Locked, "startDate", "endDate"),
+      command<not_implemented<int64_t, const std::string&>>("get_project_budget_status", Object, Locked, "projectId", "today"),
+      command<not_implemented<const std::string&>>("get_goal_progress", Object, Locked, "today"),
+      command<not_implemented<const std::string&, const std::string&>>("get_profitability_report", List, Locked, "startDate", "endDate"),
+      command<not_implemented<int64_t>>("get_task_actuals", List, Locked, "projectId"),
   };
   return commands;
 }

@@ -153,7 +153,7 @@ TEST(CommandTable, HoldsTheOneHundredSixteenCommandsOnce) {
   EXPECT_EQ(names.size(), 116u);
   // Eleven commands do not use the state; get_invoice_templates reads only the data directory.
   size_t unlocked = 0;
-  for (const Command* command : command_table()) unlocked += command->locks ? 0 : 1;
+  for (const Command* command : command_table()) unlocked += command->locks() ? 0 : 1;
   EXPECT_EQ(unlocked, 12u);
 }
 

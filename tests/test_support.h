@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/database.h"
+#include "sqlite/database.h"
 #include "core/dispatch.h"
 #include "core/window_host.h"
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "billing/template_files.h"
 #include "core/dispatch.h"
 #include "core/startup.h"
 #include "model/json.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DATA_DIR [COMMAND [ARGS_JSON]]\n", argv[0]);
     return 2;
   }
-  auto state = hw::open_app_state(argv[1]);
+  auto state = hw::open_app_state(argv[1], hw::default_template_files);
   NoWindows windows;
   hw::Core core{*state, windows};
 

@@ -2,7 +2,7 @@
 // paged list, search, overlap, recent descriptions and the bulk edits.
 #include <algorithm>
 
-#include "model/records.h"
+#include "core/dependents.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 
@@ -42,65 +42,34 @@ Answer bulk_edit(Database& db, const std::vector<int64_t>& ids, PerId per_id) {
   return Answer::null();
 }
 
-// The rows an entry leaves behind: invoice lines keep their invoice and lose
-// only their link to the entry, so no surviving invoice changes.
-struct EntryDelete {
-  explicit EntryDelete(Database& db)
-      : unlink_lines(db.prepare("UPDATE invoice_items SET time_entry_id = NULL WHERE time_entry_id = ?1")),
-        drop_tags(db.prepare("DELETE FROM entry_tags WHERE entry_id = ?1")),
-        drop_entry(db.prepare("DELETE FROM time_entries WHERE id = ?1")) {}
-  void operator()(int64_t id) {
-    run_again(unlink_lines, id);
-    run_again(drop_tags, id);
-    run_again(drop_entry, id);
-  }
-  Statement unlink_lines, drop_tags, drop_entry;
-};
-
 }  // namespace
 
 // Newest first: the entries whose day lies within both dates, or the latest 100.
-Answer get_time_entries(CommandContext& ctx, const Args& args) {
-  const auto start = args.opt<std::string>(0);
-  const auto end = args.opt<std::string>(1);
+Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start,
+                        const std::optional<std::string>& end) {
   if (start && end) {
     return Answer::of(query_records<TimeEntry>(ctx.db(), sql::kEntriesInRange, *start, *end));
   }
   return Answer::of(query_records<TimeEntry>(ctx.db(), sql::kLatestEntries));
 }
 
-Answer create_time_entry(CommandContext& ctx, const Args& args) {
-  const auto& entry = args.get<TimeEntry>(0);
+Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {
   Database& db = ctx.db();
   require_open_week(db, entry.start_time);
-  Statement insert = db.prepare(sql::kInsertEntry);
-  bind_members(insert, entry, &TimeEntry::project_id, &TimeEntry::task_id, &TimeEntry::description,
-               &TimeEntry::start_time, &TimeEntry::end_time, &TimeEntry::duration, &TimeEntry::billable);
-  while (insert.step()) {
-  }
-  return Answer::integer(db.last_insert_rowid());
+  return Answer::integer(insert_record(db, entry));
 }
 
 // Rewrites every data column. Neither the week the entry leaves nor the week
 // it moves to may be locked.
-Answer update_time_entry(CommandContext& ctx, const Args& args) {
-  const auto& entry = args.get<TimeEntry>(0);
+Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry) {
   Database& db = ctx.db();
   require_open_week(db, entry.start_time);
-  if (entry.id && LockedEntryCheck(db)(*entry.id)) throw Refusal(kLockedWeek);
-  Statement update = db.prepare(
-      "UPDATE time_entries SET project_id = ?1, task_id = ?2, description = ?3, "
-      "start_time = ?4, end_time = ?5, duration = ?6, billable = ?7 WHERE id = ?8");
-  bind_members(update, entry, &TimeEntry::project_id, &TimeEntry::task_id, &TimeEntry::description,
-               &TimeEntry::start_time, &TimeEntry::end_time, &TimeEntry::duration, &TimeEntry::billable,
-               &TimeEntry::id);
-  while (update.step()) {
-  }
+  if (entry.id && LockedEntryCheck(db)(*entry.id)) return Answer::error(std::string(kLockedWeek));
+  update_record(db, entry);
   return Answer::null();
 }
 
-Answer delete_time_entry(CommandContext& ctx, const Args& args) {
-  const int64_t id = args.get<int64_t>(0);
+Answer delete_time_entry(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
   const auto start = db.query_value<std::string>("SELECT start_time FROM time_entries WHERE id = ?1", id);
   require_open_week(db, start);
@@ -112,11 +81,11 @@ Answer delete_time_entry(CommandContext& ctx, const Args& args) {
 }
 
 // One page, newest first, with the count of all entries the filter admits.
-Answer get_time_entries_paginated(CommandContext& ctx, const Args& args) {
-  const auto start = args.opt<std::string>(0);
-  const auto end = args.opt<std::string>(1);
-  const int64_t limit = args.opt<int64_t>(2).value_or(50);
-  const int64_t offset = args.opt<int64_t>(3).value_or(0);
+Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::string>& start,
+                                  const std::optional<std::string>& end, std::optional<int64_t> page_limit,
+                                  std::optional<int64_t> page_offset) {
+  const int64_t limit = page_limit.value_or(50);
+  const int64_t offset = page_offset.value_or(0);
   Database& db = ctx.db();
   int64_t total = 0;
   std::vector<TimeEntry> entries;
@@ -127,6 +96,7 @@ Answer get_time_entries_paginated(CommandContext& ctx, const Args& args) {
     total = db.query_value<int64_t>(sql::kCountAll);
     entries = query_records<TimeEntry>(db, sql::kPage, limit, offset);
   }
+  // The keys in this order, as the page list expects them (not byte order).
   JsonWriter w;
   w.begin_object();
   w.key("entries");
@@ -138,11 +108,9 @@ Answer get_time_entries_paginated(CommandContext& ctx, const Args& args) {
 }
 
 // Entries whose description contains the query as typed, newest first.
-Answer search_entries(CommandContext& ctx, const Args& args) {
-  const std::string pattern = contains_pattern(args.get<std::string>(0));
-  const int64_t limit = args.opt<int64_t>(1).value_or(10);
+Answer search_entries(CommandContext& ctx, const std::string& query, std::optional<int64_t> limit) {
   Statement stmt = ctx.db().prepare(sql::kSearch);
-  stmt.bind_all(pattern, limit);
+  stmt.bind_all(contains_pattern(query), limit.value_or(10));
   JsonWriter w;
   w.begin_array();
   while (stmt.step()) {
@@ -153,25 +121,22 @@ Answer search_entries(CommandContext& ctx, const Args& args) {
     const auto duration = stmt.get_i64(4);
     const auto project_name = stmt.get<OptText>(5);
     const auto project_color = stmt.get<OptText>(6);
-    w.begin_object();
-    w.key("description");
-    write_value(w, description);
-    w.key("duration").integer(duration);
-    w.key("id").integer(id);
-    w.key("project_color");
-    write_value(w, project_color);
-    w.key("project_id").integer(project_id);
-    w.key("project_name");
-    write_value(w, project_name);
-    w.key("start_time").string(start_time);
-    w.end_object();
+    SortedObject(w)
+        .field("description", description)
+        .field("duration", duration)
+        .field("id", id)
+        .field("project_color", project_color)
+        .field("project_id", project_id)
+        .field("project_name", project_name)
+        .field("start_time", start_time)
+        .end();
   }
   w.end_array();
   return Answer::json(w.take());
 }
 
 // At most 50 distinct non-empty descriptions, the most used first.
-Answer get_recent_descriptions(CommandContext& ctx, const Args&) {
+Answer get_recent_descriptions(CommandContext& ctx) {
   Statement stmt = ctx.db().prepare(
       "SELECT description, COUNT(*) as cnt FROM time_entries "
       "WHERE description IS NOT NULL AND description != '' "
@@ -182,10 +147,8 @@ Answer get_recent_descriptions(CommandContext& ctx, const Args&) {
 }
 
 // Finished entries that share time with [startTime, endTime), by text comparison.
-Answer check_entry_overlap(CommandContext& ctx, const Args& args) {
-  const auto& start = args.get<std::string>(0);
-  const auto& end = args.get<std::string>(1);
-  const auto exclude = args.opt<int64_t>(2);
+Answer check_entry_overlap(CommandContext& ctx, const std::string& start, const std::string& end,
+                           std::optional<int64_t> exclude) {
   Database& db = ctx.db();
   Statement stmt = db.prepare(exclude ? sql::kOverlapExcluding : sql::kOverlap);
   if (exclude) stmt.bind_all(start, end, *exclude);
@@ -198,43 +161,37 @@ Answer check_entry_overlap(CommandContext& ctx, const Args& args) {
     const auto start_time = stmt.get_text(2);
     const auto end_time = stmt.get_text(3);
     const auto project_name = stmt.get_text(4);
-    w.begin_object();
-    w.key("description");
-    write_value(w, description);
-    w.key("end_time").string(end_time);
-    w.key("id").integer(id);
-    w.key("project_name").string(project_name);
-    w.key("start_time").string(start_time);
-    w.end_object();
+    SortedObject(w)
+        .field("description", description)
+        .field("end_time", end_time)
+        .field("id", id)
+        .field("project_name", project_name)
+        .field("start_time", start_time)
+        .end();
   }
   w.end_array();
   return Answer::json(w.take());
 }
 
-Answer bulk_delete_entries(CommandContext& ctx, const Args& args) {
+Answer bulk_delete_entries(CommandContext& ctx, const std::vector<int64_t>& ids) {
   Database& db = ctx.db();
-  const auto& ids = args.get<std::vector<int64_t>>(0);
   if (ids.empty()) return Answer::null();
   EntryDelete remove(db);
   return bulk_edit(db, ids, [&](int64_t id) { remove(id); });
 }
 
-Answer bulk_update_entries_project(CommandContext& ctx, const Args& args) {
+Answer bulk_update_entries_project(CommandContext& ctx, const std::vector<int64_t>& ids, int64_t project_id) {
   Database& db = ctx.db();
-  const auto& ids = args.get<std::vector<int64_t>>(0);
   if (ids.empty()) return Answer::null();
-  const int64_t project_id = args.get<int64_t>(1);
   Statement update = db.prepare("UPDATE time_entries SET project_id = ?1 WHERE id = ?2");
-  return bulk_edit(db, ids, [&](int64_t id) { run_again(update, project_id, id); });
+  return bulk_edit(db, ids, [&](int64_t id) { update.execute(project_id, id); });
 }
 
-Answer bulk_update_entries_billable(CommandContext& ctx, const Args& args) {
+Answer bulk_update_entries_billable(CommandContext& ctx, const std::vector<int64_t>& ids, int32_t billable) {
   Database& db = ctx.db();
-  const auto& ids = args.get<std::vector<int64_t>>(0);
   if (ids.empty()) return Answer::null();
-  const int32_t billable = args.get<int32_t>(1);
   Statement update = db.prepare("UPDATE time_entries SET billable = ?1 WHERE id = ?2");
-  return bulk_edit(db, ids, [&](int64_t id) { run_again(update, billable, id); });
+  return bulk_edit(db, ids, [&](int64_t id) { update.execute(billable, id); });
 }
 
 }  // namespace hw::tracking

@@ -1,6 +1,5 @@
 // What the user saves to track with later: favorites, entry templates and
 // recurring entries.
-#include "model/records.h"
 #include "tracking/tracking.h"
 
 namespace hw::tracking {
@@ -48,32 +47,27 @@ TemplateFields template_fields(const Json& value) {
 
 // ---- Favorites ----
 
-Answer get_favorites(CommandContext& ctx, const Args&) {
-  return Answer::of(query_records<Favorite>(
-      ctx.db(), "SELECT id, project_id, task_id, description, sort_order FROM favorites ORDER BY sort_order"));
+Answer get_favorites(CommandContext& ctx) {
+  static const std::string sql = select_sql<Favorite>("ORDER BY sort_order");
+  return Answer::of(query_records<Favorite>(ctx.db(), sql));
 }
 
-Answer create_favorite(CommandContext& ctx, const Args& args) {
-  const auto& fav = args.get<Favorite>(0);
-  Database& db = ctx.db();
-  db.execute("INSERT INTO favorites (project_id, task_id, description, sort_order) VALUES (?1, ?2, ?3, ?4)",
-             fav.project_id, fav.task_id, fav.description, fav.sort_order);
-  return Answer::integer(db.last_insert_rowid());
+Answer create_favorite(CommandContext& ctx, const Favorite& favorite) {
+  return Answer::integer(insert_record(ctx.db(), favorite));
 }
 
-Answer delete_favorite(CommandContext& ctx, const Args& args) {
-  ctx.db().execute("DELETE FROM favorites WHERE id = ?1", args.get<int64_t>(0));
+Answer delete_favorite(CommandContext& ctx, int64_t id) {
+  ctx.db().execute("DELETE FROM favorites WHERE id = ?1", id);
   return Answer::null();
 }
 
 // Each listed favorite takes its position in the list as its sort order, all or none.
-Answer reorder_favorites(CommandContext& ctx, const Args& args) {
-  const auto& ids = args.get<std::vector<int64_t>>(0);
+Answer reorder_favorites(CommandContext& ctx, const std::vector<int64_t>& ids) {
   Database& db = ctx.db();
   Transaction tx(db);
   Statement update = db.prepare("UPDATE favorites SET sort_order = ?1 WHERE id = ?2");
   int64_t position = 0;
-  for (int64_t id : ids) run_again(update, position++, id);
+  for (int64_t id : ids) update.execute(position++, id);
   tx.commit();
   return Answer::null();
 }
@@ -81,7 +75,7 @@ Answer reorder_favorites(CommandContext& ctx, const Args& args) {
 // ---- Entry templates ----
 
 // By name, in byte order; each object's keys in byte order.
-Answer get_entry_templates(CommandContext& ctx, const Args&) {
+Answer get_entry_templates(CommandContext& ctx) {
   Statement stmt = ctx.db().prepare(
       "SELECT id, name, project_id, task_id, description, duration, billable, created_at "
       "FROM entry_templates ORDER BY name");
@@ -96,25 +90,23 @@ Answer get_entry_templates(CommandContext& ctx, const Args&) {
     const auto duration = stmt.get_i64(5);
     const auto billable = stmt.get_i64(6);
     const auto created_at = stmt.get_text(7);
-    w.begin_object();
-    w.key("billable").integer(billable);
-    w.key("created_at").string(created_at);
-    w.key("description");
-    write_value(w, description);
-    w.key("duration").integer(duration);
-    w.key("id").integer(id);
-    w.key("name").string(name);
-    w.key("project_id").integer(project_id);
-    w.key("task_id");
-    write_value(w, task_id);
-    w.end_object();
+    SortedObject(w)
+        .field("billable", billable)
+        .field("created_at", created_at)
+        .field("description", description)
+        .field("duration", duration)
+        .field("id", id)
+        .field("name", name)
+        .field("project_id", project_id)
+        .field("task_id", task_id)
+        .end();
   }
   w.end_array();
   return Answer::json(w.take());
 }
 
-Answer create_entry_template(CommandContext& ctx, const Args& args) {
-  const TemplateFields t = template_fields(args.get<Json>(0));
+Answer create_entry_template(CommandContext& ctx, const Json& value) {
+  const TemplateFields t = template_fields(value);
   Database& db = ctx.db();
   db.execute(
       "INSERT INTO entry_templates (name, project_id, task_id, description, duration, billable) "
@@ -123,10 +115,9 @@ Answer create_entry_template(CommandContext& ctx, const Args& args) {
   return Answer::integer(db.last_insert_rowid());
 }
 
-Answer update_entry_template(CommandContext& ctx, const Args& args) {
-  const Json& value = args.get<Json>(0);
+Answer update_entry_template(CommandContext& ctx, const Json& value) {
   const auto id = int_field(value, "id");
-  if (!id) throw Refusal("id required");
+  if (!id) return Answer::error("id required");
   const TemplateFields t = template_fields(value);
   ctx.db().execute(
       "UPDATE entry_templates SET name=?1, project_id=?2, task_id=?3, description=?4, duration=?5, billable=?6 "
@@ -135,50 +126,38 @@ Answer update_entry_template(CommandContext& ctx, const Args& args) {
   return Answer::null();
 }
 
-Answer delete_entry_template(CommandContext& ctx, const Args& args) {
-  ctx.db().execute("DELETE FROM entry_templates WHERE id = ?1", args.get<int64_t>(0));
+Answer delete_entry_template(CommandContext& ctx, int64_t id) {
+  ctx.db().execute("DELETE FROM entry_templates WHERE id = ?1", id);
   return Answer::null();
 }
 
 // ---- Recurring entries ----
 
 // In creation order.
-Answer get_recurring_entries(CommandContext& ctx, const Args&) {
-  return Answer::of(query_records<RecurringEntry>(
-      ctx.db(),
-      "SELECT id, project_id, task_id, description, duration, recurrence_rule, time_of_day, mode, enabled, "
-      "last_triggered FROM recurring_entries ORDER BY created_at, id"));
+Answer get_recurring_entries(CommandContext& ctx) {
+  static const std::string sql = select_sql<RecurringEntry>("ORDER BY created_at, id");
+  return Answer::of(query_records<RecurringEntry>(ctx.db(), sql));
 }
 
 // Stores everything but last_triggered; a missing `enabled` switches it on.
-Answer create_recurring_entry(CommandContext& ctx, const Args& args) {
-  const auto& e = args.get<RecurringEntry>(0);
-  Database& db = ctx.db();
-  db.execute(
-      "INSERT INTO recurring_entries (project_id, task_id, description, duration, recurrence_rule, time_of_day, "
-      "mode, enabled) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-      e.project_id, e.task_id, e.description, e.duration, e.recurrence_rule, e.time_of_day, e.mode,
-      e.enabled.value_or(1));
-  return Answer::integer(db.last_insert_rowid());
+Answer create_recurring_entry(CommandContext& ctx, const RecurringEntry& entry) {
+  RecurringEntry stored = entry;
+  stored.enabled = entry.enabled.value_or(1);
+  return Answer::integer(insert_record(ctx.db(), stored, {"last_triggered"}));
 }
 
-Answer update_recurring_entry(CommandContext& ctx, const Args& args) {
-  const auto& e = args.get<RecurringEntry>(0);
-  ctx.db().execute(
-      "UPDATE recurring_entries SET project_id = ?1, task_id = ?2, description = ?3, duration = ?4, "
-      "recurrence_rule = ?5, time_of_day = ?6, mode = ?7, enabled = ?8 WHERE id = ?9",
-      e.project_id, e.task_id, e.description, e.duration, e.recurrence_rule, e.time_of_day, e.mode, e.enabled, e.id);
+Answer update_recurring_entry(CommandContext& ctx, const RecurringEntry& entry) {
+  update_record(ctx.db(), entry, {"last_triggered"});
   return Answer::null();
 }
 
-Answer delete_recurring_entry(CommandContext& ctx, const Args& args) {
-  ctx.db().execute("DELETE FROM recurring_entries WHERE id = ?1", args.get<int64_t>(0));
+Answer delete_recurring_entry(CommandContext& ctx, int64_t id) {
+  ctx.db().execute("DELETE FROM recurring_entries WHERE id = ?1", id);
   return Answer::null();
 }
 
-Answer update_recurring_last_triggered(CommandContext& ctx, const Args& args) {
-  ctx.db().execute("UPDATE recurring_entries SET last_triggered = ?1 WHERE id = ?2", args.get<std::string>(1),
-                   args.get<int64_t>(0));
+Answer update_recurring_last_triggered(CommandContext& ctx, int64_t id, const std::string& last_triggered) {
+  ctx.db().execute("UPDATE recurring_entries SET last_triggered = ?1 WHERE id = ?2", last_triggered, id);
   return Answer::null();
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <map>
 
-#include "model/records.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 
@@ -45,14 +44,13 @@ Answer timesheet_rows(Database& db, const std::string& week_start) {
     const auto project_id = stmt.get_i64(2);
     const auto task_id = stmt.get<OptInt>(3);
     const auto sort_order = stmt.get_i64(4);
-    w.begin_object();
-    w.key("id").integer(id);
-    w.key("project_id").integer(project_id);
-    w.key("sort_order").integer(sort_order);
-    w.key("task_id");
-    write_value(w, task_id);
-    w.key("week_start").string(week);
-    w.end_object();
+    SortedObject(w)
+        .field("id", id)
+        .field("project_id", project_id)
+        .field("sort_order", sort_order)
+        .field("task_id", task_id)
+        .field("week_start", week)
+        .end();
   }
   w.end_array();
   return Answer::json(w.take());
@@ -70,8 +68,7 @@ struct GridRow {
 
 // Seconds per project, task and day over the seven days from `weekStart`,
 // ordered by project name, then task name.
-Answer get_timesheet_data(CommandContext& ctx, const Args& args) {
-  const auto& week_start = args.get<std::string>(0);
+Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
   Database& db = ctx.db();
   std::array<std::string, 7> days;
   for (int i = 0; i < 7; ++i) {
@@ -98,18 +95,14 @@ Answer get_timesheet_data(CommandContext& ctx, const Args& args) {
   JsonWriter w;
   w.begin_array();
   for (const GridRow& row : grid) {
-    w.begin_object();
-    w.key("color").string(row.color);
-    w.key("days").begin_array();
-    for (int64_t seconds : row.days) w.integer(seconds);
-    w.end_array();
-    w.key("project_id").integer(row.project_id);
-    w.key("project_name").string(row.project_name);
-    w.key("task_id");
-    write_value(w, row.task_id);
-    w.key("task_name");
-    write_value(w, row.task_name);
-    w.end_object();
+    SortedObject(w)
+        .field("color", row.color)
+        .field("days", std::vector<int64_t>(row.days.begin(), row.days.end()))
+        .field("project_id", row.project_id)
+        .field("project_name", row.project_name)
+        .field("task_id", row.task_id)
+        .field("task_name", row.task_name)
+        .end();
   }
   w.end_array();
   return Answer::json(w.take());
@@ -117,12 +110,9 @@ Answer get_timesheet_data(CommandContext& ctx, const Args& args) {
 
 // The cell edit: sets the duration of the oldest entry of that project, task
 // and day, or adds a billable entry at 09:00 on that day.
-Answer upsert_timesheet_entry(CommandContext& ctx, const Args& args) {
-  const int64_t project_id = args.get<int64_t>(0);
-  const auto task_id = args.opt<int64_t>(1);
-  const auto& date = args.get<std::string>(2);
-  const int64_t duration = args.get<int64_t>(3);
-  if (duration < 0 || duration > 86400) throw Refusal("Duration must be between 0 and 86400 seconds");
+Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::optional<int64_t> task_id,
+                              const std::string& date, int64_t duration) {
+  if (duration < 0 || duration > 86400) return Answer::error("Duration must be between 0 and 86400 seconds");
   Database& db = ctx.db();
   const std::string end_time = cell_end_time(date, duration);
 
@@ -149,14 +139,12 @@ Answer upsert_timesheet_entry(CommandContext& ctx, const Args& args) {
   return Answer::integer(db.last_insert_rowid());
 }
 
-Answer get_timesheet_rows(CommandContext& ctx, const Args& args) {
-  return timesheet_rows(ctx.db(), args.get<std::string>(0));
+Answer get_timesheet_rows(CommandContext& ctx, const std::string& week_start) {
+  return timesheet_rows(ctx.db(), week_start);
 }
 
 // Replaces the week's saved layout; the array order is the row order.
-Answer save_timesheet_rows(CommandContext& ctx, const Args& args) {
-  const auto& week_start = args.get<std::string>(0);
-  const auto& rows = args.get<std::vector<Json>>(1);
+Answer save_timesheet_rows(CommandContext& ctx, const std::string& week_start, const std::vector<Json>& rows) {
   Database& db = ctx.db();
   Transaction tx(db);
   db.execute("DELETE FROM timesheet_rows WHERE week_start = ?1", week_start);
@@ -169,25 +157,24 @@ Answer save_timesheet_rows(CommandContext& ctx, const Args& args) {
       if (auto it = row.find("project_id"); it != row.end()) project_id = json_i64(*it);
       if (auto it = row.find("task_id"); it != row.end()) task_id = json_i64(*it);
     }
-    run_again(insert, week_start, project_id.value_or(0), task_id, position++);
+    insert.execute(week_start, project_id.value_or(0), task_id, position++);
   }
   tx.commit();
   return Answer::null();
 }
 
 // The layout saved for the date seven days before `currentWeekStart`.
-Answer get_previous_week_structure(CommandContext& ctx, const Args& args) {
-  auto parsed = parse_calendar_date(args.get<std::string>(0));
-  if (auto* fault = std::get_if<std::string>(&parsed)) throw Refusal(*fault);
+Answer get_previous_week_structure(CommandContext& ctx, const std::string& current_week_start) {
+  auto parsed = parse_calendar_date(current_week_start);
+  if (auto* fault = std::get_if<std::string>(&parsed)) return Answer::error(*fault);
   const auto previous = add_days(std::get<CivilDate>(parsed), -7);
-  if (!previous) throw Refusal("input is out of range");
+  if (!previous) return Answer::error("input is out of range");
   return timesheet_rows(ctx.db(), format_calendar_date(*previous));
 }
 
 // Locks a week; answers the id of its lock row, the existing one for a week
 // that was locked already.
-Answer lock_timesheet_week(CommandContext& ctx, const Args& args) {
-  const auto& week_start = args.get<std::string>(0);
+Answer lock_timesheet_week(CommandContext& ctx, const std::string& week_start) {
   Database& db = ctx.db();
   if (db.execute("INSERT OR IGNORE INTO timesheet_locks (week_start, status) VALUES (?1, 'locked')", week_start) > 0) {
     return Answer::integer(db.last_insert_rowid());
@@ -195,19 +182,19 @@ Answer lock_timesheet_week(CommandContext& ctx, const Args& args) {
   return Answer::integer(db.query_value<int64_t>("SELECT id FROM timesheet_locks WHERE week_start = ?1", week_start));
 }
 
-Answer unlock_timesheet_week(CommandContext& ctx, const Args& args) {
-  ctx.db().execute("DELETE FROM timesheet_locks WHERE week_start = ?1", args.get<std::string>(0));
+Answer unlock_timesheet_week(CommandContext& ctx, const std::string& week_start) {
+  ctx.db().execute("DELETE FROM timesheet_locks WHERE week_start = ?1", week_start);
   return Answer::null();
 }
 
 // The latest week first.
-Answer get_timesheet_locks(CommandContext& ctx, const Args&) {
-  return Answer::of(query_records<TimesheetLock>(
-      ctx.db(), "SELECT id, week_start, status, locked_at FROM timesheet_locks ORDER BY week_start DESC"));
+Answer get_timesheet_locks(CommandContext& ctx) {
+  static const std::string sql = select_sql<TimesheetLock>("ORDER BY week_start DESC");
+  return Answer::of(query_records<TimesheetLock>(ctx.db(), sql));
 }
 
-Answer is_week_locked(CommandContext& ctx, const Args& args) {
-  return Answer::boolean(week_locked(ctx.db(), args.get<std::string>(0)));
+Answer is_week_locked(CommandContext& ctx, const std::string& week_start) {
+  return Answer::boolean(week_locked(ctx.db(), week_start));
 }
 
 }  // namespace hw::tracking

@@ -10,27 +10,12 @@
 #include <variant>
 
 #include "core/command.h"
-#include "core/database.h"
+#include "model/records.h"
 #include "model/json.h"
 
 namespace hw::tracking {
 
 inline constexpr std::string_view kLockedWeek = "Cannot modify entries in a locked week";
-
-// A command's own refusal; the dispatcher answers its text.
-class Refusal : public std::runtime_error {
- public:
-  explicit Refusal(std::string_view text) : std::runtime_error(std::string(text)) {}
-};
-
-// Resets a prepared statement, binds the values and runs it to its end.
-template <typename... Values>
-void run_again(Statement& stmt, const Values&... values) {
-  stmt.reset();
-  stmt.bind_all(values...);
-  while (stmt.step()) {
-  }
-}
 
 // A JSON integer within the signed 64-bit range, or nothing.
 std::optional<int64_t> json_i64(const Json& value);
@@ -84,42 +69,47 @@ std::string format_calendar_date(const CivilDate& date);
 // ---- Commands ----
 
 // Time entries.
-Answer get_time_entries(CommandContext& ctx, const Args& args);
-Answer create_time_entry(CommandContext& ctx, const Args& args);
-Answer update_time_entry(CommandContext& ctx, const Args& args);
-Answer delete_time_entry(CommandContext& ctx, const Args& args);
-Answer get_time_entries_paginated(CommandContext& ctx, const Args& args);
-Answer search_entries(CommandContext& ctx, const Args& args);
-Answer get_recent_descriptions(CommandContext& ctx, const Args& args);
-Answer check_entry_overlap(CommandContext& ctx, const Args& args);
-Answer bulk_delete_entries(CommandContext& ctx, const Args& args);
-Answer bulk_update_entries_project(CommandContext& ctx, const Args& args);
-Answer bulk_update_entries_billable(CommandContext& ctx, const Args& args);
+Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start_date,
+                        const std::optional<std::string>& end_date);
+Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry);
+Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry);
+Answer delete_time_entry(CommandContext& ctx, int64_t id);
+Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::string>& start_date,
+                                  const std::optional<std::string>& end_date, std::optional<int64_t> limit,
+                                  std::optional<int64_t> offset);
+Answer search_entries(CommandContext& ctx, const std::string& query, std::optional<int64_t> limit);
+Answer get_recent_descriptions(CommandContext& ctx);
+Answer check_entry_overlap(CommandContext& ctx, const std::string& start_time, const std::string& end_time,
+                           std::optional<int64_t> exclude_id);
+Answer bulk_delete_entries(CommandContext& ctx, const std::vector<int64_t>& ids);
+Answer bulk_update_entries_project(CommandContext& ctx, const std::vector<int64_t>& ids, int64_t project_id);
+Answer bulk_update_entries_billable(CommandContext& ctx, const std::vector<int64_t>& ids, int32_t billable);
 
 // The weekly timesheet and its locks.
-Answer get_timesheet_data(CommandContext& ctx, const Args& args);
-Answer upsert_timesheet_entry(CommandContext& ctx, const Args& args);
-Answer get_timesheet_rows(CommandContext& ctx, const Args& args);
-Answer save_timesheet_rows(CommandContext& ctx, const Args& args);
-Answer get_previous_week_structure(CommandContext& ctx, const Args& args);
-Answer lock_timesheet_week(CommandContext& ctx, const Args& args);
-Answer unlock_timesheet_week(CommandContext& ctx, const Args& args);
-Answer get_timesheet_locks(CommandContext& ctx, const Args& args);
-Answer is_week_locked(CommandContext& ctx, const Args& args);
+Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start);
+Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::optional<int64_t> task_id,
+                              const std::string& date, int64_t duration_seconds);
+Answer get_timesheet_rows(CommandContext& ctx, const std::string& week_start);
+Answer save_timesheet_rows(CommandContext& ctx, const std::string& week_start, const std::vector<Json>& rows);
+Answer get_previous_week_structure(CommandContext& ctx, const std::string& current_week_start);
+Answer lock_timesheet_week(CommandContext& ctx, const std::string& week_start);
+Answer unlock_timesheet_week(CommandContext& ctx, const std::string& week_start);
+Answer get_timesheet_locks(CommandContext& ctx);
+Answer is_week_locked(CommandContext& ctx, const std::string& week_start);
 
 // Favorites, entry templates and recurring entries.
-Answer get_favorites(CommandContext& ctx, const Args& args);
-Answer create_favorite(CommandContext& ctx, const Args& args);
-Answer delete_favorite(CommandContext& ctx, const Args& args);
-Answer reorder_favorites(CommandContext& ctx, const Args& args);
-Answer get_entry_templates(CommandContext& ctx, const Args& args);
-Answer create_entry_template(CommandContext& ctx, const Args& args);
-Answer update_entry_template(CommandContext& ctx, const Args& args);
-Answer delete_entry_template(CommandContext& ctx, const Args& args);
-Answer get_recurring_entries(CommandContext& ctx, const Args& args);
-Answer create_recurring_entry(CommandContext& ctx, const Args& args);
-Answer update_recurring_entry(CommandContext& ctx, const Args& args);
-Answer delete_recurring_entry(CommandContext& ctx, const Args& args);
-Answer update_recurring_last_triggered(CommandContext& ctx, const Args& args);
+Answer get_favorites(CommandContext& ctx);
+Answer create_favorite(CommandContext& ctx, const Favorite& favorite);
+Answer delete_favorite(CommandContext& ctx, int64_t id);
+Answer reorder_favorites(CommandContext& ctx, const std::vector<int64_t>& ids);
+Answer get_entry_templates(CommandContext& ctx);
+Answer create_entry_template(CommandContext& ctx, const Json& value);
+Answer update_entry_template(CommandContext& ctx, const Json& value);
+Answer delete_entry_template(CommandContext& ctx, int64_t id);
+Answer get_recurring_entries(CommandContext& ctx);
+Answer create_recurring_entry(CommandContext& ctx, const RecurringEntry& entry);
+Answer update_recurring_entry(CommandContext& ctx, const RecurringEntry& entry);
+Answer delete_recurring_entry(CommandContext& ctx, int64_t id);
+Answer update_recurring_last_triggered(CommandContext& ctx, int64_t id, const std::string& last_triggered);
 
 }  // namespace hw::tracking

@@ -1,7 +1,8 @@
-#include "core/database.h"
+#include "sqlite/database.h"
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace hw {
@@ -112,6 +113,18 @@ void Statement::check(int rc) const {
 
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
 
+std::string Statement::parameter_name(int index) const {
+  const char* name = sqlite3_bind_parameter_name(stmt_, index);
+  return name != nullptr ? name : "";
+}
+
+int Statement::named_index(std::string_view name) const {
+  const std::string text(name);
+  const int index = sqlite3_bind_parameter_index(stmt_, text.c_str());
+  if (index == 0) throw std::logic_error("the statement has no parameter " + text + ": " + sqlite3_sql(stmt_));
+  return index;
+}
+
 void Statement::check_parameter_count(int given) const {
   const int needed = parameter_count();
   if (given != needed) {
@@ -132,6 +145,18 @@ bool Statement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   throw DbError(db_error_text(db_, rc));
+}
+
+int64_t Statement::run_to_end() {
+  try {
+    while (step()) {
+    }
+  } catch (const DbError&) {
+    sqlite3_reset(stmt_);
+    throw;
+  }
+  sqlite3_reset(stmt_);
+  return sqlite3_changes64(db_);
 }
 
 void Statement::reset() {
@@ -229,7 +254,7 @@ bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0;
 
 // ---- Transaction ----
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN TRANSACTION"); }
+Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction() {
   if (!done_ && db_.in_transaction()) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,8 +1,24 @@
-// The SQLite connection, its statements and the transaction guard.
+// The database layer: the one SQLite connection, its statements and the
+// transaction guard. It stands at the bottom of the house and includes nothing
+// of ours but sqlite/; model/ (records), core/ and every subsystem stand on it.
 //
-// Every failure is thrown as DbError, whose what() is the text a command answers
-// unchanged (db_error_text): SQLite's own message, or one of the fixed texts for
-// rows that are missing or do not fit the value read from them.
+// House notes:
+// - Every failure is thrown as DbError, whose what() is the text a command
+//   answers unchanged: SQLite's own message, or one of the fixed texts for rows
+//   that are missing or do not fit the value read from them (the readers below).
+// - One idiom runs a statement: db.execute(sql, values...) for a statement run
+//   once, stmt.execute(values...) for a prepared one run again and again (after
+//   binding by name, stmt.execute() with no values). stmt.step() is for reading
+//   rows: `while (stmt.step()) ...`.
+// - Parameters are numbered (?1, ?2: bind_all binds them in order and checks
+//   their count) or named (:key: bind(":key", value), as model/'s record
+//   binder does with the field keys).
+// - Every command that writes more than one statement, or reads before it
+//   writes, runs under one Transaction. It begins IMMEDIATE: the write lock is
+//   taken at BEGIN, so while another connection writes, the busy timeout (5 s)
+//   is waited out there instead of failing at once with "database is locked"
+//   when a read lock would have to be upgraded. It rolls back unless committed,
+//   also after a failed COMMIT.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +28,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/utf8.h"
+#include "sqlite/utf8.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,6 +60,8 @@ class Statement {
   ~Statement();
 
   int parameter_count() const;
+  // The name of parameter `index` (":key", "?1"), empty for a bare "?".
+  std::string parameter_name(int index) const;
 
   // Parameters are numbered from 1, as in SQLite.
   void bind_null(int index);
@@ -60,6 +78,11 @@ class Statement {
     if (value) bind(index, *value);
     else bind_null(index);
   }
+  // Binds the parameter named `name` (":key"); throws when the statement has none of that name.
+  template <typename T>
+  void bind(std::string_view name, const T& value) {
+    bind(named_index(name), value);
+  }
 
   // Binds all values in order and checks that the statement takes exactly that many.
   template <typename... Values>
@@ -69,8 +92,18 @@ class Statement {
     (bind(index++, values), ...);
   }
 
-  // One step: true when a row is ready, false when the statement is done.
+  // Runs the statement to its end and makes it ready to run again; answers the
+  // number of rows changed. With values, they are bound first as by bind_all;
+  // without, what was bound stays bound.
+  template <typename... Values>
+  int64_t execute(const Values&... values) {
+    if constexpr (sizeof...(values) > 0) bind_all(values...);
+    return run_to_end();
+  }
+
+  // One step of reading: true when a row is ready, false when the statement is done.
   bool step();
+  // Makes the statement ready to run again and clears its bindings.
   void reset();
 
   int column_count() const;
@@ -92,6 +125,8 @@ class Statement {
  private:
   void check(int rc) const;
   void check_parameter_count(int given) const;
+  int named_index(std::string_view name) const;
+  int64_t run_to_end();
   [[noreturn]] void throw_invalid_type(int index) const;
 
   sqlite3* db_;
@@ -136,9 +171,7 @@ class Database {
   int64_t execute(std::string_view sql, const Values&... values) {
     Statement stmt = prepare(sql);
     stmt.bind_all(values...);
-    while (stmt.step()) {
-    }
-    return changes();
+    return stmt.execute();
   }
 
   // The first column of the one row a statement must give ("Query returned no rows").
@@ -160,7 +193,7 @@ class Database {
   sqlite3* db_;
 };
 
-// BEGIN TRANSACTION on construction; ROLLBACK on destruction unless committed.
+// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless committed.
 // A COMMIT that fails is followed by ROLLBACK, so the connection never stays
 // inside a transaction, and the COMMIT's own text is thrown.
 class Transaction {

@@ -1,4 +1,4 @@
-#include "core/utf8.h"
+#include "sqlite/utf8.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "core/database.h"
+#include "sqlite/database.h"
 
 #include <gtest/gtest.h>
 
-#include "core/utf8.h"
+#include "sqlite/utf8.h"
 #include "tests/test_support.h"
 
 namespace hw {
