@@ -1,7 +1,7 @@
 // Clients and tasks through the real dispatcher.
 #include <gtest/gtest.h>
 
-#include "clients/test_world.h"
+#include "tests/test_support.h"
 
 namespace hw {
 namespace {

@@ -1,7 +1,7 @@
 // Projects, their dependents and cascade delete through the real dispatcher.
 #include <gtest/gtest.h>
 
-#include "clients/test_world.h"
+#include "tests/test_support.h"
 
 namespace hw {
 namespace {

@@ -163,5 +163,105 @@ TEST(Records, RowReaderTextsOnDamagedRows) {
   }
 }
 
+template <typename R>
+std::string error_of(Database& db, const std::string& sql) {
+  try {
+    query_records<R>(db, sql);
+  } catch (const std::logic_error& error) {
+    return error.what();
+  }
+  return "(read)";
+}
+
+// The field table makes the statements: columns in field order, `id` never
+// written, parameters named after the keys, a renamed column under its own name.
+TEST(RecordSql, StatementsComeFromTheFieldTable) {
+  EXPECT_EQ(select_sql<Tag>("ORDER BY name"), "SELECT id, name, color FROM tags ORDER BY name");
+  EXPECT_EQ(column_list<Tag>("t."), "t.id, t.name, t.color");
+  EXPECT_EQ(insert_sql<Tag>(), "INSERT INTO tags (name, color) VALUES (:name, :color)");
+  EXPECT_EQ(update_sql<Tag>(), "UPDATE tags SET name = :name, color = :color WHERE id = :id");
+  EXPECT_EQ(update_sql<Task>({"project_id"}),
+            "UPDATE tasks SET name = :name, estimated_hours = :estimated_hours, hourly_rate = :hourly_rate WHERE id = :id");
+  EXPECT_EQ(insert_sql<CalendarSource>({"last_synced"}),
+            "INSERT INTO calendar_sources (name, type, url, sync_interval, enabled) "
+            "VALUES (:name, :source_type, :url, :sync_interval, :enabled)");
+}
+
+// A SELECT whose columns are not the record's, in field order, is refused
+// before any row is read, even when no row would come back.
+TEST(RecordSql, ASelectInAnotherColumnOrderIsCaught) {
+  test::App app;
+  Database& db = app.db();
+  db.exec("INSERT INTO tags (name, color) VALUES ('a', '#000000')");
+  EXPECT_EQ(error_of<Tag>(db, "SELECT id, name, color FROM tags"), "(read)");
+  EXPECT_EQ(error_of<Tag>(db, "SELECT id, color, name FROM tags"),
+            "column 1 of the statement is `color`, but Tag reads `name` there");
+  EXPECT_EQ(error_of<Tag>(db, "SELECT id, color, name FROM tags WHERE 0"),
+            "column 1 of the statement is `color`, but Tag reads `name` there");
+  EXPECT_EQ(error_of<Tag>(db, "SELECT id, name FROM tags"), "column 2 of the statement is ``, but Tag reads `color` there");
+  EXPECT_EQ(error_of<Tag>(db, "SELECT id, name AS label, color FROM tags"),
+            "column 1 of the statement is `label`, but Tag reads `name` there");
+  // A renamed column is read under its own name.
+  EXPECT_EQ(error_of<CalendarSource>(db, "SELECT id, name, type AS source_type, url, last_synced, sync_interval, "
+                                         "enabled FROM calendar_sources"),
+            "column 2 of the statement is `source_type`, but CalendarSource reads `type` there");
+}
+
+// Every parameter is bound by its name; one that names no field is a fault.
+TEST(RecordSql, BindsParametersByName) {
+  test::App app;
+  Database& db = app.db();
+  Tag tag{std::nullopt, "n", "#123456"};
+  Statement reversed = db.prepare("INSERT INTO tags (color, name) VALUES (:color, :name)");
+  bind_record(reversed, tag);
+  reversed.execute();
+  EXPECT_EQ(test::rows(db, "SELECT name, color FROM tags"), "n,#123456");
+  for (const char* sql : {"INSERT INTO tags (name, color) VALUES (:name, :colour)",
+                          "INSERT INTO tags (name, color) VALUES (:name, ?2)"}) {
+    Statement stmt = db.prepare(sql);
+    EXPECT_THROW(bind_record(stmt, tag), std::logic_error) << sql;
+  }
+}
+
+// Each stored record's statements fit the real schema, and a record written
+// through them reads back the same (a renamed column included).
+TEST(RecordSql, EveryStoredRecordFitsItsTable) {
+  test::App app;
+  Database& db = app.db();
+  auto check = [&](auto record) {
+    using R = decltype(record);
+    EXPECT_NO_THROW(db.prepare(insert_sql<R>())) << RecordInfo<R>::name;
+    EXPECT_NO_THROW(db.prepare(update_sql<R>())) << RecordInfo<R>::name;
+    EXPECT_NO_THROW(query_records<R>(db, select_sql<R>("WHERE 0"))) << RecordInfo<R>::name;
+  };
+  std::apply([&](auto... records) { (check(records), ...); },
+             std::tuple<Client, Project, Task, Tag, TimeEntry, Favorite, RecurringEntry, TimesheetLock, Invoice,
+                        InvoiceItem, InvoicePayment, Expense, RecurringInvoice, TrackedApp, TimelineEvent,
+                        CalendarSource, CalendarEvent>{});
+
+  auto source = std::get<CalendarSource>(decode_record<CalendarSource>(parse_json(
+      R"({"id":9,"name":"Work","source_type":"ics","url":"https://x","last_synced":"t","sync_interval":15,"enabled":0})")));
+  const int64_t id = insert_record(db, source);
+  source.id = id;
+  EXPECT_EQ(to_json(query_records<CalendarSource>(db, select_sql<CalendarSource>("WHERE id = ?1"), id)),
+            "[" + to_json(source) + "]");
+  source.source_type = "caldav";
+  EXPECT_EQ(update_record(db, source), 1);
+  EXPECT_EQ(test::rows(db, "SELECT type FROM calendar_sources"), "caldav");
+}
+
+// Hand-built objects must list their keys in ascending byte order.
+TEST(SortedObject, AKeyOutOfOrderIsAFault) {
+  JsonWriter w;
+  SortedObject(w).field("a", int64_t{1}).field("b", std::optional<std::string>{}).field("b_", std::string("x")).end();
+  EXPECT_EQ(w.text(), R"({"a":1,"b":null,"b_":"x"})");
+  for (const auto& [first, second] : {std::pair{"b", "a"}, {"a", "a"}, {"project_name", "project_id"}}) {
+    JsonWriter out;
+    SortedObject object(out);
+    object.field(first, int64_t{1});
+    EXPECT_THROW(object.field(second, int64_t{2}), std::logic_error) << first << " then " << second;
+  }
+}
+
 }  // namespace
 }  // namespace hw

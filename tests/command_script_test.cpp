@@ -12,12 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "core/command.h"
 #include "tests/test_support.h"
 
 namespace hw {
 namespace {
 
 const std::filesystem::path kScript = std::filesystem::path(HOURWICK_SOURCE_DIR) / "tests/fixtures/command_script.txt";
+
+// Whether an answer's JSON has the kind the command's row declares.
+bool has_kind(const Json& value, ResultKind kind) {
+  switch (kind) {
+    case ResultKind::Null: return value.is_null();
+    case ResultKind::Integer: return value.is_number_integer();
+    case ResultKind::Boolean: return value.is_boolean();
+    case ResultKind::String: return value.is_string();
+    case ResultKind::Object: return value.is_object();
+    case ResultKind::List: return value.is_array();
+  }
+  return false;
+}
 
 // SQLite's CURRENT_TIMESTAMP changes from run to run.
 std::string masked(const std::string& answer) {
@@ -46,6 +60,13 @@ TEST(CommandScript, EveryAnswerAsRecorded) {
     const std::string answer = masked(runner.raw_line(request));
     written.push_back("< " + answer);
     ++calls;
+    // Every result has the kind its row declares.
+    const Json reply = parse_json(answer);
+    if (reply.contains("ok")) {
+      const Command* command = find_command(parse_json(request).at(0).get<std::string>());
+      ASSERT_NE(command, nullptr) << request;
+      EXPECT_TRUE(has_kind(reply.at("ok"), command->result)) << request << " answered " << answer;
+    }
     const bool recorded = i + 1 < lines.size() && lines[i + 1].rfind("< ", 0) == 0;
     if (!record) {
       ASSERT_TRUE(recorded) << "no recorded answer after line " << i + 1 << ": " << request;

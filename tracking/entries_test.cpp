@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/json.h"
-#include "tracking/test_fixture.h"
+#include "tests/test_support.h"
 
 namespace hw {
 namespace {
@@ -80,11 +80,11 @@ TEST_F(EntriesTest, StartTimesThatAreNoDate) {
   EXPECT_EQ(app.call("delete_time_entry", id_arg(bad)), err(kNoDate));
   // A stored start that is no date lies in no week: the entry can be mended.
   EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "2024-03-12T09:00:00.000Z")), ok("null"));
-  EXPECT_EQ(rows("SELECT start_time FROM time_entries"), "2024-03-12T09:00:00.000Z;");
+  EXPECT_EQ(rows("SELECT start_time FROM time_entries"), "2024-03-12T09:00:00.000Z");
   // The bulk delete removes such an entry.
   const int64_t bad2 = entry("not a date");
   EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({bad2})), ok("null"));
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "1;");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "1");
 }
 
 TEST_F(EntriesTest, CreateUpdateAndList) {
@@ -108,7 +108,7 @@ TEST_F(EntriesTest, CreateUpdateAndList) {
 
   // The whole record is written: a field left out becomes NULL.
   EXPECT_EQ(app.call("update_time_entry", entry_arg(1, "2024-03-05T23:30:00.000Z")), ok("null"));
-  EXPECT_EQ(rows("SELECT task_id, description, end_time, billable FROM time_entries WHERE id = 1"), "~|~|~|~;");
+  EXPECT_EQ(rows("SELECT task_id, description, end_time, billable FROM time_entries WHERE id = 1"), "null,null,null,null");
   // An id that names no row changes nothing; a missing project is refused.
   EXPECT_EQ(app.call("update_time_entry", entry_arg(99, "2024-03-05T23:30:00.000Z")), ok("null"));
   EXPECT_EQ(app.call("create_time_entry", R"({"entry":{"project_id":9,"start_time":"2024-03-05","duration":1}})"),
@@ -130,9 +130,9 @@ TEST_F(EntriesTest, DeletesKeepTheLinesOfSurvivingInvoices) {
   EXPECT_EQ(app.call("delete_time_entry", id_arg(a)), ok("null"));
   EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({b, c, 42})), ok("null"));
   EXPECT_EQ(rows("SELECT id, invoice_id, amount, time_entry_id FROM invoice_items"),
-            "1|1|100.0|~;2|1|100.0|~;3|1|100.0|~;");
+            "1,1,100.0,null;2,1,100.0,null;3,1,100.0,null");
   EXPECT_EQ(rows("SELECT * FROM invoices"), invoices);
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM entry_tags UNION ALL SELECT COUNT(*) FROM time_entries"), "0;0;");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM entry_tags UNION ALL SELECT COUNT(*) FROM time_entries"), "0;0");
   EXPECT_EQ(app.call("delete_time_entry", id_arg(a)), err("Query returned no rows"));
 }
 
@@ -280,7 +280,7 @@ TEST_F(EntriesTest, BulkEditsRefuseLockedWeeksAndRollBackWhole) {
   }
   EXPECT_EQ(app.call("bulk_update_entries_project", ids_arg({a, c, 42}, R"(,"projectId":2)")), ok("null"));
   EXPECT_EQ(app.call("bulk_update_entries_billable", ids_arg({a}, R"(,"billable":7)")), ok("null"));
-  EXPECT_EQ(rows("SELECT id, project_id, billable FROM time_entries ORDER BY id"), "1|2|7;2|1|1;3|2|1;");
+  EXPECT_EQ(rows("SELECT id, project_id, billable FROM time_entries ORDER BY id"), "1,2,7;2,1,1;3,2,1");
 }
 
 }  // namespace

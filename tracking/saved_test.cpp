@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/json.h"
-#include "tracking/test_fixture.h"
+#include "tests/test_support.h"
 
 namespace hw {
 namespace {
@@ -29,27 +29,27 @@ TEST_F(SavedTest, FavoritesKeepTheirOrder) {
   // A reorder that fails part-way changes nothing.
   sql("CREATE TRIGGER fail BEFORE UPDATE ON favorites WHEN OLD.id = 2 BEGIN SELECT RAISE(ABORT, 'forced'); END");
   EXPECT_EQ(app.call("reorder_favorites", R"({"ids":[1,2,3]})"), err("forced"));
-  EXPECT_EQ(rows("SELECT id FROM favorites ORDER BY sort_order"), "3;1;2;");
+  EXPECT_EQ(rows("SELECT id FROM favorites ORDER BY sort_order"), "3;1;2");
   EXPECT_FALSE(app.db().in_transaction());
 
   EXPECT_EQ(app.call("delete_favorite", R"({"id":3})"), ok("null"));
-  EXPECT_EQ(rows("SELECT id FROM favorites ORDER BY sort_order"), "1;2;");
+  EXPECT_EQ(rows("SELECT id FROM favorites ORDER BY sort_order"), "1;2");
 }
 
 TEST_F(SavedTest, TemplatesPickTheirFieldsWithDefaults) {
   const std::pair<std::string, std::string> created[] = {
-      {R"({"project_id":1})", "Untitled|1|~|~|0|1"},
-      {R"({"project_id":1,"name":"","task_id":1,"description":"d","duration":-60,"billable":0})", "|1|1|d|-60|0"},
+      {R"({"project_id":1})", "Untitled,1,null,null,0,1"},
+      {R"({"project_id":1,"name":"","task_id":1,"description":"d","duration":-60,"billable":0})", ",1,1,d,-60,0"},
       // Values of the wrong kind fall back to the defaults.
       {R"({"project_id":2,"name":5,"task_id":"1","description":7,"duration":5400.5,"billable":true,"id":3})",
-       "Untitled|2|~|~|0|1"},
+       "Untitled,2,null,null,0,1"},
   };
   for (const auto& [value, stored] : created) {
     const std::string id = app.ok_call("create_entry_template", R"({"template":)" + value + "}");
     EXPECT_EQ(rows("SELECT name, project_id, task_id, description, duration, billable FROM entry_templates "
                    "WHERE id = " +
                    id),
-              stored + ";")
+              stored)
         << value;
   }
 
@@ -88,7 +88,7 @@ TEST_F(SavedTest, TemplatesPickTheirFieldsWithDefaults) {
       << list;
 
   EXPECT_EQ(app.call("delete_entry_template", R"({"id":2})"), ok("null"));
-  EXPECT_EQ(rows("SELECT id FROM entry_templates ORDER BY id"), "1;3;");
+  EXPECT_EQ(rows("SELECT id FROM entry_templates ORDER BY id"), "1;3");
 }
 
 TEST_F(SavedTest, RecurringEntries) {
@@ -115,11 +115,11 @@ TEST_F(SavedTest, RecurringEntries) {
             ok("null"));
   EXPECT_EQ(rows("SELECT project_id, task_id, description, duration, recurrence_rule, time_of_day, mode, enabled, "
                  "last_triggered FROM recurring_entries WHERE id = 2"),
-            "2|~|Report|60|weekly:mon,wed|17:30|prompt|~|2024-03-05T09:00:00.000Z;");
+            "2,null,Report,60,weekly:mon,wed,17:30,prompt,null,2024-03-05T09:00:00.000Z");
   EXPECT_EQ(app.call("update_recurring_entry", R"({"entry":{)" + base + "}}"), ok("null"));  // no id: nothing
 
   EXPECT_EQ(app.call("delete_recurring_entry", R"({"id":1})"), ok("null"));
-  EXPECT_EQ(rows("SELECT id FROM recurring_entries"), "2;");
+  EXPECT_EQ(rows("SELECT id FROM recurring_entries"), "2");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/json.h"
-#include "tracking/test_fixture.h"
+#include "tests/test_support.h"
 
 namespace hw {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(TimesheetTest, GridSumsSecondsPerProjectTaskAndDay) {
 TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
   EXPECT_EQ(app.call("upsert_timesheet_entry", cell(1, "null", "2024-03-05", 7200)), ok("1"));
   EXPECT_EQ(rows("SELECT start_time, end_time, duration FROM time_entries"),
-            "2024-03-05T09:00:00|2024-03-05T11:00:00|7200;");
+            "2024-03-05T09:00:00,2024-03-05T11:00:00,7200");
   EXPECT_EQ(app.call("upsert_timesheet_entry", cell(1, "null", "2024-03-05", 5400)), ok("1"));
 
   // A cell holding two entries: only the oldest one changes.
@@ -66,11 +66,11 @@ TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
   // midnight is written on the next date.
   EXPECT_EQ(
       rows("SELECT id, task_id, description, start_time, end_time, duration, billable FROM time_entries ORDER BY id"),
-      "1|~|~|2024-03-05T09:00:00|2024-03-05T10:30:00|5400|1;"
-      "2|1|kept|2024-03-06T14:00:00.000Z|2024-03-06T11:00:00|7200|1;"
-      "3|1|~|2024-03-06T08:00:00.000Z|~|3600|1;"
-      "4|~|~|2024-03-06T09:00:00|2024-03-06T09:00:00|0|1;"
-      "5|1|~|2024-03-07T09:00:00|2024-03-08T09:00:00|86400|1;");
+      "1,null,null,2024-03-05T09:00:00,2024-03-05T10:30:00,5400,1;"
+      "2,1,kept,2024-03-06T14:00:00.000Z,2024-03-06T11:00:00,7200,1;"
+      "3,1,null,2024-03-06T08:00:00.000Z,null,3600,1;"
+      "4,null,null,2024-03-06T09:00:00,2024-03-06T09:00:00,0,1;"
+      "5,1,null,2024-03-07T09:00:00,2024-03-08T09:00:00,86400,1");
   // The grid then shows the edited entry plus the other one of that cell.
   const Json grid = parse_json(app.ok_call("get_timesheet_data", R"({"weekStart":"2024-03-04"})"));
   EXPECT_EQ(grid[1].at("task_name"), "Design");
@@ -163,7 +163,7 @@ TEST_F(TimesheetTest, WeekLocks) {
   EXPECT_EQ(app.call("lock_timesheet_week", R"({"weekStart":"2024-02-26"})"), ok("2"));
   // Locking a locked week answers that lock's id and adds nothing.
   EXPECT_EQ(app.call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})"), ok("1"));
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM timesheet_locks"), "2;");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM timesheet_locks"), "2");
   EXPECT_EQ(app.call("is_week_locked", R"({"weekStart":"2024-03-04"})"), ok("true"));
   EXPECT_EQ(app.call("is_week_locked", R"({"weekStart":"2024-03-05"})"), ok("false"));
 
