@@ -1,5 +1,7 @@
 #include "billing/template_files.h"
 
+#include <fstream>
+
 #include "model/record_text.h"
 
 namespace hw {
@@ -105,6 +107,36 @@ std::vector<std::pair<std::string, std::string>> default_template_files() {
 bool is_template_file_name(std::string_view name) {
   const size_t dot = name.rfind('.');
   return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "json";
+}
+
+namespace {
+
+bool directory_has_template_file(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(dir, error);
+  if (error) return false;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) return false;
+    if (is_template_file_name(it->path().filename().string())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void seed_invoice_templates(const std::filesystem::path& templates_dir,
+                            const std::vector<std::pair<std::string, std::string>>& files) {
+  std::error_code ignored;
+  std::filesystem::create_directories(templates_dir, ignored);
+  if (directory_has_template_file(templates_dir)) return;
+  for (const auto& [stem, text] : files) {
+    std::ofstream out(templates_dir / (stem + ".json"), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+}
+
+void seed_default_templates(const std::filesystem::path& templates_dir) {
+  seed_invoice_templates(templates_dir, default_template_files());
 }
 
 Decoded<InvoiceTemplate> parse_invoice_template(std::string_view text) {

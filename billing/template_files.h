@@ -2,6 +2,7 @@
 // written into the template directory, and the reader of a template file.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,15 @@ const std::vector<InvoiceTemplate>& default_invoice_templates();
 // that holds none: (template id, JSON text indented by two spaces, keys in
 // declaration order, no newline after the closing brace).
 std::vector<std::pair<std::string, std::string>> default_template_files();
+
+// Creates `templates_dir` and, when it holds no template file, writes each
+// (file stem, text) pair as "<stem>.json". Failures are ignored.
+void seed_invoice_templates(const std::filesystem::path& templates_dir,
+                            const std::vector<std::pair<std::string, std::string>>& files);
+
+// Writes the built-in designs into `templates_dir` as seed_invoice_templates
+// does: the seeder the entry points hand start-up.
+void seed_default_templates(const std::filesystem::path& templates_dir);
 
 // Whether a directory entry's name counts as a template file: the text after the
 // last dot is exactly "json" (a dot that begins the name does not count).

@@ -156,5 +156,40 @@ TEST(TemplateFiles, MalformedTextFailsWithTheReadersTextAndPosition) {
   }
 }
 
+// Start-up writes the designs only into a directory that holds no template file.
+TEST(TemplateSeeding, WritesOnlyIntoADirectoryWithoutJson) {
+  const std::vector<std::pair<std::string, std::string>> files = {{"clean", "{\"id\": \"clean\"}"}, {"bold", "{}"}};
+  struct Case {
+    const char* existing;  // a file already in the directory, or nullptr
+    bool written;
+  };
+  const Case cases[] = {
+      {nullptr, true},
+      {"notes.txt", true},
+      {"mine.json", false},
+      {"UPPER.JSON", true},  // the extension test is case-sensitive
+      {".json", true},       // a name that is only an extension does not count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing ? c.existing : "(empty)");
+    test::TempDir data;
+    const fs::path templates = data / "templates";
+    if (c.existing) {
+      fs::create_directories(templates);
+      test::write_file(templates / c.existing, "x");
+    }
+    seed_invoice_templates(templates, files);
+    EXPECT_EQ(fs::exists(templates / "clean.json"), c.written);
+    if (c.written) {
+      EXPECT_EQ(test::read_file(templates / "clean.json"), "{\"id\": \"clean\"}");
+    }
+  }
+  // A directory named with the extension counts as well.
+  test::TempDir data;
+  fs::create_directories(data / "templates/dir.json");
+  seed_invoice_templates(data / "templates", files);
+  EXPECT_FALSE(fs::exists(data / "templates/clean.json"));
+}
+
 }  // namespace
 }  // namespace hw

@@ -21,7 +21,7 @@
 #include <unordered_set>
 
 #include "core/spawn.h"
-#include "core/utf8.h"
+#include "sqlite/utf8.h"
 
 extern char** environ;
 

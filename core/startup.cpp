@@ -110,28 +110,7 @@ void install_desktop_integration_from_environment() {
   install_desktop_integration(*home, *appimage, environment_value("APPDIR").value_or(""));
 }
 
-bool directory_has_json_entry(const fs::path& dir) {
-  std::error_code error;
-  fs::directory_iterator it(dir, error);
-  if (error) return false;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return false;
-    if (is_template_file_name(it->path().filename().string())) return true;
-  }
-  return false;
-}
-
-void seed_invoice_templates(const fs::path& templates_dir, const TemplateFiles& files) {
-  std::error_code ignored;
-  fs::create_directories(templates_dir, ignored);
-  if (directory_has_json_entry(templates_dir)) return;
-  for (const auto& [stem, text] : files) {
-    std::ofstream out(templates_dir / (stem + ".json"), std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-}
-
-std::unique_ptr<AppState> open_app_state(const fs::path& data_dir, TemplateSource templates) {
+std::unique_ptr<AppState> open_app_state(const fs::path& data_dir, TemplateSeeder seed_templates) {
   std::error_code ignored;
   fs::create_directories(data_dir, ignored);
   std::optional<Database> db;
@@ -145,7 +124,8 @@ std::unique_ptr<AppState> open_app_state(const fs::path& data_dir, TemplateSourc
   } catch (const DbError& error) {
     fatal("Failed to initialize database", error.what());
   }
-  seed_invoice_templates(data_dir / "templates", templates != nullptr ? templates() : TemplateFiles{});
+  fs::create_directories(data_dir / "templates", ignored);
+  if (seed_templates != nullptr) seed_templates(data_dir / "templates");
   return std::make_unique<AppState>(data_dir, std::move(*db));
 }
 

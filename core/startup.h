@@ -34,23 +34,16 @@ void install_desktop_integration(const std::string& home, const std::string& app
 // Step 2 of start-up, from the process environment.
 void install_desktop_integration_from_environment();
 
-// The built-in invoice designs as (file stem, text) pairs. The entry points
-// hand start-up the invoice templates' own list, which start-up cannot include.
-using TemplateFiles = std::vector<std::pair<std::string, std::string>>;
-using TemplateSource = TemplateFiles (*)();
+// What start-up needs of the invoice templates: writes the built-in designs
+// into the template directory when it holds none. The entry points hand it
+// start-up (billing's seed_default_templates), which cannot include billing/.
+using TemplateSeeder = void (*)(const std::filesystem::path& templates_dir);
 
-// Whether `dir` holds an entry whose extension is exactly "json".
-bool directory_has_json_entry(const std::filesystem::path& dir);
-
-// Creates `templates_dir` and, when it holds no JSON entry, writes each
-// (file stem, text) pair as "<stem>.json". Failures are ignored.
-void seed_invoice_templates(const std::filesystem::path& templates_dir, const TemplateFiles& files);
-
-// Creates the data directory, opens the database, brings the schema up to date
-// and seeds the template directory from `templates` (none when null). Ends the
-// process with "Failed to open database" or "Failed to initialize database" on
-// those failures.
-std::unique_ptr<AppState> open_app_state(const std::filesystem::path& data_dir, TemplateSource templates = nullptr);
+// Creates the data directory, opens the database, brings the schema up to date,
+// creates the template directory and has `seed_templates` (when given) fill it.
+// Ends the process with "Failed to open database" or "Failed to initialize
+// database" on those failures.
+std::unique_ptr<AppState> open_app_state(const std::filesystem::path& data_dir, TemplateSeeder seed_templates = nullptr);
 
 // Prints the message and the error on standard error and ends the process at once.
 [[noreturn]] void fatal(const std::string& message, const std::string& error);

@@ -81,7 +81,7 @@ std::optional<std::string> FakeWindows::check_write_path(const std::string& path
   return WindowHost::check_write_path(path);
 }
 
-App::App() : state_(open_app_state(dir_.path() / "data", default_template_files)) { core_ = std::make_unique<Core>(Core{*state_, windows}); }
+App::App() : state_(open_app_state(dir_.path() / "data", seed_default_templates)) { core_ = std::make_unique<Core>(Core{*state_, windows}); }
 
 namespace {
 Reply reply_of(const std::string& name, DispatchAnswer answer) {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DATA_DIR [COMMAND [ARGS_JSON]]\n", argv[0]);
     return 2;
   }
-  auto state = hw::open_app_state(argv[1], hw::default_template_files);
+  auto state = hw::open_app_state(argv[1], hw::seed_default_templates);
   NoWindows windows;
   hw::Core core{*state, windows};
 

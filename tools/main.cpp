@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   hw::install_desktop_integration_from_environment();
 
   // 3-6. Data directory, database, schema and default settings, invoice templates.
-  std::unique_ptr<hw::AppState> state = hw::open_app_state(hw::default_data_dir(), hw::default_template_files);
+  std::unique_ptr<hw::AppState> state = hw::open_app_state(hw::default_data_dir(), hw::seed_default_templates);
 
   // 7. The window framework and its plugins: window state (configured below,
   // in framework_config), then links, dialogs, files, notifications, global shortcuts.
