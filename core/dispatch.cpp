@@ -14,8 +14,8 @@ bool Call::refuse(size_t index, std::string_view fault) {
 }
 
 bool Call::locate(size_t index, const Json*& value) {
-  const ArgSpec& spec = command_.args.at(index);
-  const std::string key(spec.key);
+  const ArgSpec& arg = command_.args.at(index);
+  const std::string key(arg.key);
   const std::string name(command_.name);
   value = nullptr;
   if (body_ == nullptr) {
@@ -26,10 +26,10 @@ bool Call::locate(size_t index, const Json*& value) {
     if (it != body_->end()) value = &*it;
   }
   if (value == nullptr) {
-    if (spec.optional) return true;
+    if (arg.optional) return true;
     return refuse(index, "command " + name + " missing required key " + key);
   }
-  if (value->is_null() && spec.optional) value = nullptr;
+  if (value->is_null() && arg.optional) value = nullptr;
   return true;
 }
 
