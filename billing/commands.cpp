@@ -1,4 +1,5 @@
 // The commands of invoices, items, payments, recurring invoices, templates and expenses.
+#include "billing/recurring.h"
 #include "core/command.h"
 #include "model/records.h"
 
@@ -7,6 +8,7 @@ namespace hw {
 const std::vector<Command>& billing_commands() {
   using enum ResultKind;
   using enum Runs;
+  using namespace billing;
   static const std::vector<Command> commands = {
       command<not_implemented<const InvoiceItem&>>("create_invoice_item", Integer, Locked, "item"),
       command<not_implemented<int64_t>>("delete_invoice_items", Null, Locked, "invoiceId"),
@@ -17,23 +19,23 @@ const std::vector<Command>& billing_commands() {
       command<not_implemented<int64_t>>("delete_invoice", Null, Locked, "id"),
       command<not_implemented<int64_t, const std::string&>>("update_invoice_template", Null, Locked, "id", "templateId"),
       command<not_implemented<int64_t>>("get_invoice_items", List, Locked, "invoiceId"),
-      command<not_implemented<>>("get_invoice_templates", List, LockFree),
-      command<not_implemented<std::optional<int64_t>, std::optional<std::string>, std::optional<std::string>>>("get_expenses", List, Locked, "projectId", "startDate", "endDate"),
-      command<not_implemented<const Expense&>>("create_expense", Integer, Locked, "expense"),
-      command<not_implemented<const Expense&>>("update_expense", Null, Locked, "expense"),
-      command<not_implemented<int64_t>>("delete_expense", Null, Locked, "id"),
-      command<not_implemented<std::optional<int64_t>, std::optional<int64_t>>>("get_uninvoiced_expenses", List, Locked, "projectId", "clientId"),
-      command<not_implemented<const std::vector<int64_t>&>>("mark_expenses_invoiced", Null, Locked, "ids"),
+      command<get_invoice_templates>("get_invoice_templates", List, LockFree),
+      command<get_expenses>("get_expenses", List, Locked, "projectId", "startDate", "endDate"),
+      command<create_expense>("create_expense", Integer, Locked, "expense"),
+      command<update_expense>("update_expense", Null, Locked, "expense"),
+      command<delete_expense>("delete_expense", Null, Locked, "id"),
+      command<get_uninvoiced_expenses>("get_uninvoiced_expenses", List, Locked, "projectId", "clientId"),
+      command<mark_expenses_invoiced>("mark_expenses_invoiced", Null, Locked, "ids"),
       command<not_implemented<int64_t, const std::string&>>("update_invoice_status", Null, Locked, "id", "status"),
       command<not_implemented<const std::string&>>("check_overdue_invoices", Integer, Locked, "today"),
       command<not_implemented<int64_t>>("get_invoice_payments", List, Locked, "invoiceId"),
       command<not_implemented<const InvoicePayment&>>("add_invoice_payment", Integer, Locked, "payment"),
       command<not_implemented<int64_t, int64_t>>("delete_invoice_payment", Null, Locked, "id", "invoiceId"),
-      command<not_implemented<>>("get_recurring_invoices", List, Locked),
-      command<not_implemented<const RecurringInvoice&>>("create_recurring_invoice", Integer, Locked, "invoice"),
-      command<not_implemented<const RecurringInvoice&>>("update_recurring_invoice", Null, Locked, "invoice"),
-      command<not_implemented<int64_t>>("delete_recurring_invoice", Null, Locked, "id"),
-      command<not_implemented<const std::string&>>("check_recurring_invoices", List, Locked, "today"),
+      command<get_recurring_invoices>("get_recurring_invoices", List, Locked),
+      command<create_recurring_invoice>("create_recurring_invoice", Integer, Locked, "invoice"),
+      command<update_recurring_invoice>("update_recurring_invoice", Null, Locked, "invoice"),
+      command<delete_recurring_invoice>("delete_recurring_invoice", Null, Locked, "id"),
+      command<check_recurring_invoices>("check_recurring_invoices", List, Locked, "today"),
   };
   return commands;
 }

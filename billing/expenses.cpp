@@ -1,0 +1,72 @@
+// Expenses recorded against projects, and their marking once billed.
+#include "billing/recurring.h"
+#include "model/record.h"
+#include "sqlite/database.h"
+
+namespace hw::billing {
+
+// A project filter when `projectId` is given; a date range only when both dates
+// are (a single date is ignored). Dates compare as texts.
+Answer get_expenses(CommandContext& ctx, std::optional<int64_t> project_id, std::optional<std::string> start_date,
+                    std::optional<std::string> end_date) {
+  static const std::string by_project_and_dates =
+      select_sql<Expense>("WHERE project_id = ?1 AND date >= ?2 AND date <= ?3 ORDER BY date DESC");
+  static const std::string by_project = select_sql<Expense>("WHERE project_id = ?1 ORDER BY date DESC");
+  static const std::string by_dates = select_sql<Expense>("WHERE date >= ?1 AND date <= ?2 ORDER BY date DESC");
+  static const std::string all = select_sql<Expense>("ORDER BY date DESC");
+  Database& db = ctx.db();
+  const bool dates = start_date && end_date;
+  if (project_id && dates) {
+    return Answer::of(query_records<Expense>(db, by_project_and_dates, *project_id, *start_date, *end_date));
+  }
+  if (project_id) return Answer::of(query_records<Expense>(db, by_project, *project_id));
+  if (dates) return Answer::of(query_records<Expense>(db, by_dates, *start_date, *end_date));
+  return Answer::of(query_records<Expense>(db, all));
+}
+
+// An absent `invoiced` is stored as 0: a new expense is still to be billed.
+Answer create_expense(CommandContext& ctx, const Expense& expense) {
+  Expense stored = expense;
+  stored.invoiced = expense.invoiced.value_or(0);
+  return Answer::integer(insert_record(ctx.db(), stored));
+}
+
+// All eight columns from the record, an absent `invoiced` as NULL.
+Answer update_expense(CommandContext& ctx, const Expense& expense) {
+  update_record(ctx.db(), expense);
+  return Answer::null();
+}
+
+Answer delete_expense(CommandContext& ctx, int64_t id) {
+  ctx.db().execute("DELETE FROM expenses WHERE id = ?1", id);
+  return Answer::null();
+}
+
+// Of the project when `projectId` is given (a client given too is ignored); else
+// of the projects the client owns now, whatever client the expense itself names;
+// else all. An expense whose `invoiced` is NULL is never offered.
+Answer get_uninvoiced_expenses(CommandContext& ctx, std::optional<int64_t> project_id,
+                               std::optional<int64_t> client_id) {
+  static const std::string of_project =
+      select_sql<Expense>("WHERE invoiced = 0 AND project_id = ?1 ORDER BY date DESC");
+  static const std::string of_client = "SELECT " + column_list<Expense>("e.") +
+                                       " FROM expenses e JOIN projects p ON e.project_id = p.id "
+                                       "WHERE e.invoiced = 0 AND p.client_id = ?1 ORDER BY e.date DESC";
+  static const std::string all = select_sql<Expense>("WHERE invoiced = 0 ORDER BY date DESC");
+  Database& db = ctx.db();
+  if (project_id) return Answer::of(query_records<Expense>(db, of_project, *project_id));
+  if (client_id) return Answer::of(query_records<Expense>(db, of_client, *client_id));
+  return Answer::of(query_records<Expense>(db, all));
+}
+
+// Marks every listed expense, all or none; ids that no expense has are passed over.
+Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids) {
+  Database& db = ctx.db();
+  Transaction tx(db);
+  Statement mark = db.prepare("UPDATE expenses SET invoiced = 1 WHERE id = ?1");
+  for (int64_t id : ids) mark.execute(id);
+  tx.commit();
+  return Answer::null();
+}
+
+}  // namespace hw::billing

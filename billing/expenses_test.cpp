@@ -1,0 +1,153 @@
+// Expenses through the real dispatcher.
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+#include "model/json.h"
+
+namespace hw {
+namespace {
+
+using test::err;
+using test::insert;
+using test::n;
+using test::ok;
+using test::rows;
+
+// Client A owns project PA, client B project PB; PN has no client.
+class Expenses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client_a = insert(app.db(), "INSERT INTO clients (name) VALUES ('A')");
+    client_b = insert(app.db(), "INSERT INTO clients (name) VALUES ('B')");
+    const char* project = "INSERT INTO projects (client_id, name) VALUES (?1, ?2)";
+    pa = insert(app.db(), project, client_a, "PA");
+    pb = insert(app.db(), project, client_b, "PB");
+    pn = insert(app.db(), project, std::nullopt, "PN");
+  }
+
+  // An expense on `project` dated `date`; `fields` (each after a comma) are added to the record.
+  int64_t expense(int64_t project, const std::string& date, const std::string& fields = "") {
+    return std::stoll(app.ok_call("create_expense", R"({"expense":{"project_id":)" + n(project) +
+                                                        R"(,"category":"travel","amount":10,"date":")" + date + "\"" +
+                                                        fields + "}}"));
+  }
+
+  // The ids of a list answer, in its order.
+  std::string ids(const std::string& command, const std::string& args) {
+    test::Reply reply = app.call(command, args);
+    if (!reply.ok) return reply.text;
+    std::string text;
+    for (const Json& e : parse_json(reply.text)) text += (text.empty() ? "" : ",") + std::to_string(e.at("id").get<int64_t>());
+    return text;
+  }
+
+  test::App app;
+  int64_t client_a = 0, client_b = 0, pa = 0, pb = 0, pn = 0;
+};
+
+TEST_F(Expenses, KeptWithEveryKey) {
+  EXPECT_EQ(expense(pa, "2025-03-02"), 1);
+  EXPECT_EQ(expense(pb, "2025-03-05",
+                    R"(,"id":99,"client_id":2,"description":"Taxi","amount":12.5,"receipt_path":"/r/taxi.png","invoiced":1)"),
+            2);
+  EXPECT_EQ(app.call("get_expenses"),
+            ok(R"([{"id":2,"project_id":2,"client_id":2,"category":"travel","description":"Taxi","amount":12.5,)"
+               R"("date":"2025-03-05","receipt_path":"/r/taxi.png","invoiced":1},)"
+               R"({"id":1,"project_id":1,"client_id":null,"category":"travel","description":null,"amount":10.0,)"
+               R"("date":"2025-03-02","receipt_path":null,"invoiced":0}])"));
+
+  // An update overwrites all eight columns, absent ones (`invoiced` too) with NULL; an
+  // update without an id or with an unknown one, and a delete of an unknown id, change nothing.
+  const std::string record = R"("project_id":1,"category":"meals","amount":3,"date":"2025-03-03")";
+  EXPECT_EQ(app.call("update_expense", R"({"expense":{"id":2,)" + record + "}}"), ok("null"));
+  EXPECT_EQ(app.call("update_expense", R"({"expense":{)" + record + "}}"), ok("null"));
+  EXPECT_EQ(app.call("update_expense", R"({"expense":{"id":7,)" + record + "}}"), ok("null"));
+  EXPECT_EQ(app.call("delete_expense", R"({"id":7})"), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT id, project_id, client_id, category, description, amount, date, receipt_path, "
+                           "invoiced FROM expenses ORDER BY id"),
+            "1,1,null,travel,null,10.0,2025-03-02,null,0;2,1,null,meals,null,3.0,2025-03-03,null,null");
+  EXPECT_EQ(app.call("get_uninvoiced_expenses"), ok(R"([{"id":1,"project_id":1,"client_id":null,"category":"travel",)"
+                                                    R"("description":null,"amount":10.0,"date":"2025-03-02",)"
+                                                    R"("receipt_path":null,"invoiced":0}])"));
+
+  // A project or client that does not exist is refused.
+  EXPECT_EQ(app.call("create_expense", R"({"expense":{"project_id":404,"category":"x","amount":1,"date":"d"}})"),
+            err("FOREIGN KEY constraint failed"));
+  EXPECT_EQ(app.call("update_expense", R"({"expense":{"id":1,"client_id":404,)" + record + "}}"),
+            err("FOREIGN KEY constraint failed"));
+
+  EXPECT_EQ(app.call("delete_expense", R"({"id":1})"), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT id FROM expenses"), "2");
+}
+
+// A project filter when given; a date range only when both dates are, inclusive, as texts.
+TEST_F(Expenses, ListedByProjectAndByARangeOfBothDates) {
+  const int64_t feb28 = expense(pa, "2025-02-28"), mar01 = expense(pb, "2025-03-01"), mar15 = expense(pa, "2025-03-15"),
+                mar31 = expense(pa, "2025-03-31"), apr01 = expense(pb, "2025-04-01");
+  auto list = [&](std::initializer_list<int64_t> expected) {
+    std::string text;
+    for (int64_t id : expected) text += (text.empty() ? "" : ",") + n(id);
+    return text;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"{}", list({apr01, mar31, mar15, mar01, feb28})},
+      {R"({"projectId":1})", list({mar31, mar15, feb28})},
+      {R"({"startDate":"2025-03-01","endDate":"2025-03-31"})", list({mar31, mar15, mar01})},
+      {R"({"projectId":1,"startDate":"2025-03-01","endDate":"2025-03-31"})", list({mar31, mar15})},
+      {R"({"startDate":"2025-03-01"})", list({apr01, mar31, mar15, mar01, feb28})},
+      {R"({"projectId":2,"endDate":"2025-03-01"})", list({apr01, mar01})},
+      {R"({"projectId":null,"startDate":null,"endDate":"2025-03-01"})", list({apr01, mar31, mar15, mar01, feb28})},
+      {R"({"projectId":404})", ""},
+  };
+  for (const auto& [args, expected] : cases) EXPECT_EQ(ids("get_expenses", args), expected) << args;
+}
+
+// An expense counts for the client that owns its project now, whatever client it names itself.
+TEST_F(Expenses, UninvoicedByProjectOrByTheProjectsClient) {
+  const std::string b = R"(,"client_id":)" + n(client_b);
+  const int64_t pa_naming_b = expense(pa, "2025-03-01", b);
+  const int64_t pb_naming_a = expense(pb, "2025-03-02", R"(,"client_id":)" + n(client_a));
+  expense(pa, "2025-03-03", R"(,"invoiced":1)");
+  const int64_t pa_unset = expense(pa, "2025-03-04");
+  app.ok_call("update_expense", R"({"expense":{"id":)" + n(pa_unset) +
+                                    R"(,"project_id":1,"category":"travel","amount":1,"date":"2025-03-04"}})");
+  const int64_t no_client = expense(pn, "2025-03-05");
+
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"clientId":1})", n(pa_naming_b)},
+      {R"({"clientId":2})", n(pb_naming_a)},
+      {R"({"projectId":1,"clientId":2})", n(pa_naming_b)},
+      {R"({"projectId":2})", n(pb_naming_a)},
+      {"{}", n(no_client) + "," + n(pb_naming_a) + "," + n(pa_naming_b)},
+      {R"({"clientId":404})", ""},
+  };
+  for (const auto& [args, expected] : cases) EXPECT_EQ(ids("get_uninvoiced_expenses", args), expected) << args;
+
+  app.db().execute("UPDATE projects SET client_id = ?1 WHERE id = ?2", client_b, pa);
+  EXPECT_EQ(ids("get_uninvoiced_expenses", R"({"clientId":2})"), n(pb_naming_a) + "," + n(pa_naming_b));
+  EXPECT_EQ(ids("get_uninvoiced_expenses", R"({"clientId":1})"), "");
+}
+
+TEST_F(Expenses, MarkedInvoicedAllOrNone) {
+  const int64_t a = expense(pa, "2025-03-01"), b = expense(pa, "2025-03-02"), c = expense(pb, "2025-03-03");
+  const char* invoiced = "SELECT invoiced FROM expenses ORDER BY id";
+
+  EXPECT_EQ(app.call("mark_expenses_invoiced", R"({"ids":[]})"), ok("null"));
+  EXPECT_EQ(rows(app.db(), invoiced), "0;0;0");
+
+  // A failure on the third id leaves the first two unmarked.
+  app.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON expenses WHEN NEW.id = " + n(c) +
+                " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_EQ(app.call("mark_expenses_invoiced", "{\"ids\":[" + n(a) + "," + n(b) + "," + n(c) + "]}"), err("refused"));
+  EXPECT_EQ(rows(app.db(), invoiced), "0;0;0");
+  EXPECT_FALSE(app.db().in_transaction());
+  app.db().exec("DROP TRIGGER refuse");
+
+  // An id that no expense has is passed over.
+  EXPECT_EQ(app.call("mark_expenses_invoiced", "{\"ids\":[" + n(c) + ",404," + n(a) + "]}"), ok("null"));
+  EXPECT_EQ(rows(app.db(), invoiced), "1;0;1");
+  EXPECT_EQ(ids("get_uninvoiced_expenses", "{}"), n(b));
+}
+
+}  // namespace
+}  // namespace hw

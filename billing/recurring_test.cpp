@@ -1,0 +1,225 @@
+// Invoice schedules and the generator through the real dispatcher.
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+#include "model/json.h"
+
+namespace hw {
+namespace {
+
+using test::err;
+using test::n;
+using test::ok;
+using test::rows;
+using test::snapshot;
+
+class Recurring : public ::testing::Test {
+ protected:
+  void SetUp() override { client = std::stoll(app.ok_call("create_client", R"({"client":{"name":"Acme"}})")); }
+
+  // A schedule of `client` with no lines, tax or discount; `fields` (each after a
+  // comma) are added to the record, a repeated key replacing the default.
+  int64_t schedule(const std::string& rule, const std::string& due, const std::string& fields = "") {
+    return std::stoll(app.ok_call(
+        "create_recurring_invoice", R"({"invoice":{"client_id":)" + n(client) +
+                                        R"(,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":")" +
+                                        rule + R"(","next_due_date":")" + due + "\"" + fields + "}}"));
+  }
+  test::Reply check(const std::string& today) { return app.call("check_recurring_invoices", R"({"today":")" + today + "\"}"); }
+  std::string due_date(int64_t id) { return rows(app.db(), "SELECT next_due_date FROM recurring_invoices WHERE id = " + n(id)); }
+
+  test::App app;
+  int64_t client = 0;
+};
+
+TEST_F(Recurring, SchedulesAreKeptWithEveryColumn) {
+  EXPECT_EQ(schedule("monthly", "2025-03-01", R"(,"id":77,"template_id":"bold","notes":"n","tax_rate":20)"), 1);
+  EXPECT_EQ(schedule("weekly", "2025-02-01", R"(,"enabled":0)"), 2);
+  EXPECT_EQ(app.call("get_recurring_invoices"),
+            ok(R"([{"id":2,"client_id":1,"template_id":null,"line_items_json":"[]","tax_rate":0.0,"discount":0.0,)"
+               R"("notes":null,"recurrence_rule":"weekly","next_due_date":"2025-02-01","enabled":0},)"
+               R"({"id":1,"client_id":1,"template_id":"bold","line_items_json":"[]","tax_rate":20.0,"discount":0.0,)"
+               R"("notes":"n","recurrence_rule":"monthly","next_due_date":"2025-03-01","enabled":1}])"));
+
+  // An update without `enabled` stores NULL; one without an id or with an unknown one changes nothing.
+  const std::string record = R"("line_items_json":"[1]","tax_rate":5,"discount":2.5,"recurrence_rule":"yearly",)"
+                             R"("next_due_date":"2026-01-01")";
+  EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,)" + record + "}}"), ok("null"));
+  EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"client_id":1,"enabled":1,)" + record + "}}"),
+            ok("null"));
+  EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"id":9,"client_id":1,"enabled":1,)" + record + "}}"),
+            ok("null"));
+  const char* columns = "SELECT id, client_id, template_id, line_items_json, tax_rate, discount, notes, "
+                        "recurrence_rule, next_due_date, enabled FROM recurring_invoices ORDER BY id";
+  EXPECT_EQ(rows(app.db(), columns),
+            "1,1,null,[1],5.0,2.5,null,yearly,2026-01-01,null;2,1,null,[],0.0,0.0,null,weekly,2025-02-01,0");
+
+  EXPECT_EQ(app.call("create_recurring_invoice", R"({"invoice":{"client_id":404,)" + record + "}}"),
+            err("FOREIGN KEY constraint failed"));
+  EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"id":2,"client_id":404,)" + record + "}}"),
+            err("FOREIGN KEY constraint failed"));
+
+  EXPECT_EQ(app.call("delete_recurring_invoice", R"({"id":1})"), ok("null"));
+  EXPECT_EQ(app.call("delete_recurring_invoice", R"({"id":1})"), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT id FROM recurring_invoices"), "2");
+}
+
+TEST_F(Recurring, DueSchedulesNumberedInOneCallThenNothingMore) {
+  const int64_t retainer =
+      schedule("monthly", "2025-05-10",
+               R"(,"template_id":"dark","notes":"Retainer for May","tax_rate":10,"discount":50,)"
+               R"("line_items_json":"[{\"description\":\"Retainer\",\"quantity\":2,\"unit_price\":500}]")");
+  const int64_t weekly = schedule("weekly", "2025-05-04");
+  schedule("weekly", "2025-05-11");  // not due yet
+  EXPECT_EQ(check("2025-05-03"), ok("[]"));
+  EXPECT_EQ(check("2025-05-10"), ok("[1,2]"));
+  EXPECT_EQ(check("2025-05-10"), ok("[]"));
+  EXPECT_EQ(rows(app.db(), "SELECT id, client_id, invoice_number, date, due_date, subtotal, tax_rate, tax_amount, "
+                           "discount, total, notes, status, template_id FROM invoices ORDER BY id"),
+            "1,1,INV-0001,2025-05-10,2025-05-10,1000.0,10.0,100.0,50.0,1050.0,Retainer for May,draft,dark;"
+            "2,1,INV-0002,2025-05-04,2025-05-04,0.0,0.0,0.0,0.0,0.0,null,draft,null");
+  EXPECT_EQ(rows(app.db(), "SELECT invoice_id, description, quantity, rate, amount, time_entry_id FROM invoice_items"),
+            "1,Retainer,2.0,500.0,1000.0,null");
+  EXPECT_EQ(due_date(retainer), "2025-06-10");
+  EXPECT_EQ(due_date(weekly), "2025-05-11");
+}
+
+// The date moves by SQLite's date arithmetic; the rule is compared exactly.
+TEST_F(Recurring, EachCallMovesTheDateByOnePeriod) {
+  struct Case {
+    const char* rule;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"monthly", "2025-01-31", "2025-03-03"}, {"monthly", "2024-01-31", "2024-03-02"},
+      {"Monthly", "2025-04-15", "2025-05-15"}, {"daily", "2025-04-15", "2025-05-15"},
+      {"weekly", "2025-12-29", "2026-01-05"},  {"biweekly", "2025-12-29", "2026-01-12"},
+      {"quarterly", "2025-11-30", "2026-03-02"}, {"yearly", "2024-02-29", "2025-03-01"},
+      {"weekly", "2025-05-10 23:30:00", "2025-05-17"},  // the time part is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rule) + " " + c.from);
+    const int64_t id = schedule(c.rule, c.from);
+    ASSERT_TRUE(check("2026-12-31").ok);
+    EXPECT_EQ(due_date(id), c.to);
+    EXPECT_EQ(rows(app.db(), "SELECT date || '|' || due_date FROM invoices ORDER BY id DESC LIMIT 1"),
+              std::string(c.from) + "|" + c.from);
+    app.ok_call("delete_recurring_invoice", "{\"id\":" + n(id) + "}");
+  }
+}
+
+TEST_F(Recurring, OnlyEnabledSchedulesWithAReadableDateComeDue) {
+  const int64_t on = schedule("weekly", "2025-05-10");
+  const int64_t off = schedule("weekly", "2000-01-01", R"(,"enabled":0)");
+  const int64_t unset = schedule("weekly", "2000-01-01");
+  app.ok_call("update_recurring_invoice",
+              R"({"invoice":{"id":)" + n(unset) + R"(,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,)"
+                                                 R"("recurrence_rule":"weekly","next_due_date":"2000-01-01"}})");
+  const int64_t two = schedule("weekly", "2000-01-01", R"(,"enabled":2)");
+  const int64_t bad_date = schedule("weekly", "soon");
+  EXPECT_EQ(check("2025-05-09"), ok("[]"));
+  EXPECT_EQ(check("not a date"), ok("[]"));
+  EXPECT_EQ(check("2025-05-10"), ok("[1]"));
+  for (int64_t id : {off, unset, two}) EXPECT_EQ(due_date(id), "2000-01-01");
+  EXPECT_EQ(due_date(bad_date), "soon");
+  EXPECT_EQ(due_date(on), "2025-05-17");
+}
+
+// Lines are read leniently; sums are unrounded, the tax multiplied before it is divided.
+TEST_F(Recurring, LinesReadLenientlyAndSummedUnrounded) {
+  struct Case {
+    const char* line_items_json;  // as the content of a JSON string
+    const char* tax_and_discount;
+    const char* totals;           // subtotal, tax_amount, total
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"[]", R"("tax_rate":20,"discount":10)", "0.0 0.0 -10.0", ""},
+      {"not json", R"("tax_rate":20,"discount":0)", "0.0 0.0 0.0", ""},
+      {R"({\"a\":1})", R"("tax_rate":20,"discount":0)", "0.0 0.0 0.0", ""},
+      {"[] []", R"("tax_rate":0,"discount":0)", "0.0 0.0 0.0", ""},
+      {R"( [{\"description\":\"Hosting\",\"quantity\":1,\"unit_price\":0.1},{\"quantity\":1,\"unit_price\":0.2}] )",
+       R"("tax_rate":15,"discount":0)", "0.30000000000000004 0.04500000000000001 0.3450000000000001",
+       "Hosting,1.0,0.1,0.1,null;,1.0,0.2,0.2,null"},
+      {R"([{\"description\":7,\"unit_price\":3,\"time_entry_id\":1},\"x\",{\"quantity\":\"2\",\"unit_price\":1}])",
+       R"("tax_rate":0,"discount":0)", "0.0 0.0 0.0", ",0.0,3.0,0.0,null;,0.0,0.0,0.0,null;,0.0,1.0,0.0,null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line_items_json);
+    app.db().exec("DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices");
+    app.ok_call("create_recurring_invoice", R"({"invoice":{"client_id":1,"recurrence_rule":"weekly",)"
+                                            R"("next_due_date":"2025-01-01","line_items_json":")" +
+                                                std::string(c.line_items_json) + "\"," + c.tax_and_discount + "}}");
+    ASSERT_TRUE(check("2025-01-01").ok);
+    Statement totals = app.db().prepare("SELECT subtotal, tax_amount, total FROM invoices");
+    ASSERT_TRUE(totals.step());
+    EXPECT_EQ(format_float(totals.get_f64(0)) + " " + format_float(totals.get_f64(1)) + " " +
+                  format_float(totals.get_f64(2)),
+              c.totals);
+    EXPECT_EQ(rows(app.db(), "SELECT description, quantity, rate, amount, time_entry_id FROM invoice_items ORDER BY id"),
+              c.lines);
+  }
+}
+
+TEST_F(Recurring, AScheduleFarBehindCatchesUpOneCallAtATime) {
+  const int64_t id = schedule("weekly", "2025-03-15");  // eight weeks before 2025-05-10
+  for (int call = 1; call <= 9; ++call) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(check("2025-05-10"), ok("[" + std::to_string(call) + "]"));
+  }
+  EXPECT_EQ(check("2025-05-10"), ok("[]"));
+  EXPECT_EQ(due_date(id), "2025-05-17");
+  EXPECT_EQ(rows(app.db(), "SELECT min(date) || '..' || max(date) FROM invoices"), "2025-03-15..2025-05-10");
+}
+
+// A generated number that an invoice already carries is passed over for the next free one.
+TEST_F(Recurring, NumbersInUseAreSkipped) {
+  for (const char* number : {"A-1", "B-2", "INV-0004"}) {
+    app.db().execute("INSERT INTO invoices (client_id, invoice_number, date) VALUES (1, ?1, '2025-01-01')",
+                     std::string(number));
+  }
+  schedule("weekly", "2025-05-10");
+  schedule("weekly", "2025-05-10");
+  ASSERT_TRUE(check("2025-05-10").ok);
+  EXPECT_EQ(rows(app.db(), "SELECT invoice_number FROM invoices WHERE id > 3 ORDER BY id"), "INV-0005;INV-0006");
+}
+
+// A schedule whose invoice, line or date move is refused leaves nothing of itself
+// and answers the refusal; the schedule before it stays done. Once the cause is
+// gone, the next call makes its invoice once.
+TEST_F(Recurring, AFailingScheduleLeavesNothingOfItself) {
+  const std::pair<const char*, const char*> failing_steps[] = {
+      {"BEFORE INSERT ON invoices WHEN NEW.notes = 'second'", "invoice refused"},
+      {"BEFORE INSERT ON invoice_items WHEN NEW.description = 'second line'", "line refused"},
+      {"BEFORE UPDATE ON recurring_invoices WHEN OLD.notes = 'second'", "date refused"},
+  };
+  const std::string lines = R"(,"line_items_json":"[{\"description\":\"second line\",\"quantity\":1,\"unit_price\":5}]")";
+  for (const auto& [trigger, message] : failing_steps) {
+    SCOPED_TRACE(trigger);
+    app.db().exec("DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices");
+    const int64_t first = schedule("weekly", "2025-05-01", R"(,"notes":"first")");
+    const int64_t second = schedule("weekly", "2025-05-01", R"(,"notes":"second")" + lines);
+    app.db().exec(std::string("CREATE TRIGGER refuse ") + trigger + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+
+    EXPECT_EQ(check("2025-05-01"), err(message));
+    EXPECT_FALSE(app.db().in_transaction());
+    EXPECT_EQ(rows(app.db(), "SELECT notes FROM invoices"), "first");
+    EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM invoice_items"), "0");
+    EXPECT_EQ(due_date(first), "2025-05-08");
+    EXPECT_EQ(due_date(second), "2025-05-01");
+    const std::string before = snapshot(app.db());
+    EXPECT_EQ(check("2025-05-01"), err(message));  // stays refused, changes nothing
+    EXPECT_EQ(snapshot(app.db()), before);
+
+    app.db().exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(check("2025-05-01").ok);
+    EXPECT_EQ(check("2025-05-01"), ok("[]"));
+    EXPECT_EQ(rows(app.db(), "SELECT notes, invoice_number FROM invoices ORDER BY id"), "first,INV-0001;second,INV-0002");
+    EXPECT_EQ(rows(app.db(), "SELECT description FROM invoice_items"), "second line");
+    EXPECT_EQ(due_date(second), "2025-05-08");
+  }
+}
+
+}  // namespace
+}  // namespace hw
