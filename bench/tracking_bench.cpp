@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/no_windows.h"
 #include "core/dispatch.h"
 #include "core/startup.h"
 #include "model/json.h"
@@ -26,15 +27,7 @@ namespace {
 
 using namespace hw;
 
-class NoWindows final : public WindowHost {
- public:
-  bool has_window(std::string_view) override { return false; }
-  std::optional<std::string> show(std::string_view) override { return "no window"; }
-  std::optional<std::string> hide(std::string_view) override { return "no window"; }
-  std::optional<std::string> focus(std::string_view) override { return "no window"; }
-  void exit(int) override {}
-  bool headless() const override { return true; }
-};
+using bench::NoWindows;
 
 constexpr int kProjects = 50;
 constexpr int64_t kFirstSecond = 1609459200;                        // 2021-01-01T00:00:00Z

@@ -1,6 +1,6 @@
 // The commands of calendars, idle time, running applications, tracked apps and the timeline.
+#include "capture/commands.h"
 #include "capture/os_detection_linux.h"
-#include "core/command.h"
 #include "model/records.h"
 
 namespace hw {
@@ -17,6 +17,7 @@ Answer get_running_processes(CommandContext&) { return Answer::of(scan_running_a
 const std::vector<Command>& capture_commands() {
   using enum ResultKind;
   using enum Runs;
+  using namespace capture;
   static const std::vector<Command> commands = {
       command<get_idle_seconds>("get_idle_seconds", Integer, LockFree),
       command<get_visible_windows>("get_visible_windows", List, LockFree),
@@ -29,12 +30,12 @@ const std::vector<Command>& capture_commands() {
       command<not_implemented<int64_t, const std::string&, int64_t>>("update_timeline_event_ended", Null, Locked, "id", "endedAt", "duration"),
       command<not_implemented<int64_t, const std::string&>>("delete_timeline_events", Null, Locked, "projectId", "date"),
       command<not_implemented<>>("clear_all_timeline_data", Null, Locked),
-      command<not_implemented<>>("get_calendar_sources", List, Locked),
-      command<not_implemented<const CalendarSource&>>("create_calendar_source", Integer, Locked, "source"),
-      command<not_implemented<const CalendarSource&>>("update_calendar_source", Null, Locked, "source"),
-      command<not_implemented<int64_t>>("delete_calendar_source", Null, Locked, "id"),
-      command<not_implemented<int64_t, const std::string&>>("import_ics_file", Integer, Locked, "sourceId", "content"),
-      command<not_implemented<const std::string&, const std::string&>>("get_calendar_events", List, Locked, "startDate", "endDate"),
+      command<get_calendar_sources>("get_calendar_sources", List, Locked),
+      command<create_calendar_source>("create_calendar_source", Integer, Locked, "source"),
+      command<update_calendar_source>("update_calendar_source", Null, Locked, "source"),
+      command<delete_calendar_source>("delete_calendar_source", Null, Locked, "id"),
+      command<import_ics_file>("import_ics_file", Integer, Locked, "sourceId", "content"),
+      command<get_calendar_events>("get_calendar_events", List, Locked, "startDate", "endDate"),
   };
   return commands;
 }

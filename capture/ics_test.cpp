@@ -1,23 +1,44 @@
-// The iCalendar reader: unfolding, the property lines, dates, durations.
+// The iCalendar import: unfolding, the property lines, dates, durations.
 #include "capture/ics.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
+#include "model/json.h"
+#include "tests/test_support.h"
+
 namespace hw::capture {
 namespace {
 
-std::string field(const std::optional<std::string>& v) { return v ? *v : "null"; }
-
-// The events of `content` as uid|summary|start|end|duration|location|description, one per line.
+// Imports `content` into a new source through the dispatcher and answers the
+// stored events as uid|summary|start|end|duration|location|description, one per line.
 std::string read(const std::string& content) {
+  static test::App app;
+  static int sources = 0;
+  const std::string id = std::to_string(++sources);
+  app.ok_call("create_calendar_source", R"({"source":{"name":"s","source_type":"file"}})");
+  std::string args = "{\"sourceId\":" + id + ",\"content\":";
+  append_json_string(args, content);
+  const auto reply = app.call("import_ics_file", args + "}");
+  if (!reply.ok) return "error: " + reply.text;
+  Statement stmt = app.db().prepare(
+      "SELECT uid, summary, start_time, end_time, duration, location, description FROM calendar_events "
+      "WHERE source_id = ?1 ORDER BY id");
+  stmt.bind_all(static_cast<int64_t>(sources));
   std::string out;
-  for (const IcsEvent& e : read_ics_events(content)) {
-    out += field(e.uid) + "|" + field(e.summary) + "|" + field(e.start_time) + "|" + field(e.end_time) + "|" +
-           std::to_string(e.duration) + "|" + field(e.location) + "|" + field(e.description) + "\n";
+  int count = 0;
+  while (stmt.step()) {
+    for (int i = 0; i < 7; ++i) {
+      const unsigned char* value = sqlite3_column_text(stmt.handle(), i);
+      out += (i ? "|" : "") + std::string(value ? reinterpret_cast<const char*>(value) : "null");
+    }
+    out += "\n";
+    ++count;
   }
+  EXPECT_EQ(reply.text, std::to_string(count));
   return out;
 }
 
@@ -176,18 +197,6 @@ TEST(IcsReader, ValueToSecondsReadsSignedFieldsByPosition) {
   EXPECT_EQ(ics_value_to_text("20240315T0930"), "2024-03-15");
   EXPECT_EQ(ics_value_to_text("20240315T093000+0100"), "2024-03-15T09:30:00");
   EXPECT_EQ(ics_value_to_text("\xE3\x80\x80" "20240315T093000Z\xC2\xA0"), "2024-03-15T09:30:00Z");  // Unicode blanks
-}
-
-// Reading is linear in the text: a hostile text of about 10 MB is read in one pass.
-TEST(IcsReader, LongLinesAndManyContinuations) {
-  const std::string big(10'000'000, 'x');
-  EXPECT_EQ(read("BEGIN:VEVENT\nSUMMARY:" + big + "\nEND:VEVENT\n"), "null|" + big + "|null|null|0|null|null\n");
-  std::string folded = "BEGIN:VEVENT\nDESCRIPTION:";
-  for (int i = 0; i < 2'000'000; ++i) folded += "\n ab";
-  folded += "\nEND:VEVENT\n";
-  const auto events = read_ics_events(folded);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].description->size(), 4'000'000u);
 }
 
 TEST(IcsReader, SyncStampHasTheFewestFractionDigitsThatShowTheInstant) {

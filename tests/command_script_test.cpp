@@ -33,9 +33,11 @@ bool has_kind(const Json& value, ResultKind kind) {
   return false;
 }
 
-// SQLite's CURRENT_TIMESTAMP changes from run to run.
+// Time stamps change from run to run.
 std::string masked(const std::string& answer) {
-  static const std::regex stamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+  // SQLite's CURRENT_TIMESTAMP, and the calendar import's RFC 3339 stamp in UTC.
+  static const std::regex stamp(
+      R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}|\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?\+00:00)");
   return std::regex_replace(answer, stamp, "<now>");
 }
 

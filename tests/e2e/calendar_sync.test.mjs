@@ -40,7 +40,15 @@ describe('calendar subscriptions without CORS headers', () => {
   let app
   before(async () => {
     server = await startCalendarServer({ '/team.ics': TEAM_ICS })
-    app = await startApp()
+    // Subscriptions seeded before the program starts; the start-up sync reads them.
+    const source = (name, url) => ['create_calendar_source', { source: { name, source_type: 'url', url } }]
+    app = await startApp({
+      seed: [
+        source('Team', `${server.base}/team.ics`),
+        source('Gone', `${server.base}/gone.ics`),
+        source('Local', 'file:///etc/hostname'),
+      ],
+    })
   })
   after(async () => {
     await app?.stop()
@@ -54,6 +62,24 @@ describe('calendar subscriptions without CORS headers', () => {
         window.__hourwickBridge.nativeFetch(arguments[0])
           .then(async (r) => done({ ok: r.ok, status: r.status, text: await r.text() }))
           .catch((e) => done({ error: String(e) }))`, url))
+
+  test('the start-up sync imports the three events of the subscription; a 404 and a file address import nothing', async () => {
+    const range = { startDate: '2024-03-01', endDate: '2024-03-31' }
+    let events
+    await app.driver.wait(async () => {
+      events = await app.invoke('get_calendar_events', range)
+      return events.ok && events.value.length === 3
+    }, 20000)
+    assert.deepEqual(events.value.map((e) => [e.source_id, e.uid, e.summary, e.start_time, e.end_time, e.duration]), [
+      [1, 'standup', 'Stand-up', '2024-03-11T09:00:00Z', '2024-03-11T09:15:00Z', 900],
+      [1, 'review', 'Review', '2024-03-12T14:00:00Z', null, 3600],
+      [1, null, 'Offsite', '2024-03-15', '2024-03-16', 0],
+    ])
+    const sources = await app.invoke('get_calendar_sources')
+    assert.deepEqual(sources.value.map((s) => [s.name, s.last_synced === null]),
+      [['Gone', true], ['Local', true], ['Team', false]])
+    assert.ok(server.requests.includes('/gone.ics'))
+  })
 
   test('the native fetch reads the server, and answers its status for a missing file', async () => {
     assert.deepEqual(await nativeFetch(`${server.base}/team.ics`), { ok: true, status: 200, text: TEAM_ICS })

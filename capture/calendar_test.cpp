@@ -1,0 +1,268 @@
+// Calendar sources, the event query and the iCalendar import through the real dispatcher.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "capture/commands.h"
+#include "tests/test_support.h"
+
+namespace hw {
+namespace {
+
+using test::err;
+using test::ok;
+using test::rows;
+using test::snapshot;
+
+std::string json_text(const std::string& text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
+std::string import(test::App& app, int64_t source, const std::string& content) {
+  const auto reply = app.call("import_ics_file", "{\"sourceId\":" + std::to_string(source) + ",\"content\":" +
+                                                     json_text(content) + "}");
+  return (reply.ok ? "" : "error: ") + reply.text;
+}
+
+int64_t add_source(test::App& app, const std::string& name, const std::string& extra = "") {
+  return std::stol(
+      app.ok_call("create_calendar_source", R"({"source":{"name":")" + name + R"(","source_type":"url")" + extra + "}}"));
+}
+
+std::string vevent(const std::string& uid, const std::string& summary, const std::string& start = "20240315T090000Z") {
+  return "BEGIN:VEVENT\r\n" + (uid.empty() ? "" : "UID:" + uid + "\r\n") + "SUMMARY:" + summary + "\r\nDTSTART:" + start +
+         "\r\nEND:VEVENT\r\n";
+}
+
+std::string calendar(const std::string& events) { return "BEGIN:VCALENDAR\r\n" + events + "END:VCALENDAR\r\n"; }
+
+TEST(CalendarSources, CreateDefaultsUpdateAsGivenOrderedByName) {
+  test::App app;
+  EXPECT_EQ(app.call("get_calendar_sources"), ok("[]"));
+  EXPECT_EQ(app.call("create_calendar_source", R"({"source":{"name":"work","source_type":"url","url":"https://a/w.ics"}})"),
+            ok("1"));
+  EXPECT_EQ(app.call("create_calendar_source",
+                     R"({"source":{"id":77,"name":"Home","source_type":"file","last_synced":"x","sync_interval":null,)"
+                     R"("enabled":0}})"),
+            ok("2"));
+  // Byte order puts "Home" first; defaults 30 and 1 when absent or null; id and last_synced not stored.
+  EXPECT_EQ(app.call("get_calendar_sources"),
+            ok(R"([{"id":2,"name":"Home","source_type":"file","url":null,"last_synced":null,"sync_interval":30,"enabled":0},)"
+               R"({"id":1,"name":"work","source_type":"url","url":"https://a/w.ics","last_synced":null,"sync_interval":30,"enabled":1}])"));
+
+  // An update writes every column as the record holds it: absent ones become NULL.
+  EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"id":1,"name":"Work","source_type":"url","sync_interval":15}})"),
+            ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT id, name, type, url, sync_interval, enabled FROM calendar_sources ORDER BY id"),
+            "1,Work,url,null,15,null;2,Home,file,null,30,0");
+  // Without an id, or with one that names no source, nothing changes.
+  EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"name":"x","source_type":"y"}})"), ok("null"));
+  EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"id":9,"name":"x","source_type":"y"}})"), ok("null"));
+  EXPECT_EQ(app.call("delete_calendar_source", R"({"id":9})"), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM calendar_sources"), "2");
+
+  // Refused when decoded, before the database is touched.
+  EXPECT_EQ(app.call("create_calendar_source", R"({"source":{"name":"x","sourceType":"url","enabled":1}})"),
+            err("invalid args `source` for command `create_calendar_source`: missing field `source_type`"));
+  EXPECT_EQ(app.call("create_calendar_source", R"({"source":{"name":"x","source_type":"url","enabled":false}})"),
+            err("invalid args `source` for command `create_calendar_source`: invalid type: boolean `false`, expected i64"));
+  // A stored value of another type fails the whole read.
+  app.db().exec("UPDATE calendar_sources SET sync_interval = 'often' WHERE id = 2");
+  EXPECT_EQ(app.call("get_calendar_sources"), err("Invalid column type Text at index: 5, name: sync_interval"));
+}
+
+TEST(CalendarImport, ReplacesByUidCountsAndStampsOnce) {
+  test::App app;
+  const int64_t a = add_source(app, "A");
+  const int64_t b = add_source(app, "B");
+  const std::string text = calendar(vevent("u1", "with uid") + vevent("", "without uid"));
+  EXPECT_EQ(import(app, a, text), "2");
+  EXPECT_EQ(import(app, a, text), "2");
+  EXPECT_EQ(import(app, b, text), "2");  // the same UID in another source is another event
+  EXPECT_EQ(rows(app.db(), "SELECT source_id, uid, summary FROM calendar_events ORDER BY id"),
+            "1,null,without uid;1,u1,with uid;1,null,without uid;2,u1,with uid;2,null,without uid");
+
+  // Two events with one UID in a text: the later one stays, in its place.
+  EXPECT_EQ(import(app, b, calendar(vevent("d", "first") + vevent("e", "between") + vevent("d", "second"))), "3");
+  EXPECT_EQ(rows(app.db(), "SELECT uid, summary FROM calendar_events WHERE source_id = 2 ORDER BY id"),
+            "u1,with uid;null,without uid;e,between;d,second");
+
+  // A source that does not exist: refused at the first insert, nothing stored.
+  const std::string before = rows(app.db(), "SELECT * FROM calendar_events ORDER BY id");
+  EXPECT_EQ(import(app, 9999, text), "error: FOREIGN KEY constraint failed");
+  EXPECT_EQ(rows(app.db(), "SELECT * FROM calendar_events ORDER BY id"), before);
+
+  // No event at all: 0, and the source is stamped.
+  const int64_t c = add_source(app, "C");
+  EXPECT_EQ(import(app, c, "hello"), "0");
+  const std::string stamp = rows(app.db(), "SELECT last_synced FROM calendar_sources WHERE id = " + std::to_string(c));
+  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+      << stamp;
+  // One time stamp per import, on the source and on every row.
+  EXPECT_EQ(import(app, c, calendar(vevent("1", "x") + vevent("2", "y") + vevent("", "z"))), "3");
+  EXPECT_EQ(rows(app.db(), "SELECT count(DISTINCT synced_at), min(synced_at) = (SELECT last_synced FROM calendar_sources "
+                           "WHERE id = 3) FROM calendar_events WHERE source_id = 3"),
+            "1,1");
+}
+
+// Every change of an import or a source delete lands together, or none does.
+TEST(CalendarImport, AFailureHalfWayLeavesEverythingAsItWas) {
+  test::App app;
+  const int64_t a = add_source(app, "A");
+  const int64_t b = add_source(app, "B");
+  EXPECT_EQ(import(app, a, calendar(vevent("1", "old one") + vevent("2", "old two"))), "2");
+  EXPECT_EQ(import(app, b, calendar(vevent("1", "other source"))), "1");
+  const std::string before = snapshot(app.db());
+
+  // The fifth insert of an import is refused: its UIDs' deletes and the first four inserts are undone.
+  app.db().exec(
+      "CREATE TEMP TRIGGER fifth BEFORE INSERT ON calendar_events "
+      "WHEN (SELECT count(*) FROM calendar_events WHERE synced_at = NEW.synced_at) = 4 "
+      "BEGIN SELECT RAISE(ABORT, 'fifth insert refused'); END");
+  std::string text;
+  for (int i = 1; i <= 6; ++i) text += vevent(std::to_string(i), "new " + std::to_string(i));
+  EXPECT_EQ(import(app, a, calendar(text)), "error: fifth insert refused");
+  EXPECT_EQ(snapshot(app.db()), before);
+  EXPECT_FALSE(app.db().in_transaction());
+  app.db().exec("DROP TRIGGER fifth");
+
+  // delete_calendar_source: a refused second statement keeps the events.
+  app.db().exec(
+      "CREATE TEMP TRIGGER keep BEFORE DELETE ON calendar_sources BEGIN SELECT RAISE(ABORT, 'source kept'); END");
+  EXPECT_EQ(app.call("delete_calendar_source", "{\"id\":" + std::to_string(a) + "}"), err("source kept"));
+  EXPECT_EQ(snapshot(app.db()), before);
+  app.db().exec("DROP TRIGGER keep");
+  // Otherwise the source goes with all of its events, and only those.
+  EXPECT_EQ(app.call("delete_calendar_source", "{\"id\":" + std::to_string(a) + "}"), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT source_id, summary FROM calendar_events"), "2,other source");
+  EXPECT_EQ(rows(app.db(), "SELECT name FROM calendar_sources"), "B");
+}
+
+// The replacement by UID runs one delete over the table for the rows stored
+// before the import; it must leave exactly what deleting before each insert
+// leaves (the same rows, ids and order) on any data.
+TEST(CalendarImport, ReplacementMatchesADeleteBeforeEachInsert) {
+  test::App fast, plain;
+  uint64_t seed = 12345;
+  const auto next = [&](int n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  for (test::App* app : {&fast, &plain}) {
+    add_source(*app, "A");
+    add_source(*app, "B");
+  }
+  for (int round = 0; round < 30; ++round) {
+    const int64_t source = 1 + next(2);
+    std::vector<capture::IcsEvent> events;
+    for (int i = next(40); i > 0; --i) {
+      capture::IcsEvent e;
+      if (next(4) != 0) e.uid = "u" + std::to_string(next(25));  // repeats within and across imports
+      e.summary = "r" + std::to_string(round) + "e" + std::to_string(i);
+      events.push_back(e);
+    }
+    const std::string stamp = "round " + std::to_string(round);
+    capture::store_events(fast.db(), source, events, stamp);
+
+    // The plain form: delete that UID's rows of the source, then insert, event by event.
+    Database& db = plain.db();
+    for (const auto& e : events) {
+      if (e.uid) db.execute("DELETE FROM calendar_events WHERE source_id = ?1 AND uid = ?2", source, *e.uid);
+      db.execute(
+          "INSERT INTO calendar_events (source_id, uid, summary, start_time, end_time, duration, location, "
+          "description, synced_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+          source, e.uid, e.summary, e.start_time, e.end_time, e.duration, e.location, e.description, stamp);
+    }
+    db.execute("UPDATE calendar_sources SET last_synced = ?1 WHERE id = ?2", stamp, source);
+
+    ASSERT_EQ(rows(fast.db(), "SELECT * FROM calendar_events ORDER BY id"),
+              rows(plain.db(), "SELECT * FROM calendar_events ORDER BY id"))
+        << "round " << round;
+    ASSERT_EQ(rows(fast.db(), "SELECT * FROM calendar_sources"), rows(plain.db(), "SELECT * FROM calendar_sources"));
+  }
+  EXPECT_GT(std::stoi(rows(fast.db(), "SELECT count(*) FROM calendar_events")), 20);
+}
+
+TEST(CalendarEvents, RangeOfDaysEnabledSourcesOrderedByStart) {
+  test::App app;
+  const int64_t a = add_source(app, "A");
+  const int64_t b = add_source(app, "B");
+  EXPECT_EQ(import(app, a,
+                   calendar(vevent("1", "Mon 9", "20240311T090000") + vevent("2", "Mon all day", "20240311") +
+                            vevent("3", "Sun late", "20240317T235900") + vevent("4", "next Mon", "20240318") +
+                            vevent("5", "no start", "2024") + vevent("6", "Sun early", "20240317T000000Z"))),
+            "6");
+  EXPECT_EQ(import(app, b, calendar(vevent("7", "B Tue", "20240312T100000"))), "1");
+  const auto summaries = [&](const std::string& from, const std::string& to) {
+    const auto reply = app.call("get_calendar_events", R"({"startDate":")" + from + R"(","endDate":")" + to + R"("})");
+    if (!reply.ok) return "error: " + reply.text;
+    std::string out;
+    for (std::size_t at = 0; (at = reply.text.find("\"summary\":\"", at)) != std::string::npos;) {
+      at += 11;
+      out += (out.empty() ? "" : ",") + reply.text.substr(at, reply.text.find('"', at) - at);
+    }
+    return out;
+  };
+  // A week: the all-day event before the timed ones of its day; its last day included.
+  EXPECT_EQ(summaries("2024-03-11", "2024-03-17"), "Mon all day,Mon 9,B Tue,Sun early,Sun late");
+  // One day: its timed and all-day events, nothing of the next.
+  EXPECT_EQ(summaries("2024-03-11", "2024-03-11"), "Mon all day,Mon 9");
+  EXPECT_EQ(summaries("2024-03-18", "2024-03-18"), "next Mon");
+  EXPECT_EQ(summaries("2024-03-12", "2024-03-11"), "");
+  EXPECT_EQ(summaries("not a date", "2024-03-31"), "");
+
+  // A disabled source's events stay stored and come back when it is enabled.
+  app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url","enabled":0}})");
+  EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "");
+  // Without enabled the source is hidden as well (NULL).
+  app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url"}})");
+  EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "");
+  app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url","enabled":1}})");
+  EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "B Tue");
+
+  // The record as written, every key present.
+  EXPECT_EQ(app.call("get_calendar_events", R"({"startDate":"2024-03-18","endDate":"2024-03-18"})"),
+            ok(R"([{"id":4,"source_id":1,"uid":"4","summary":"next Mon","start_time":"2024-03-18","end_time":null,)"
+               R"("duration":0,"location":null,"synced_at":)" +
+               json_text(rows(app.db(), "SELECT synced_at FROM calendar_events WHERE id = 4")) + "}]"));
+}
+
+// Hostile texts answer their count of whole events, or an error with nothing stored.
+TEST(CalendarImport, HostileTexts) {
+  test::App app;
+  const int64_t a = add_source(app, "A");
+  // Cut inside an event: that one is dropped, the rest stored.
+  EXPECT_EQ(import(app, a, vevent("1", "whole") + "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:cut"), "1");
+
+  // One line of 10 MB.
+  const std::string big(10'000'000, 'x');
+  EXPECT_EQ(import(app, a, "BEGIN:VEVENT\nUID:big\nSUMMARY:" + big + "\nEND:VEVENT\n"), "1");
+  EXPECT_EQ(rows(app.db(), "SELECT length(summary) FROM calendar_events WHERE uid = 'big'"), "10000000");
+
+  // 10 MB of continuation lines.
+  std::string folded = "BEGIN:VEVENT\nUID:folded\nDESCRIPTION:";
+  for (int i = 0; i < 1'000'000; ++i) folded += "\n\tabcdefgh";
+  folded += "\nEND:VEVENT\n";
+  EXPECT_EQ(import(app, a, folded), "1");
+  EXPECT_EQ(rows(app.db(), "SELECT length(description) FROM calendar_events WHERE uid = 'folded'"), "8000000");
+
+  // 100,000 events.
+  std::string many = "BEGIN:VCALENDAR\r\n";
+  for (int i = 0; i < 100'000; ++i) many += vevent("m" + std::to_string(i), "event " + std::to_string(i));
+  EXPECT_EQ(import(app, a, many + "END:VCALENDAR\r\n"), "100000");
+  EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM calendar_events"), "100003");
+
+  // Bytes that are not UTF-8 never reach the command.
+  const std::string before = rows(app.db(), "SELECT count(*), max(id) FROM calendar_events");
+  EXPECT_EQ(app.call("import_ics_file", "{\"sourceId\":1,\"content\":\"BEGIN:VEVENT\\nSUMMARY:\xff\\nEND:VEVENT\"}"),
+            err("invalid args `sourceId` for command `import_ics_file`: command import_ics_file missing required key "
+                "sourceId"));
+  EXPECT_EQ(rows(app.db(), "SELECT count(*), max(id) FROM calendar_events"), before);
+}
+
+}  // namespace
+}  // namespace hw
