@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/no_windows.h"
 #include "core/dispatch.h"
 #include "core/startup.h"
 
@@ -38,15 +39,7 @@ namespace {
 using namespace hw;
 namespace fs = std::filesystem;
 
-class NoWindows final : public WindowHost {
- public:
-  bool has_window(std::string_view) override { return false; }
-  std::optional<std::string> show(std::string_view) override { return "no window"; }
-  std::optional<std::string> hide(std::string_view) override { return "no window"; }
-  std::optional<std::string> focus(std::string_view) override { return "no window"; }
-  void exit(int) override {}
-  bool headless() const override { return true; }
-};
+using bench::NoWindows;
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
