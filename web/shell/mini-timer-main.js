@@ -4,5 +4,7 @@ import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import './bridge.js'
 import MiniTimer from '../tracking/views/MiniTimer.vue'
+import { loadBaseFonts } from './appearance/fonts.js'
 
+loadBaseFonts()
 createApp(MiniTimer).use(createPinia()).mount('#app')

@@ -2,9 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { freshPinia } from '../testing/frame.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { applyReduceMotion, applyTheme } from './apply.js'
-import { applyTimerFont, applyUiFont, loadUiFont } from './fonts.js'
+import { applyTimerFont, applyUiFont, BASE_FONTS_CSS, loadBaseFonts, loadUiFont } from './fonts.js'
 import { applyStandaloneAppearance } from './standalone.js'
 import { applyUiZoom, getZoomFactor, getZoomTransform, parseZoom, placeFixedPanel } from '../composables/useZoomMetrics.js'
+import { fullWindowStyle } from '../composables/overlay.js'
 
 let prefersDark
 let prefersReducedMotion
@@ -75,6 +76,20 @@ describe('fonts', () => {
     expect(links()).toEqual(['https://fonts.googleapis.com/css2?family=Lato:wght@400;500;600;700&display=swap'])
   })
 
+  it('links font stylesheets only once the page has loaded, so the font service never holds its load', () => {
+    let readyState = 'interactive'
+    Object.defineProperty(document, 'readyState', { configurable: true, get: () => readyState })
+    loadBaseFonts()
+    applyTimerFont('Space Mono')
+    expect(links()).toEqual([])
+    // The clocks' font is set at once; the fallback shows until the font arrives.
+    expect(root.style.getPropertyValue('--font-timer')).toBe("'Space Mono', monospace")
+    readyState = 'complete'
+    window.dispatchEvent(new Event('load'))
+    delete document.readyState
+    expect(links()).toEqual([BASE_FONTS_CSS, 'https://fonts.googleapis.com/css2?family=Space%20Mono:wght@400;500;600&display=swap'])
+  })
+
   it('gives the mini-timer page the dyslexia font, the timer font and the theme', () => {
     prefersDark = false
     applyStandaloneAppearance({ dyslexia_mode: 'true', ui_font: 'Lato', theme_mode: 'system', accent_color: 'pink' })
@@ -112,7 +127,7 @@ describe('zoom', () => {
   it('measures the transform once per zoom value', () => {
     const rects = fakeLayout(1.5, 10)
     applyUiZoom(150)
-    expect(getZoomTransform()).toEqual({ scaleX: 1.5, scaleY: 1.5, offsetX: 10, offsetY: 10 })
+    expect(getZoomTransform()).toMatchObject({ scaleX: 1.5, scaleY: 1.5, offsetX: 10, offsetY: 10 })
     getZoomTransform()
     expect(rects).toHaveBeenCalledTimes(2)
     applyUiZoom(110)
@@ -143,6 +158,35 @@ describe('zoom', () => {
     it('pins a panel wider than the window 4 px from its left edge', () => {
       const style = placeFixedPanel(anchor({ top: 0, bottom: 20, left: 300, right: 400 }), { minWidth: 900 })
       expect(style.left).toBe('4px')
+    })
+
+    // WebKitGTK answers rectangles inside the zoomed #app in its own pixels:
+    // at 80 % the 800 x 600 window measures 1000 x 750 of them, and a fixed
+    // element at 100 px stands 100 of them from the edge.
+    function webkitLayout(z) {
+      vi.restoreAllMocks()
+      vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(800)
+      vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(600)
+      vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function () {
+        return { top: parseFloat(this.style.top) || 0, left: parseFloat(this.style.left) || 0, width: 800 / z, height: 600 / z }
+      })
+      applyUiZoom(z * 100)
+    }
+
+    it('opens below a field with room below it when rectangles come in the zoomed page’s own pixels', () => {
+      webkitLayout(0.8)
+      // The field's bottom at 600 of 750: 150 left below for a 120 px panel.
+      const style = placeFixedPanel(anchor({ top: 570, bottom: 600, left: 50, right: 250 }), { panelEl: { offsetHeight: 120 } })
+      expect(style).toMatchObject({ top: '605px', left: '50px', width: '200px' })
+      // Near the right edge it keeps 4 window pixels (5 of its own) inside the window.
+      expect(placeFixedPanel(anchor({ top: 0, bottom: 20, left: 900, right: 990 }), { minWidth: 200 }).left).toBe('795px')
+    })
+
+    it('covers the whole window with an overlay in either kind of engine', () => {
+      webkitLayout(0.8)
+      expect(fullWindowStyle()).toEqual({ position: 'fixed', top: '0px', left: '0px', width: '1000px', height: '750px' })
+      webkitLayout(1.5)
+      expect(fullWindowStyle()).toMatchObject({ width: '533.3333333333334px', height: '400px' })
     })
 
     it('converts into the zoomed page’s coordinates', () => {

@@ -4,6 +4,12 @@
 // The web-font service's stylesheet endpoint.
 export const FONT_SERVICE_CSS = 'https://fonts.googleapis.com/css2'
 
+// The families both pages start with: Inter for text, Plus Jakarta Sans for
+// headings, JetBrains Mono for clocks and numbers.
+export const BASE_FONTS_CSS =
+  `${FONT_SERVICE_CSS}?family=Inter:wght@400;500;600;700&family=Plus+Jakarta+Sans:wght@500;600;700` +
+  '&family=JetBrains+Mono:wght@400;500&display=swap'
+
 export const DEFAULT_TIMER_FONT = 'JetBrains Mono'
 export const DEFAULT_UI_FONT = 'Inter'
 export const DYSLEXIA_FONT = 'OpenDyslexic'
@@ -42,11 +48,32 @@ export const UI_FONT_OPTIONS = [
 const requestedTimerFonts = new Set()
 const requestedUiFonts = new Set()
 
+// Font stylesheets are linked once the page has loaded: a stylesheet linked
+// earlier holds the page's load (and one in the document's head its first
+// paint) until the font service answers, which on a slow network or without
+// one takes as long as the request's time-out. Until the fonts arrive the
+// text shows in the fallback fonts.
+function afterPageLoad(fn) {
+  if (document.readyState === 'complete') fn()
+  else window.addEventListener('load', fn, { once: true })
+}
+
+function linkStylesheet(href) {
+  afterPageLoad(() => {
+    const link = document.createElement('link')
+    link.rel = 'stylesheet'
+    link.href = href
+    document.head.appendChild(link)
+  })
+}
+
 function linkFontStylesheet(name, weights) {
-  const link = document.createElement('link')
-  link.rel = 'stylesheet'
-  link.href = `${FONT_SERVICE_CSS}?family=${encodeURIComponent(name)}:wght@${weights}&display=swap`
-  document.head.appendChild(link)
+  linkStylesheet(`${FONT_SERVICE_CSS}?family=${encodeURIComponent(name)}:wght@${weights}&display=swap`)
+}
+
+// Links the stylesheet of the families both pages start with.
+export function loadBaseFonts() {
+  linkStylesheet(BASE_FONTS_CSS)
 }
 
 // Links a timer font's stylesheet, once per page.

@@ -41,6 +41,7 @@ beforeEach(() => {
 afterEach(() => {
   wrapper.unmount()
   vi.useRealTimers()
+  vi.restoreAllMocks()
 })
 
 describe('a feature tour', () => {
@@ -90,17 +91,54 @@ describe('a feature tour', () => {
     expect(tour.isActive).toBe(false)
   })
 
-  it('surrounds the element with 6 px at a zoom of 120% and keeps the card 12 px from the right edge', async () => {
-    document.getElementById('app').style.zoom = '120%'
-    target('new-project', { top: 100, left: 1000, width: 50, height: 20 })
-    tour.start(tours.projects)
+  // The engine's answers under a zoom z. Some engines answer rectangles inside
+  // the zoomed #app in window pixels; WebKitGTK answers them in the zoomed
+  // element's own pixels (window pixels / z). The probe of the zoom transform
+  // is answered accordingly; `unit` is rectangle units per window pixel.
+  function engine(z, windowPixels) {
+    const unit = windowPixels ? 1 : 1 / z
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function () {
+      const scale = windowPixels ? z : 1
+      const top = (parseFloat(this.style.top) || 0) * scale
+      const left = (parseFloat(this.style.left) || 0) * scale
+      return { top, left, width: window.innerWidth * unit, height: window.innerHeight * unit, right: 0, bottom: 0 }
+    })
+    return unit
+  }
+
+  it.each([
+    ['window pixels', true],
+    ['the zoomed element’s own pixels (WebKitGTK)', false],
+  ])(
+    'surrounds the element with 6 px at a zoom of 120%% and keeps the card 12 px from the right edge: rectangles in %s',
+    async (_name, windowPixels) => {
+      document.getElementById('app').style.zoom = '120%'
+      const unit = engine(1.2, windowPixels)
+      // The element at 1000, 100 of the window, 50 x 20 window pixels.
+      target('new-project', { top: 100 * unit, left: 1000 * unit, width: 50 * unit, height: 20 * unit })
+      tour.start(tours.projects)
+      await placed()
+      // CSS pixels of #app, drawn at 1.2 window pixels each.
+      const spot = document.querySelector('[data-tour-spotlight]').style
+      const box = [spot.top, spot.left, spot.width, spot.height].map((v) => parseFloat(v) * 1.2)
+      box.forEach((v, i) => expect(v).toBeCloseTo([94, 994, 62, 32][i], 3))
+      const card = document.querySelector('[data-tour-tooltip]').style
+      const right = parseFloat(card.left) * 1.2 + 280 * 1.2
+      expect(right).toBeCloseTo(window.innerWidth - 12, 3)
+      expect(parseFloat(card.top) * 1.2).toBeCloseTo(132, 3)
+    },
+  )
+
+  it('ends at once when its targets are on the page but not shown (an empty anchor, a hidden one)', async () => {
+    target('timer-project', { top: 10, left: 10, width: 0, height: 0 })
+    const hidden = target('timer-start', { top: 10, left: 10, width: 50, height: 20 })
+    hidden.style.visibility = 'hidden'
+    target('timer-description', { top: 0, left: 0, width: 0, height: 0 })
+    tour.start(tours.timer)
     await placed()
-    const spot = document.querySelector('[data-tour-spotlight]').style
-    const box = [spot.top, spot.left, spot.width, spot.height].map((v) => parseFloat(v) * 1.2)
-    box.forEach((v, i) => expect(v).toBeCloseTo([94, 994, 62, 32][i], 3))
-    const card = document.querySelector('[data-tour-tooltip]').style
-    const right = parseFloat(card.left) * 1.2 + 280 * 1.2
-    expect(right).toBeCloseTo(window.innerWidth - 12, 3)
-    expect(parseFloat(card.top)).toBeCloseTo(132 / 1.2, 3)
+    await placed()
+    await placed()
+    expect(tour.isActive).toBe(false)
+    expect(document.querySelector('[data-tour-spotlight]')).toBeNull()
   })
 })

@@ -2,7 +2,7 @@
 // them are rendered inside #app, so that the page's zoom applies to them, and
 // sized through the measured zoom transform.
 import { onBeforeUnmount, onMounted, ref, watch } from 'vue'
-import { getZoomTransform, zoomVersion } from './useZoomMetrics.js'
+import { cssX, cssY, getZoomTransform, zoomVersion } from './useZoomMetrics.js'
 
 // The element that pop-ups are added to: #app, or the body when there is none.
 export function overlayRoot() {
@@ -14,10 +14,10 @@ export function fullWindowStyle() {
   const t = getZoomTransform()
   return {
     position: 'fixed',
-    top: `${-t.offsetY / t.scaleY}px`,
-    left: `${-t.offsetX / t.scaleX}px`,
-    width: `${window.innerWidth / t.scaleX}px`,
-    height: `${window.innerHeight / t.scaleY}px`,
+    top: cssY(0, t),
+    left: cssX(0, t),
+    width: `${t.viewportWidth / t.scaleX}px`,
+    height: `${t.viewportHeight / t.scaleY}px`,
   }
 }
 

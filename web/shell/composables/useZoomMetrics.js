@@ -43,44 +43,84 @@ export function clearZoomTransform() {
   zoomVersion.value++
 }
 
+const UNZOOMED = Object.freeze({ scaleX: 1, scaleY: 1, offsetX: 0, offsetY: 0 })
+
+// The window in the units of element rectangles (getBoundingClientRect) inside
+// #app, where no zoom or no layout tells otherwise.
+function plainWindow() {
+  return { viewportWidth: window.innerWidth, viewportHeight: window.innerHeight, rectPerPixel: 1 }
+}
+
 // How a fixed-position element inside #app maps onto the viewport: viewport
 // pixels per CSS pixel and the viewport position of its origin. Measured once
 // per zoom value with a hidden probe.
+//
+// Engines differ in the units in which they answer an element's rectangle
+// inside a zoomed element: WebKitGTK answers the zoomed element's own CSS
+// pixels (its rectangles do not grow with the zoom, while mouse events and the
+// window's size stay in window pixels); others answer window pixels. So the
+// record also holds the window's size in rectangle units (`viewportWidth`,
+// `viewportHeight`, from a probe that covers the window) and `rectPerPixel`,
+// the rectangle units per window pixel: everything that places a panel works in
+// rectangle units and converts window pixels (sizes, gaps, pointer positions)
+// with it. Scale and offset then convert rectangle units into the CSS pixels of
+// a fixed-position element, in either kind of engine.
 export function getZoomTransform() {
   const app = appElement()
-  if (!app) return { scaleX: 1, scaleY: 1, offsetX: 0, offsetY: 0 }
+  if (!app) return { ...UNZOOMED, ...plainWindow() }
   const key = app.style.zoom || ''
-  if (cached && cached.key === key) return cached.transform
+  if (cached && cached.key === key && cached.width === window.innerWidth && cached.height === window.innerHeight) {
+    return cached.transform
+  }
+  // The probe first covers the window (its rectangle gives the origin and the
+  // window's size), then moves 100 px right and down (which gives the scale).
   const probe = document.createElement('div')
-  probe.style.cssText = 'position:fixed;top:0;left:0;width:100px;height:100px;visibility:hidden;pointer-events:none'
+  probe.style.cssText = 'position:fixed;top:0;left:0;right:0;bottom:0;visibility:hidden;pointer-events:none'
   app.appendChild(probe)
-  const a = probe.getBoundingClientRect()
+  const view = probe.getBoundingClientRect()
+  const a = view
   probe.style.top = '100px'
   probe.style.left = '100px'
   const b = probe.getBoundingClientRect()
   probe.remove()
   const scaleX = (b.left - a.left) / 100
   const scaleY = (b.top - a.top) / 100
+  const measured = view.width > 0 && view.height > 0 && window.innerWidth > 0
   const transform = {
     // A page without layout (nothing measured) counts as unzoomed.
     scaleX: scaleX > 0 ? scaleX : 1,
     scaleY: scaleY > 0 ? scaleY : 1,
     offsetX: a.left,
     offsetY: a.top,
+    ...(measured
+      ? { viewportWidth: view.width, viewportHeight: view.height, rectPerPixel: view.width / window.innerWidth }
+      : plainWindow()),
   }
-  cached = { key, transform }
+  cached = { key, width: window.innerWidth, height: window.innerHeight, transform }
   return transform
 }
 
+// A pointer event's position in rectangle units (see getZoomTransform), to
+// compare with element rectangles.
+export function pointerPoint(event) {
+  const t = getZoomTransform()
+  return { x: event.clientX * t.rectPerPixel, y: event.clientY * t.rectPerPixel }
+}
+
+// A fixed-position CSS length from a length in rectangle units.
+export const cssX = (v, t = getZoomTransform()) => `${(v - t.offsetX) / t.scaleX}px`
+export const cssY = (v, t = getZoomTransform()) => `${(v - t.offsetY) / t.scaleY}px`
+
 const GAP = 4
 
-// The viewport left edge of a panel `width` viewport pixels wide under an
-// anchor rectangle: the anchor's left, moved left to end 4 px inside the
-// window's right edge, then right to begin 4 px inside its left edge.
-function keptLeft(r, width) {
+// The left edge, in rectangle units, of a panel `width` rectangle units wide
+// under an anchor rectangle: the anchor's left, moved left to end 4 px inside
+// the window's right edge, then right to begin 4 px inside its left edge.
+function keptLeft(r, width, t) {
+  const gap = GAP * t.rectPerPixel
   let left = r.left
-  if (left + width > window.innerWidth - GAP) left = window.innerWidth - GAP - width
-  if (left < GAP) left = GAP
+  if (left + width > t.viewportWidth - gap) left = t.viewportWidth - gap - width
+  if (left < gap) left = gap
   return left
 }
 
@@ -90,18 +130,17 @@ function keptLeft(r, width) {
 export function placeFixedPanel(anchor, { minWidth = 0, panelEl = null } = {}) {
   const r = anchor.getBoundingClientRect()
   const t = getZoomTransform()
-  const H = window.innerHeight
-  let top = r.bottom + GAP
+  const gap = GAP * t.rectPerPixel
+  let top = r.bottom + gap
   if (panelEl) {
     const h = panelEl.offsetHeight * t.scaleY
-    if (top + h > H && r.top - GAP - h >= 0) top = r.top - GAP - h
+    if (top + h > t.viewportHeight && r.top - gap - h >= 0) top = r.top - gap - h
   }
   const width = Math.max(r.width, (minWidth || 0) * t.scaleX)
-  const left = keptLeft(r, width)
   return {
     position: 'fixed',
-    top: `${(top - t.offsetY) / t.scaleY}px`,
-    left: `${(left - t.offsetX) / t.scaleX}px`,
+    top: cssY(top, t),
+    left: cssX(keptLeft(r, width, t), t),
     width: `${width / t.scaleX}px`,
     zIndex: '9999',
   }
@@ -111,7 +150,7 @@ export function placeFixedPanel(anchor, { minWidth = 0, panelEl = null } = {}) {
 // kept 4 px inside the window (for panels that take their own width).
 export function placePanelLeft(anchor, width) {
   const t = getZoomTransform()
-  return `${(keptLeft(anchor.getBoundingClientRect(), width * t.scaleX) - t.offsetX) / t.scaleX}px`
+  return cssX(keptLeft(anchor.getBoundingClientRect(), width * t.scaleX, t), t)
 }
 
 // The same placement under the name the screens use.
@@ -120,5 +159,14 @@ export const floatingPanelStyle = placeFixedPanel
 // The zoom functions for components; `zoomVersion` changes after every zoom
 // change, so a panel that watches it can place itself again.
 export function useZoomMetrics() {
-  return { zoomVersion, getZoomFactor, getZoomTransform, clearZoomTransform, placeFixedPanel, placePanelLeft, floatingPanelStyle }
+  return {
+    zoomVersion,
+    getZoomFactor,
+    getZoomTransform,
+    clearZoomTransform,
+    pointerPoint,
+    placeFixedPanel,
+    placePanelLeft,
+    floatingPanelStyle,
+  }
 }

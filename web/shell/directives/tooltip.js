@@ -4,7 +4,7 @@
 // bottom, left and right fix the placement ("auto" otherwise). An empty text
 // shows nothing. The tooltip is added to #app so that the page's zoom applies.
 import { overlayRoot } from '../composables/overlay.js'
-import { getZoomTransform } from '../composables/useZoomMetrics.js'
+import { cssX, cssY, getZoomTransform } from '../composables/useZoomMetrics.js'
 
 export const SHOW_DELAY_MS = 400
 export const HIDE_DELAY_MS = 100
@@ -67,29 +67,33 @@ function styleArrow(arrow, side) {
   }
 }
 
-// Which side of the element the tooltip goes to.
-export function chooseSide(placement, r, width, height, W, H) {
+// Which side of the element the tooltip goes to. Lengths in one unit, of which
+// `px` make one window pixel (see getZoomTransform).
+export function chooseSide(placement, r, width, height, W, H, px = 1) {
   if (placement !== 'auto') return placement
-  if (r.top >= height + ROOM) return 'top'
-  if (H - r.bottom >= height + ROOM) return 'bottom'
-  if (W - r.right >= width + ROOM) return 'right'
-  if (r.left >= width + ROOM) return 'left'
+  const room = ROOM * px
+  if (r.top >= height + room) return 'top'
+  if (H - r.bottom >= height + room) return 'bottom'
+  if (W - r.right >= width + room) return 'right'
+  if (r.left >= width + room) return 'left'
   return 'top'
 }
 
-// The tooltip's viewport position beside the element, kept 4 px inside the window.
-export function tooltipPosition(side, r, width, height, W, H) {
+// The tooltip's position beside the element, kept 4 px inside the window.
+export function tooltipPosition(side, r, width, height, W, H, px = 1) {
+  const gap = GAP * px
+  const edge = EDGE * px
   let left
   let top
   if (side === 'top' || side === 'bottom') {
-    top = side === 'top' ? r.top - height - GAP : r.bottom + GAP
+    top = side === 'top' ? r.top - height - gap : r.bottom + gap
     left = r.left + r.width / 2 - width / 2
   } else {
-    left = side === 'right' ? r.right + GAP : r.left - width - GAP
+    left = side === 'right' ? r.right + gap : r.left - width - gap
     top = r.top + r.height / 2 - height / 2
   }
-  left = Math.max(EDGE, Math.min(left, W - width - EDGE))
-  top = Math.max(EDGE, Math.min(top, H - height - EDGE))
+  left = Math.max(edge, Math.min(left, W - width - edge))
+  top = Math.max(edge, Math.min(top, H - height - edge))
   return { left, top }
 }
 
@@ -102,13 +106,12 @@ function place(record) {
   const t = getZoomTransform()
   const size = tip.getBoundingClientRect()
   const r = record.el.getBoundingClientRect()
-  const W = window.innerWidth
-  const H = window.innerHeight
-  const side = chooseSide(record.placement, r, size.width, size.height, W, H)
-  const { left, top } = tooltipPosition(side, r, size.width, size.height, W, H)
+  const view = [t.viewportWidth, t.viewportHeight, t.rectPerPixel]
+  const side = chooseSide(record.placement, r, size.width, size.height, ...view)
+  const { left, top } = tooltipPosition(side, r, size.width, size.height, ...view)
   styleArrow(tip.querySelector('[data-arrow]'), side)
-  tip.style.left = `${(left - t.offsetX) / t.scaleX}px`
-  tip.style.top = `${(top - t.offsetY) / t.scaleY}px`
+  tip.style.left = cssX(left, t)
+  tip.style.top = cssY(top, t)
   tip.style.opacity = '1'
 }
 
@@ -121,7 +124,7 @@ function createTip(record) {
   Object.assign(tip.style, {
     position: 'fixed',
     zIndex: '9999',
-    fontSize: '0.6875rem',
+    fontSize: '11px',
     opacity: '0',
     transition: 'opacity 150ms',
     left: '-9999px',

@@ -1,0 +1,230 @@
+// The whole-page zoom in the real program, at 80, 100, 120 and 150 %: the
+// title bar, the rail and the screens scale together; the form dialogs are
+// centred with their buttons inside the window and work with a real pointer;
+// a drop-down opens below its field when there is room; the tour's spotlight
+// surrounds its element. Pointer presses go to window coordinates (WebDriver's
+// own element clicks take the page's zoomed rectangles for window ones).
+import assert from 'node:assert/strict'
+import { createRequire } from 'node:module'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+
+// Window pixels of the elements matching `css` (and, when given, whose text is
+// `text`): WebKitGTK answers rectangles inside the zoomed #app in its own
+// pixels, so they are scaled by the window's size over a window-covering probe's.
+const WINDOW_RECTS = `
+  const [css, text] = arguments
+  const probe = document.createElement('div')
+  probe.style.cssText = 'position:fixed;left:0;top:0;right:0;bottom:0;visibility:hidden'
+  document.getElementById('app').appendChild(probe)
+  const k = innerWidth / probe.getBoundingClientRect().width
+  probe.remove()
+  return [...document.querySelectorAll(css)]
+    .filter((e) => text === null || e.textContent.trim() === text)
+    .map((e) => {
+      const r = e.getBoundingClientRect()
+      return { left: r.left * k, top: r.top * k, right: r.right * k, bottom: r.bottom * k, width: r.width * k, height: r.height * k }
+    })`
+
+function pageOf(app) {
+  async function until(what, check, timeoutMs = 8000) {
+    const end = Date.now() + timeoutMs
+    for (;;) {
+      try {
+        const value = await check()
+        if (value) return value
+      } catch (error) {
+        if (error.name !== 'StaleElementReferenceError') throw error
+      }
+      if (Date.now() > end) throw new Error(`Timed out waiting for ${what}`)
+      await sleep(100)
+    }
+  }
+  const rects = (css, text = null) => app.script(WINDOW_RECTS, css, text)
+  const rect = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, async () => (await rects(css, text))[0])
+  return {
+    until,
+    rects,
+    rect,
+    // A press and release of the real pointer at the middle of the element.
+    async press(css, text = null) {
+      const r = await rect(css, text)
+      const x = Math.round(r.left + r.width / 2)
+      const y = Math.round(r.top + r.height / 2)
+      await app.driver.actions({ async: true }).move({ origin: 'viewport', x, y }).press().release().perform()
+    },
+    async go(hash) {
+      await app.script('location.hash = arguments[0]', hash)
+      await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
+      await sleep(450)
+    },
+    // The dialog whose title has this id, once it holds the focus.
+    dialog: (titleId) =>
+      until(`the dialog ${titleId}`, () =>
+        app.script(
+          'const h = document.getElementById(arguments[0]); return !!h && h.closest("[role=dialog]").contains(document.activeElement)',
+          titleId,
+        ),
+      ),
+    // An open pop-up panel once its entrance transition is over.
+    settledPanel: () =>
+      until('the panel in place', () =>
+        app.script('const p = document.querySelector("[data-popover-panel]"); return !!p && !/-enter-/.test(p.className)'),
+      ),
+    gone: (css) => until(`${css} to go`, () => app.script('return !document.querySelector(arguments[0])', css)),
+    keys: async (...keys) => app.driver.switchTo().activeElement().then((e) => e.sendKeys(...keys)),
+    windowSize: () => app.script('return [innerWidth, innerHeight]'),
+  }
+}
+
+const near = (actual, expected, tolerance, what) =>
+  assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not within ${tolerance} of ${expected}`)
+
+for (const zoom of [80, 100, 120, 150]) {
+  describe(`the page at a zoom of ${zoom} %`, () => {
+    const z = zoom / 100
+    let app
+    let page
+    before(async () => {
+      app = await startApp({
+        seed: [
+          ['update_settings', { key: 'ui_zoom', value: String(zoom) }],
+          ['create_client', { client: { name: 'Acme Corp' } }],
+        ],
+      })
+      page = pageOf(app)
+    })
+    after(async () => {
+      await app?.stop()
+    })
+
+    test('title bar, rail, screen and its padding scale together', async () => {
+      await page.go('#/clients')
+      const header = await page.rect('header')
+      // The rail's width eases to its zoomed size after start-up.
+      const rail = await page.until('the rail at its size', async () => {
+        const r = await page.rect('nav')
+        return Math.abs(r.width - 48 * z) <= 1 ? r : null
+      })
+      const main = await page.rect('#main-content')
+      const title = await page.rect('#main-content h1')
+      near(header.height, 44 * z, 1, 'title bar height')
+      near(rail.width, 48 * z, 1, 'rail width')
+      near(main.left, 48 * z, 1, 'screen left edge')
+      near(main.top, 44 * z, 1, 'screen top edge')
+      near(title.left - main.left, 24 * z, 1, 'screen padding')
+      const [W, H] = await page.windowSize()
+      near(main.right, W, 1, 'screen right edge')
+      near(main.bottom, H, 1, 'screen bottom edge')
+    })
+
+    test('the Create Client dialog is centred, its backdrop covers the window, and it works with the pointer', async () => {
+      await page.go('#/clients')
+      await page.press('[data-tour-id="new-client"]')
+      await page.dialog('client-form-title')
+      const [W, H] = await page.windowSize()
+      const dialog = await page.rect('[role="dialog"]')
+      near((dialog.left + dialog.right) / 2, W / 2, 2, 'dialog centre across')
+      near((dialog.top + dialog.bottom) / 2, H / 2, 2, 'dialog centre down')
+      const backdrop = await page.rect('[data-backdrop]')
+      for (const [edge, value, expected] of [
+        ['left', backdrop.left, 0],
+        ['top', backdrop.top, 0],
+        ['right', backdrop.right, W],
+        ['bottom', backdrop.bottom, H],
+      ]) {
+        near(value, expected, 1, `backdrop ${edge}`)
+      }
+      for (const label of ['Cancel', 'Create']) {
+        const button = await page.rect('[role="dialog"] button', label)
+        assert.ok(button.left >= 0 && button.top >= 0 && button.right <= W && button.bottom <= H, `${label} inside the window`)
+      }
+
+      // The currency list opens below its field when there is room below.
+      await page.press('[aria-labelledby="client-currency-label"]')
+      await page.settledPanel()
+      const field = await page.rect('[aria-labelledby="client-currency-label"]')
+      const panel = await page.rect('[data-popover-panel]')
+      if (H - field.bottom >= panel.height + 4) assert.ok(panel.top >= field.bottom, 'the list opens below its field')
+      else assert.ok(panel.bottom <= field.top, `without room below, the list opens above its field: ${JSON.stringify({ field, panel, H })}`)
+      await page.keys(Key.ESCAPE)
+      await page.gone('[role="listbox"]')
+
+      await app.driver.findElement({ css: '#client-name' }).sendKeys('Zoomed Co')
+      await page.press('[role="dialog"] button', 'Create')
+      await page.gone('#client-form-title')
+      assert.deepEqual(app.runInvoke('get_clients', {}).map((c) => c.name), ['Acme Corp', 'Zoomed Co'])
+    })
+
+    test('the Create Project dialog is centred, its client list opens below, and it works with the pointer', async () => {
+      await page.go('#/projects')
+      await page.press('[data-tour-id="new-project"]')
+      await page.dialog('project-form-title')
+      const [W, H] = await page.windowSize()
+      const dialog = await page.rect('[role="dialog"]')
+      near((dialog.left + dialog.right) / 2, W / 2, 2, 'dialog centre across')
+      near((dialog.top + dialog.bottom) / 2, H / 2, 2, 'dialog centre down')
+      assert.ok(dialog.left >= 0 && dialog.right <= W && dialog.top >= 0 && dialog.bottom <= H, 'the dialog inside the window')
+
+      await page.press('[aria-labelledby="project-client-label"]')
+      await page.settledPanel()
+      const field = await page.rect('[aria-labelledby="project-client-label"]')
+      const panel = await page.rect('[data-popover-panel]')
+      near(panel.top, field.bottom + 4, 3, 'the client list just below its field')
+      await page.press('[role="option"]', 'Acme Corp')
+      await page.gone('[role="listbox"]')
+      if (zoom === 80 || zoom === 150) await app.screenshot(`zoom-${zoom}-project-form.png`)
+
+      await app.driver.findElement({ css: '#project-name' }).sendKeys('Zoomed Project')
+      for (const label of ['Cancel', 'Create']) {
+        const button = await page.rect('[role="dialog"] button', label)
+        assert.ok(button.left >= 0 && button.top >= 0 && button.right <= W && button.bottom <= H, `${label} inside the window`)
+      }
+      await page.press('[role="dialog"] button', 'Create')
+      await page.gone('#project-form-title')
+      const [project] = app.runInvoke('get_projects', {})
+      assert.deepEqual([project.name, project.client_id], ['Zoomed Project', 1])
+      if (zoom === 80 || zoom === 150) {
+        await sleep(500)
+        await app.screenshot(`zoom-${zoom}-projects.png`)
+      }
+    })
+
+    test('the projects tour from the checklist puts its spotlight 6 px around "+ Add"', async () => {
+      await page.go('#/')
+      await page.press('button[aria-label="Show me how to create a project"]')
+      // The screen slides in and the spotlight glides into place once the step is placed.
+      let add
+      const spot = await page.until('the spotlight around "+ Add"', async () => {
+        add = (await page.rects('[data-tour-id="new-project"]'))[0]
+        const r = (await page.rects('[data-tour-spotlight]'))[0]
+        return add && r && Math.abs(r.left - (add.left - 6)) <= 1 && Math.abs(r.top - (add.top - 6)) <= 1 ? r : null
+      }, 8000)
+      near(spot.right, add.right + 6, 1, 'spotlight right')
+      near(spot.bottom, add.bottom + 6, 1, 'spotlight bottom')
+      const [W] = await page.windowSize()
+      const card = await page.rect('[data-tour-tooltip]')
+      assert.ok(card.right <= W - 12 + 1, 'the card keeps 12 px from the right edge')
+      near(card.width, 280 * z, 1, 'card width')
+      await page.keys(Key.ESCAPE)
+      await page.gone('[data-tour-tooltip]')
+    })
+
+    test('a checklist tour on a screen that shows none of its targets ends at once', async () => {
+      await page.go('#/')
+      await page.press('button[aria-label="Show me how to track your first time entry"]')
+      await page.until('the timer screen', async () => (await app.script('return location.hash')) === '#/timer')
+      await sleep(1500) // the tour starts 400 ms after the screen, then looks for its targets
+      const state = await app.script(
+        'return { card: !!document.querySelector("[data-tour-tooltip]"), text: document.getElementById("app").innerText.includes("Pick a project") }',
+      )
+      assert.deepEqual(state, { card: false, text: false })
+    })
+  })
+}
