@@ -4,11 +4,19 @@
 //   - the memory of the whole process tree once both pages have loaded: the sum
 //     of Pss over the program and its WebKit processes (/proc/PID/smaps_rollup);
 //   - the median time of a small command call through the bridge (measured in
-//     the page, through WebKitWebDriver).
+//     the page, through WebKitWebDriver), right after start (while the start-up
+//     jobs run and the start-up toast counts down) and once the page has settled;
+//   - the CPU time of the web process while an 8-second toast is on screen,
+//     against the same time with nothing moving;
+//   - the start to the loaded main page again with a font service that never
+//     answers (a stand-in proxy that takes connections and says nothing);
+//   - the same start time and memory of a bare WebKitGTK window showing the
+//     same page over the same bridge (build/hourwick-bare-window), the yardstick.
 //
 //   bench/window_bench.sh            (runs this under dbus-run-session and xvfb-run)
 //   node bench/window_bench.mjs [runs]
 import { spawn } from 'node:child_process'
+import { createServer } from 'node:net'
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -17,6 +25,9 @@ import { performance } from 'node:perf_hooks'
 import { descendants, processName, repoRoot, startApp } from '../tests/e2e/harness.mjs'
 
 const runs = Number(process.argv[2] ?? 5)
+// HOURWICK_BINARY measures another build of the program.
+const binary = process.env.HOURWICK_BINARY ?? join(repoRoot, 'build', 'hourwick')
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b)
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
@@ -32,8 +43,9 @@ function pssKiB(pid) {
   }
 }
 
-// Starts the program in `dir` and waits until both pages have loaded.
-function startOnce(dir) {
+// Starts the program in `dir` and waits until both pages have loaded (only the
+// main page with `labels`), after `timeoutMs` the program is ended and the start fails.
+function startOnce(dir, extraEnv = {}, timeoutMs = 30000, { program = 'hourwick', labels = ['main', 'mini-timer'] } = {}) {
   return new Promise((resolve, reject) => {
     const home = join(dir, 'home')
     mkdirSync(join(dir, 'run'), { recursive: true, mode: 0o700 })
@@ -45,25 +57,26 @@ function startOnce(dir) {
       XDG_CONFIG_HOME: join(home, '.config'),
       XDG_RUNTIME_DIR: join(dir, 'run'),
       HOURWICK_LOG: 'hourwick=info',
+      ...extraEnv,
     }
     const t0 = performance.now()
-    const child = spawn(join(dir, 'hourwick'), [], { env, stdio: ['ignore', 'ignore', 'pipe'] })
+    const child = spawn(join(dir, program), [], { env, stdio: ['ignore', 'ignore', 'pipe'] })
     const loaded = {}
     let buffer = ''
     const timer = setTimeout(() => {
       child.kill('SIGKILL')
-      reject(new Error('the pages did not load within 30 s'))
-    }, 30000)
+      reject(new Error(`the pages did not load within ${timeoutMs / 1000} s`))
+    }, timeoutMs)
     child.stderr.on('data', (data) => {
       buffer += data
-      for (const label of ['main', 'mini-timer']) {
+      for (const label of labels) {
         if (!loaded[label] && buffer.includes(`page loaded in window ${label}:`)) loaded[label] = performance.now() - t0
       }
-      if (loaded.main && loaded['mini-timer']) {
+      if (labels.every((label) => loaded[label])) {
         clearTimeout(timer)
         child.stderr.removeAllListeners('data')
         child.stderr.resume()
-        resolve({ child, mainMs: loaded.main, bothMs: loaded['mini-timer'] })
+        resolve({ child, mainMs: loaded.main, bothMs: loaded['mini-timer'] ?? loaded.main })
       }
     })
     child.once('error', reject)
@@ -76,11 +89,16 @@ async function stop(child) {
   await gone
 }
 
-async function measureStart() {
+function copyProgram() {
   const dir = mkdtempSync(join(tmpdir(), 'hourwick-bench-'))
+  copyFileSync(binary, join(dir, 'hourwick'))
+  chmodSync(join(dir, 'hourwick'), 0o755)
+  return dir
+}
+
+async function measureStart() {
+  const dir = copyProgram()
   try {
-    copyFileSync(join(repoRoot, 'build', 'hourwick'), join(dir, 'hourwick'))
-    chmodSync(join(dir, 'hourwick'), 0o755)
     const fresh = []
     const existing = []
     const memory = []
@@ -97,6 +115,12 @@ async function measureStart() {
   } finally {
     rmSync(dir, { recursive: true, force: true })
   }
+}
+
+// CPU time (user + system, in ms) of a process so far.
+function cpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '').split(' ')
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100 // clock ticks of 10 ms
 }
 
 async function measureCalls() {
@@ -122,18 +146,111 @@ async function measureCalls() {
         batches,
         perBatch,
       )
+    // Right after start: the start-up jobs are done or under way and the
+    // start-up toast of 8 seconds (if any) counts down.
+    const early = await sample('get_platform', 20, 50)
+    await sleep(10000)
     await sample('get_platform', 2, 50) // warm-up
     return {
+      early,
       command: await sample('get_platform', 40, 50),
       framework: await sample('plugin:window|is_maximized', 40, 50),
+      toastCpu: await measureToastCpu(app),
     }
   } finally {
     await app.stop()
   }
 }
 
+// The web process's CPU time over 7 s with an 8-second error toast on screen,
+// and over 7 s with nothing moving, on the settled main page.
+async function measureToastCpu(app) {
+  const web = descendants(app.programPid()).find((pid) => processName(pid) === 'WebKitWebProces')
+  const window7s = async () => {
+    const before = cpuMs(web)
+    await sleep(7000)
+    return cpuMs(web) - before
+  }
+  const idle = await window7s()
+  await app.script(`document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast').error('Benchmark toast')`)
+  await sleep(300)
+  const toast = await window7s()
+  return { idle, toast }
+}
+
+// A proxy that takes every connection and never answers: web requests through
+// it wait until they time out, as they do behind a network that swallows them.
+function silentProxy() {
+  const sockets = new Set()
+  const server = createServer((socket) => {
+    sockets.add(socket)
+    socket.on('error', () => {})
+    socket.on('close', () => sockets.delete(socket))
+  })
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () =>
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}`,
+        close: () => {
+          for (const s of sockets) s.destroy()
+          server.close()
+        },
+      }),
+    )
+  })
+}
+
+// Start to the loaded main page on existing data, with the font service
+// behind the silent proxy.
+async function measureStartWithoutFonts() {
+  const dir = copyProgram()
+  const proxy = await silentProxy()
+  try {
+    const env = { http_proxy: proxy.url, https_proxy: proxy.url, HTTP_PROXY: proxy.url, HTTPS_PROXY: proxy.url }
+    const first = await startOnce(dir)
+    await stop(first.child)
+    const times = []
+    for (let i = 0; i < Math.max(1, runs - 1); ++i) {
+      try {
+        const { child, mainMs } = await startOnce(dir, env, 20000)
+        times.push(mainMs)
+        await stop(child)
+      } catch {
+        times.push(Infinity) // not loaded within 20 s
+      }
+    }
+    return times
+  } finally {
+    proxy.close()
+    rmSync(dir, { recursive: true, force: true })
+  }
+}
+
+// The bare window's start to its loaded page and its memory, as for the program.
+async function measureBare() {
+  const dir = mkdtempSync(join(tmpdir(), 'hourwick-bench-'))
+  try {
+    copyFileSync(join(repoRoot, 'build', 'hourwick-bare-window'), join(dir, 'bare'))
+    chmodSync(join(dir, 'bare'), 0o755)
+    const times = []
+    const memory = []
+    for (let i = 0; i < runs; ++i) {
+      const { child, mainMs } = await startOnce(dir, {}, 30000, { program: 'bare', labels: ['main'] })
+      times.push(mainMs)
+      await sleep(2000)
+      memory.push([child.pid, ...descendants(child.pid)].reduce((sum, pid) => sum + pssKiB(pid), 0))
+      await stop(child)
+    }
+    return { times, memory }
+  } finally {
+    rmSync(dir, { recursive: true, force: true })
+  }
+}
+
 const start = await measureStart()
+const bare = await measureBare()
 const calls = await measureCalls()
+const withoutFonts = await measureStartWithoutFonts()
 
 const ms = (x) => `${x.toFixed(0)} ms`
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`
@@ -145,7 +262,17 @@ if (start.existing.length) {
 const totals = start.memory.map((m) => m.total)
 console.log(`Memory of the process tree (sum of Pss, median of ${totals.length}): ${mib(median(totals))}`)
 for (const p of start.memory[start.memory.length - 1].perProcess) console.log(`  ${p.name}: ${mib(p.pss)}`)
-for (const [what, times] of Object.entries({ 'get_platform': calls.command, 'plugin:window|is_maximized': calls.framework })) {
+console.log(`Bare WebKitGTK window with the same page and bridge (median of ${bare.times.length}): start to loaded page ` +
+  `${ms(median(bare.times))}, memory ${mib(median(bare.memory))}`)
+console.log(`Start to loaded main page with the font service not answering (median of ${withoutFonts.length}): ` +
+  `${Number.isFinite(median(withoutFonts)) ? ms(median(withoutFonts)) : 'not loaded within 20 s'}`)
+for (const [what, times] of Object.entries({
+  'get_platform right after start': calls.early,
+  'get_platform, settled page': calls.command,
+  'plugin:window|is_maximized, settled page': calls.framework,
+})) {
   console.log(`Call ${what} through the bridge (${times.length} batches of 50): median ${median(times).toFixed(3)} ms ` +
     `per call, slowest batch ${percentile(times, 1).toFixed(3)} ms per call`)
 }
+console.log(`CPU time of the web process over 7 s: ${ms(calls.toastCpu.toast)} with a toast counting down, ` +
+  `${ms(calls.toastCpu.idle)} with nothing moving`)

@@ -31,6 +31,14 @@ describe('toast view', () => {
     expect(success.find('button[aria-label="Undo"]').exists()).toBe(false)
   })
 
+  it('moves the countdown bar in steps of 125 ms over the toast’s duration, by a transform', async () => {
+    toast.error('Eight seconds')
+    toast.success('Four seconds')
+    await flushPromises()
+    const bars = wrapper.findAll('[data-toast-id] > div[aria-hidden="true"]').map((bar) => bar.element.style.animation)
+    expect(bars).toEqual(['toast-progress 8000ms steps(64, end) forwards', 'toast-progress 4000ms steps(32, end) forwards'])
+  })
+
   it('pauses while the pointer rests on it, and dismisses on Escape', async () => {
     toast.success('Hover me')
     await flushPromises()
