@@ -190,6 +190,11 @@ for (const zoom of [80, 100, 120, 150]) {
       await page.gone('#project-form-title')
       const [project] = app.runInvoke('get_projects', {})
       assert.deepEqual([project.name, project.client_id], ['Zoomed Project', 1])
+      // The card's client line is never cut: it wraps in a narrow card.
+      const line = await page.until('the card', () =>
+        app.script('const p = document.querySelector("article p"); return p && [p.textContent, p.scrollWidth <= p.clientWidth]'),
+      )
+      assert.deepEqual(line, ['Acme Corp · $50.00/hr', true])
       if (zoom === 80 || zoom === 150) {
         await sleep(500)
         await app.screenshot(`zoom-${zoom}-projects.png`)

@@ -2,11 +2,11 @@
 import { createApp } from 'vue'
 import './bridge.js'
 import { createPinia } from 'pinia'
-import { MotionPlugin } from '@vueuse/motion'
 import App from './App.vue'
 import { createAppRouter } from './router.js'
 import { tooltip } from './directives/tooltip.js'
 import { loadBaseFonts } from './appearance/fonts.js'
 
 loadBaseFonts()
-createApp(App).use(createPinia()).use(createAppRouter()).use(MotionPlugin).directive('tooltip', tooltip).mount('#app')
+createApp(App).use(createPinia()).use(createAppRouter()).directive('tooltip', tooltip).mount('#app')
+
