@@ -96,24 +96,44 @@ function copyProgram() {
   return dir
 }
 
-async function measureStart() {
+// The memory of a process tree: the sum of Pss, and per process.
+function treeMemory(pid) {
+  const perProcess = [pid, ...descendants(pid)].map((p) => ({ name: processName(p), pss: pssKiB(p) }))
+  return { total: perProcess.reduce((a, p) => a + p.pss, 0), perProcess }
+}
+
+// Starts the program and the bare window in turn, `runs` times each (a loaded
+// machine then weighs on both alike): start to the loaded main page, and the
+// memory once both have settled.
+async function measureStarts() {
   const dir = copyProgram()
+  const bareDir = mkdtempSync(join(tmpdir(), 'hourwick-bench-'))
   try {
+    copyFileSync(join(repoRoot, 'build', 'hourwick-bare-window'), join(bareDir, 'bare'))
+    chmodSync(join(bareDir, 'bare'), 0o755)
     const fresh = []
     const existing = []
     const memory = []
+    const bare = { times: [], memory: [] }
     for (let i = 0; i < runs; ++i) {
       const { child, mainMs, bothMs } = await startOnce(dir)
       ;(i === 0 ? fresh : existing).push({ mainMs, bothMs })
-      await new Promise((r) => setTimeout(r, 2000)) // let both processes settle
-      const tree = [child.pid, ...descendants(child.pid)]
-      const perProcess = tree.map((pid) => ({ name: processName(pid), pss: pssKiB(pid) }))
-      memory.push({ total: perProcess.reduce((a, p) => a + p.pss, 0), perProcess })
+      await sleep(2000) // let both processes settle
+      memory.push(treeMemory(child.pid))
       await stop(child)
+
+      const plain = await startOnce(bareDir, {}, 30000, { program: 'bare', labels: ['main'] })
+      bare.times.push(plain.mainMs)
+      await sleep(2000)
+      bare.memory.push(treeMemory(plain.child.pid).total)
+      await stop(plain.child)
     }
-    return { fresh: fresh[0], existing, memory }
+    // Like the program's, the bare window's figure is of starts with its files already there.
+    if (bare.times.length > 1) bare.times.shift()
+    return { fresh: fresh[0], existing, memory, bare }
   } finally {
     rmSync(dir, { recursive: true, force: true })
+    rmSync(bareDir, { recursive: true, force: true })
   }
 }
 
@@ -226,29 +246,8 @@ async function measureStartWithoutFonts() {
   }
 }
 
-// The bare window's start to its loaded page and its memory, as for the program.
-async function measureBare() {
-  const dir = mkdtempSync(join(tmpdir(), 'hourwick-bench-'))
-  try {
-    copyFileSync(join(repoRoot, 'build', 'hourwick-bare-window'), join(dir, 'bare'))
-    chmodSync(join(dir, 'bare'), 0o755)
-    const times = []
-    const memory = []
-    for (let i = 0; i < runs; ++i) {
-      const { child, mainMs } = await startOnce(dir, {}, 30000, { program: 'bare', labels: ['main'] })
-      times.push(mainMs)
-      await sleep(2000)
-      memory.push([child.pid, ...descendants(child.pid)].reduce((sum, pid) => sum + pssKiB(pid), 0))
-      await stop(child)
-    }
-    return { times, memory }
-  } finally {
-    rmSync(dir, { recursive: true, force: true })
-  }
-}
-
-const start = await measureStart()
-const bare = await measureBare()
+const start = await measureStarts()
+const { bare } = start
 const calls = await measureCalls()
 const withoutFonts = await measureStartWithoutFonts()
 
@@ -262,8 +261,8 @@ if (start.existing.length) {
 const totals = start.memory.map((m) => m.total)
 console.log(`Memory of the process tree (sum of Pss, median of ${totals.length}): ${mib(median(totals))}`)
 for (const p of start.memory[start.memory.length - 1].perProcess) console.log(`  ${p.name}: ${mib(p.pss)}`)
-console.log(`Bare WebKitGTK window with the same page and bridge (median of ${bare.times.length}): start to loaded page ` +
-  `${ms(median(bare.times))}, memory ${mib(median(bare.memory))}`)
+console.log(`Bare WebKitGTK window with the same page and bridge, started in turn with the program (median of ` +
+  `${bare.times.length}): start to loaded page ${ms(median(bare.times))}, memory ${mib(median(bare.memory))}`)
 console.log(`Start to loaded main page with the font service not answering (median of ${withoutFonts.length}): ` +
   `${Number.isFinite(median(withoutFonts)) ? ms(median(withoutFonts)) : 'not loaded within 20 s'}`)
 for (const [what, times] of Object.entries({
