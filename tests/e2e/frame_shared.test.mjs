@@ -292,6 +292,11 @@ describe('the frame\'s shared pieces in the running program', () => {
       'Explore reports': 'Not completed',
     })
 
+    // The Reports screen is still a placeholder whose anchors are empty; a step's
+    // target counts only when it is shown with a size, so they get one here.
+    await app.script(`const style = document.createElement('style')
+      style.textContent = '[data-tour-id^="reports-"] { display: block; width: 240px; height: 40px; margin: 8px 24px }'
+      document.head.appendChild(style)`)
     await app.driver.findElement(By.css('button[aria-label="Show me how to explore reports"]')).click()
     const step = async (n, title) => {
       await until(`tour step ${n}`, `const d = document.querySelector(arguments[0])
