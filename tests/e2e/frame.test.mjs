@@ -312,12 +312,15 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
     await windowButton('Maximize').click()
     await waitUntil(app, 'the button to read Restore', () => hasButton('Restore'))
     assert.equal(await maximized(), true)
-    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), await app.script('return [screen.width, screen.height]'))
+    // The page learns its new size a moment after the window manager's answer.
+    const size = () => app.script('return [innerWidth, innerHeight]')
+    const screenSize = await app.script('return [screen.width, screen.height]')
+    await waitUntil(app, 'the page to fill the screen', async () => `${await size()}` === `${screenSize}`)
 
     await windowButton('Restore').click()
     await waitUntil(app, 'the button to read Maximize', () => hasButton('Maximize'))
     assert.equal(await maximized(), false)
-    assert.deepEqual(await app.script('return [innerWidth, innerHeight]'), normal)
+    await waitUntil(app, 'the page back at its size', async () => `${await size()}` === `${normal}`)
   })
 
   test('a double click on the bar with the real pointer maximises, and another restores', async () => {
