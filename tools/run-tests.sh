@@ -22,8 +22,11 @@ fi
 # session bus of its own.
 if [[ -x build/hourwick ]]; then
   echo "== end-to-end tests"
-  dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
-    node --test --test-concurrency=1 tests/e2e/*.test.mjs || status=1
+  # The display number starts at a random place, so that test runs started at the
+  # same moment on one machine do not both take the first free one; no test may
+  # hang the run.
+  dbus-run-session -- xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" \
+    node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/*.test.mjs || status=1
 fi
 
 exit $status

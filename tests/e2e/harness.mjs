@@ -296,13 +296,21 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
   try {
     const server = `http://127.0.0.1:${port}`
     await waitFor('WebKitWebDriver', async () => (await fetch(`${server}/status`)).ok)
-    app.driver = await new Builder()
-      .usingServer(server)
-      .withCapabilities({
-        browserName: 'hourwick',
-        'webkitgtk:browserOptions': { binary, args: ['--automation'] },
-      })
-      .build()
+    // The driver waits for ever on a program that could not start (no display, a
+    // crash at start): give up after a minute with what the program printed.
+    let timer
+    app.driver = await Promise.race([
+      new Builder()
+        .usingServer(server)
+        .withCapabilities({
+          browserName: 'hourwick',
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        })
+        .build(),
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error('Timed out waiting for the program to start under WebKitWebDriver')), 60000)
+      }),
+    ]).finally(() => clearTimeout(timer))
     await app.findWindows()
     await app.use('main')
     app.helpers = descendants(app.programPid())
