@@ -1,5 +1,7 @@
 // The commands of invoices, items, payments, recurring invoices, templates and expenses.
+#include "billing/expenses.h"
 #include "billing/recurring.h"
+#include "billing/template_directory.h"
 #include "core/command.h"
 #include "model/records.h"
 

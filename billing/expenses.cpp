@@ -1,5 +1,5 @@
 // Expenses recorded against projects, and their marking once billed.
-#include "billing/recurring.h"
+#include "billing/expenses.h"
 #include "model/record.h"
 #include "sqlite/database.h"
 

@@ -1,34 +1,18 @@
-// The command functions of invoice schedules, expenses and invoice templates;
-// their rows are in billing/commands.cpp.
+// The command functions of invoice schedules and their generator; their rows
+// are in billing/commands.cpp.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "core/command.h"
 #include "model/records.h"
 
 namespace hw::billing {
 
-// Invoice schedules and their generator (recurring.cpp).
 Answer get_recurring_invoices(CommandContext& ctx);
 Answer create_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule);
 Answer update_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule);
 Answer delete_recurring_invoice(CommandContext& ctx, int64_t id);
 Answer check_recurring_invoices(CommandContext& ctx, const std::string& today);
-
-// Expenses (expenses.cpp).
-Answer get_expenses(CommandContext& ctx, std::optional<int64_t> project_id, std::optional<std::string> start_date,
-                    std::optional<std::string> end_date);
-Answer create_expense(CommandContext& ctx, const Expense& expense);
-Answer update_expense(CommandContext& ctx, const Expense& expense);
-Answer delete_expense(CommandContext& ctx, int64_t id);
-Answer get_uninvoiced_expenses(CommandContext& ctx, std::optional<int64_t> project_id,
-                               std::optional<int64_t> client_id);
-Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids);
-
-// Invoice templates (template_directory.cpp).
-Answer get_invoice_templates(CommandContext& ctx);
 
 }  // namespace hw::billing

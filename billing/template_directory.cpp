@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "billing/recurring.h"
 #include "billing/template_files.h"
 #include "sqlite/utf8.h"
 
@@ -104,7 +103,6 @@ std::vector<InvoiceTemplate> read_template_directory(const fs::path& dir) {
   return templates;
 }
 
-// Never an error: whatever cannot be read is left out. Takes no lock.
 Answer billing::get_invoice_templates(CommandContext& ctx) {
   return Answer::of(read_template_directory(ctx.data_dir() / "templates"));
 }

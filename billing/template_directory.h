@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/command.h"
 #include "model/records.h"
 
 namespace hw {
@@ -20,5 +21,12 @@ inline constexpr size_t kMaxTemplateFileBytes = 4 << 20;
 // ("Failed to parse template {path}: {text}") and passed over. A directory that
 // cannot be listed gives none.
 std::vector<InvoiceTemplate> read_template_directory(const std::filesystem::path& dir);
+
+namespace billing {
+
+// The command: the designs of data_dir/templates; never an error, takes no lock.
+Answer get_invoice_templates(CommandContext& ctx);
+
+}  // namespace billing
 
 }  // namespace hw
