@@ -1,18 +1,24 @@
 // The timer of the main window: its state, the run's selection and the
-// measured time, the snapshot that carries a run across a restart, and saving a
-// finished run. The idle and application checks, the events to the mini-timer
-// window, the sounds and the save dialog's view come with the Timer screen.
+// measured time, the snapshot that carries a run across a restart, the events
+// that keep the mini-timer window in step, the timer's sounds, the save dialog's
+// choices, and saving a finished run.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
+import { emit, invoke, listen } from '../../shell/bridge.js'
+import { errorMessage, reportError } from '../../shell/reportError.js'
 import { announce } from '../../shell/composables/useAnnouncer.js'
 import { useSettingsStore } from '../../shell/stores/settings.js'
+import { useToastStore } from '../../shell/stores/toast.js'
+import { useDesktopStore } from '../../shell/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
+import { SoundEngine } from '../sound/soundEngine.js'
+import { appTrackingMode, checkIntervalSeconds } from '../timerSettings.js'
+import { MINI_TIMER_PAUSE, MINI_TIMER_READY, MINI_TIMER_RESUME, MINI_TIMER_STOP, TIMER_SYNC } from '../timerEvents.js'
 
 export const TIMER_STATES = ['STOPPED', 'RUNNING', 'PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 const PAUSED_STATES = ['PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
-const LONG_RUN_SECONDS = 28800
+// A run longer than this asks before it is saved (exactly 8 hours does not).
+export const LONG_RUN_SECONDS = 28800
 
 // Seconds as HH:MM:SS, hours not limited.
 export function formatClock(seconds) {
@@ -31,14 +37,39 @@ export function formatRestoredTime(seconds) {
   return parts.length ? parts.join(' ') : 'less than a minute'
 }
 
-// "1 hour 5 minutes", "2 hours" or "less than a minute".
-export function formatLogged(seconds) {
+// "1 hour 5 minutes", "2 hours" or "less than a minute"; the save dialog joins
+// the two parts with " and " ("1 hour and 5 minutes").
+export function formatLogged(seconds, joiner = ' ') {
   const h = Math.floor(seconds / 3600)
   const m = Math.floor((seconds % 3600) / 60)
   const parts = []
   if (h) parts.push(`${h} ${h === 1 ? 'hour' : 'hours'}`)
   if (m) parts.push(`${m} ${m === 1 ? 'minute' : 'minutes'}`)
-  return parts.length ? parts.join(' ') : 'less than a minute'
+  return parts.length ? parts.join(joiner) : 'less than a minute'
+}
+
+// What a stop did: `saved` with the new entry's id when an entry was written,
+// `stopped` when the timer is stopped afterwards (saved, or nothing to save).
+// A stop that opened the save dialog, failed to save, or was not taken (already
+// stopped, or another stop still saving) answers neither.
+const notStopped = () => ({ saved: false, entryId: null, stopped: false })
+
+// The open timeline event of a run: none.
+export const noTimelineEvent = () => ({ id: null, exeName: '', windowTitle: '', startedAt: 0 })
+
+// The inner timing of a run, all instants in ms since the epoch: where the
+// current pause began (set exactly while paused), the finished pauses, where
+// the current idle period began, the goal and break reminders' marks, and the
+// open timeline event.
+function newRunTiming() {
+  return {
+    pausedAt: null,
+    totalPausedMs: 0,
+    idleStartedAt: null,
+    goalReachedFired: false,
+    lastBreakReminderAt: null,
+    timeline: noTimelineEvent(),
+  }
 }
 
 export const useTimerStore = defineStore('timer', () => {
@@ -51,13 +82,18 @@ export const useTimerStore = defineStore('timer', () => {
   const description = ref('')
   const billable = ref(1)
   const elapsedSeconds = ref(0)
+  const trackedApps = ref([])
+  const showIdlePrompt = ref(false)
+  const showAppPrompt = ref(false)
+  const idleDurationSeconds = ref(0)
   const showSaveDialog = ref(false)
   const saveDialogMode = ref('no-project')
   const pendingStopDuration = ref(0)
 
-  let pausedAt = null // ms since the epoch while paused
-  let totalPausedMs = 0
+  // The run's inner timing, read by nothing outside the engine.
+  const run = newRunTiming()
   let tickHandle = null
+  let checkHandle = null
   let stopping = false
 
   const isRunning = computed(() => timerState.value === 'RUNNING')
@@ -68,13 +104,57 @@ export const useTimerStore = defineStore('timer', () => {
   // Worked seconds at an instant, from the timestamps (a late tick shifts nothing).
   function workedSeconds(now) {
     if (!startTime.value) return 0
-    const pausedNow = pausedAt != null ? now - pausedAt : 0
-    return Math.max(0, Math.floor((now - startTime.value.getTime() - totalPausedMs - pausedNow) / 1000))
+    const pausedNow = run.pausedAt != null ? now - run.pausedAt : 0
+    return Math.max(0, Math.floor((now - startTime.value.getTime() - run.totalPausedMs - pausedNow) / 1000))
   }
+
+  // ---- The mini-timer window ----
+
+  // Tells every window what the timer shows; a failed send is ignored.
+  function sendSync() {
+    const payload = {
+      projectId: selectedProjectId.value,
+      timerState: timerState.value,
+      elapsedSeconds: elapsedSeconds.value,
+    }
+    emit(TIMER_SYNC, payload).catch(() => {})
+  }
+
+  // A stop asked for in the mini-timer: when it opens the save dialog, the main
+  // window comes forward, so the question never waits in a hidden window.
+  async function stopFromMiniTimer() {
+    const outcome = await stop()
+    if (showSaveDialog.value) {
+      const desktop = useDesktopStore()
+      await desktop.showWindow().catch(() => {})
+      await desktop.focusWindow().catch(() => {})
+    }
+    return outcome
+  }
+
+  function installWindowListeners() {
+    const on = (event, handler) => listen(event, () => handler()).catch(() => {})
+    on(MINI_TIMER_READY, sendSync)
+    on(MINI_TIMER_STOP, stopFromMiniTimer)
+    on(MINI_TIMER_PAUSE, pauseManual)
+    on(MINI_TIMER_RESUME, resumeFromPause)
+  }
+
+  // ---- The tick and the activity check ----
+
+  // Checks of the running timer on every tick; the goal sound and the break
+  // reminder fill them.
+  function checkDailyGoal() {}
+  function checkBreakReminder() {}
 
   function tick() {
     if (!startTime.value) return
     elapsedSeconds.value = workedSeconds(Date.now())
+    sendSync()
+    if (timerState.value === 'RUNNING') {
+      checkDailyGoal()
+      checkBreakReminder()
+    }
   }
 
   function startTick() {
@@ -86,7 +166,30 @@ export const useTimerStore = defineStore('timer', () => {
     tickHandle = null
   }
 
-  // Writes the snapshot of the running or paused timer.
+  // The periodic look at the desktop while a run is active (idle time, tracked
+  // applications, timeline).
+  async function runAppCheck() {}
+
+  // Installs the activity check at the interval set now (a change of the
+  // setting takes effect at the next run).
+  function startActivityCheck() {
+    if (checkHandle != null) return
+    checkHandle = setInterval(runAppCheck, checkIntervalSeconds(settingsStore.settings) * 1000)
+  }
+
+  function stopActivityCheck() {
+    if (checkHandle != null) clearInterval(checkHandle)
+    checkHandle = null
+  }
+
+  // Ends the open timeline event, if any, and forgets it.
+  async function closeTimelineEvent() {
+    run.timeline = noTimelineEvent()
+  }
+
+  // ---- The snapshot ----
+
+  // Writes the snapshot of the running or paused timer, keys in their fixed order.
   function saveStateBackup() {
     const snapshot = {
       timerState: timerState.value,
@@ -95,8 +198,8 @@ export const useTimerStore = defineStore('timer', () => {
       selectedTaskId: selectedTaskId.value,
       description: description.value,
       billable: billable.value,
-      totalPausedMs,
-      pausedAt,
+      totalPausedMs: run.totalPausedMs,
+      pausedAt: run.pausedAt,
     }
     return settingsStore.updateSetting('timer_state_backup', JSON.stringify(snapshot))
   }
@@ -104,6 +207,8 @@ export const useTimerStore = defineStore('timer', () => {
   function clearStateBackup() {
     return settingsStore.updateSetting('timer_state_backup', '')
   }
+
+  // ---- Selection ----
 
   function setSelection(field, value) {
     field.value = value
@@ -114,118 +219,196 @@ export const useTimerStore = defineStore('timer', () => {
   const setDescription = (text) => setSelection(description, text)
   const setBillable = (flag) => setSelection(billable, flag)
 
-  // Begins a run (only while stopped).
+  // ---- Running, pausing, resuming ----
+
+  // Begins a run (only while stopped) with whatever is selected.
   function start() {
     if (timerState.value !== 'STOPPED') return
-    startTime.value = new Date()
-    totalPausedMs = 0
-    pausedAt = null
+    const now = Date.now()
+    startTime.value = new Date(now)
+    run.totalPausedMs = 0
+    run.pausedAt = null
+    run.idleStartedAt = null
     elapsedSeconds.value = 0
     timerState.value = 'RUNNING'
+    showIdlePrompt.value = false
+    showAppPrompt.value = false
+    run.goalReachedFired = false
+    run.lastBreakReminderAt = now
+    run.timeline = noTimelineEvent()
     startTick()
+    startActivityCheck()
+    sendSync()
     announce('Timer started')
+    SoundEngine.play('timer_start')
     saveStateBackup()
   }
 
   // Pause by the user (only while running).
   function pauseManual() {
     if (timerState.value !== 'RUNNING') return
-    pausedAt = Date.now()
+    run.pausedAt = Date.now()
     timerState.value = 'PAUSED_MANUAL'
     tick()
     announce('Timer paused')
+    SoundEngine.play('timer_pause')
     saveStateBackup()
   }
 
-  // Back to running from any pause; the pause counts as paused time.
+  // Back to running from any pause; the pause counts as paused time. The tick
+  // and the activity check ran on through the pause.
   function resumeFromPause() {
-    if (pausedAt == null) return
-    totalPausedMs += Date.now() - pausedAt
-    pausedAt = null
+    if (run.pausedAt == null) return
+    run.totalPausedMs += Date.now() - run.pausedAt
+    run.pausedAt = null
+    run.idleStartedAt = null
     timerState.value = 'RUNNING'
+    showIdlePrompt.value = false
+    showAppPrompt.value = false
     tick()
     announce('Timer resumed')
+    SoundEngine.play('timer_resume')
     saveStateBackup()
   }
 
+  // ---- Stopping ----
+
   function resetRun() {
-    stopTick()
     timerState.value = 'STOPPED'
     startTime.value = null
-    pausedAt = null
-    totalPausedMs = 0
+    run.pausedAt = null
+    run.totalPausedMs = 0
+    run.idleStartedAt = null
     elapsedSeconds.value = 0
+    showIdlePrompt.value = false
+    showAppPrompt.value = false
   }
 
-  // Ends the run and saves it. A run without a project, or longer than 8 hours,
-  // waits for the save dialog instead. A run whose save fails is kept, so
-  // nothing is lost; a second stop while one saves does nothing.
-  async function stop({ confirmed = false } = {}) {
-    if (timerState.value === 'STOPPED' || stopping) return
+  // Worked seconds of a stop at `now`; with `subtractIdleTime` the run ends
+  // where the current idle period began.
+  function stopSeconds(now, subtractIdleTime) {
+    if (subtractIdleTime && run.idleStartedAt != null) {
+      return Math.max(0, Math.floor((run.idleStartedAt - startTime.value.getTime() - run.totalPausedMs) / 1000))
+    }
+    return workedSeconds(now)
+  }
+
+  function timeEntryOf(now, worked) {
+    const entry = {
+      project_id: selectedProjectId.value,
+      start_time: startTime.value.toISOString(),
+      end_time: new Date(now).toISOString(),
+      duration: worked,
+      billable: billable.value,
+    }
+    if (selectedTaskId.value != null) entry.task_id = selectedTaskId.value
+    if (description.value) entry.description = description.value
+    return entry
+  }
+
+  // The run could not be saved: it goes on as it was, with its snapshot, and
+  // the error toast offers to discard it (a later stop tries the save again).
+  function reportFailedSave(error) {
+    console.error('Failed to save time entry:', errorMessage(error))
+    useToastStore().error('Failed to save time entry', { actionLabel: 'Discard', onUndo: () => discard() })
+    startTick()
+    startActivityCheck()
+  }
+
+  // Ends the run and saves it as one time entry. A run without a project, or
+  // longer than 8 hours, opens the save dialog instead (unless `confirmed`).
+  // A run whose save fails is kept; a second stop while one saves does
+  // nothing. Answers what it did (see notStopped).
+  async function stop({ subtractIdleTime = false, confirmed = false } = {}) {
+    if (timerState.value === 'STOPPED' || stopping) return notStopped()
     const now = Date.now()
-    const worked = workedSeconds(now)
+    const worked = stopSeconds(now, subtractIdleTime)
     if (!confirmed && ((selectedProjectId.value == null && worked > 0) || worked > LONG_RUN_SECONDS)) {
       pendingStopDuration.value = worked
       saveDialogMode.value = selectedProjectId.value == null ? 'no-project' : 'long-timer'
       showSaveDialog.value = true
-      return
+      return notStopped()
     }
     stopping = true
     try {
+      stopTick()
+      stopActivityCheck()
+      await closeTimelineEvent()
+      let entryId = null
       if (selectedProjectId.value != null) {
-        const entry = {
-          project_id: selectedProjectId.value,
-          start_time: startTime.value.toISOString(),
-          end_time: new Date(now).toISOString(),
-          duration: worked,
-          billable: billable.value,
-        }
-        if (selectedTaskId.value != null) entry.task_id = selectedTaskId.value
-        if (description.value) entry.description = description.value
         try {
-          await invoke('create_time_entry', { entry })
+          entryId = Number(await invoke('create_time_entry', { entry: timeEntryOf(now, worked) }))
         } catch (error) {
-          reportError(error, 'Failed to save time entry')
-          return
+          reportFailedSave(error)
+          return notStopped()
         }
       }
       announce(`Timer stopped - ${formatLogged(worked)} logged`)
+      SoundEngine.play('timer_stop')
       resetRun()
+      sendSync()
       await clearStateBackup()
+      return { saved: entryId != null, entryId, stopped: true }
     } finally {
       stopping = false
     }
   }
 
-  // Closes the save dialog without stopping.
+  // Ends the run without saving anything. Answers whether it did.
+  async function discard() {
+    if (timerState.value === 'STOPPED' || stopping) return false
+    stopping = true
+    try {
+      stopTick()
+      stopActivityCheck()
+      await closeTimelineEvent()
+      resetRun()
+      sendSync()
+      announce('Timer stopped - entry discarded')
+      SoundEngine.play('timer_stop')
+      await clearStateBackup()
+      return true
+    } finally {
+      stopping = false
+    }
+  }
+
+  // ---- The save dialog's choices ----
+
+  // Closes the save dialog; the timer goes on as before.
   function handleSaveDialogCancel() {
     showSaveDialog.value = false
   }
 
-  // Stops without saving anything.
+  // Closes the save dialog and ends the run without saving it.
   async function handleSaveDialogDiscard() {
+    if (!showSaveDialog.value) return false
     showSaveDialog.value = false
-    resetRun()
-    announce('Timer stopped - entry discarded')
-    await clearStateBackup()
+    return discard()
   }
 
-  // Saves the run under the chosen project and description, then restores the selection.
-  async function handleSaveDialogSave(projectId, text) {
+  // "Save" of a run without a project: saves it under the chosen project and
+  // the dialog's description, then puts the selection back (no project again).
+  // "Stop & Save" of a long run: saves it as it is. The worked time is taken
+  // at this moment. Answers what the stop did.
+  async function handleSaveDialogSave(projectId = null, text = '') {
+    const longRun = saveDialogMode.value !== 'no-project'
+    if (!showSaveDialog.value || (!longRun && projectId == null)) return notStopped()
     showSaveDialog.value = false
+    if (longRun) return stop({ confirmed: true })
     const keptProject = selectedProjectId.value
     const keptDescription = description.value
-    selectedProjectId.value = projectId ?? keptProject
+    selectedProjectId.value = projectId
     description.value = text ?? ''
     try {
-      await stop({ confirmed: true })
+      return await stop({ confirmed: true })
     } finally {
-      if (timerState.value === 'STOPPED') {
-        selectedProjectId.value = keptProject
-        description.value = keptDescription
-      }
+      selectedProjectId.value = keptProject
+      description.value = keptDescription
     }
   }
+
+  // ---- Restore ----
 
   // Rebuilds a run from the snapshot in the loaded settings. Never rejects.
   async function restoreState(now = Date.now()) {
@@ -246,22 +429,42 @@ export const useTimerStore = defineStore('timer', () => {
       selectedTaskId.value = snapshot.selectedTaskId ?? null
       description.value = snapshot.description ?? ''
       billable.value = snapshot.billable ?? 1
-      totalPausedMs = Number(snapshot.totalPausedMs) || 0
+      run.totalPausedMs = Number(snapshot.totalPausedMs) || 0
       const state = snapshot.timerState
       if (state === 'RUNNING' || PAUSED_STATES.includes(state)) {
         const started = new Date(snapshot.startTime)
         if (Number.isNaN(started.getTime())) throw new Error(`Invalid start time: ${snapshot.startTime}`)
         startTime.value = started
-        pausedAt = state === 'RUNNING' ? null : (snapshot.pausedAt ?? null)
+        run.pausedAt = state === 'RUNNING' ? null : (snapshot.pausedAt ?? null)
         timerState.value = state
-        elapsedSeconds.value = workedSeconds(pausedAt ?? now)
+        elapsedSeconds.value = workedSeconds(run.pausedAt ?? now)
+        run.goalReachedFired = false
+        run.lastBreakReminderAt = null
+        restorePrompt(state, now)
         startTick()
+        startActivityCheck()
       }
       announce(`Timer restored: ${project.name}, ${formatRestoredTime(elapsedSeconds.value)}`)
     } catch (error) {
       reportError(error, 'Failed to restore timer state')
     }
   }
+
+  // An automatic pause restored from its snapshot asks its question again: an
+  // idle pause its idle prompt (the idle time running from the pause to now),
+  // a missing application its prompt in the mode that asks.
+  function restorePrompt(state, now) {
+    if (run.pausedAt == null) return
+    if (state === 'PAUSED_IDLE') {
+      run.idleStartedAt = run.pausedAt
+      idleDurationSeconds.value = Math.max(0, Math.floor((now - run.pausedAt) / 1000))
+      showIdlePrompt.value = true
+    } else if (state === 'PAUSED_APP' && appTrackingMode(settingsStore.settings) === 'prompt') {
+      showAppPrompt.value = true
+    }
+  }
+
+  installWindowListeners()
 
   return {
     timerState,
@@ -271,6 +474,10 @@ export const useTimerStore = defineStore('timer', () => {
     description,
     billable,
     elapsedSeconds,
+    trackedApps,
+    showIdlePrompt,
+    showAppPrompt,
+    idleDurationSeconds,
     showSaveDialog,
     saveDialogMode,
     pendingStopDuration,
@@ -286,6 +493,7 @@ export const useTimerStore = defineStore('timer', () => {
     pauseManual,
     resumeFromPause,
     stop,
+    discard,
     handleSaveDialogSave,
     handleSaveDialogDiscard,
     handleSaveDialogCancel,

@@ -5,6 +5,7 @@ import { useSettingsStore } from '../../shell/stores/settings.js'
 import { useToastStore } from '../../shell/stores/toast.js'
 import { useAnnouncer } from '../../shell/composables/useAnnouncer.js'
 import { formatClock, useTimerStore } from './timer.js'
+import { DEFAULT_SOUND_EVENTS, SOUND_CATALOGUE, SoundEngine } from '../sound/soundEngine.js'
 
 vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
 
@@ -123,5 +124,234 @@ describe('stopping a run', () => {
   it('formats long runs without limiting the hours', () => {
     expect(formatClock(3909)).toBe('01:05:09')
     expect(formatClock(360000)).toBe('100:00:00')
+  })
+})
+
+// The time entries and setting writes that a stop left behind.
+const saved = () => fakeBridge.argsOf('create_time_entry').map((a) => a.entry)
+const lastSnapshot = () => fakeBridge.argsOf('update_settings').at(-1)?.value
+const syncs = () =>
+  fakeBridge
+    .argsOf('plugin:event|emit')
+    .filter((a) => a.event === 'timer-sync')
+    .map((a) => a.payload)
+
+describe('what a stop does', () => {
+  it.each([
+    { name: 'exactly 8 hours saves at once', project: 7, seconds: 28800, saves: true, dialog: null },
+    { name: 'one second more asks "Long Timer"', project: 7, seconds: 28801, saves: false, dialog: 'long-timer' },
+    { name: 'no project and no time saves nothing', project: null, seconds: 0, saves: false, dialog: null },
+    { name: 'no project after 90 s asks "Save Entry"', project: null, seconds: 90, saves: false, dialog: 'no-project' },
+  ])('$name', async ({ project, seconds, saves, dialog }) => {
+    fakeBridge.answer('create_time_entry', 41)
+    timer.setProject(project)
+    timer.start()
+    vi.advanceTimersByTime(seconds * 1000)
+    const outcome = await timer.stop()
+    expect(saved().map((e) => e.duration)).toEqual(saves ? [seconds] : [])
+    expect(timer.showSaveDialog).toBe(dialog != null)
+    if (dialog) {
+      expect([timer.saveDialogMode, timer.pendingStopDuration, timer.timerState]).toEqual([dialog, seconds, 'RUNNING'])
+      expect(outcome).toEqual({ saved: false, entryId: null, stopped: false })
+    } else {
+      expect(timer.timerState).toBe('STOPPED')
+      expect(outcome).toEqual({ saved: saves, entryId: saves ? 41 : null, stopped: true })
+      expect(lastSnapshot()).toBe('')
+    }
+    if (!saves && !dialog) expect(await announced()).toBe('Timer stopped - less than a minute logged')
+  })
+
+  it('saves a run without a project under the chosen one, then selects no project again', async () => {
+    fakeBridge.answer('create_time_entry', 5)
+    timer.setDescription('Draft')
+    timer.start()
+    vi.advanceTimersByTime(90_000)
+    await timer.stop()
+    vi.advanceTimersByTime(30_000) // the dialog stood open: that time counts
+    expect(await timer.handleSaveDialogSave(7, '')).toEqual({ saved: true, entryId: 5, stopped: true })
+    expect(saved()).toEqual([
+      { project_id: 7, start_time: '2025-03-10T12:00:00.000Z', end_time: '2025-03-10T12:02:00.000Z', duration: 120, billable: 1 },
+    ])
+    expect([timer.selectedProjectId, timer.description, timer.showSaveDialog]).toEqual([null, 'Draft', false])
+  })
+
+  it('answers "Long Timer" with keep running, stop and save, or discard', async () => {
+    fakeBridge.answer('create_time_entry', 9)
+    timer.setProject(7)
+    timer.setDescription('Migration')
+    const longRun = async () => {
+      timer.start()
+      vi.advanceTimersByTime(8 * HOUR + 5 * 60_000)
+      await timer.stop()
+      expect([timer.showSaveDialog, timer.saveDialogMode]).toEqual([true, 'long-timer'])
+    }
+    await longRun()
+    timer.handleSaveDialogCancel() // Keep Running
+    expect([timer.showSaveDialog, timer.timerState]).toEqual([false, 'RUNNING'])
+    await timer.stop()
+    await timer.handleSaveDialogSave(null, '') // Stop & Save: the run's own project and description
+    expect(saved()).toMatchObject([{ project_id: 7, description: 'Migration', duration: 8 * 3600 + 5 * 60 }])
+    expect(timer.isStopped).toBe(true)
+
+    await longRun()
+    expect(await timer.handleSaveDialogDiscard()).toBe(true)
+    expect(saved()).toHaveLength(1)
+    expect([timer.timerState, timer.elapsedSeconds, lastSnapshot()]).toEqual(['STOPPED', 0, ''])
+    expect(await announced()).toBe('Timer stopped - entry discarded')
+  })
+
+  it('lets the user discard a run whose save failed, from the error toast', async () => {
+    fakeBridge.fail('create_time_entry', 'Cannot modify entries in a locked week')
+    timer.setProject(7)
+    timer.start()
+    vi.advanceTimersByTime(60_000)
+    expect(await timer.stop()).toEqual({ saved: false, entryId: null, stopped: false })
+    vi.advanceTimersByTime(3000)
+    expect([timer.timerState, timer.elapsedSeconds]).toEqual(['RUNNING', 63]) // the tick goes on
+    const toast = useToastStore()
+    const [failure] = toast.toasts
+    expect([failure.message, failure.actionLabel]).toEqual(['Failed to save time entry', 'Discard'])
+    toast.undoToast(failure.id)
+    await settle()
+    expect([timer.timerState, lastSnapshot()]).toEqual(['STOPPED', ''])
+    expect(saved()).toHaveLength(1) // the failed attempt only
+  })
+
+  it('saves up to the start of the idle period when asked to leave the idle time out', async () => {
+    fakeBridge.answer('create_time_entry', 3)
+    snapshot({ timerState: 'PAUSED_IDLE', startTime: new Date(Date.now() - HOUR).toISOString(), pausedAt: Date.now() - 20 * 60_000 })
+    await timer.restoreState()
+    vi.advanceTimersByTime(60_000)
+    await timer.stop({ subtractIdleTime: true })
+    expect(saved()).toMatchObject([{ duration: 40 * 60, end_time: '2025-03-10T12:01:00.000Z' }])
+  })
+})
+
+describe('calls in the wrong state do nothing', () => {
+  it.each([
+    ['start() while running', 'RUNNING', (t) => t.start()],
+    ['pauseManual() while paused', 'PAUSED_MANUAL', (t) => t.pauseManual()],
+    ['resumeFromPause() while running', 'RUNNING', (t) => t.resumeFromPause()],
+    ['stop() while stopped', 'STOPPED', (t) => t.stop()],
+    ['the save dialog\'s Save while it is closed', 'RUNNING', (t) => t.handleSaveDialogSave(7, 'x')],
+    ['the save dialog\'s Discard while it is closed', 'RUNNING', (t) => t.handleSaveDialogDiscard()],
+  ])('%s', async (_, state, call) => {
+    fakeBridge.answer('create_time_entry', 1)
+    timer.setProject(7)
+    if (state !== 'STOPPED') timer.start()
+    vi.advanceTimersByTime(30_000)
+    if (state === 'PAUSED_MANUAL') timer.pauseManual()
+    const before = fakeBridge.calls.length
+    const elapsed = timer.elapsedSeconds
+    await call(timer)
+    await settle()
+    expect([timer.timerState, timer.elapsedSeconds]).toEqual([state, elapsed])
+    expect(fakeBridge.calls.length).toBe(before)
+  })
+})
+
+describe('the snapshot', () => {
+  it('is written byte for byte in its key order', async () => {
+    timer.setProject(7)
+    timer.setTask(3)
+    timer.setDescription('Fix "quotes" & ü')
+    timer.setBillable(0)
+    expect(fakeBridge.argsOf('update_settings')).toEqual([]) // nothing while stopped
+    timer.start()
+    vi.advanceTimersByTime(10 * 60_000)
+    timer.pauseManual()
+    expect(lastSnapshot()).toBe(
+      '{"timerState":"PAUSED_MANUAL","startTime":"2025-03-10T12:00:00.000Z","selectedProjectId":7,' +
+        '"selectedTaskId":3,"description":"Fix \\"quotes\\" & ü","billable":0,"totalPausedMs":0,"pausedAt":1741608600000}',
+    )
+    vi.advanceTimersByTime(60_000)
+    timer.resumeFromPause()
+    expect(JSON.parse(lastSnapshot())).toMatchObject({ timerState: 'RUNNING', totalPausedMs: 60_000, pausedAt: null })
+  })
+
+  it('takes over the selection of an unknown state and stays stopped', async () => {
+    snapshot({ timerState: 'WALKING', selectedTaskId: 4, billable: 0 })
+    await timer.restoreState()
+    expect([timer.timerState, timer.selectedProjectId, timer.selectedTaskId, timer.description, timer.billable]).toEqual([
+      'STOPPED',
+      7,
+      4,
+      'Landing page',
+      0,
+    ])
+    expect(await announced()).toBe('Timer restored: Website, less than a minute')
+    vi.advanceTimersByTime(5000)
+    expect(syncs()).toEqual([])
+  })
+
+  it.each([
+    { state: 'PAUSED_IDLE', mode: 'auto', idlePrompt: true, appPrompt: false },
+    { state: 'PAUSED_APP', mode: 'prompt', idlePrompt: false, appPrompt: true },
+    { state: 'PAUSED_APP', mode: 'auto', idlePrompt: false, appPrompt: false },
+    { state: 'PAUSED_MANUAL', mode: 'prompt', idlePrompt: false, appPrompt: false },
+  ])('brings the prompt of $state back in mode $mode: $idlePrompt, $appPrompt', async ({ state, mode, idlePrompt, appPrompt }) => {
+    snapshot({ timerState: state, pausedAt: Date.now() - 10 * 60_000 })
+    useSettingsStore().settings.app_tracking_mode = mode
+    await timer.restoreState()
+    expect([timer.timerState, timer.showIdlePrompt, timer.showAppPrompt]).toEqual([state, idlePrompt, appPrompt])
+    expect(timer.idleDurationSeconds).toBe(idlePrompt ? 600 : 0)
+    expect(timer.formattedTime).toBe('01:50:00')
+  })
+})
+
+describe('the mini-timer window', () => {
+  it('is sent the state at start, every tick, pause, resume, stop and when it asks', async () => {
+    fakeBridge.answer('create_time_entry', 1)
+    fakeBridge.emitEvent('mini-timer-ready')
+    timer.setProject(7)
+    timer.start()
+    vi.advanceTimersByTime(2000)
+    timer.pauseManual()
+    timer.resumeFromPause()
+    await timer.stop()
+    const sync = (timerState, elapsedSeconds, projectId = 7) => ({ projectId, timerState, elapsedSeconds })
+    expect(syncs()).toEqual([
+      sync('STOPPED', 0, null),
+      sync('RUNNING', 0),
+      sync('RUNNING', 1),
+      sync('RUNNING', 2),
+      sync('PAUSED_MANUAL', 2),
+      sync('RUNNING', 2),
+      sync('STOPPED', 0),
+    ])
+  })
+
+  it('pauses, resumes and stops on its requests; a stop that asks brings the main window forward', async () => {
+    timer.start()
+    vi.advanceTimersByTime(90_000)
+    fakeBridge.emitEvent('mini-timer-pause')
+    expect(timer.timerState).toBe('PAUSED_MANUAL')
+    fakeBridge.emitEvent('mini-timer-resume')
+    expect(timer.timerState).toBe('RUNNING')
+    fakeBridge.emitEvent('mini-timer-stop')
+    await settle()
+    expect([timer.showSaveDialog, timer.saveDialogMode]).toEqual([true, 'no-project'])
+    expect(fakeBridge.names((n) => n.startsWith('plugin:window|'))).toEqual(['plugin:window|show', 'plugin:window|set_focus'])
+  })
+})
+
+describe('the timer sounds', () => {
+  afterEach(() => SoundEngine.updateSettings({ enabled: false, events: { ...DEFAULT_SOUND_EVENTS } }))
+
+  it('sounds start, pause, resume, stop and discard, as the switches allow', async () => {
+    SoundEngine.updateSettings({ enabled: true, events: { ...DEFAULT_SOUND_EVENTS, timer_pause: false } })
+    fakeBridge.answer('create_time_entry', 1)
+    timer.setProject(7)
+    timer.start()
+    timer.pauseManual()
+    timer.resumeFromPause()
+    await timer.stop()
+    timer.start()
+    vi.advanceTimersByTime(9 * HOUR)
+    await timer.stop()
+    await timer.handleSaveDialogDiscard()
+    const sounded = fakeBridge.argsOf('play_sound').map((a) => a.tones)
+    const { timer_start, timer_resume, timer_stop } = SOUND_CATALOGUE
+    expect(sounded).toEqual([timer_start, timer_resume, timer_stop, timer_start, timer_stop])
   })
 })

@@ -1,0 +1,133 @@
+// Helpers of the timer's end-to-end tests: seeding a snapshot, reaching the
+// page's stores, polling the page, fake helper programs first on PATH.
+import { chmodSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+
+// The seed command that stores a run's snapshot (the state as the page writes it).
+export function snapshotSeed({ state = 'RUNNING', startedMsAgo, projectId = 1, pausedMsAgo = null, description = '' }) {
+  const now = Date.now()
+  const snapshot = {
+    timerState: state,
+    startTime: new Date(now - startedMsAgo).toISOString(),
+    selectedProjectId: projectId,
+    selectedTaskId: null,
+    description,
+    billable: 1,
+    totalPausedMs: 0,
+    pausedAt: pausedMsAgo == null ? null : now - pausedMsAgo,
+  }
+  return ['update_settings', { key: 'timer_state_backup', value: JSON.stringify(snapshot) }]
+}
+
+export const projectSeed = (name, color = '#3B82F6') => [
+  'create_project',
+  { project: { name, hourly_rate: 0, color, archived: false } },
+]
+
+// Polls `check` until it answers something truthy.
+export async function until(what, check, timeoutMs = 10000, stepMs = 100) {
+  const end = Date.now() + timeoutMs
+  let last
+  for (;;) {
+    try {
+      last = await check()
+      if (last) return last
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError') throw error
+    }
+    if (Date.now() > end) throw new Error(`Timed out waiting for ${what} (last: ${JSON.stringify(last)})`)
+    await sleep(stepMs)
+  }
+}
+
+const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
+
+// Reads from the page's stores: `expression` sees store(id).
+export const fromStores = (app, expression) => app.script(`${STORE} return ${expression}`)
+
+// Runs an action of a page store, as a screen would, and answers its result.
+export async function storeAction(app, id, action, ...args) {
+  const answer = await app.asyncScript(
+    `${STORE}
+     const done = arguments[arguments.length - 1]
+     const [id, name, args] = arguments
+     Promise.resolve().then(() => store(id)[name](...args))
+       .then((value) => done({ ok: true, value: value ?? null }), (error) => done({ ok: false, error: String(error) }))`,
+    id,
+    action,
+    args,
+  )
+  if (!answer.ok) throw new Error(`${id}.${action}: ${answer.error}`)
+  return answer.value
+}
+
+// The title bar's timer block: its status text, project and time.
+export const titleBar = (app) =>
+  app.script(`const block = document.querySelector('[data-testid="timer-status"]')
+    const spans = block.querySelectorAll(':scope > span')
+    return { status: spans[1].textContent.trim(), project: spans[2].textContent.trim(), time: spans[3].textContent.trim(),
+      buttons: [...block.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')) }`)
+
+// Clicks the first button with this accessible name or text, in the current
+// window. A toast standing over the title bar's middle, or a dialog still
+// fading out, takes the click: the toasts are dismissed, as a user would, and
+// the click is tried again.
+export async function clickButton(app, name) {
+  for (let attempt = 1; ; attempt++) {
+    const button = await until(`the button "${name}"`, () =>
+      app.script(
+        `return [...document.querySelectorAll('button')].find((b) =>
+           (b.getAttribute('aria-label') === arguments[0] || b.textContent.trim() === arguments[0]) && b.offsetParent) ?? null`,
+        name,
+      ),
+    )
+    try {
+      await button.click()
+      return
+    } catch (error) {
+      if (error.name !== 'ElementClickInterceptedError' || attempt === 5) throw error
+      await app.script(`${STORE} const toast = store('toast'); toast?.toasts.forEach((t) => toast.removeToast(t.id))`)
+      await sleep(300)
+    }
+  }
+}
+
+// The texts of the toasts shown now.
+export const toasts = (app) =>
+  app.script('return [...document.querySelectorAll("[data-toast-id] > span.flex-1")].map((t) => t.textContent.trim())')
+
+// The main page's assertive announcement.
+export const announcement = (app) => app.script('return document.getElementById("announcer")?.textContent ?? ""')
+
+// The open timer save dialog's title, or null.
+export const saveDialogTitle = (app) =>
+  app.script('return document.querySelector(\'[role="alertdialog"] #timer-save-title\')?.textContent.trim() ?? null')
+
+// A folder of fake programs to put first on PATH; each script gets the folder as $FAKE_DIR.
+export function fakePrograms(programs) {
+  const dir = mkdtempSync(join(tmpdir(), 'hourwick-fakes-'))
+  for (const [name, body] of Object.entries(programs)) {
+    const path = join(dir, name)
+    writeFileSync(path, `#!/bin/sh\nFAKE_DIR='${dir}'\n${body}\n`)
+    chmodSync(path, 0o755)
+  }
+  return {
+    dir,
+    path: `${dir}:${process.env.PATH}`,
+    read: (name) => readFileSync(join(dir, name)),
+    files: (prefix) => readdirSync(dir).filter((f) => f.startsWith(prefix)).sort(),
+    write: (name, text) => writeFileSync(join(dir, name), text),
+    remove: () => rmSync(dir, { recursive: true, force: true }),
+  }
+}
+
+// The local Monday (YYYY-MM-DD) of the week of an instant.
+export function mondayOf(date) {
+  const d = new Date(date.getFullYear(), date.getMonth(), date.getDate())
+  d.setDate(d.getDate() - ((d.getDay() + 6) % 7))
+  const pad = (n) => String(n).padStart(2, '0')
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
+}
