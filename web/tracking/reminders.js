@@ -1,14 +1,11 @@
-// The end-of-day reminder and the Monday summary, checked once a minute.
+// The end-of-day reminder and the Monday summary, checked once a minute. Their
+// today, weekday and last week are the user's local ones, and the entries are
+// asked for by local dates, the days the native side files them under.
 import { useSettingsStore } from '../shell/stores/settings.js'
 import { useToastStore } from '../shell/stores/toast.js'
 import { useEntriesStore } from './stores/entries.js'
 import { localDate, localDateOffset, localTimeHM } from '../shell/dates.js'
-
-// A decimal setting; absent, unreadable or 0 gives the default.
-function hoursSetting(text, fallback) {
-  const n = parseFloat(text)
-  return Number.isFinite(n) && n !== 0 ? n : fallback
-}
+import { dailyGoalHours, weeklyGoalHours } from './timerSettings.js'
 
 async function loggedHours(startDate, endDate) {
   const entries = await useEntriesStore().entriesBetween(startDate, endDate)
@@ -33,7 +30,7 @@ export function createSummaryReminders() {
         memory.eodShownToday = today
         try {
           const logged = await loggedHours(today, today)
-          const goal = hoursSetting(settings.daily_goal_hours, 8)
+          const goal = dailyGoalHours(settings)
           if (logged < goal) {
             toast.info(
               `End of day: ${logged.toFixed(1)}h logged today, ${(goal - logged).toFixed(1)}h remaining to reach your ${goal}h goal`,
@@ -54,7 +51,7 @@ export function createSummaryReminders() {
       memory.weeklySummaryShownWeek = today
       try {
         const logged = await loggedHours(localDateOffset(now, -7), localDateOffset(now, -1))
-        const goal = hoursSetting(settings.weekly_goal_hours, 40)
+        const goal = weeklyGoalHours(settings)
         toast.info(`Weekly summary: ${logged.toFixed(1)}h logged last week (goal: ${goal}h)`)
       } catch (error) {
         console.error('Weekly summary failed:', error)

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '../shell/testing/fakeBridge.js'
-import { freshPinia, inTimeZone } from '../shell/testing/frame.js'
+import { freshPinia, inTimeZone, TIME_ZONES } from '../shell/testing/frame.js'
+import { localDateOfInstant } from '../shell/dates.js'
 import { useSettingsStore } from '../shell/stores/settings.js'
 import { useToastStore } from '../shell/stores/toast.js'
 import { createSummaryReminders } from './reminders.js'
@@ -34,6 +35,47 @@ describe('end-of-day reminder', () => {
     useSettingsStore().settings = { eod_reminder_enabled: 'true', daily_goal_hours: '7.5', eod_reminder_time: '16:00' }
     fakeBridge.answer('get_time_entries', [{ duration: 27000 }])
     await job.checkSummaryReminders(new Date(2025, 2, 10, 16))
+    expect(messages()).toEqual([])
+  })
+})
+
+// The entries command as the native side answers it: the entries whose start
+// falls on the given local days.
+function storedEntries(entries) {
+  fakeBridge.answer('get_time_entries', ({ startDate, endDate }) =>
+    entries.filter((e) => {
+      const day = localDateOfInstant(e.start_time)
+      return day >= startDate && day <= endDate
+    }),
+  )
+}
+
+describe('the reminders\' local day', () => {
+  it.each(TIME_ZONES)('in %s counts the morning of today and not the evening before', async (tz) => {
+    await inTimeZone(tz, async () => {
+      useSettingsStore().settings = { eod_reminder_enabled: 'true', eod_reminder_time: '09:00' }
+      storedEntries([
+        // 08:00 local: in Pacific/Auckland still the previous day in UTC.
+        { start_time: new Date(2025, 2, 11, 8, 0).toISOString(), duration: 1800 },
+        { start_time: new Date(2025, 2, 10, 21, 0).toISOString(), duration: 2 * 3600 },
+      ])
+      // 09:30 local: in Pacific/Auckland the UTC date is still yesterday's.
+      await job.checkSummaryReminders(new Date(2025, 2, 11, 9, 30))
+      expect(fakeBridge.argsOf('get_time_entries')).toEqual([{ startDate: '2025-03-11', endDate: '2025-03-11' }])
+      expect(messages()).toEqual(['End of day: 0.5h logged today, 7.5h remaining to reach your 8h goal'])
+    })
+  })
+
+  it('reads the reminder time as text: a one-digit hour is never reached; a failed query is not retried that day', async () => {
+    useSettingsStore().settings = { eod_reminder_enabled: 'true', eod_reminder_time: '9:00' }
+    storedEntries([])
+    await job.checkSummaryReminders(new Date(2025, 2, 11, 23, 59))
+    expect(fakeBridge.calls).toHaveLength(0)
+    useSettingsStore().settings.eod_reminder_time = '09:00'
+    fakeBridge.fail('get_time_entries', 'database is locked')
+    await job.checkSummaryReminders(new Date(2025, 2, 11, 10, 0))
+    await job.checkSummaryReminders(new Date(2025, 2, 11, 10, 1))
+    expect(fakeBridge.calls).toHaveLength(1)
     expect(messages()).toEqual([])
   })
 })

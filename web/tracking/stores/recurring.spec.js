@@ -107,7 +107,10 @@ describe('recurring check', () => {
     await store.checkRecurrences(new Date(2025, 2, 10, 10))
     const timer = useTimerStore()
     expect([timer.selectedProjectId, timer.selectedTaskId, timer.description]).toEqual([3, 5, 'Stand-up'])
-    expect(fakeBridge.names((n) => !n.startsWith('plugin:'))).toEqual(['update_recurring_last_triggered'])
+    // Besides the mark, only the timer's look-up of the project's tracked applications.
+    expect(fakeBridge.names((n) => !n.startsWith('plugin:') && n !== 'get_tracked_apps')).toEqual([
+      'update_recurring_last_triggered',
+    ])
   })
 
   it('reports a failed load with Retry when the database is busy', async () => {

@@ -3,7 +3,7 @@
 // that keep the mini-timer window in step, the timer's sounds, the save dialog's
 // choices, and saving a finished run.
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, watch } from 'vue'
 import { emit, invoke, listen } from '../../shell/bridge.js'
 import { errorMessage, reportError } from '../../shell/reportError.js'
 import { announce } from '../../shell/composables/useAnnouncer.js'
@@ -12,7 +12,16 @@ import { useToastStore } from '../../shell/stores/toast.js'
 import { useDesktopStore } from '../../shell/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { SoundEngine } from '../sound/soundEngine.js'
-import { appTrackingMode, checkIntervalSeconds } from '../timerSettings.js'
+import {
+  appTrackingMode,
+  breakIntervalMinutes,
+  checkIntervalSeconds,
+  dailyGoalHours,
+  goalsOn,
+  idleDetectionOn,
+  idleTimeoutSeconds,
+  timelineRecordingOn,
+} from '../timerSettings.js'
 import { MINI_TIMER_PAUSE, MINI_TIMER_READY, MINI_TIMER_RESUME, MINI_TIMER_STOP, TIMER_SYNC } from '../timerEvents.js'
 
 export const TIMER_STATES = ['STOPPED', 'RUNNING', 'PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
@@ -59,11 +68,12 @@ export const noTimelineEvent = () => ({ id: null, exeName: '', windowTitle: '', 
 
 // The inner timing of a run, all instants in ms since the epoch: where the
 // current pause began (set exactly while paused), the finished pauses, where
-// the current idle period began, the goal and break reminders' marks, and the
-// open timeline event.
+// the current idle period began, since when the run has been running without a
+// pause, the goal and break reminders' marks, and the open timeline event.
 function newRunTiming() {
   return {
     pausedAt: null,
+    activeSince: null,
     totalPausedMs: 0,
     idleStartedAt: null,
     goalReachedFired: false,
@@ -142,10 +152,31 @@ export const useTimerStore = defineStore('timer', () => {
 
   // ---- The tick and the activity check ----
 
-  // Checks of the running timer on every tick; the goal sound and the break
-  // reminder fill them.
-  function checkDailyGoal() {}
-  function checkBreakReminder() {}
+  // The daily goal: this run's worked time alone reaching the goal sounds and
+  // is announced, once per run.
+  function checkDailyGoal() {
+    const settings = settingsStore.settings
+    if (run.goalReachedFired || !goalsOn(settings)) return
+    if (elapsedSeconds.value / 3600 < dailyGoalHours(settings)) return
+    run.goalReachedFired = true
+    SoundEngine.play('goal_reached')
+    announce('Daily goal reached')
+  }
+
+  // The break reminder: a sound every interval of wall-clock time since the
+  // run began (pauses included); an interval below 1 minute switches it off.
+  function checkBreakReminder() {
+    const minutes = breakIntervalMinutes(settingsStore.settings)
+    if (minutes <= 0) return
+    const now = Date.now()
+    if (run.lastBreakReminderAt == null) {
+      run.lastBreakReminderAt = now
+      return
+    }
+    if (now - run.lastBreakReminderAt < minutes * 60_000) return
+    run.lastBreakReminderAt = now
+    SoundEngine.play('break_reminder')
+  }
 
   function tick() {
     if (!startTime.value) return
@@ -166,9 +197,180 @@ export const useTimerStore = defineStore('timer', () => {
     tickHandle = null
   }
 
-  // The periodic look at the desktop while a run is active (idle time, tracked
-  // applications, timeline).
-  async function runAppCheck() {}
+  // ---- The activity check ----
+
+  // The tracked applications of the selected project, fetched at every change of
+  // the project; an answer that a later change has overtaken is dropped.
+  let trackedAppsRequest = 0
+  async function fetchTrackedApps() {
+    const request = ++trackedAppsRequest
+    const projectId = selectedProjectId.value
+    if (projectId == null) {
+      trackedApps.value = []
+      return
+    }
+    try {
+      const apps = await invoke('get_tracked_apps', { projectId })
+      if (request === trackedAppsRequest) trackedApps.value = Array.isArray(apps) ? apps : []
+    } catch (error) {
+      console.error('Failed to fetch tracked apps:', errorMessage(error))
+      if (request === trackedAppsRequest) trackedApps.value = []
+    }
+  }
+  watch(selectedProjectId, () => fetchTrackedApps())
+
+  // The platform the program runs on, asked once. No timeline is recorded on
+  // Linux, whatever the setting holds.
+  let platform = null
+  async function timelineRecording() {
+    if (!timelineRecordingOn(settingsStore.settings)) return false
+    if (platform == null) {
+      try {
+        platform = String(await invoke('get_platform'))
+      } catch (error) {
+        console.error('Timeline recording failed:', errorMessage(error))
+        return false
+      }
+    }
+    return platform !== 'linux'
+  }
+
+  const lowerPath = (path) => String(path ?? '').toLowerCase()
+
+  // Whether one of the windows belongs to a tracked application (paths
+  // compared without regard to case).
+  function trackedAppVisible(windows) {
+    const tracked = new Set(trackedApps.value.map((app) => lowerPath(app.exe_path)))
+    return windows.some((w) => tracked.has(lowerPath(w.exe_path)))
+  }
+
+  // Pause for idle time, dated back to the user's last input (never before the
+  // run began or before its last pause ended, which would count a pause twice).
+  function pauseForIdle(idleSeconds) {
+    if (timerState.value !== 'RUNNING') return
+    const now = Date.now()
+    run.idleStartedAt = Math.min(now, Math.max(now - idleSeconds * 1000, run.activeSince ?? now))
+    run.pausedAt = run.idleStartedAt
+    timerState.value = 'PAUSED_IDLE'
+    idleDurationSeconds.value = idleSeconds
+    tick()
+    announce('Idle detected - timer paused')
+    SoundEngine.play('idle_alert')
+    showIdlePrompt.value = true
+    saveStateBackup()
+  }
+
+  // Pause because no tracked application is visible.
+  function pauseForApp() {
+    if (timerState.value !== 'RUNNING') return
+    run.pausedAt = Date.now()
+    timerState.value = 'PAUSED_APP'
+    tick()
+    announce('App not visible - timer paused')
+    SoundEngine.play('timer_pause')
+    if (appTrackingMode(settingsStore.settings) === 'prompt') showAppPrompt.value = true
+    saveStateBackup()
+  }
+
+  // The foreground application (the first window) as the open timeline event:
+  // a new name or title closes the open event and opens one for it.
+  async function recordTimeline(windows, sameRun) {
+    const top = windows[0]
+    const exeName = top.exe_name || ''
+    const windowTitle = top.title || ''
+    if (exeName === run.timeline.exeName && windowTitle === run.timeline.windowTitle) return
+    await closeTimelineEvent()
+    if (selectedProjectId.value == null || !sameRun()) return
+    const startedAt = Date.now()
+    let id
+    try {
+      id = await invoke('create_timeline_event', {
+        event: {
+          project_id: selectedProjectId.value,
+          exe_name: exeName || null,
+          exe_path: top.exe_path || null,
+          window_title: windowTitle || null,
+          started_at: new Date(startedAt).toISOString(),
+        },
+      })
+    } catch (error) {
+      console.error('Failed to create timeline event:', errorMessage(error))
+      return
+    }
+    run.timeline = { id, exeName, windowTitle, startedAt }
+    // The run ended while the event was being written: end the event with it.
+    if (!sameRun()) await closeTimelineEvent()
+  }
+
+  async function checkRunning(sameRun) {
+    const settings = settingsStore.settings
+    if (idleDetectionOn(settings)) {
+      try {
+        const idle = Number(await invoke('get_idle_seconds')) || 0
+        if (!sameRun()) return
+        if (idle >= idleTimeoutSeconds(settings)) {
+          pauseForIdle(idle)
+          return
+        }
+      } catch (error) {
+        console.error('Idle check failed:', errorMessage(error))
+      }
+    }
+    const timeline = await timelineRecording()
+    if (trackedApps.value.length === 0 && !timeline) return
+    let windows = null
+    try {
+      const answer = await invoke('get_visible_windows')
+      windows = Array.isArray(answer) ? answer : []
+    } catch (error) {
+      console.error('Window check failed:', errorMessage(error))
+    }
+    if (!sameRun()) return
+    if (trackedApps.value.length > 0 && windows && !trackedAppVisible(windows)) {
+      pauseForApp()
+      return
+    }
+    if (timeline && windows && windows.length > 0) {
+      try {
+        await recordTimeline(windows, sameRun)
+      } catch (error) {
+        console.error('Timeline recording failed:', errorMessage(error))
+      }
+    }
+  }
+
+  // A run paused for a missing application resumes by itself (modes "auto"
+  // and "notify") once one of its applications is visible again.
+  async function checkPausedForApp(sameRun) {
+    if (appTrackingMode(settingsStore.settings) === 'prompt') return
+    try {
+      const windows = await invoke('get_visible_windows')
+      if (!sameRun()) return
+      if (Array.isArray(windows) && trackedAppVisible(windows)) resumeFromPause()
+    } catch (error) {
+      console.error('Visibility resume check failed:', errorMessage(error))
+    }
+  }
+
+  // The periodic look at the desktop while a run is active: idle time, tracked
+  // applications, timeline. A check that finds the previous one still waiting
+  // for an answer is skipped, so two checks never act on one change.
+  let checking = false
+  async function runAppCheck() {
+    if (checking) return
+    const state = timerState.value
+    if (state !== 'RUNNING' && state !== 'PAUSED_APP') return
+    const started = startTime.value
+    // The check acts only while the run and the state it began in last.
+    const sameRun = () => startTime.value === started && timerState.value === state
+    checking = true
+    try {
+      if (state === 'RUNNING') await checkRunning(sameRun)
+      else await checkPausedForApp(sameRun)
+    } finally {
+      checking = false
+    }
+  }
 
   // Installs the activity check at the interval set now (a change of the
   // setting takes effect at the next run).
@@ -184,7 +386,19 @@ export const useTimerStore = defineStore('timer', () => {
 
   // Ends the open timeline event, if any, and forgets it.
   async function closeTimelineEvent() {
+    const open = run.timeline
     run.timeline = noTimelineEvent()
+    if (open.id == null) return
+    const now = Date.now()
+    try {
+      await invoke('update_timeline_event_ended', {
+        id: open.id,
+        endedAt: new Date(now).toISOString(),
+        duration: Math.max(0, Math.floor((now - open.startedAt) / 1000)),
+      })
+    } catch (error) {
+      console.error('Failed to close timeline event:', errorMessage(error))
+    }
   }
 
   // ---- The snapshot ----
@@ -228,6 +442,7 @@ export const useTimerStore = defineStore('timer', () => {
     startTime.value = new Date(now)
     run.totalPausedMs = 0
     run.pausedAt = null
+    run.activeSince = now
     run.idleStartedAt = null
     elapsedSeconds.value = 0
     timerState.value = 'RUNNING'
@@ -259,8 +474,10 @@ export const useTimerStore = defineStore('timer', () => {
   // and the activity check ran on through the pause.
   function resumeFromPause() {
     if (run.pausedAt == null) return
-    run.totalPausedMs += Date.now() - run.pausedAt
+    const now = Date.now()
+    run.totalPausedMs += now - run.pausedAt
     run.pausedAt = null
+    run.activeSince = now
     run.idleStartedAt = null
     timerState.value = 'RUNNING'
     showIdlePrompt.value = false
@@ -373,6 +590,33 @@ export const useTimerStore = defineStore('timer', () => {
     }
   }
 
+  // ---- The idle and application prompts' choices ----
+
+  // Back to running with the idle period (and the time the prompt stood open)
+  // counted as worked.
+  function handleIdleContinueKeep() {
+    if (timerState.value !== 'PAUSED_IDLE') return
+    run.pausedAt = null
+    run.idleStartedAt = null
+    timerState.value = 'RUNNING'
+    showIdlePrompt.value = false
+    tick()
+    announce('Timer resumed')
+    SoundEngine.play('timer_resume')
+    saveStateBackup()
+  }
+
+  // Back to running with the idle period counted as paused.
+  const handleIdleContinueSubtract = () => resumeFromPause()
+
+  // Ends the run where the idle period began.
+  const handleIdleStop = () => stop({ subtractIdleTime: true })
+
+  const handleAppContinue = () => resumeFromPause()
+
+  // Ends the run; the current pause does not count.
+  const handleAppStop = () => stop()
+
   // ---- The save dialog's choices ----
 
   // Closes the save dialog; the timer goes on as before.
@@ -436,6 +680,7 @@ export const useTimerStore = defineStore('timer', () => {
         if (Number.isNaN(started.getTime())) throw new Error(`Invalid start time: ${snapshot.startTime}`)
         startTime.value = started
         run.pausedAt = state === 'RUNNING' ? null : (snapshot.pausedAt ?? null)
+        run.activeSince = started.getTime()
         timerState.value = state
         elapsedSeconds.value = workedSeconds(run.pausedAt ?? now)
         run.goalReachedFired = false
@@ -498,5 +743,12 @@ export const useTimerStore = defineStore('timer', () => {
     handleSaveDialogDiscard,
     handleSaveDialogCancel,
     restoreState,
+    fetchTrackedApps,
+    runAppCheck,
+    handleIdleContinueKeep,
+    handleIdleContinueSubtract,
+    handleIdleStop,
+    handleAppContinue,
+    handleAppStop,
   }
 })

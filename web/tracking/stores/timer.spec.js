@@ -241,6 +241,7 @@ describe('calls in the wrong state do nothing', () => {
     if (state !== 'STOPPED') timer.start()
     vi.advanceTimersByTime(30_000)
     if (state === 'PAUSED_MANUAL') timer.pauseManual()
+    await settle() // the look-up of the project's tracked applications
     const before = fakeBridge.calls.length
     const elapsed = timer.elapsedSeconds
     await call(timer)
@@ -339,6 +340,7 @@ describe('the timer sounds', () => {
   afterEach(() => SoundEngine.updateSettings({ enabled: false, events: { ...DEFAULT_SOUND_EVENTS } }))
 
   it('sounds start, pause, resume, stop and discard, as the switches allow', async () => {
+    useSettingsStore().settings = { reminder_interval: '-1' }
     SoundEngine.updateSettings({ enabled: true, events: { ...DEFAULT_SOUND_EVENTS, timer_pause: false } })
     fakeBridge.answer('create_time_entry', 1)
     timer.setProject(7)

@@ -1,0 +1,211 @@
+// The running timer's watch in the real program: idle time read through a fake
+// gdbus, a tracked application whose process ends and comes back, and, in
+// Tokyo, the end-of-day reminder, the daily-goal sound and a timeline that
+// stays unrecorded on Linux.
+import assert from 'node:assert/strict'
+import { execFileSync, spawn } from 'node:child_process'
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { startApp } from './harness.mjs'
+import { fakePrograms, fromStores, projectSeed, sleep, snapshotSeed, storeAction, titleBar, until } from './timerPage.mjs'
+
+const MINUTE = 60_000
+const setting = (key, value) => ['update_settings', { key, value }]
+const timerState = (app) => fromStores(app, "store('timer').timerState")
+const snapshotOf = (app) => {
+  const text = app.runInvoke('get_settings').timer_state_backup
+  return text ? JSON.parse(text) : null
+}
+
+describe('idle time from the session bus', () => {
+  let app
+  let bus
+  before(async () => {
+    // Mutter's idle monitor as gdbus prints it: milliseconds since the last input.
+    bus = fakePrograms({ gdbus: 'echo "$*" >> "$FAKE_DIR/calls"\nprintf "(uint64 %s,)\\n" "$(cat "$FAKE_DIR/idle_ms")"' })
+    bus.write('idle_ms', '0')
+    app = await startApp({
+      env: { PATH: bus.path },
+      seed: [
+        projectSeed('Website'),
+        setting('idle_timeout', '1'),
+        setting('app_check_interval', '1'),
+        snapshotSeed({ startedMsAgo: 5 * MINUTE }),
+      ],
+    })
+    await until('the restored run', async () => (await timerState(app)) === 'RUNNING')
+  })
+  after(async () => {
+    await app?.stop()
+    bus?.remove()
+  })
+
+  test('an idle answer above the timeout pauses the run within the check interval', async () => {
+    // The mini-timer, shown, follows the run (a hidden page gets no animation frames to speak in).
+    assert.deepEqual(await app.invoke('open_mini_timer', {}, 'main'), { ok: true, value: null })
+    await until('a first idle query', () => bus.files('calls').length === 1)
+    await sleep(1500)
+    assert.equal(await timerState(app), 'RUNNING')
+    bus.write('idle_ms', String(2 * MINUTE))
+    await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused', 2500)
+    // The pause is dated back two minutes, to the last input.
+    const time = (await titleBar(app)).time
+    assert.match(time, /^00:0[23]:\d\d$/)
+    assert.equal(snapshotOf(app).timerState, 'PAUSED_IDLE')
+    await app.screenshot('timer-idle-paused.png')
+    await app.use('mini-timer')
+    await until('the mini-timer to announce the pause', () =>
+      app.script('return document.querySelector(\'[aria-live="assertive"]\').textContent === "Idle detected - timer paused"'),
+    )
+    await app.use('main')
+  })
+
+  test('with idle detection off nothing pauses', async () => {
+    await app.use('main')
+    await storeAction(app, 'settings', 'updateSetting', 'idle_detection', 'false')
+    await storeAction(app, 'timer', 'handleIdleContinueKeep')
+    assert.equal(await timerState(app), 'RUNNING')
+    const asked = bus.read('calls').toString().split('\n').length
+    await sleep(3000)
+    assert.equal(await timerState(app), 'RUNNING')
+    assert.equal(bus.read('calls').toString().split('\n').length, asked)
+  })
+})
+
+describe('a tracked application', () => {
+  let app
+  let folder
+  let program
+  let child = null
+  const launch = () => {
+    child = spawn(program, ['600'], { stdio: 'ignore' })
+  }
+  const end = async () => {
+    const gone = new Promise((r) => child.once('exit', r))
+    child.kill('SIGKILL')
+    await gone
+    child = null
+  }
+  before(async () => {
+    // A copy of a small program under a user's .local/bin, where applications count as visible.
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-tracked-'))
+    mkdirSync(join(folder, '.local', 'bin'), { recursive: true })
+    program = join(folder, '.local', 'bin', 'hwtracked')
+    copyFileSync('/bin/sleep', program)
+    launch()
+    app = await startApp({
+      seed: [
+        projectSeed('Website'),
+        ['add_tracked_app', { app: { project_id: 1, exe_name: 'hwtracked', exe_path: program, display_name: 'Tracked' } }],
+        setting('app_check_interval', '1'),
+        setting('app_tracking_mode', 'auto'),
+        snapshotSeed({ startedMsAgo: MINUTE }),
+      ],
+    })
+    await until('the restored run', async () => (await timerState(app)) === 'RUNNING')
+    await until('the tracked applications', () => fromStores(app, "store('timer').trackedApps.length === 1"))
+  })
+  after(async () => {
+    if (child) await end()
+    await app?.stop()
+    rmSync(folder, { recursive: true, force: true })
+  })
+
+  test('pauses when its process ends and, in mode "auto", resumes when it runs again; the entry leaves the gap out', async () => {
+    await sleep(2500)
+    assert.equal(await timerState(app), 'RUNNING')
+    await end()
+    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP', 3000)
+    assert.equal((await titleBar(app)).status, 'Timer paused')
+    assert.equal(snapshotOf(app).timerState, 'PAUSED_APP')
+    await sleep(3000)
+    launch()
+    await until('the automatic resume', async () => (await timerState(app)) === 'RUNNING', 3000)
+    const paused = snapshotOf(app).totalPausedMs
+    assert.ok(paused >= 2500 && paused < 6000, `${paused} ms paused`)
+
+    await storeAction(app, 'timer', 'stop')
+    const [entry] = app.runInvoke('get_time_entries')
+    const left = Date.parse(entry.end_time) - Date.parse(entry.start_time) - entry.duration * 1000
+    assert.ok(Math.abs(left - paused) < 1000, `${left} ms left out, ${paused} ms paused`)
+  })
+})
+
+// The local date in Tokyo of an instant, and the instant of a Tokyo wall time on it.
+const tokyoDate = (ms) => new Date(ms + 9 * 3600_000).toISOString().slice(0, 10)
+const tokyoTime = (date, hms) => new Date(`${date}T${hms}+09:00`).getTime()
+
+describe('a day in Tokyo', () => {
+  let app
+  let player
+  let started
+  before(async () => {
+    // Seed the entries at least two minutes into the local day and a minute before
+    // its end, so that the day does not change under the test.
+    for (;;) {
+      const now = Date.now()
+      const midnight = tokyoTime(tokyoDate(now), '00:00:00')
+      if (now - midnight >= 2 * MINUTE && midnight + 24 * 60 * MINUTE - now >= 3 * MINUTE) break
+      await sleep(10_000)
+    }
+    const now = Date.now()
+    const today = tokyoDate(now)
+    const iso = (ms) => new Date(ms).toISOString()
+    // One entry before 09:00 local (still the previous day in UTC), one ending a
+    // few minutes ago, and one of the previous local evening that must not count.
+    const early = tokyoTime(today, '00:01:00')
+    const recent = Math.max(early, now - 5 * MINUTE - 60_000)
+    const evening = tokyoTime(today, '00:00:00') - 2 * 3600_000
+    const entry = (start, duration) => [
+      'create_time_entry',
+      { entry: { project_id: 1, start_time: iso(start), end_time: iso(start + 60_000), duration, billable: 1 } },
+    ]
+    player = fakePrograms({ paplay: 'cat > /dev/null\necho "$*" >> "$FAKE_DIR/calls"' })
+    const onlyGoal = { timer_start: false, timer_stop: false, timer_pause: false, timer_resume: false, idle_alert: false, break_reminder: false }
+    started = Date.now()
+    app = await startApp({
+      env: { PATH: player.path, TZ: 'Asia/Tokyo' },
+      seed: [
+        projectSeed('Website'),
+        setting('eod_reminder_enabled', 'true'),
+        setting('eod_reminder_time', '00:00'),
+        setting('sound_enabled', 'true'),
+        setting('sound_events', JSON.stringify(onlyGoal)),
+        setting('timeline_recording', 'on'),
+        setting('app_check_interval', '1'),
+        snapshotSeed({ startedMsAgo: 10_000 }),
+        entry(early, 3600),
+        entry(recent, 16200),
+        entry(evening, 7200),
+      ],
+    })
+  })
+  after(async () => {
+    await app?.stop()
+    player?.remove()
+  })
+
+  const goalSounds = () => (player.files('calls').length ? player.read('calls').toString().trim().split('\n').length : 0)
+
+  test('the goal sounds once per run; a minute with timeline recording "on" writes no timeline event', async () => {
+    await until('the page start-up', () => fromStores(app, "store('timer').timerState === 'RUNNING'"))
+    await storeAction(app, 'settings', 'updateSetting', 'daily_goal_hours', '0.001')
+    await until('the goal sound of the restored run', () => goalSounds() === 1)
+    // A minute of the run, checked every second.
+    while (Date.now() - started < 65_000) await sleep(1000)
+    assert.equal(goalSounds(), 1)
+    assert.equal(await timerState(app), 'RUNNING')
+    // Timeline recording stays off on Linux, whatever is stored.
+    const events = execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), 'SELECT count(*) FROM timeline_events'])
+    assert.equal(String(events).trim(), '0')
+
+    await storeAction(app, 'timer', 'stop')
+    await storeAction(app, 'timer', 'start')
+    await until('the goal sound of the next run', () => goalSounds() === 2, 10_000)
+    await sleep(2000)
+    assert.equal(goalSounds(), 2)
+  })
+})
