@@ -1,14 +1,127 @@
-// The time entries of the page and the entry commands behind them. For now it
-// holds the two queries that the frame's jobs make: the entries of a range of
-// days (the reminders) and the search over descriptions (the global search).
+// The time entries of the page and the entry commands behind them. The list is
+// shared: whichever screen fetched last decides what `entries` holds (newest
+// first, as the commands answer). Besides the list it answers the queries that
+// keep nothing: the entries of a range of days and the search over descriptions.
 import { defineStore } from 'pinia'
+import { ref } from 'vue'
 import { invoke } from '../../shell/bridge.js'
+import { reportError } from '../../shell/reportError.js'
+
+// How many entries one page of the paged list holds.
+export const PAGE_SIZE = 50
+
+// A date filter as the commands take it: an empty text is no bound.
+const bound = (date) => (date ? date : null)
 
 export const useEntriesStore = defineStore('entries', () => {
+  const entries = ref([])
+  const loading = ref(false)
+  const total = ref(0)
+  const hasMore = ref(false)
+
+  // Replaces the list with every entry of the local days from `start` to `end`
+  // (YYYY-MM-DD, both included; empty = open). Resolves to true on success; a
+  // failure keeps the list.
+  async function fetchEntries(start, end) {
+    loading.value = true
+    try {
+      const result = await invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) })
+      entries.value = Array.isArray(result) ? result : []
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to fetch time entries', () => fetchEntries(start, end))
+      return false
+    } finally {
+      loading.value = false
+    }
+  }
+
+  // One page of the list from `offset`, with the total and whether more follow.
+  async function fetchPage(start, end, offset) {
+    const page = await invoke('get_time_entries_paginated', {
+      startDate: bound(start),
+      endDate: bound(end),
+      limit: PAGE_SIZE,
+      offset,
+    })
+    total.value = Number(page?.total ?? 0)
+    hasMore.value = Boolean(page?.has_more)
+    return Array.isArray(page?.entries) ? page.entries : []
+  }
+
+  // Replaces the list with the first page of the range. Resolves to true on success.
+  async function fetchEntriesPaginated(start, end) {
+    loading.value = true
+    try {
+      entries.value = await fetchPage(start, end, 0)
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to fetch time entries', () => fetchEntriesPaginated(start, end))
+      return false
+    } finally {
+      loading.value = false
+    }
+  }
+
+  // Appends the next page of the range after the entries held.
+  async function fetchMore(start, end) {
+    loading.value = true
+    try {
+      const more = await fetchPage(start, end, entries.value.length)
+      entries.value = [...entries.value, ...more]
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to load more entries', () => fetchMore(start, end))
+      return false
+    } finally {
+      loading.value = false
+    }
+  }
+
+  // Stores a new entry and puts it first in the list; answers its id. A failure
+  // is shown and then passed on (rejects with the error text).
+  async function createEntry(entry) {
+    try {
+      const id = Number(await invoke('create_time_entry', { entry }))
+      entries.value = [{ ...entry, id }, ...entries.value]
+      return id
+    } catch (error) {
+      reportError(error, 'Failed to create time entry')
+      throw error
+    }
+  }
+
+  // Stores a changed entry and puts it in place of the held one; answers true.
+  // A failure is shown and then passed on.
+  async function updateEntry(entry) {
+    try {
+      await invoke('update_time_entry', { entry })
+      const index = entries.value.findIndex((e) => e.id === entry.id)
+      if (index >= 0) entries.value[index] = { ...entry }
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to update time entry')
+      throw error
+    }
+  }
+
+  // Deletes an entry and drops it from the list; answers true. A failure is
+  // shown and then passed on.
+  async function deleteEntry(id) {
+    try {
+      await invoke('delete_time_entry', { id })
+      entries.value = entries.value.filter((e) => e.id !== id)
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to delete time entry')
+      throw error
+    }
+  }
+
   // The entries whose start falls on the days from `startDate` to `endDate`
   // (local YYYY-MM-DD, both included); kept nowhere. Rejects with the error text.
   async function entriesBetween(startDate, endDate) {
-    const result = await invoke('get_time_entries', { startDate, endDate })
+    const result = await invoke('get_time_entries', { startDate: bound(startDate), endDate: bound(endDate) })
     return Array.isArray(result) ? result : []
   }
 
@@ -20,5 +133,48 @@ export const useEntriesStore = defineStore('entries', () => {
     return Array.isArray(result) ? result : []
   }
 
-  return { entriesBetween, searchEntries }
+  // The bulk edits of a selection; each rejects with the error text (a locked
+  // week among the entries refuses the whole edit).
+  const bulkSetBillable = (ids, billable) => invoke('bulk_update_entries_billable', { ids, billable })
+  const bulkSetProject = (ids, projectId) => invoke('bulk_update_entries_project', { ids, projectId })
+  const bulkDelete = (ids) => invoke('bulk_delete_entries', { ids })
+
+  // Puts a project on held entries in place, after a bulk change.
+  function setProjectOfHeld(ids, projectId) {
+    const chosen = new Set(ids)
+    entries.value = entries.value.map((e) => (chosen.has(e.id) ? { ...e, project_id: projectId } : e))
+  }
+
+  // The `week_start` texts of the locked weeks. Rejects with the error text.
+  async function lockedWeeks() {
+    const locks = await invoke('get_timesheet_locks')
+    return new Set((Array.isArray(locks) ? locks : []).map((l) => l.week_start))
+  }
+
+  // Writes an export's text as UTF-8 to a path the user chose in the save
+  // dialog. Rejects with the error text.
+  async function saveExport(path, text) {
+    await invoke('save_binary_file', { path, data: Array.from(new TextEncoder().encode(text)) })
+  }
+
+  return {
+    entries,
+    loading,
+    total,
+    hasMore,
+    fetchEntries,
+    fetchEntriesPaginated,
+    fetchMore,
+    createEntry,
+    updateEntry,
+    deleteEntry,
+    entriesBetween,
+    searchEntries,
+    bulkSetBillable,
+    bulkSetProject,
+    bulkDelete,
+    setProjectOfHeld,
+    lockedWeeks,
+    saveExport,
+  }
 })

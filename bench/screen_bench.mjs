@@ -1,0 +1,146 @@
+// Measures a screen of the real program: the time from opening its route to
+// the first paint of its content, with databases of several sizes.
+//
+//   bench/screen_bench.sh ROUTE [runs]     (runs this under dbus-run-session and xvfb-run)
+//   node bench/screen_bench.mjs ROUTE [runs]
+//
+// For each size of the screen's table below, one program is started on a fresh
+// database filled by SQL; then, `runs` times, the page goes to another route
+// and back to ROUTE, and the page itself times from setting the route to the
+// animation frame after the screen's readiness check first holds (the frame
+// that paints it). The first visit (which also loads the screen's code) is
+// reported apart from the median of the later ones. A screen may add its own
+// figures (`extra`). HOURWICK_BINARY measures another build of the program.
+//
+// A screen is added as an entry of SCREENS: its sizes, the seed SQL for a size,
+// the readiness check ({ selector, count, idle }: at least `count` elements match
+// `selector` and, when given, an element matches `idle`) and optional extras.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+
+import { startApp } from '../tests/e2e/harness.mjs'
+
+const route = process.argv[2]
+const runs = Number(process.argv[3] ?? 7)
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
+}
+const ms = (x) => `${x.toFixed(1)} ms`
+
+// Local noon of today, in seconds since the epoch: generated entries go back
+// from there, ten minutes apart, so that the newest ones lie on today.
+const todayNoon = () => {
+  const d = new Date()
+  return Math.floor(new Date(d.getFullYear(), d.getMonth(), d.getDate(), 12).getTime() / 1000)
+}
+
+// 50 projects with two tasks each, five tags, and `count` entries spread over
+// the projects: every other entry has a task, every fifth a tag.
+function entriesSeed(count) {
+  const noon = todayNoon()
+  return [
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
+     INSERT INTO projects (name, color) SELECT 'Project ' || i, '#3B82F6' FROM n`,
+    `INSERT INTO tasks (project_id, name) SELECT id, 'Design ' || id FROM projects UNION ALL SELECT id, 'Build ' || id FROM projects`,
+    `INSERT INTO tags (name, color) VALUES ('urgent', '#EF4444'), ('review', '#10B981'), ('call', '#3B82F6'),
+       ('travel', '#F59E0B'), ('admin', '#8B5CF6')`,
+    `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${count - 1})
+     INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable)
+     SELECT i % 50 + 1,
+            CASE WHEN i % 2 = 0 THEN (SELECT id FROM tasks WHERE project_id = i % 50 + 1 ORDER BY id LIMIT 1) END,
+            'Work item **' || i || '** for the client',
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * 600, 'unixepoch'),
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * 600 + 1500, 'unixepoch'),
+            1500, i % 3 <> 0
+     FROM n`,
+    `INSERT INTO entry_tags (entry_id, tag_id) SELECT id, id / 5 % 5 + 1 FROM time_entries WHERE id % 5 = 0`,
+  ]
+}
+
+// Times an action in the page: from running `start` to the frame after the
+// check holds. Answers milliseconds.
+async function timeInPage(app, start, ready) {
+  const answer = await app.asyncScript(
+    `const [start, ready] = arguments
+     const done = arguments[arguments.length - 1]
+     const holds = () => document.querySelectorAll(ready.selector).length >= ready.count &&
+       (!ready.idle || document.querySelector(ready.idle) !== null)
+     const t0 = performance.now()
+     if (start.hash) location.hash = start.hash
+     if (start.click) [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === start.click).click()
+     const limit = t0 + 60000
+     const check = () => {
+       if (holds()) requestAnimationFrame(() => done(performance.now() - t0))
+       else if (performance.now() > limit) done(null)
+       else requestAnimationFrame(check)
+     }
+     requestAnimationFrame(check)`,
+    start,
+    ready,
+  )
+  if (answer == null) throw new Error(`the screen was not ready within a minute (${JSON.stringify(ready)})`)
+  return answer
+}
+
+const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
+
+// Exporting 1,000 held entries as CSV: the entries store holds them (paged in),
+// the save dialog is answered with a path, and the time runs from the click on
+// "Export CSV" to the frame after the toast "Entries exported".
+async function entriesExport(app, answersFile, folder) {
+  await app.asyncScript(
+    `${STORE}
+     const done = arguments[arguments.length - 1]
+     ;(async () => { while (store('entries').entries.length < 1000) await store('entries').fetchMore() })().then(() => done(true))`,
+  )
+  const times = []
+  for (let i = 0; i < runs; i++) {
+    writeFileSync(answersFile, `${JSON.stringify(join(folder, `export-${i}.csv`))}\n`)
+    await app.script(`${STORE} const t = store('toast'); t.toasts.forEach((x) => t.removeToast(x.id))`)
+    await new Promise((r) => setTimeout(r, 400))
+    times.push(
+      await timeInPage(app, { click: 'Export CSV' }, { selector: '[data-toast-id]', count: 1 }),
+    )
+  }
+  return [`CSV export of 1,000 held entries: median ${ms(median(times))} over ${runs} runs`]
+}
+
+const SCREENS = {
+  '/entries': {
+    sizes: [10000, 100000],
+    seed: entriesSeed,
+    away: '/clients',
+    ready: { selector: 'tbody tr[data-entry-id]', count: 50, idle: 'table[aria-busy="false"]' },
+    extra: entriesExport,
+  },
+}
+
+const screen = SCREENS[route]
+if (!screen) {
+  console.error(`No benchmark for the route ${route}; known: ${Object.keys(SCREENS).join(', ')}`)
+  process.exit(2)
+}
+
+for (const size of screen.sizes) {
+  const folder = mkdtempSync(join(tmpdir(), 'hourwick-screen-bench-'))
+  const answersFile = join(folder, 'answers')
+  writeFileSync(answersFile, '')
+  const app = await startApp({ sql: screen.seed(size), env: { HOURWICK_AUTOMATION_DIALOGS: answersFile } })
+  try {
+    const times = []
+    for (let i = 0; i <= runs; i++) {
+      await app.script('location.hash = arguments[0]', `#${screen.away}`)
+      await new Promise((r) => setTimeout(r, 800))
+      times.push(await timeInPage(app, { hash: `#${route}` }, screen.ready))
+    }
+    const [first, ...rest] = times
+    console.log(`${route} with ${size} records: first visit ${ms(first)}; median ${ms(median(rest))} over ${rest.length} visits ` +
+      `(min ${ms(Math.min(...rest))}, max ${ms(Math.max(...rest))})`)
+    if (screen.extra && size === screen.sizes[0]) for (const line of await screen.extra(app, answersFile, folder)) console.log(line)
+  } finally {
+    await app.stop()
+    rmSync(folder, { recursive: true, force: true })
+  }
+}

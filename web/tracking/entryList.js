@@ -1,0 +1,142 @@
+// Pure helpers of the entries list: the preset filter, the rows shown for a
+// filter, the duration texts and their display rounding, the week of a row,
+// the inline markdown of descriptions and the CSV text of an export. They call
+// no store; "now" is always an argument.
+import { marked } from 'marked'
+import DOMPurify from 'dompurify'
+import { localDate, localDateOfInstant } from '../shell/dates.js'
+
+// The colour of a project that cannot be found.
+export const NO_PROJECT_COLOR = '#6B7280'
+
+// The local Monday of an instant's week (a Sunday belongs to the week that
+// began six days earlier), as YYYY-MM-DD.
+export function localMonday(instant) {
+  const back = (instant.getDay() + 6) % 7
+  return localDate(new Date(instant.getFullYear(), instant.getMonth(), instant.getDate() - back))
+}
+
+// The filter the screen starts with: this week's local Monday to the local today.
+export function presetFilter(now) {
+  return { start: localMonday(now), end: localDate(now) }
+}
+
+// The week (its local Monday) of a stored start time; the text itself when it
+// cannot be read.
+export function weekOfStart(startTime) {
+  const instant = new Date(startTime)
+  return Number.isNaN(instant.getTime()) ? String(startTime) : localMonday(instant)
+}
+
+const startMs = (entry) => {
+  const ms = new Date(entry.start_time).getTime()
+  return Number.isNaN(ms) ? -Infinity : ms
+}
+
+// The held entries that the filter keeps, latest start first. The dates are
+// local days, both included (empty = open); the project is an id or null.
+export function shownEntries(entries, { start = '', end = '', projectId = null } = {}) {
+  return entries
+    .filter((entry) => {
+      if (projectId != null && entry.project_id !== projectId) return false
+      const day = localDateOfInstant(entry.start_time)
+      if (start && day < start) return false
+      if (end && day > end) return false
+      return true
+    })
+    .sort((a, b) => startMs(b) - startMs(a))
+}
+
+// "1h 5m", "2h 0m" or "45m" for a number of seconds.
+export function formatHoursMinutes(seconds) {
+  const total = Math.max(0, Math.floor(Number(seconds) || 0))
+  const hours = Math.floor(total / 3600)
+  const minutes = Math.floor((total % 3600) / 60)
+  return hours > 0 ? `${hours}h ${minutes}m` : `${minutes}m`
+}
+
+// The display rounding of the settings: { increment (minutes, 0 = off), method }.
+export function roundingOf(settings = {}) {
+  if (settings.rounding_enabled !== 'true') return { increment: 0, method: 'nearest' }
+  const increment = parseInt(settings.rounding_increment, 10)
+  return {
+    increment: Number.isNaN(increment) || increment < 0 ? 0 : increment,
+    method: settings.rounding_method || 'nearest',
+  }
+}
+
+// The seconds shown for a stored duration under a rounding (nothing is stored).
+export function roundedSeconds(seconds, { increment, method }) {
+  if (!(increment > 0)) return seconds
+  const step = increment * 60
+  const steps = seconds / step
+  if (method === 'up') return Math.ceil(steps) * step
+  if (method === 'down') return Math.floor(steps) * step
+  return Math.floor(steps + 0.5) * step
+}
+
+// What the duration cell shows: the stored duration's text and, when the
+// rounding changes it, the rounded text for the "Rounded" badge.
+export function durationCell(seconds, rounding) {
+  const rounded = roundedSeconds(seconds, rounding)
+  return { text: formatHoursMinutes(seconds), rounded: rounded !== seconds ? formatHoursMinutes(rounded) : null }
+}
+
+const MARKDOWN_TAGS = ['strong', 'em', 'code', 'a', 'br']
+const MARKDOWN_ATTRIBUTES = ['href', 'target', 'rel']
+
+// A description's inline markdown as HTML that holds only bold, italics, code,
+// links and line breaks (links only to the schemes DOMPurify admits).
+export function inlineMarkdown(text) {
+  const html = marked.parseInline(String(text ?? ''), { breaks: true, gfm: true, async: false })
+  return DOMPurify.sanitize(html, { ALLOWED_TAGS: MARKDOWN_TAGS, ALLOWED_ATTR: MARKDOWN_ATTRIBUTES })
+}
+
+// The billable value that "Toggle Billable" gives the selected entries held:
+// 0 when more than half of them are billable, else 1.
+export function billableAfterToggle(selected) {
+  const billable = selected.filter((e) => e.billable === 1).length
+  return billable > selected.length / 2 ? 0 : 1
+}
+
+// The export's column names.
+export const CSV_HEADER = ['Date', 'Project', 'Client', 'Task', 'Description', 'Duration (hours)', 'Billable', 'Tags']
+
+// One CSV value: quoted, with its quotes doubled, when it holds a comma, a
+// double quote or a line feed; otherwise as it is.
+export function csvValue(value) {
+  const text = String(value ?? '')
+  return /[",\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text
+}
+
+// The CSV text of entries, in their order: a header row and one row per entry,
+// joined by line feeds with none after the last. `lookup` answers the names:
+//   project(id) -> project or undefined, client(id) -> client or undefined,
+//   taskName(id) -> text or undefined, tagNames(entryId) -> list of texts.
+export function entriesCsv(entries, lookup) {
+  const rows = [CSV_HEADER]
+  for (const entry of entries) {
+    const project = lookup.project(entry.project_id)
+    const client = project?.client_id != null ? lookup.client(project.client_id) : undefined
+    rows.push([
+      localDateOfInstant(entry.start_time),
+      project?.name ?? 'Unknown Project',
+      client?.name ?? '',
+      entry.task_id != null ? (lookup.taskName(entry.task_id) ?? '') : '',
+      entry.description ?? '',
+      (Number(entry.duration) / 3600).toFixed(2),
+      entry.billable === 1 ? 'Yes' : 'No',
+      lookup.tagNames(entry.id).join('; '),
+    ])
+  }
+  return rows.map((row) => row.map(csvValue).join(',')).join('\n')
+}
+
+// The export's file name on the local date of `now`.
+export const csvFileName = (now) => `hourwick-entries-${localDate(now)}.csv`
+
+// The local date, hour and minute of a stored start time.
+export function localStartParts(startTime) {
+  const instant = new Date(startTime)
+  return { date: localDate(instant), hour: instant.getHours(), minute: instant.getMinutes() }
+}

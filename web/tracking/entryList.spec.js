@@ -1,0 +1,116 @@
+// The entries list's pure helpers: display rounding, the local-day filter and
+// its preset, the inline markdown, and the CSV text of an export.
+import { describe, expect, it } from 'vitest'
+import { TIME_ZONES, inTimeZone } from '@/shell/testing/frame.js'
+import {
+  billableAfterToggle,
+  csvFileName,
+  durationCell,
+  entriesCsv,
+  inlineMarkdown,
+  presetFilter,
+  roundingOf,
+  shownEntries,
+  weekOfStart,
+} from './entryList.js'
+
+describe('display rounding', () => {
+  // [settings, stored seconds, shown text, rounded text for the badge or null]
+  const on = (increment, method) => ({ rounding_enabled: 'true', rounding_increment: String(increment), rounding_method: method })
+  it.each([
+    [on(15, 'nearest'), 22 * 60, '22m', '15m'],
+    [on(15, 'nearest'), 30 * 60, '30m', null],
+    [on(15, 'nearest'), 22 * 60 + 30, '22m', '30m'], // a half rounds up
+    [on(15, 'up'), 16 * 60, '16m', '30m'],
+    [on(15, 'down'), 74 * 60, '1h 14m', '1h 0m'],
+    [{ rounding_increment: '15', rounding_method: 'up' }, 16 * 60, '16m', null], // switched off when absent
+    [{ rounding_enabled: 'true', rounding_increment: 'x' }, 16 * 60, '16m', null], // no number: off
+    [{ rounding_enabled: 'true', rounding_increment: '6' }, 10 * 60, '10m', '12m'], // method absent: nearest
+  ])('%o: %i s shows %s, badge %s', (settings, seconds, text, rounded) => {
+    expect(durationCell(seconds, roundingOf(settings))).toEqual({ text, rounded })
+  })
+})
+
+describe('the list filter by local days', () => {
+  it.each(TIME_ZONES)('in %s: a Sunday presets its Monday, and the end date keeps its whole local day', (tz) =>
+    inTimeZone(tz, () => {
+      const sunday = new Date(2024, 2, 10, 12, 0)
+      const filter = presetFilter(sunday)
+      expect(filter).toEqual({ start: '2024-03-04', end: '2024-03-10' })
+
+      const at = (id, y, mo, d, h, mi) => ({ id, project_id: 1, start_time: new Date(y, mo - 1, d, h, mi).toISOString() })
+      const entries = [
+        at(1, 2024, 3, 3, 23, 59), // the Sunday before
+        at(2, 2024, 3, 4, 0, 0), // the Monday's first minute
+        at(3, 2024, 3, 10, 23, 30), // late on the end date
+        at(4, 2024, 3, 11, 0, 10), // the next Monday
+        { ...at(5, 2024, 3, 6, 9, 0), project_id: 2 },
+      ]
+      expect(shownEntries(entries, { ...filter, projectId: null }).map((e) => e.id)).toEqual([3, 5, 2])
+      expect(shownEntries(entries, { ...filter, projectId: 2 }).map((e) => e.id)).toEqual([5])
+      expect(shownEntries(entries, {}).map((e) => e.id)).toEqual([4, 3, 5, 2, 1])
+      // The row's week for the lock mark is the local Monday too.
+      expect(entries.map((e) => weekOfStart(e.start_time))).toEqual([
+        '2024-02-26',
+        '2024-03-04',
+        '2024-03-04',
+        '2024-03-11',
+        '2024-03-04',
+      ])
+      expect(csvFileName(new Date(2024, 2, 10, 23, 59))).toBe('hourwick-entries-2024-03-10.csv')
+    }),
+  )
+})
+
+describe('Toggle Billable', () => {
+  // [billable values of the selection, the value all of them get]
+  it.each([
+    [[1, 1, 0, null], 1], // two of four: not more than half
+    [[1, 1, 1, 0], 0],
+    [[null, null], 1], // unset counts as not billable here
+    [[1], 0],
+  ])('%o -> %i', (values, expected) => {
+    expect(billableAfterToggle(values.map((billable, id) => ({ id, billable })))).toBe(expected)
+  })
+})
+
+describe('inline markdown', () => {
+  // (Script elements are left to the test in the real program: this test's DOM parses them differently.)
+  it('keeps bold, italics, code and safe links, and drops script links and other tags', () => {
+    const html = inlineMarkdown('**bold** _it_ `c` [l](javascript:alert(1)) [ok](https://a.test) <img src=x onerror=y>')
+    const host = document.createElement('span')
+    host.innerHTML = html
+    expect(host.querySelector('strong').textContent).toBe('bold')
+    expect([host.querySelector('em').textContent, host.querySelector('code').textContent]).toEqual(['it', 'c'])
+    expect(host.querySelectorAll('script, img').length).toBe(0)
+    expect([...host.querySelectorAll('a')].map((a) => a.getAttribute('href'))).toEqual([null, 'https://a.test'])
+    expect(html).not.toMatch(/javascript:|onerror/)
+  })
+})
+
+describe('the CSV export', () => {
+  it('writes the header, one row per entry in the held order, quoting only where needed, with no final line feed', () => {
+    const projects = { 1: { id: 1, name: 'Site, v2', client_id: 9 }, 2: { id: 2, name: 'Solo', client_id: null } }
+    const text = entriesCsv(
+      [
+        { id: 10, project_id: 1, task_id: 4, description: 'say "hi", x', start_time: '2024-03-05T10:00:00.000Z', duration: 5400, billable: null },
+        { id: 11, project_id: 2, task_id: null, description: null, start_time: '2024-03-04T10:00:00.000Z', duration: 60, billable: 1 },
+        { id: 12, project_id: 3, task_id: 5, description: 'two\nlines', start_time: '2024-03-04T09:00:00.000Z', duration: 3600, billable: 0 },
+      ],
+      {
+        project: (id) => projects[id],
+        client: (id) => (id === 9 ? { id: 9, name: 'Acme' } : undefined),
+        taskName: (id) => (id === 4 ? 'Design' : undefined),
+        tagNames: (id) => (id === 10 ? ['urgent', '=SUM(1)'] : []),
+      },
+    )
+    expect(text).toBe(
+      [
+        'Date,Project,Client,Task,Description,Duration (hours),Billable,Tags',
+        '2024-03-05,"Site, v2",Acme,Design,"say ""hi"", x",1.50,No,urgent; =SUM(1)',
+        '2024-03-04,Solo,,,,0.02,Yes,',
+        '2024-03-04,Unknown Project,,,"two\nlines",1.00,No,',
+      ].join('\n'),
+    )
+  })
+})

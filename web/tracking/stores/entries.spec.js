@@ -1,0 +1,112 @@
+// The entries store: paging through the list, the held list after each write,
+// and what a failed command shows and answers.
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakeBridge } from '@/shell/testing/fakeBridge.js'
+import { freshPinia, settle } from '@/shell/testing/frame.js'
+import { useToastStore } from '@/shell/stores/toast.js'
+import { useEntriesStore } from './entries.js'
+
+vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+
+const entry = (id, extra = {}) => ({
+  id,
+  project_id: 1,
+  task_id: null,
+  description: `e${id}`,
+  start_time: '2024-03-05T09:00:00.000Z',
+  end_time: '2024-03-05T10:00:00.000Z',
+  duration: 3600,
+  billable: 1,
+  ...extra,
+})
+
+// A paged list of `count` entries, answered as the native command does.
+function pagedList(count) {
+  const all = Array.from({ length: count }, (_, i) => entry(count - i))
+  fakeBridge.answer('get_time_entries_paginated', ({ limit, offset }) => ({
+    entries: all.slice(offset, offset + limit),
+    total: count,
+    has_more: offset + limit < count,
+  }))
+}
+
+const toastTexts = () => useToastStore().toasts.map((t) => [t.message, t.actionLabel])
+
+beforeEach(() => {
+  fakeBridge.reset()
+  freshPinia()
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+describe('paging', () => {
+  it('loads 50, then appends from the number held until no more follow, with the dates as given', async () => {
+    pagedList(120)
+    const store = useEntriesStore()
+    await store.fetchEntriesPaginated('2024-03-04', '')
+    expect([store.entries.length, store.total, store.hasMore]).toEqual([50, 120, true])
+    await store.fetchMore('2024-03-04', '')
+    await store.fetchMore('2024-03-04', '')
+    expect([store.entries.length, store.hasMore, store.loading]).toEqual([120, false, false])
+    expect(store.entries.map((e) => e.id).slice(48, 52)).toEqual([72, 71, 70, 69])
+    expect(fakeBridge.argsOf('get_time_entries_paginated').map((a) => [a.startDate, a.endDate, a.limit, a.offset])).toEqual([
+      ['2024-03-04', null, 50, 0],
+      ['2024-03-04', null, 50, 50],
+      ['2024-03-04', null, 50, 100],
+    ])
+  })
+})
+
+describe('writes', () => {
+  it('put a new entry first with its id, replace an edited one in place and drop a deleted one', async () => {
+    const store = useEntriesStore()
+    store.entries = [entry(1), entry(2)]
+    fakeBridge.answers({ create_time_entry: 9, update_time_entry: null, delete_time_entry: null })
+    const { id: _, ...fresh } = entry(0, { description: 'new' })
+    expect(await store.createEntry(fresh)).toBe(9)
+    expect(await store.updateEntry(entry(2, { description: 'changed' }))).toBe(true)
+    expect(await store.deleteEntry(1)).toBe(true)
+    expect(store.entries.map((e) => [e.id, e.description])).toEqual([
+      [9, 'new'],
+      [2, 'changed'],
+    ])
+  })
+})
+
+describe('a failed command', () => {
+  // [action, command, toast, arguments]: the writes show their toast and pass the error on
+  const WRITES = [
+    ['createEntry', 'create_time_entry', 'Failed to create time entry', [entry(undefined)]],
+    ['updateEntry', 'update_time_entry', 'Failed to update time entry', [entry(1, { duration: 5 })]],
+    ['deleteEntry', 'delete_time_entry', 'Failed to delete time entry', [1]],
+  ]
+  it.each(WRITES)('%s shows "%s", passes the error on and keeps the list', async (action, command, text, args) => {
+    const store = useEntriesStore()
+    store.entries = [entry(1)]
+    fakeBridge.fail(command, 'Cannot modify entries in a locked week')
+    await expect(store[action](...args)).rejects.toBe('Cannot modify entries in a locked week')
+    expect(store.entries).toEqual([entry(1)])
+    expect(toastTexts()).toEqual([[text, undefined]])
+  })
+
+  // [action, command, toast]: the loads keep the list and offer Retry for a passing failure
+  const LOADS = [
+    ['fetchEntries', 'get_time_entries', 'Failed to fetch time entries'],
+    ['fetchEntriesPaginated', 'get_time_entries_paginated', 'Failed to fetch time entries'],
+    ['fetchMore', 'get_time_entries_paginated', 'Failed to load more entries'],
+  ]
+  it.each(LOADS)('%s keeps the list and offers Retry, which loads again', async (action, command, text) => {
+    const store = useEntriesStore()
+    store.entries = [entry(1)]
+    fakeBridge.fail(command, 'database is locked')
+    expect(await store[action]('2024-03-01', '2024-03-31')).toBe(false)
+    expect([store.entries, store.loading]).toEqual([[entry(1)], false])
+    expect(toastTexts()).toEqual([[`${text}. Tap Retry to try again.`, 'Retry']])
+
+    fakeBridge.answer(command, () => (command === 'get_time_entries' ? [entry(2)] : { entries: [entry(2)], total: 2, has_more: false }))
+    const toast = useToastStore()
+    toast.undoToast(toast.toasts[0].id)
+    await settle()
+    expect(fakeBridge.argsOf(command).at(-1)).toMatchObject({ startDate: '2024-03-01', endDate: '2024-03-31' })
+    expect(store.entries.map((e) => e.id)).toEqual(action === 'fetchMore' ? [1, 2] : [2])
+  })
+})
