@@ -1,0 +1,233 @@
+// The Timesheet screen in the real program over a real database: typing hours
+// into a day, the week locks, and the rows of an empty week.
+import assert from 'node:assert/strict'
+import { createRequire } from 'node:module'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+import { mondayOf, projectSeed, sleep, until } from './timerPage.mjs'
+
+const { By, Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+const WEEK = '2024-03-04'
+const EDITOR = 'input[aria-label="Enter hours (decimal or H:MM)"]'
+const entrySeed = (projectId, start, duration) => [
+  'create_time_entry',
+  { entry: { project_id: projectId, start_time: start, end_time: start, duration, billable: 1 } },
+]
+const weeksBetween = (from, to) => Math.round((Date.parse(to) - Date.parse(from)) / (7 * 86400_000))
+
+const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
+
+// Page helpers over one running app.
+function pageOf(app) {
+  const text = (css) => app.script('return document.querySelector(arguments[0])?.textContent.trim() ?? null', css)
+  const buttonTexts = () =>
+    app.script('return [...document.querySelectorAll("main button")].filter((b) => b.offsetParent).map((b) => b.textContent.trim())')
+  // The first shown button with this text or accessible name, inside an open dialog when one is open.
+  const button = (label) =>
+    until(`the button "${label}"`, () =>
+      app.script(
+        `const scope = document.querySelector('[role="dialog"]') ?? document
+         return [...scope.querySelectorAll('button')].find((b) =>
+           (b.textContent.trim() === arguments[0] || b.getAttribute('aria-label') === arguments[0]) && b.offsetParent) ?? null`,
+        label,
+      ),
+    )
+  const cell = (project, day) => `[role="gridcell"][aria-label^="Hours for ${project} on ${day}: "]`
+  return {
+    text,
+    buttonTexts,
+    button,
+    // Clicks a button; a toast standing over it is dismissed, as a user would, and the click tried again.
+    async click(label) {
+      for (let attempt = 1; ; attempt++) {
+        try {
+          return await (await button(label)).click()
+        } catch (error) {
+          if (error.name !== 'ElementClickInterceptedError' || attempt === 5) throw error
+          await app.script(`${STORE} const toast = store('toast'); toast.toasts.forEach((t) => toast.removeToast(t.id))`)
+          await sleep(300)
+        }
+      }
+    },
+    title: () => text('[data-testid="timesheet-week-title"]'),
+    live: () => text('[data-testid="timesheet-live"]'),
+    toasts: () => app.script('return [...document.querySelectorAll("[data-toast-id] > span.flex-1")].map((t) => t.textContent.trim())'),
+    cellText: (project, day) => text(cell(project, day)),
+    rowNames: () =>
+      app.script('return [...document.querySelectorAll("tbody th[scope=row]")].map((th) => th.textContent.trim().replace(/\\s+/g, " "))'),
+    // Opens a day's cell with a click and types into its editor.
+    async typeInto(project, day, ...keys) {
+      await app.driver.findElement(By.css(cell(project, day))).click()
+      const input = await until('the cell editor', () => app.script('return document.activeElement?.matches(arguments[0]) ? document.activeElement : null', EDITOR))
+      if (keys.length) await input.sendKeys(...keys)
+    },
+    editorOpen: () => app.script('return document.querySelector(arguments[0]) !== null', EDITOR),
+    // Moves the screen to a week by its Monday: "This Week", then "Previous week" or "Next week".
+    async goToWeek(monday) {
+      const steps = weeksBetween(mondayOf(new Date()), monday)
+      await app.script(
+        `const button = (name) => [...document.querySelectorAll('button')].find((b) =>
+           b.getAttribute('aria-label') === name || b.textContent.trim() === name)
+         button('This Week').click()
+         for (let i = 0; i < arguments[1]; i++) button(arguments[0]).click()`,
+        steps < 0 ? 'Previous week' : 'Next week',
+        Math.abs(steps),
+      )
+    },
+  }
+}
+
+async function openTimesheet(app) {
+  await app.script('location.hash = "#/timesheet"')
+  await until('the timesheet', () => app.script('return document.querySelector("[data-testid=timesheet-week-title]") !== null'))
+  await sleep(400)
+}
+
+describe('typing hours into the week of 2024-03-04', () => {
+  let app
+  let page
+  const entries = () => app.runInvoke('get_time_entries')
+  before(async () => {
+    app = await startApp({
+      seed: [
+        projectSeed('Alpha'),
+        projectSeed('Beta', '#10B981'),
+        // Wednesday holds two entries of Alpha: 1800 s (the older) and 3600 s.
+        entrySeed(1, '2024-03-06T10:00:00', 1800),
+        entrySeed(1, '2024-03-06T14:00:00', 3600),
+        entrySeed(2, '2024-03-07T09:00:00', 7200),
+      ],
+    })
+    page = pageOf(app)
+    await openTimesheet(app)
+    await page.goToWeek(WEEK)
+    await until('the week', async () => (await page.title()) === 'Mar 4 - 10, 2024' && (await page.rowNames()).length === 2)
+  })
+  after(() => app?.stop())
+
+  test('"1:30" and Enter on an empty Tuesday saves 5400 s from 09:00 and says so', async () => {
+    assert.equal(await page.cellText('Alpha', 'Tuesday'), '-')
+    await page.typeInto('Alpha', 'Tuesday', '1:30', Key.ENTER)
+    await until('the saved cell', async () => (await page.cellText('Alpha', 'Tuesday')) === '1:30')
+    assert.equal(await page.live(), 'Saved 1.50 hours for Alpha on Tuesday')
+    const tuesday = entries().filter((e) => e.start_time.startsWith('2024-03-05'))
+    assert.deepEqual(tuesday.map((e) => [e.project_id, e.start_time, e.duration]), [[1, '2024-03-05T09:00:00', 5400]])
+  })
+
+  test('an invalid text, or leaving a cell unchanged, empty or filled, writes nothing', async () => {
+    const before = JSON.stringify(entries())
+    await page.typeInto('Alpha', 'Thursday', 'abc', Key.ENTER)
+    await until('the editor to close', async () => !(await page.editorOpen()))
+    assert.equal(await page.cellText('Alpha', 'Thursday'), '-')
+    await page.typeInto('Alpha', 'Friday')
+    await page.click('This Week') // leaves the empty cell
+    await page.goToWeek(WEEK)
+    await until('the week again', async () => (await page.cellText('Alpha', 'Wednesday')) === '1:30')
+    await page.typeInto('Alpha', 'Wednesday', Key.TAB)
+    await until('the editor to close', async () => !(await page.editorOpen()))
+    await sleep(500)
+    assert.equal(JSON.stringify(entries()), before)
+  })
+
+  test('a day of two entries set to 2:00 shows what is stored: 3:00', async () => {
+    await page.typeInto('Alpha', 'Wednesday', '2:00', Key.ENTER)
+    await until('the day read again', async () => (await page.cellText('Alpha', 'Wednesday')) === '3:00').catch(async (e) => {
+      throw new Error(`${e.message}: ${await page.cellText('Alpha', 'Wednesday')} ${JSON.stringify(entries())}`)
+    })
+    const wednesday = entries().filter((e) => e.start_time.startsWith('2024-03-06')).map((e) => e.duration).sort()
+    assert.deepEqual(wednesday, [3600, 7200])
+    assert.equal(await page.text('[data-testid="timesheet-grand-total"]'), '6:30')
+    await app.screenshot('timesheet-week.png')
+  })
+
+  test('a past week locks and unlocks; the current week offers neither', async () => {
+    assert.ok((await page.buttonTexts()).includes('Lock Week'))
+    await page.click('Lock Week')
+    await until('the lock question', async () => (await page.text('#timesheet-lock-title')) === 'Lock Week')
+    await page.click('Lock')
+    await until('the locked week', async () => (await page.toasts()).includes('Week locked'))
+    assert.equal(await page.text('[data-testid="timesheet-locked-badge"]'), 'Locked')
+    assert.ok((await page.buttonTexts()).includes('Unlock'))
+    assert.equal(app.runInvoke('is_week_locked', { weekStart: WEEK }), true)
+    await until('the dialog to go', () => app.script('return !document.querySelector("[data-backdrop]")'))
+    await app.script(`${STORE} const toast = store('toast'); toast.toasts.forEach((t) => toast.removeToast(t.id))`)
+    await sleep(500)
+    await app.screenshot('timesheet-locked.png')
+    await app.driver.findElement(By.css('[role="gridcell"][aria-label^="Hours for Beta on Monday"]')).click()
+    await sleep(300)
+    assert.equal(await page.editorOpen(), false)
+    assert.equal(await app.script('return document.querySelector(\'button[aria-label="Cannot add rows to a locked week"]\').disabled'), true)
+
+    await page.click('Unlock')
+    await until('the unlock question', async () => (await page.text('#timesheet-unlock-title')) === 'Unlock Week')
+    await page.click('Unlock')
+    await until('the unlocked week', async () => (await page.toasts()).includes('Week unlocked'))
+    assert.equal(app.runInvoke('is_week_locked', { weekStart: WEEK }), false)
+
+    await page.click('This Week')
+    await sleep(300)
+    const buttons = await page.buttonTexts()
+    assert.ok(!buttons.includes('Lock Week') && !buttons.includes('Unlock'), buttons.join(', '))
+  })
+})
+
+describe('rows of a week', () => {
+  let app
+  let page
+  const layout = (weekStart) => app.runInvoke('get_timesheet_rows', { weekStart }).map((r) => [r.project_id, r.sort_order])
+  before(async () => {
+    app = await startApp({
+      seed: [
+        projectSeed('Alpha'),
+        projectSeed('Beta', '#10B981'),
+        projectSeed('Gamma', '#EF4444'),
+        entrySeed(1, '2024-03-05T09:00:00', 3600),
+        ['save_timesheet_rows', { weekStart: '2024-03-04', rows: [{ project_id: 2 }, { project_id: 1 }] }],
+      ],
+    })
+    page = pageOf(app)
+    await openTimesheet(app)
+  })
+  after(() => app?.stop())
+
+  test('an empty week shows the layout of the week before with zeros and saves nothing; Add Row saves the layout', async () => {
+    await page.goToWeek('2024-03-11')
+    await until('the rows of last week', async () => (await page.rowNames()).join() === 'Beta,Alpha')
+    assert.equal(await page.cellText('Beta', 'Monday'), '-')
+    assert.deepEqual(layout('2024-03-11'), [])
+
+    await page.click('Add Row')
+    await (await app.driver.findElement(By.css('[aria-labelledby="timesheet-add-project"]'))).click()
+    const option = await until('Gamma in the list', () =>
+      app.script('return [...document.querySelectorAll(\'[role="listbox"] [role="option"]\')].find((o) => o.textContent.trim() === "Gamma") ?? null'),
+    )
+    await option.click()
+    await page.click('Add')
+    await until('the new row', async () => (await page.rowNames()).join() === 'Beta,Alpha,Gamma')
+    await until('the saved layout', () => layout('2024-03-11').length === 3)
+    assert.deepEqual(layout('2024-03-11'), [[2, 0], [1, 1], [3, 2]])
+  })
+
+  test('Copy Last Week: nothing saved says so; saved rows are copied without duplicates', async () => {
+    await page.goToWeek(WEEK)
+    await until('the week of 2024-03-04', async () => (await page.title()) === 'Mar 4 - 10, 2024')
+    await page.click('Copy Last Week')
+    await until('the answer', async () => (await page.toasts()).includes('No rows found in previous week'))
+
+    await page.goToWeek('2024-03-18')
+    await until('the rows of last week', async () => (await page.rowNames()).join() === 'Beta,Alpha,Gamma')
+    await page.click('Copy Last Week')
+    await until('the copy', async () => (await page.toasts()).includes('Copied row structure from last week'))
+    assert.equal((await page.rowNames()).join(), 'Beta,Alpha,Gamma')
+    assert.deepEqual(layout('2024-03-18'), [[2, 0], [1, 1], [3, 2]])
+  })
+
+  test('a week without rows says so and leads to the timer', async () => {
+    await page.goToWeek('2024-02-26')
+    await until('the empty week', async () => (await page.text('.empty-state h2')) === 'No timesheet data for this week')
+    assert.equal(await page.text('.empty-state a'), 'Go to Timer')
+  })
+})
