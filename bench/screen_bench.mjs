@@ -107,7 +107,36 @@ async function entriesExport(app, answersFile, folder) {
   return [`CSV export of 1,000 held entries: median ${ms(median(times))} over ${runs} runs`]
 }
 
+// 50 projects with two tasks each and `count` entries spread evenly over the
+// three years before today's noon (the newest on today, so the week shown at
+// start holds entries): every other entry has a task.
+function timesheetSeed(count) {
+  const noon = todayNoon()
+  const step = Math.floor((3 * 365 * 86400) / count)
+  return [
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
+     INSERT INTO projects (name, color) SELECT 'Project ' || i, '#3B82F6' FROM n`,
+    `INSERT INTO tasks (project_id, name) SELECT id, 'Design ' || id FROM projects UNION ALL SELECT id, 'Build ' || id FROM projects`,
+    `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${count - 1})
+     INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable)
+     SELECT i % 50 + 1,
+            CASE WHEN i % 2 = 0 THEN (SELECT id FROM tasks WHERE project_id = i % 50 + 1 ORDER BY id LIMIT 1) END,
+            'Work item ' || i,
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * ${step}, 'unixepoch'),
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * ${step} + 1500, 'unixepoch'),
+            1500, 1
+     FROM n`,
+  ]
+}
+
 const SCREENS = {
+  '/timesheet': {
+    sizes: [10000, 100000],
+    seed: timesheetSeed,
+    away: '/clients',
+    // The filled grid: at least one row of seven day cells.
+    ready: { selector: 'tbody [role="gridcell"]', count: 7 },
+  },
   '/entries': {
     sizes: [10000, 100000],
     seed: entriesSeed,
