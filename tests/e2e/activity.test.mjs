@@ -194,6 +194,7 @@ describe('a day in Tokyo', () => {
     await until('the page start-up', () => fromStores(app, "store('timer').timerState === 'RUNNING'"))
     await storeAction(app, 'settings', 'updateSetting', 'daily_goal_hours', '0.001')
     await until('the goal sound of the restored run', () => goalSounds() === 1)
+    await sleep(3000)
     // A minute of the run, checked every second.
     while (Date.now() - started < 65_000) await sleep(1000)
     assert.equal(goalSounds(), 1)

@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { mondayOf, projectSeed, sleep, until } from './timerPage.mjs'
+import { projectSeed, sleep, until } from './timerPage.mjs'
 
 const { By, Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -16,7 +16,6 @@ const entrySeed = (projectId, start, duration) => [
   'create_time_entry',
   { entry: { project_id: projectId, start_time: start, end_time: start, duration, billable: 1 } },
 ]
-const weeksBetween = (from, to) => Math.round((Date.parse(to) - Date.parse(from)) / (7 * 86400_000))
 
 const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
 
@@ -65,16 +64,18 @@ function pageOf(app) {
       if (keys.length) await input.sendKeys(...keys)
     },
     editorOpen: () => app.script('return document.querySelector(arguments[0]) !== null', EDITOR),
-    // Moves the screen to a week by its Monday: "This Week", then "Previous week" or "Next week".
+    // Moves the screen to a week by its Monday: "This Week", then "Previous week" or
+    // "Next week" as many times as the page's own (local) week lies away from it.
     async goToWeek(monday) {
-      const steps = weeksBetween(mondayOf(new Date()), monday)
       await app.script(
         `const button = (name) => [...document.querySelectorAll('button')].find((b) =>
            b.getAttribute('aria-label') === name || b.textContent.trim() === name)
+         const d = new Date()
+         const thisMonday = Date.UTC(d.getFullYear(), d.getMonth(), d.getDate() - ((d.getDay() + 6) % 7))
+         const steps = Math.round((Date.parse(arguments[0] + 'T00:00:00Z') - thisMonday) / (7 * 86400000))
          button('This Week').click()
-         for (let i = 0; i < arguments[1]; i++) button(arguments[0]).click()`,
-        steps < 0 ? 'Previous week' : 'Next week',
-        Math.abs(steps),
+         for (let i = 0; i < Math.abs(steps); i++) button(steps < 0 ? 'Previous week' : 'Next week').click()`,
+        monday,
       )
     },
   }
