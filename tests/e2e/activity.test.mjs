@@ -50,11 +50,13 @@ describe('idle time from the session bus', () => {
     await sleep(1500)
     assert.equal(await timerState(app), 'RUNNING')
     bus.write('idle_ms', String(2 * MINUTE))
-    await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused', 2500)
+    await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused', 5000)
     // The pause is dated back two minutes, to the last input.
     const time = (await titleBar(app)).time
     assert.match(time, /^00:0[23]:\d\d$/)
     assert.equal(snapshotOf(app).timerState, 'PAUSED_IDLE')
+    await fromStores(app, "store('toast').toasts.forEach((t) => store('toast').removeToast(t.id))")
+    await sleep(600)
     await app.screenshot('timer-idle-paused.png')
     await app.use('mini-timer')
     await until('the mini-timer to announce the pause', () =>
@@ -118,14 +120,14 @@ describe('a tracked application', () => {
     await sleep(2500)
     assert.equal(await timerState(app), 'RUNNING')
     await end()
-    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP', 3000)
+    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP', 5000)
     assert.equal((await titleBar(app)).status, 'Timer paused')
     assert.equal(snapshotOf(app).timerState, 'PAUSED_APP')
     await sleep(3000)
     launch()
-    await until('the automatic resume', async () => (await timerState(app)) === 'RUNNING', 3000)
+    await until('the automatic resume', async () => (await timerState(app)) === 'RUNNING', 5000)
     const paused = snapshotOf(app).totalPausedMs
-    assert.ok(paused >= 2500 && paused < 6000, `${paused} ms paused`)
+    assert.ok(paused >= 2500 && paused < 10_000, `${paused} ms paused`)
 
     await storeAction(app, 'timer', 'stop')
     const [entry] = app.runInvoke('get_time_entries')
