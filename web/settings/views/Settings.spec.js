@@ -170,6 +170,24 @@ describe('Settings screen', () => {
     expect(writes()).toEqual([['persistent_notifications', 'true']])
   })
 
+  it('the checklist switch dismisses and restores the checklist, and Reset opens every step again', async () => {
+    wrapper = await openSettings({ onboarding_checklist: '{"dismissed":false,"items":{"create_client":{"completed":true}}}' })
+    const stored = () => JSON.parse(writes().at(-1)[1])
+    const checklist = () => wrapper.find('button[role="switch"][aria-label="Getting Started checklist"]')
+    expect(checklist().attributes('aria-checked')).toBe('true')
+    await checklist().trigger('click')
+    await settle()
+    expect(stored().dismissed).toBe(true)
+    expect(checklist().attributes('aria-checked')).toBe('false')
+    await checklist().trigger('click')
+    await settle()
+    expect(stored().dismissed).toBe(false)
+    await button(wrapper, 'Reset getting started checklist progress').trigger('click')
+    await settle()
+    expect(stored().items.create_client.completed).toBe(false)
+    expect(writes().map(([key]) => key)).toEqual(['onboarding_checklist', 'onboarding_checklist', 'onboarding_checklist'])
+  })
+
   it('on Linux the timeline switch is off and disabled whatever is stored, with its note, and writes nothing', async () => {
     wrapper = await openSettings({ timeline_recording: 'on' })
     await showTab(wrapper, 'Timer')
