@@ -4,7 +4,7 @@
 // native side's answer on as it is (a rejection with its error text): the
 // callers decide what a failure means for them.
 import { defineStore } from 'pinia'
-import { dialog, getCurrentWindow, globalShortcut, invoke } from '../bridge.js'
+import { dialog, fs, getCurrentWindow, globalShortcut, invoke } from '../bridge.js'
 
 export const useDesktopStore = defineStore('desktop', () => {
   const win = () => getCurrentWindow()
@@ -23,6 +23,8 @@ export const useDesktopStore = defineStore('desktop', () => {
     onCloseRequested: (handler) => win().onCloseRequested(handler),
     // Ends the whole program.
     quit: () => invoke('quit_app'),
+    // The operating system's name ("linux" here).
+    getPlatform: () => invoke('get_platform'),
 
     // ---- Global shortcuts ----
     // The handler receives { shortcut, id, state } with state "Pressed" or "Released".
@@ -34,5 +36,7 @@ export const useDesktopStore = defineStore('desktop', () => {
     openFileDialog: (options = {}) => dialog.open(options),
     saveFileDialog: (options = {}) => dialog.save(options),
     showMessage: (message, options = {}) => dialog.message(message, options),
+    // The bytes (a Uint8Array) of a file chosen in an open dialog during this run.
+    readFileBytes: (path) => fs.readFile(path),
   }
 })

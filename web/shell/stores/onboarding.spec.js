@@ -6,6 +6,7 @@ import { parseOnboardingState, serializeOnboardingState, useOnboardingStore } fr
 import { useSettingsStore } from './settings.js'
 import { useToastStore } from './toast.js'
 import { useTourStore } from './tour.js'
+import { tours } from '../tours.js'
 import GettingStartedChecklist from '../components/GettingStartedChecklist.vue'
 
 vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
@@ -141,11 +142,16 @@ describe('the Getting Started card', () => {
     expect(wrapper.get('button[aria-controls="checklist-body"]').attributes('aria-expanded')).toBe('false')
   })
 
-  it('"Show me" opens the screen and starts its tour 400 ms later', async () => {
+  it('"Show me" opens the screen and starts its tour 400 ms later, once a target of the tour shows', async () => {
     const { wrapper, router } = await mountCard()
     const tour = useTourStore()
     await router.push('/timer')
     await router.push('/')
+    // The screen's first target, drawn with a size.
+    const target = document.createElement('div')
+    target.dataset.tourId = tours.timer.steps[0].target.match(/data-tour-id="([^"]+)"/)[1]
+    target.getBoundingClientRect = () => ({ left: 0, top: 0, right: 100, bottom: 30, width: 100, height: 30 })
+    document.body.appendChild(target)
     await wrapper.get('[aria-label="Show me how to track your first time entry"]').trigger('click')
     await flushPromises()
     await settle()
@@ -153,6 +159,20 @@ describe('the Getting Started card', () => {
     vi.advanceTimersByTime(399)
     expect(tour.isActive).toBe(false)
     vi.advanceTimersByTime(1)
+    expect(tour.activeTourId).toBe('timer')
+    target.remove()
+  })
+
+  it('"Show me" on a screen drawn late waits for it, and starts the tour after 3 s at the latest', async () => {
+    const { wrapper, router } = await mountCard()
+    const tour = useTourStore()
+    await wrapper.get('[aria-label="Show me how to track your first time entry"]').trigger('click')
+    await flushPromises()
+    await settle()
+    expect(router.currentRoute.value.path).toBe('/timer')
+    vi.advanceTimersByTime(2900)
+    expect(tour.isActive).toBe(false)
+    vi.advanceTimersByTime(200)
     expect(tour.activeTourId).toBe('timer')
   })
 

@@ -12,6 +12,17 @@ export const SOUND_EVENT_KEYS = [
   'break_reminder',
 ]
 
+// The events' names as the Settings screen lists them.
+export const SOUND_EVENT_LABELS = Object.freeze({
+  timer_start: 'Timer start',
+  timer_stop: 'Timer stop',
+  timer_pause: 'Pause',
+  timer_resume: 'Resume',
+  idle_alert: 'Idle alert',
+  goal_reached: 'Goal reached',
+  break_reminder: 'Break reminder',
+})
+
 export const DEFAULT_SOUND_EVENTS = Object.freeze(Object.fromEntries(SOUND_EVENT_KEYS.map((k) => [k, true])))
 
 export const SOUND_CATALOGUE = {

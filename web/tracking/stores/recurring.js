@@ -27,6 +27,7 @@ export const useRecurringStore = defineStore('recurring', () => {
   const entries = ref([])
   const pendingPrompt = ref(null)
   const snoozedUntil = new Map() // entry id -> ms since the epoch
+  let checking = false
 
   // Replaces the list with every recurring entry; resolves to true on success.
   async function fetchEntries() {
@@ -39,6 +40,44 @@ export const useRecurringStore = defineStore('recurring', () => {
       return false
     }
   }
+
+  // Stores a new recurring entry and reloads the list; answers its id. A
+  // failure is reported and passed on.
+  async function createEntry(entry) {
+    try {
+      const id = await invoke('create_recurring_entry', { entry })
+      await fetchEntries()
+      return id
+    } catch (error) {
+      reportError(error, 'Failed to create recurring entry')
+      throw error
+    }
+  }
+
+  // Stores a changed recurring entry and reloads the list; a failure is reported and passed on.
+  async function updateEntry(entry) {
+    try {
+      await invoke('update_recurring_entry', { entry })
+      await fetchEntries()
+    } catch (error) {
+      reportError(error, 'Failed to update recurring entry')
+      throw error
+    }
+  }
+
+  // Deletes a recurring entry and reloads the list; a failure is reported and passed on.
+  async function deleteEntry(id) {
+    try {
+      await invoke('delete_recurring_entry', { id })
+      await fetchEntries()
+    } catch (error) {
+      reportError(error, 'Failed to delete recurring entry')
+      throw error
+    }
+  }
+
+  // Switches an entry off when it is on (1), and on otherwise (0 or none).
+  const toggleEnabled = (entry) => updateEntry({ ...entry, enabled: entry.enabled === 1 ? 0 : 1 })
 
   // The time entry of a recurring entry on the local day of `now`.
   function buildTimeEntry(entry, now) {
@@ -96,8 +135,20 @@ export const useRecurringStore = defineStore('recurring', () => {
     }
   }
 
-  // Fires every enabled entry that falls due now and has not fired today. Never rejects.
+  // Fires every enabled entry that falls due now and has not fired today. A
+  // check asked for while one runs does nothing: a slow command would
+  // otherwise let two checks fire the same entry twice. Never rejects.
   async function checkRecurrences(now = new Date()) {
+    if (checking) return
+    checking = true
+    try {
+      await runCheck(now)
+    } finally {
+      checking = false
+    }
+  }
+
+  async function runCheck(now) {
     if (!entries.value.length) return
     const today = localDate(now)
     const hm = localTimeHM(now)
@@ -146,5 +197,17 @@ export const useRecurringStore = defineStore('recurring', () => {
     if (entry) await markTriggered(entry, now)
   }
 
-  return { entries, pendingPrompt, fetchEntries, checkRecurrences, confirmPrompt, snoozePrompt, skipPrompt }
+  return {
+    entries,
+    pendingPrompt,
+    fetchEntries,
+    createEntry,
+    updateEntry,
+    deleteEntry,
+    toggleEnabled,
+    checkRecurrences,
+    confirmPrompt,
+    snoozePrompt,
+    skipPrompt,
+  }
 })

@@ -119,3 +119,57 @@ describe('recurring check', () => {
     expect(useToastStore().toasts[0].message).toBe('Failed to fetch recurring entries. Tap Retry to try again.')
   })
 })
+
+describe('recurring check guard', () => {
+  it('a check asked for while one waits for a command does nothing; the next one after it runs', async () => {
+    let release
+    fakeBridge.answer('create_time_entry', () => new Promise((resolve) => (release = () => resolve(42))))
+    store.entries = [entry()]
+    const first = store.checkRecurrences(new Date(2025, 2, 10, 10))
+    await vi.waitFor(() => expect(release).toBeTypeOf('function'))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 1))
+    expect(fakeBridge.names()).toEqual(['create_time_entry'])
+    release()
+    await first
+    expect(fakeBridge.names()).toEqual(['create_time_entry', 'update_recurring_last_triggered'])
+
+    // The guard is lifted: a new entry falls due at the next check.
+    fakeBridge.answer('create_time_entry', 43)
+    store.entries.push(entry({ id: 2, time_of_day: '10:00' }))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 2))
+    expect(fakeBridge.names((n) => n === 'create_time_entry')).toHaveLength(2)
+  })
+})
+
+describe('recurring entry editing', () => {
+  beforeEach(() => {
+    fakeBridge.answers({ update_recurring_entry: null, create_recurring_entry: 7, delete_recurring_entry: null, get_recurring_entries: [] })
+  })
+
+  it.each([
+    [1, 0],
+    [0, 1],
+    [null, 1],
+  ])('toggleEnabled turns %s into %s and reloads', async (enabled, stored) => {
+    await store.toggleEnabled(entry({ enabled }))
+    expect(fakeBridge.argsOf('update_recurring_entry')[0].entry.enabled).toBe(stored)
+    expect(fakeBridge.names()).toEqual(['update_recurring_entry', 'get_recurring_entries'])
+  })
+
+  it.each([
+    ['createEntry', 'create_recurring_entry', () => store.createEntry(entry({ id: undefined })), 'Failed to create recurring entry'],
+    ['updateEntry', 'update_recurring_entry', () => store.updateEntry(entry()), 'Failed to update recurring entry'],
+    ['deleteEntry', 'delete_recurring_entry', () => store.deleteEntry(1), 'Failed to delete recurring entry'],
+  ])('%s reports a failure and passes it on, without reloading', async (_name, command, run, text) => {
+    fakeBridge.fail(command, 'database is locked')
+    await expect(run()).rejects.toBe('database is locked')
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual([text])
+    expect(fakeBridge.names()).toEqual([command])
+  })
+
+  it('createEntry answers the new id after reloading the list', async () => {
+    fakeBridge.answer('get_recurring_entries', [entry({ id: 7 })])
+    expect(await store.createEntry(entry({ id: undefined }))).toBe(7)
+    expect(store.entries.map((e) => e.id)).toEqual([7])
+  })
+})

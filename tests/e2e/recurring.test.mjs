@@ -1,0 +1,285 @@
+// Recurring entries and the quick entry dialog in the real program: entries
+// created, asked about or pre-filled at start-up and at the minute's check;
+// the editor on the Settings screen; the quick entry opened by its global
+// shortcut over a hidden window.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { createRequire } from 'node:module'
+import { join } from 'node:path'
+import { describe, test } from 'node:test'
+
+import { repoRoot, startApp, startFakeTray } from './harness.mjs'
+import { clickButton, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, toasts, until } from './timerPage.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+const value = (answer) => {
+  assert.equal(answer.ok, true, answer.error)
+  return answer.value
+}
+
+const recurringSeed = (fields) => [
+  'create_recurring_entry',
+  { entry: { project_id: 1, duration: 1800, recurrence_rule: 'daily', time_of_day: '00:00', mode: 'auto_create', ...fields } },
+]
+
+const timeEntries = async (app) => value(await app.invoke('get_time_entries', { startDate: null, endDate: null }))
+const recurringEntries = async (app) => value(await app.invoke('get_recurring_entries'))
+
+// Local date and time of an instant, as the page (in the program's time zone) reads it.
+const localParts = (app, iso) =>
+  app.script(
+    `const d = new Date(arguments[0]); const p = (n) => String(n).padStart(2, '0')
+     return d.getFullYear() + '-' + p(d.getMonth() + 1) + '-' + p(d.getDate()) + ' ' + p(d.getHours()) + ':' + p(d.getMinutes())`,
+    iso,
+  )
+const pageToday = (app) =>
+  app.script("const d = new Date(); const p = (n) => String(n).padStart(2, '0'); return d.getFullYear() + '-' + p(d.getMonth() + 1) + '-' + p(d.getDate())")
+
+// Waits for a toast with this text (toasts go after a few seconds: polled often).
+const toastShown = (app, text, timeoutMs = 10000) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text), timeoutMs, 50)
+
+// Waits for dialogs to finish coming in (on a busy machine frames come slowly).
+const settledDialogs = (app) =>
+  until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'), 10000)
+
+const promptTitle = (app) => app.script('return document.getElementById("recurring-prompt-title")?.textContent.trim() ?? null')
+
+describe('recurring entries at start-up', () => {
+  for (const tz of [null, 'Asia/Tokyo']) {
+    test(`a daily automatic entry at 00:00 is created once per local day (${tz ?? 'test time zone'})`, async () => {
+      const app = await startApp({ env: tz ? { TZ: tz } : {}, seed: [projectSeed('Stand-up'), recurringSeed({})] })
+      try {
+        await toastShown(app, 'Recurring entry created', 60000)
+        const [entry] = await timeEntries(app)
+        const today = await pageToday(app)
+        assert.equal(await localParts(app, entry.start_time), `${today} 00:00`)
+        assert.equal(await localParts(app, entry.end_time), `${today} 00:30`)
+        assert.equal(entry.duration, 1800)
+        const [recurring] = await recurringEntries(app)
+        assert.equal(await localParts(app, recurring.last_triggered).then((t) => t.slice(0, 10)), today)
+
+        // The page starts again the same day: nothing more is created.
+        await app.script('location.reload()')
+        await until('the page again', () => app.script('return Boolean(window.__hourwickBridge) && document.readyState === "complete"'))
+        await until('the entries loaded', () => fromStores(app, "store('recurring')?.entries.length === 1"))
+        await sleep(2000)
+        assert.equal((await timeEntries(app)).length, 1)
+      } finally {
+        await app.stop()
+      }
+    })
+  }
+
+  test('a prompt asks; Create Entry in a locked week fails and asks again within a minute; Skip marks it without an entry', async () => {
+    const weekStart = mondayOf(new Date())
+    const app = await startApp({
+      seed: [projectSeed('Reports'), recurringSeed({ mode: 'prompt', description: 'Weekly report' }), ['lock_timesheet_week', { weekStart }]],
+    })
+    try {
+      await until('the question', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 60000)
+      assert.equal(await app.script('return document.querySelector(\'[data-testid="recurring-prompt-project"]\').textContent.trim()'), 'Reports')
+      assert.equal(
+        await app.script('return document.querySelector(\'[data-testid="recurring-prompt-announcer"]\').textContent'),
+        'Recurring entry ready: Reports - Weekly report',
+      )
+      await settledDialogs(app)
+      await app.screenshot('recurring-prompt.png')
+      await clickButton(app, 'Create Entry')
+      await toastShown(app, 'Failed to create recurring entry')
+      await until('the question closed', async () => (await promptTitle(app)) === null)
+      assert.equal((await recurringEntries(app))[0].last_triggered, null)
+      // The next minute's check asks again.
+      await until('the question again', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 75000, 500)
+      await clickButton(app, 'Skip')
+      await until('the question closed', async () => (await promptTitle(app)) === null)
+      await until('the entry marked', async () => (await recurringEntries(app))[0].last_triggered !== null)
+      assert.deepEqual(await timeEntries(app), [])
+    } finally {
+      await app.stop()
+    }
+  })
+
+  test('a pre-fill entry fills a stopped timer, and changes nothing while a run is active', async () => {
+    const entry = recurringSeed({ mode: 'prefill_timer', project_id: 2, description: 'Inbox' })
+    const stopped = await startApp({ seed: [projectSeed('Alpha'), projectSeed('Beta'), entry] })
+    try {
+      await toastShown(stopped, 'Timer pre-filled from recurring entry', 60000)
+      assert.deepEqual(await fromStores(stopped, "[store('timer').selectedProjectId, store('timer').description]"), [2, 'Inbox'])
+    } finally {
+      await stopped.stop()
+    }
+
+    const running = await startApp({ seed: [projectSeed('Alpha'), projectSeed('Beta'), entry, snapshotSeed({ startedMsAgo: 60000, projectId: 1 })] })
+    try {
+      await until('the entry marked', async () => (await recurringEntries(running))[0].last_triggered !== null, 60000)
+      assert.deepEqual(await fromStores(running, "[store('timer').timerState, store('timer').selectedProjectId, store('timer').description]"), [
+        'RUNNING',
+        1,
+        '',
+      ])
+      assert.equal((await toasts(running)).includes('Timer pre-filled from recurring entry'), false)
+    } finally {
+      await running.stop()
+    }
+  })
+})
+
+// Page helpers for the Settings editor and the quick entry dialog.
+function pageOf(app) {
+  const find = (css, text = null) =>
+    app.script(
+      `const [css, text] = arguments
+       return [...document.querySelectorAll(css)].find((e) => text === null || e.textContent.trim() === text) ?? null`,
+      css,
+      text,
+    )
+  const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
+  return {
+    find,
+    el,
+    click: async (css, text = null) => (await el(css, text)).click(),
+    async select(labelId, optionText) {
+      const trigger = await el(`[aria-labelledby="${labelId}"]`)
+      // The list opens below (or above) its field: the field first comes to the middle of the window.
+      await app.script('arguments[0].scrollIntoView({ block: "center" })', trigger)
+      await trigger.click()
+      await (await el('[role="listbox"] [role="option"]', optionText)).click()
+      await until('the list to close', () => app.script('return !document.querySelector(\'[role="listbox"]\')'))
+    },
+    // Rows of the recurring editor: [first line, second line, switch state].
+    rows: () =>
+      app.script(`return [...document.querySelectorAll('[data-testid="recurring-list"] > li')].map((li) => {
+        const lines = li.querySelectorAll(':scope > div:first-child > div')
+        return [lines[0].textContent.trim().replace(/\\s+/g, ' '), lines[1].textContent.trim(), li.querySelector('[role="switch"]').getAttribute('aria-checked')]
+      })`),
+  }
+}
+
+describe('the recurring entries editor', () => {
+  test('adds, edits a switched-off entry, toggles and deletes, as the list and the stored entries show', async () => {
+    const app = await startApp({
+      seed: [projectSeed('Atlas'), projectSeed('Zephyr'), recurringSeed({ mode: 'prompt', description: 'Off', enabled: 0, time_of_day: '23:59' })],
+    })
+    const page = pageOf(app)
+    try {
+      await app.script('location.hash = "#/settings"')
+      await page.click('[role="tab"]', 'Timer')
+      await until('the list', async () => (await page.rows()).length === 1)
+      assert.deepEqual(await page.rows(), [['Atlas - Off', 'Daily at 23:59 - 30m - Notify', 'false']])
+
+      // Add: weekly on Wednesday and Monday, in that order, auto-create.
+      await page.click('button', 'Add recurring entry')
+      await page.el('[data-testid="recurring-form"]')
+      await page.select('recurring-project-label', 'Zephyr')
+      await (await page.el('#recurring-description')).sendKeys('Planning')
+      await page.select('recurring-schedule-label', 'Weekly')
+      await page.click('[aria-label="Days"] button', 'Wed')
+      await page.click('[aria-label="Days"] button', 'Mon')
+      await page.select('recurring-mode-label', 'Auto-create entry')
+      await app.script('document.getElementById("main-content").scrollTop = 1e6')
+      await app.screenshot('recurring-editor.png')
+      await page.click('[data-testid="recurring-form"] button[type="submit"]', 'Add')
+      await until('two rows', async () => (await page.rows()).length === 2)
+      assert.deepEqual((await page.rows())[1], ['Zephyr - Planning', 'Weekly: Wed, Mon at 09:00 - 1h - Auto-create', 'true'])
+      const added = (await recurringEntries(app))[1]
+      assert.deepEqual(
+        [added.project_id, added.description, added.duration, added.recurrence_rule, added.time_of_day, added.mode, added.enabled],
+        [2, 'Planning', 3600, 'weekly:wed,mon', '09:00', 'auto_create', 1],
+      )
+
+      // Editing the switched-off entry and pressing Update switches it on.
+      await page.click('button[aria-label="Edit Off"]')
+      await page.el('[data-testid="recurring-form"] button[type="submit"]', 'Update')
+      await page.click('[data-testid="recurring-form"] button[type="submit"]', 'Update')
+      await until('the entry switched on', async () => (await recurringEntries(app))[0].enabled === 1)
+      assert.deepEqual((await page.rows())[0], ['Atlas - Off', 'Daily at 23:59 - 30m - Notify', 'true'])
+      assert.equal(await page.find('[data-testid="recurring-form"]'), null)
+
+      // The switch turns it off again; the delete removes the other at once.
+      await page.click('button[role="switch"][aria-label="Toggle Off"]')
+      await until('the entry switched off', async () => (await recurringEntries(app))[0].enabled === 0)
+      assert.equal((await page.rows())[0][2], 'false')
+      await page.click('button[aria-label="Delete Planning"]')
+      await until('one row', async () => (await page.rows()).length === 1)
+      assert.deepEqual((await recurringEntries(app)).map((e) => e.description), ['Off'])
+    } finally {
+      await app.stop()
+    }
+  })
+})
+
+describe('the quick entry dialog', () => {
+  test('opens over the hidden window with its shortcut, keeps its values when the week is locked, saves, and remembers the project', async () => {
+    const tray = await startFakeTray()
+    const app = await startApp({ seed: [projectSeed('Other'), projectSeed('P'), ['lock_timesheet_week', { weekStart: '2025-03-03' }]] })
+    const page = pageOf(app)
+    const dialogTitle = () => app.script('return document.getElementById("quick-entry-title")?.textContent.trim() ?? null')
+    const press = () => execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
+    try {
+      await tray.registered()
+      await until('the shortcuts registered', async () => {
+        const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Shift+N' })
+        return r.ok && r.value === true
+      })
+      await sleep(1500)
+      value(await app.invoke('plugin:window|hide'))
+      await until('the main window hidden', async () => (await app.script('return document.visibilityState')) === 'hidden')
+      press()
+      await until('the main window back', async () => (await app.script('return document.visibilityState')) === 'visible')
+      await until('the dialog', async () => (await dialogTitle()) === 'Quick Entry')
+      await sleep(300)
+
+      await page.select('quick-entry-project-label', 'P')
+      // 4 March 2025 from the calendar, then 30 minutes on the minute wheel.
+      await page.click('[data-testid="quick-entry-form"] button[aria-haspopup="dialog"]')
+      for (let i = 0; i < 60; i++) {
+        if (await page.find('[aria-label="Calendar days"] [aria-label="Tuesday, March 4, 2025"]')) break
+        await page.click('button[aria-label="Previous month"]')
+      }
+      await page.click('[aria-label="Calendar days"] [aria-label="Tuesday, March 4, 2025"]')
+      const durationTrigger = await app.script('return document.querySelectorAll(\'[data-testid="quick-entry-form"] button[aria-haspopup="dialog"]\')[1]')
+      await durationTrigger.click()
+      const minuteWheel = await page.el('[role="spinbutton"][aria-label="Minute"]')
+      const minute = () => app.script('return Number(arguments[0].getAttribute("aria-valuenow"))', minuteWheel)
+      // One key at a time: the wheel takes its value from where it has scrolled to.
+      while ((await minute()) < 30) {
+        const before = await minute()
+        await minuteWheel.sendKeys(Key.ARROW_DOWN)
+        await until('the wheel to move', async () => (await minute()) > before)
+      }
+      // A click elsewhere in the dialog closes the wheels.
+      await page.click('#quick-entry-title')
+      await until('the wheels closed', async () => (await page.find('[role="spinbutton"][aria-label="Minute"]')) === null)
+      await (await page.el('#quick-entry-description')).sendKeys('Release notes')
+      await settledDialogs(app)
+      await app.screenshot('quick-entry.png')
+
+      // The week of 4 March is locked: two toasts, and the dialog keeps its values.
+      await page.click('[data-testid="quick-entry-form"] button[type="submit"]', 'Save')
+      await toastShown(app, 'Failed to create time entry')
+      await toastShown(app, 'Failed to create entry')
+      assert.equal(await dialogTitle(), 'Quick Entry')
+      assert.equal(await app.script('return document.getElementById("quick-entry-description").value'), 'Release notes')
+      assert.deepEqual(await timeEntries(app), [])
+
+      app.runInvoke('unlock_timesheet_week', { weekStart: '2025-03-03' })
+      await page.click('[data-testid="quick-entry-form"] button[type="submit"]', 'Save')
+      await toastShown(app, 'Entry created')
+      await until('the dialog closed', async () => (await dialogTitle()) === null)
+      const [entry] = await timeEntries(app)
+      assert.equal(await localParts(app, entry.start_time), '2025-03-04 09:00')
+      assert.equal(await localParts(app, entry.end_time), '2025-03-04 10:30')
+      assert.deepEqual([entry.project_id, entry.duration, entry.description], [2, 5400, 'Release notes'])
+      assert.equal(app.runInvoke('get_settings').last_project_id, '2')
+
+      // The next opening preselects P.
+      press()
+      await until('the dialog again', async () => (await dialogTitle()) === 'Quick Entry')
+      assert.equal(await app.script('return document.querySelector(\'[aria-labelledby="quick-entry-project-label"]\').textContent.trim()'), 'P')
+    } finally {
+      await app.stop()
+      await tray.stop()
+    }
+  })
+})

@@ -1,0 +1,149 @@
+// The Settings screen's state and actions, made once by the screen and shared
+// with its tabs: the form of control values, the opening in its steps, and
+// every write a control sets off.
+import { inject, provide, reactive, ref } from 'vue'
+import { useSettingsStore } from '../shell/stores/settings.js'
+import { useToastStore } from '../shell/stores/toast.js'
+import { useDesktopStore } from '../shell/stores/desktop.js'
+import { useOnboardingStore } from '../shell/stores/onboarding.js'
+import { applyUiZoom } from '../shell/composables/useZoomMetrics.js'
+import { applyTimerFont, loadTimerFont, loadUiFont, TIMER_FONT_OPTIONS, UI_FONT_OPTIONS } from '../shell/appearance/fonts.js'
+import { SoundEngine } from '../tracking/sound/soundEngine.js'
+import { useRecurringStore } from '../tracking/stores/recurring.js'
+import { useProjectsStore } from '../clients/stores/projects.js'
+import { useCalendarStore } from '../capture/stores/calendar.js'
+import { logoDataUrl, readSettingsForm, settingText, WRITE_GROUPS } from './settingsForm.js'
+
+const KEY = Symbol('settings screen')
+
+export function createSettingsScreen() {
+  const settingsStore = useSettingsStore()
+  const toast = useToastStore()
+  const desktop = useDesktopStore()
+  const onboarding = useOnboardingStore()
+
+  const form = reactive(readSettingsForm({}))
+  const linux = ref(false)
+  const loaded = ref(false)
+  const calendarSources = ref([])
+
+  // The opening steps, in their order.
+  async function open() {
+    try {
+      linux.value = (await desktop.getPlatform()) === 'linux'
+    } catch {
+      // Counts as not Linux.
+    }
+    await settingsStore.fetchSettings()
+    Object.assign(form, readSettingsForm(settingsStore.settings, { linux: linux.value }))
+    loaded.value = true
+    for (const font of TIMER_FONT_OPTIONS) loadTimerFont(font.value)
+    for (const font of UI_FONT_OPTIONS) loadUiFont(font.value)
+    await Promise.all([
+      useRecurringStore().fetchEntries(),
+      useProjectsStore().fetchProjects(),
+      loadCalendarSources(),
+      onboarding.load(),
+    ])
+  }
+
+  async function loadCalendarSources() {
+    try {
+      calendarSources.value = await useCalendarStore().fetchSources()
+    } catch (error) {
+      console.error('Failed to fetch calendar sources:', error)
+    }
+  }
+
+  // Writes keys one after the other, each with its value on screen; the store
+  // reports a failure and the next key is still written.
+  async function writeKeys(keys) {
+    for (const key of keys) await settingsStore.updateSetting(key, settingText(key, form[key]))
+  }
+
+  // Sets a control's value and writes its key, or the group the control belongs to.
+  function change(key, value, group = null) {
+    form[key] = value
+    return writeKeys(group ? WRITE_GROUPS[group] : [key])
+  }
+
+  // UI Scale: zooms the page at once and stores the value without waiting.
+  function setZoom(percent) {
+    if (percent == null) return
+    form.ui_zoom = percent
+    applyUiZoom(percent)
+    settingsStore.updateSetting('ui_zoom', String(percent))
+  }
+
+  async function setTimerFont(font) {
+    await change('timer_font', font)
+    applyTimerFont(font)
+  }
+
+  async function setPersistentNotifications(on) {
+    toast.setPersistentNotifications(on)
+    await change('persistent_notifications', on)
+  }
+
+  function setSoundEvent(key, on) {
+    form.sound_events = { ...form.sound_events, [key]: on }
+    return writeKeys(['sound_events'])
+  }
+
+  // The timeline switch cannot be used on Linux and writes nothing there.
+  function setTimelineRecording(on) {
+    if (linux.value) return
+    return change('timeline_recording', on)
+  }
+
+  const testSound = (key) => SoundEngine.playTest(key)
+
+  // The checklist switch is on while the checklist is not dismissed.
+  const toggleChecklist = () => (onboarding.isDismissed ? onboarding.restore() : onboarding.dismiss())
+  const resetChecklist = () => onboarding.reset()
+
+  async function uploadLogo() {
+    try {
+      const picked = await desktop.openFileDialog({
+        multiple: false,
+        filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }],
+      })
+      const path = Array.isArray(picked) ? picked[0] : picked
+      if (!path) return
+      const bytes = await desktop.readFileBytes(path)
+      await change('business_logo', logoDataUrl(path, bytes))
+    } catch (error) {
+      console.error('Failed to upload logo:', error)
+      toast.error('Failed to upload logo')
+    }
+  }
+
+  const removeLogo = () => change('business_logo', '')
+
+  const screen = {
+    form,
+    linux,
+    loaded,
+    calendarSources,
+    onboarding,
+    open,
+    loadCalendarSources,
+    writeKeys,
+    change,
+    setZoom,
+    setTimerFont,
+    setPersistentNotifications,
+    setSoundEvent,
+    setTimelineRecording,
+    testSound,
+    toggleChecklist,
+    resetChecklist,
+    uploadLogo,
+    removeLogo,
+  }
+  provide(KEY, screen)
+  return screen
+}
+
+// The screen's state and actions, in a tab.
+export const useSettingsScreen = () => inject(KEY)
