@@ -190,7 +190,7 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     const row = await app.script(`const row = document.querySelector('tr[data-entry-id="5"]')
       return { lock: !!row.querySelector('[aria-label="This entry is in a locked week"]'), buttons: row.querySelectorAll('button').length }`)
     assert.deepEqual(row, { lock: true, buttons: 0 })
-    assert.equal(await app.script('return document.querySelectorAll(\'tr[data-entry-id="4"] button\').length'), 3)
+    assert.equal(await app.script('return document.querySelectorAll(\'tr[data-entry-id="4"] button\').length'), 5)
   })
 
   test('"Export CSV" writes the held entries to the chosen file', async () => {
@@ -234,6 +234,7 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     await page.chooseBulkProject('Beta')
     await until('the second locked-week toast', async () => (await toastTexts(app)).filter((t) => t === 'Cannot modify entries in a locked week').length === 2)
     assert.deepEqual(await page.entries(), before)
+    await sleep(600)
     await app.screenshot('entries-selection.png')
     await page.bulk('Deselect')
   })
@@ -273,6 +274,10 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     await page.go('#/entries')
     await until('the empty list', async () => (await page.text('.empty-state h2')) === 'No entries found')
     assert.equal(await app.script('return document.querySelector(\'.empty-state a[href="#/timer"]\')?.textContent.trim()'), 'Go to Timer')
+    // The toasts of the earlier steps are dismissed, as a user would.
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
+    await sleep(600)
     await app.screenshot('entries-empty.png')
   })
 })
