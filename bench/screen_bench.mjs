@@ -59,8 +59,9 @@ function entriesSeed(count) {
   ]
 }
 
-// Times an action in the page: from running `start` to the frame after the
-// check holds. Answers milliseconds.
+// Times an action in the page: from running `start` to the moment the check
+// first holds (polled every few milliseconds) and to the end of the animation
+// frame after it (the frame that paints it). Answers { ready, painted } in ms.
 async function timeInPage(app, start, ready) {
   const answer = await app.asyncScript(
     `const [start, ready] = arguments
@@ -70,19 +71,27 @@ async function timeInPage(app, start, ready) {
      const t0 = performance.now()
      if (start.hash) location.hash = start.hash
      if (start.click) [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === start.click).click()
-     const limit = t0 + 60000
+     const limit = t0 + 100000
      const check = () => {
-       if (holds()) requestAnimationFrame(() => done(performance.now() - t0))
-       else if (performance.now() > limit) done(null)
-       else requestAnimationFrame(check)
+       if (holds()) {
+         const readyAt = performance.now() - t0
+         requestAnimationFrame(() => setTimeout(() => done({ ready: readyAt, painted: performance.now() - t0 })))
+       } else if (performance.now() > limit) done(null)
+       else setTimeout(check, 2)
      }
-     requestAnimationFrame(check)`,
+     check()`,
     start,
     ready,
   )
-  if (answer == null) throw new Error(`the screen was not ready within a minute (${JSON.stringify(ready)})`)
+  if (answer == null) {
+    const seen = await app.script('return [location.hash, document.querySelectorAll(arguments[0].selector).length, document.querySelector("main")?.innerText.slice(0, 300)]', ready)
+    throw new Error(`the screen was not ready within 100 s (${JSON.stringify(ready)}; seen ${JSON.stringify(seen)})`)
+  }
   return answer
 }
+
+// "median M ms (min A, max B)" of a list of times.
+const summary = (xs) => `median ${ms(median(xs))} (min ${ms(Math.min(...xs))}, max ${ms(Math.max(...xs))})`
 
 const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
 
@@ -90,21 +99,26 @@ const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.
 // the save dialog is answered with a path, and the time runs from the click on
 // "Export CSV" to the frame after the toast "Entries exported".
 async function entriesExport(app, answersFile, folder) {
-  await app.asyncScript(
-    `${STORE}
-     const done = arguments[arguments.length - 1]
-     ;(async () => { while (store('entries').entries.length < 1000) await store('entries').fetchMore() })().then(() => done(true))`,
-  )
+  // "Load More" until 1,000 are held, one page per call.
+  for (;;) {
+    const more = await app.asyncScript(
+      `${STORE}
+       const done = arguments[arguments.length - 1]
+       const entries = store('entries')
+       if (entries.entries.length >= 1000 || !entries.hasMore) done(false)
+       else entries.fetchMore().then(() => done(true))`,
+    )
+    if (!more) break
+  }
   const times = []
   for (let i = 0; i < runs; i++) {
     writeFileSync(answersFile, `${JSON.stringify(join(folder, `export-${i}.csv`))}\n`)
     await app.script(`${STORE} const t = store('toast'); t.toasts.forEach((x) => t.removeToast(x.id))`)
     await new Promise((r) => setTimeout(r, 400))
-    times.push(
-      await timeInPage(app, { click: 'Export CSV' }, { selector: '[data-toast-id]', count: 1 }),
-    )
+    times.push((await timeInPage(app, { click: 'Export CSV' }, { selector: '[data-toast-id]', count: 1 })).ready)
   }
-  return [`CSV export of 1,000 held entries: median ${ms(median(times))} over ${runs} runs`]
+  const held = await app.script(`${STORE} return store('entries').entries.length`)
+  return [`CSV export of ${held} held entries (click to the toast "Entries exported"): ${summary(times)} over ${runs} runs`]
 }
 
 // 50 projects with two tasks each and `count` entries spread evenly over the
@@ -152,12 +166,15 @@ if (!screen) {
   process.exit(2)
 }
 
-for (const size of screen.sizes) {
+// SCREEN_BENCH_SIZES (comma-separated) replaces the screen's sizes, for a quick look.
+const sizes = process.env.SCREEN_BENCH_SIZES ? process.env.SCREEN_BENCH_SIZES.split(',').map(Number) : screen.sizes
+for (const size of sizes) {
   const folder = mkdtempSync(join(tmpdir(), 'hourwick-screen-bench-'))
   const answersFile = join(folder, 'answers')
   writeFileSync(answersFile, '')
   const app = await startApp({ sql: screen.seed(size), env: { HOURWICK_AUTOMATION_DIALOGS: answersFile } })
   try {
+    await app.driver.manage().setTimeouts({ script: 120000 })
     const times = []
     for (let i = 0; i <= runs; i++) {
       await app.script('location.hash = arguments[0]', `#${screen.away}`)
@@ -165,9 +182,10 @@ for (const size of screen.sizes) {
       times.push(await timeInPage(app, { hash: `#${route}` }, screen.ready))
     }
     const [first, ...rest] = times
-    console.log(`${route} with ${size} records: first visit ${ms(first)}; median ${ms(median(rest))} over ${rest.length} visits ` +
-      `(min ${ms(Math.min(...rest))}, max ${ms(Math.max(...rest))})`)
-    if (screen.extra && size === screen.sizes[0]) for (const line of await screen.extra(app, answersFile, folder)) console.log(line)
+    console.log(`${route} with ${size} records, over ${rest.length} visits after the first:`)
+    console.log(`  content ready: ${summary(rest.map((t) => t.ready))}; first visit ${ms(first.ready)}`)
+    console.log(`  painted:       ${summary(rest.map((t) => t.painted))}; first visit ${ms(first.painted)}`)
+    if (screen.extra && size === sizes[0]) for (const line of await screen.extra(app, answersFile, folder)) console.log(line)
   } finally {
     await app.stop()
     rmSync(folder, { recursive: true, force: true })

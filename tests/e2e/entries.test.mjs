@@ -3,12 +3,17 @@
 // and the week locks, duplicating, deleting and the CSV export.
 import assert from 'node:assert/strict'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { startApp } from './harness.mjs'
-import { clickButton, fromStores, mondayOf, sleep, toasts, until } from './timerPage.mjs'
+import { repoRoot, startApp } from './harness.mjs'
+import { clickButton, fromStores, mondayOf, sleep, until } from './timerPage.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+const toastTexts = (app) => fromStores(app, "store('toast').toasts.map((t) => t.message)")
 
 const pad = (n) => String(n).padStart(2, '0')
 const localDay = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
@@ -34,6 +39,21 @@ const value = (answer) => {
   return answer.value
 }
 
+// Clicks the element that `find` answers; a dialog or list still fading in or
+// out takes a click for a moment, so an intercepted click is tried again.
+async function clickFound(what, find) {
+  for (let attempt = 1; ; attempt++) {
+    const element = await until(what, find)
+    try {
+      await element.click()
+      return
+    } catch (error) {
+      if (error.name !== 'ElementClickInterceptedError' || attempt === 10) throw error
+      await sleep(200)
+    }
+  }
+}
+
 // Page helpers over one running app.
 function pageOf(app) {
   const rowIds = () => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
@@ -46,31 +66,32 @@ function pageOf(app) {
     },
     text: (css) => app.script('return document.querySelector(arguments[0])?.textContent.trim() ?? null', css),
     // Clicks a button with this accessible name in the row of an entry.
-    async rowButton(entryId, label) {
-      const button = await until(`${label} of entry ${entryId}`, () =>
+    rowButton: (entryId, label) =>
+      clickFound(`${label} of entry ${entryId}`, () =>
         app.script(`return document.querySelector('tr[data-entry-id="${entryId}"] button[aria-label="${label}"]')`),
-      )
-      await button.click()
-    },
+      ),
     async select(entryIds) {
       for (const id of entryIds) {
-        await (await app.script(`return document.querySelector('tr[data-entry-id="${id}"] input[type="checkbox"]')`)).click()
+        await clickFound(`the box of entry ${id}`, () =>
+          app.script(`return document.querySelector('tr[data-entry-id="${id}"] input[type="checkbox"]')`),
+        )
       }
       await until('the bulk toolbar', () => app.script('return document.querySelector(\'[role="toolbar"]\')?.textContent.includes(arguments[0])', `${entryIds.length} selected`))
     },
     // Clicks a button of the bulk toolbar by its text.
-    async bulk(text) {
-      const button = await until(`the bulk button ${text}`, () =>
+    bulk: (text) =>
+      clickFound(`the bulk button ${text}`, () =>
         app.script('return [...document.querySelectorAll(\'[role="toolbar"] button\')].find((b) => b.textContent.trim() === arguments[0])', text),
-      )
-      await button.click()
-    },
+      ),
+    // Chooses a project in the toolbar's searchable project list, by keyboard.
     async chooseBulkProject(name) {
       await this.bulk('Change Project')
-      await (await until('the project list', () => app.script('return document.querySelector(\'[aria-labelledby="entries-change-project"]\')'))).click()
-      await (await until(name, () => app.script('return [...document.querySelectorAll(\'[role="option"]\')].find((o) => o.textContent.trim() === arguments[0])', name))).click()
+      await clickFound('the project list', () => app.script('return document.querySelector(\'[aria-labelledby="entries-change-project"]\')'))
+      const search = await until('the search field', () => app.script('const e = document.activeElement; return e?.tagName === "INPUT" && e.closest(\'[role="listbox"], .popover-panel\') ? e : null'))
+      await search.sendKeys(name, Key.ARROW_DOWN, Key.ENTER)
     },
-    toastSeen: (text) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text)),
+    // Whether a toast with this text has been shown (it may be leaving already).
+    toastSeen: (text) => until(`the toast "${text}"`, async () => (await toastTexts(app)).includes(text)),
     entries: async () => value(await app.invoke('get_time_entries', { startDate: null, endDate: null })),
   }
 }
@@ -169,7 +190,7 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     const row = await app.script(`const row = document.querySelector('tr[data-entry-id="5"]')
       return { lock: !!row.querySelector('[aria-label="This entry is in a locked week"]'), buttons: row.querySelectorAll('button').length }`)
     assert.deepEqual(row, { lock: true, buttons: 0 })
-    assert.equal(await app.script('return document.querySelectorAll(\'tr[data-entry-id="4"] button\').length'), 3)
+    assert.equal(await app.script('return document.querySelectorAll(\'tr[data-entry-id="4"] button\').length'), 5)
   })
 
   test('"Export CSV" writes the held entries to the chosen file', async () => {
@@ -208,9 +229,12 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     await until('the question', async () => (await page.text('#entries-bulk-delete-title')) === 'Delete 2 entries?')
     await clickButton(app, 'Confirm')
     await page.toastSeen('Cannot delete entries in a locked week')
+    await until('the question to go', () => app.script('return !document.getElementById("entries-bulk-delete-title")'))
+    await sleep(300)
     await page.chooseBulkProject('Beta')
-    await until('the second locked-week toast', async () => (await toasts(app)).filter((t) => t === 'Cannot modify entries in a locked week').length === 2)
+    await until('the second locked-week toast', async () => (await toastTexts(app)).filter((t) => t === 'Cannot modify entries in a locked week').length === 2)
     assert.deepEqual(await page.entries(), before)
+    await sleep(600)
     await app.screenshot('entries-selection.png')
     await page.bulk('Deselect')
   })
@@ -250,6 +274,10 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     await page.go('#/entries')
     await until('the empty list', async () => (await page.text('.empty-state h2')) === 'No entries found')
     assert.equal(await app.script('return document.querySelector(\'.empty-state a[href="#/timer"]\')?.textContent.trim()'), 'Go to Timer')
+    // The toasts of the earlier steps are dismissed, as a user would.
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
+    await sleep(600)
     await app.screenshot('entries-empty.png')
   })
 })

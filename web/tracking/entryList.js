@@ -85,11 +85,22 @@ export function durationCell(seconds, rounding) {
 const MARKDOWN_TAGS = ['strong', 'em', 'code', 'a', 'br']
 const MARKDOWN_ATTRIBUTES = ['href', 'target', 'rel']
 
+// Descriptions already turned into HTML (the table draws its rows often).
+const markdownCache = new Map()
+const MARKDOWN_CACHE_SIZE = 1000
+
 // A description's inline markdown as HTML that holds only bold, italics, code,
 // links and line breaks (links only to the schemes DOMPurify admits).
 export function inlineMarkdown(text) {
-  const html = marked.parseInline(String(text ?? ''), { breaks: true, gfm: true, async: false })
-  return DOMPurify.sanitize(html, { ALLOWED_TAGS: MARKDOWN_TAGS, ALLOWED_ATTR: MARKDOWN_ATTRIBUTES })
+  const source = String(text ?? '')
+  let html = markdownCache.get(source)
+  if (html === undefined) {
+    const parsed = marked.parseInline(source, { breaks: true, gfm: true, async: false })
+    html = DOMPurify.sanitize(parsed, { ALLOWED_TAGS: MARKDOWN_TAGS, ALLOWED_ATTR: MARKDOWN_ATTRIBUTES })
+    if (markdownCache.size >= MARKDOWN_CACHE_SIZE) markdownCache.clear()
+    markdownCache.set(source, html)
+  }
+  return html
 }
 
 // The billable value that "Toggle Billable" gives the selected entries held:

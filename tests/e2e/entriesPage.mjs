@@ -1,0 +1,84 @@
+// Helpers of the Entries screen's end-to-end tests: seeding entries, and a
+// page object over a running app (clicks that wait out fading dialogs, the
+// "Add" menu, number inputs, drop-down lists, toasts and the stored entries).
+import assert from 'node:assert/strict'
+import { createRequire } from 'node:module'
+import { join } from 'node:path'
+
+import { repoRoot } from './harness.mjs'
+import { fromStores, sleep, until } from './timerPage.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+const q = (text) => (text == null ? 'NULL' : `'${String(text).replaceAll("'", "''")}'`)
+// One INSERT of entries { project, task, description, start (Date), duration, billable }.
+export const insertEntries = (rows) =>
+  `INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) VALUES ${rows
+    .map(({ project = 1, task = null, description = null, start, duration, billable = 1 }) =>
+      `(${project}, ${task ?? 'NULL'}, ${q(description)}, ${q(start.toISOString())}, ${q(new Date(start.getTime() + duration * 1000).toISOString())}, ${duration}, ${billable})`,
+    )
+    .join(', ')}`
+export const project = (name) => ['create_project', { project: { name, hourly_rate: 0, color: '#3B82F6', archived: false } }]
+export const value = (answer) => {
+  assert.equal(answer.ok, true, answer.error)
+  return answer.value
+}
+
+// Clicks the element that `find` answers; a dialog or list still fading in or
+// out takes a click for a moment, so an intercepted click is tried again.
+export async function clickFound(what, find) {
+  for (let attempt = 1; ; attempt++) {
+    const element = await until(what, find)
+    try {
+      await element.click()
+      return
+    } catch (error) {
+      if (error.name !== 'ElementClickInterceptedError' || attempt === 10) throw error
+      await sleep(200)
+    }
+  }
+}
+
+export function pageOf(app) {
+  const find = (css, text = null) =>
+    app.script(
+      `const [css, text] = arguments
+       return [...document.querySelectorAll(css)].find((e) => text === null || e.textContent.trim() === text) ?? null`,
+      css,
+      text,
+    )
+  const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
+  return {
+    el,
+    click: (css, text = null) => clickFound(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text)),
+    async go(hash) {
+      await app.script('location.hash = arguments[0]', hash)
+      await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
+      await sleep(450)
+    },
+    rowButton: (entryId, label) =>
+      clickFound(`${label} of entry ${entryId}`, () => find(`tr[data-entry-id="${entryId}"] button[aria-label="${label}"]`)),
+    dialogTitle: (id) => app.script('return document.getElementById(arguments[0])?.textContent.trim() ?? null', id),
+    // Whether a toast with this text has been shown (it may be leaving already).
+    toastSeen: (text) =>
+      until(`the toast "${text}"`, async () => (await fromStores(app, "store('toast').toasts.map((t) => t.message)")).includes(text)),
+    entries: async () => value(await app.invoke('get_time_entries', { startDate: null, endDate: null })),
+    async addMenu(label) {
+      await this.click('button[aria-haspopup="menu"]')
+      await this.click('[role="menu"] [role="menuitem"]', label)
+    },
+    // Types a number into the AppNumberInput with this accessible name inside `scope`.
+    async number(scope, label, number) {
+      await this.click(`${scope} [role="group"][aria-label="${label}"] [role="button"]`)
+      const field = await el(`${scope} [role="group"][aria-label="${label}"] input`)
+      await app.script('arguments[0].select()', field)
+      await field.sendKeys(String(number), Key.ENTER)
+    },
+    // Picks an option of the AppSelect triggered by the element matching `trigger`.
+    async select(trigger, option) {
+      await this.click(trigger)
+      await this.click('[role="listbox"] [role="option"]', option)
+      await until('the list to close', () => app.script('return !document.querySelector(\'[role="listbox"]:not(#template-picker-list)\')'))
+    },
+  }
+}

@@ -1,0 +1,210 @@
+// Changing and creating single entries on the Entries screen in the real
+// program: split, the entry dialog, entry templates and bulk add.
+import assert from 'node:assert/strict'
+import { createRequire } from 'node:module'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+import { announcement, mondayOf, sleep, until } from './timerPage.mjs'
+import { insertEntries, pageOf, project, value } from './entriesPage.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+describe('split, edit and templates', () => {
+  let app
+  let page
+  const now = new Date()
+  // Today at 00:10:30 local: whole minutes are seen to be kept by the dialog's save.
+  const start = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 0, 10, 30)
+
+  before(async () => {
+    app = await startApp({
+      seed: [
+        project('Alpha'),
+        ['create_task', { task: { project_id: 1, name: 'Design' } }],
+        ['create_tag', { tag: { name: 'urgent', color: '#EF4444' } }],
+      ],
+      sql: [
+        insertEntries([
+          { task: 1, description: 'to split', start, duration: 600 }, // id 1
+          { task: 1, description: 'to edit', start: new Date(start.getTime() + 3600e3), duration: 1800 }, // id 2
+          { description: 'refuse me', start: new Date(start.getTime() + 7200e3), duration: 600 }, // id 3
+        ]),
+        'INSERT INTO entry_tags (entry_id, tag_id) VALUES (1, 1)',
+        // The second half of a split described "refused half" cannot be stored.
+        `CREATE TRIGGER refuse_half BEFORE INSERT ON time_entries WHEN NEW.description = 'refused half'
+         BEGIN SELECT RAISE(ABORT, 'second half refused'); END`,
+      ],
+    })
+    page = pageOf(app)
+    await page.go('#/entries')
+    await until('the rows', () => app.script('return document.querySelectorAll("tbody tr[data-entry-id]").length === 3'))
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('splitting a 600-s entry at 5 minutes gives two entries of 300 s, the second with the old end and tags', async () => {
+    const [before] = (await page.entries()).filter((e) => e.id === 1)
+    await page.rowButton(1, 'Split')
+    await until('the split dialog', async () => (await page.dialogTitle('entry-split-title')) === 'Split Entry')
+    assert.deepEqual(
+      await app.script('const s = document.getElementById("entry-split-point"); return [s.min, s.max, s.step, s.value]'),
+      ['60', '540', '60', '300'],
+    )
+    await sleep(600)
+    await app.screenshot('entries-split-dialog.png')
+    await page.click('[role="dialog"] button[type="submit"]', 'Split')
+    await page.toastSeen('Entry split into two')
+    const all = await page.entries()
+    const first = all.find((e) => e.id === 1)
+    const second = all.find((e) => e.id !== 1 && e.description === 'to split')
+    assert.equal(first.duration, 300)
+    assert.equal(Date.parse(first.end_time) - Date.parse(first.start_time), 300e3)
+    assert.deepEqual(
+      [second.duration, Date.parse(second.start_time) - Date.parse(before.start_time), second.end_time, second.task_id],
+      [300, 300e3, before.end_time, 1],
+    )
+    assert.deepEqual(value(await app.invoke('get_entry_tags', { entryId: second.id })).map((t) => t.name), ['urgent'])
+  })
+
+  test('a split whose second half is refused leaves the entry as it was and keeps the dialog with the error', async () => {
+    const [before] = (await page.entries()).filter((e) => e.id === 3)
+    await page.rowButton(3, 'Split')
+    await until('the split dialog', async () => (await page.dialogTitle('entry-split-title')) === 'Split Entry')
+    const field = await page.el('#entry-split-description')
+    await app.script('arguments[0].select()', field)
+    await field.sendKeys('refused half')
+    await page.click('[role="dialog"] button[type="submit"]', 'Split')
+    await until('the error', () => app.script('return document.getElementById("entry-split-title").closest(\'[role="dialog"]\').querySelector(\'[role="alert"]\')?.textContent.trim() === "second half refused"'))
+    assert.deepEqual((await page.entries()).find((e) => e.id === 3), before)
+    assert.equal((await page.entries()).filter((e) => e.description === 'refused half').length, 0)
+    await page.click('[role="dialog"] button', 'Cancel')
+  })
+
+  test('editing keeps the task, stores whole local minutes and the end at start + duration', async () => {
+    await page.rowButton(2, 'Edit')
+    await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
+    await page.number('[role="dialog"]', 'Duration (minutes)', 45)
+    await sleep(600)
+    await app.screenshot('entries-entry-dialog.png')
+    await page.click('[role="dialog"] button[type="submit"]', 'Save')
+    await until('the dialog to close', async () => (await page.dialogTitle('entry-dialog-title')) === null)
+    const edited = (await page.entries()).find((e) => e.id === 2)
+    const startMs = Date.parse(edited.start_time)
+    assert.deepEqual(
+      [edited.task_id, edited.duration, new Date(startMs).getSeconds(), Date.parse(edited.end_time) - startMs],
+      [1, 2700, 0, 2700e3],
+    )
+    assert.equal(startMs, start.getTime() + 3600e3 - 30e3)
+  })
+
+  test('a click beside a changed form asks "Unsaved Changes"', async () => {
+    await page.rowButton(2, 'Edit')
+    await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
+    await (await page.el('#entry-dialog-description')).sendKeys(' more')
+    await app.script(`const backdrop = document.getElementById('entry-dialog-title').closest('[role="dialog"]').parentElement
+      backdrop.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))
+      backdrop.dispatchEvent(new MouseEvent('click', { bubbles: true }))`)
+    await page.el('h2, h3, [id]', 'Unsaved Changes')
+    await page.click('button', 'Discard')
+    await until('the dialog to close', async () => (await page.dialogTitle('entry-dialog-title')) === null)
+  })
+
+  test('an edit refused for a locked week shows the locked-week text and keeps what was typed', async () => {
+    value(await app.invoke('lock_timesheet_week', { weekStart: mondayOf(start) }))
+    await page.rowButton(2, 'Edit')
+    await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
+    await (await page.el('#entry-dialog-description')).sendKeys(' typed')
+    await page.click('[role="dialog"] button[type="submit"]', 'Save')
+    await page.toastSeen('Cannot modify entries in a locked week')
+    assert.equal(await page.dialogTitle('entry-dialog-title'), 'Edit Entry')
+    assert.equal(await app.script('return document.getElementById("entry-dialog-description").value'), 'to edit typed')
+    value(await app.invoke('unlock_timesheet_week', { weekStart: mondayOf(start) }))
+    await page.click('[role="dialog"] button', 'Cancel')
+  })
+
+  test('a template saved from an entry creates a new entry through the picker', async () => {
+    await page.rowButton(2, 'Edit')
+    await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
+    await page.click('[role="dialog"] button', 'Save as Template')
+    await page.toastSeen('Saved as template')
+    await page.click('[role="dialog"] button', 'Cancel')
+    const [template] = value(await app.invoke('get_entry_templates'))
+    assert.deepEqual([template.name, template.project_id, template.duration, template.billable], ['to edit', 1, 2700, 1])
+
+    const count = (await page.entries()).length
+    await page.addMenu('From Template')
+    await until('the announcement', async () => (await announcement(app)) === 'Template picker opened. 1 templates available.')
+    const list = await page.el('#template-picker-list')
+    await until('the list to have the focus', () => app.script('return document.activeElement?.id === "template-picker-list"'))
+    await list.sendKeys(Key.ARROW_DOWN, Key.ARROW_UP, Key.ENTER)
+    await until('the new-entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'New Entry')
+    await page.click('[role="dialog"] button[type="submit"]', 'Save')
+    await page.toastSeen('Entry created from template')
+    const all = await page.entries()
+    assert.equal(all.length, count + 1)
+    const created = all.reduce((a, b) => (a.id > b.id ? a : b))
+    assert.deepEqual([created.project_id, created.task_id, created.description, created.duration, created.billable], [1, null, 'to edit', 2700, 1])
+  })
+})
+
+describe('bulk add', () => {
+  let app
+  let page
+
+  before(async () => {
+    app = await startApp({ seed: [project('Alpha')] })
+    page = pageOf(app)
+    await page.go('#/entries')
+    await until('the list', () => app.script('return !!document.querySelector(".empty-state")'))
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  // Fills a bulk-add row: a date (through the calendar), the project and the hours.
+  async function fillRow(index, date, hours) {
+    const scope = `[data-testid="bulk-row-${index}"]`
+    if (date) {
+      await page.click(`${scope} button[aria-haspopup="dialog"]`)
+      const [y, m] = date.split('-').map(Number)
+      const now = new Date()
+      const months = (now.getFullYear() - y) * 12 + (now.getMonth() + 1 - m)
+      for (let i = 0; i < months; i++) await page.click('[aria-label="Previous month"]')
+      await page.click(`[aria-label="Date picker"] button[data-date="${date}"]:not([disabled])`)
+      await until('the calendar to close', () => app.script('return !document.querySelector(\'[aria-label="Date picker"]\')'))
+    }
+    await page.select(`${scope} [aria-labelledby="bulk-add-title"]`, 'Alpha')
+    await page.number(scope, 'Hours', hours)
+  }
+
+  test('one valid row of 1.5 h on 2024-03-05 creates an entry from 09:00 local of 5400 s', async () => {
+    await page.addMenu('Bulk Add')
+    await until('the dialog', async () => (await page.dialogTitle('bulk-add-title')) === 'Bulk Add Entries')
+    await fillRow(0, '2024-03-05', 1.5)
+    await until('the summary', () => app.script('return document.querySelector(\'[data-testid="bulk-summary"]\').textContent.trim() === "1 valid entries, 1.5h total"'))
+    await sleep(600)
+    await app.screenshot('entries-bulk-add.png')
+    await page.click('[role="dialog"] button', 'Create Entries')
+    await page.toastSeen('Created 1 entries')
+    const [entry] = await page.entries()
+    assert.deepEqual([entry.start_time, entry.duration, entry.billable], [new Date(2024, 2, 5, 9, 0).toISOString(), 5400, 1])
+  })
+
+  test('a row in a locked week is refused with the locked-week text and the next row is still created', async () => {
+    value(await app.invoke('lock_timesheet_week', { weekStart: '2024-03-04' }))
+    const count = (await page.entries()).length
+    await page.addMenu('Bulk Add')
+    await until('the dialog', async () => (await page.dialogTitle('bulk-add-title')) === 'Bulk Add Entries')
+    await fillRow(0, '2024-03-06', 1)
+    await fillRow(1, null, 2)
+    await page.click('[role="dialog"] button', 'Create Entries')
+    await page.toastSeen('Cannot add entries to a locked week')
+    await page.toastSeen('Created 1 entries')
+    const all = await page.entries()
+    assert.equal(all.length, count + 1)
+    assert.equal(Math.max(...all.map((e) => e.duration)), 7200)
+  })
+})

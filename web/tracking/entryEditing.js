@@ -1,0 +1,188 @@
+// Pure helpers of the Entries screen's editing: the split of an entry, the
+// entry dialog's form and the entry it saves, the template made from it, the
+// copies of yesterday and of last week, and the bulk-add rows. They call no
+// store; "now" is always an argument, and every day is a local calendar day.
+import { localDate, localDateOffset, parseDate } from '../shell/dates.js'
+import { localMonday } from './entryList.js'
+
+const MINUTE = 60
+
+// The split slider of an entry of `duration` seconds: whole minutes from one
+// minute to one minute before the end, starting at the half (rounded down to
+// whole minutes).
+export function splitRange(duration) {
+  return { min: MINUTE, max: duration - MINUTE, step: MINUTE, start: Math.floor(duration / 2 / MINUTE) * MINUTE }
+}
+
+const isoPlus = (startTime, seconds) => new Date(Date.parse(startTime) + seconds * 1000).toISOString()
+
+// The two entries of a split at `split` seconds: the first is the entry
+// shortened (everything else kept), the second takes the rest up to the
+// entry's former end, with its own description.
+export function splitParts(entry, split, descriptionB) {
+  const first = { ...entry, duration: split, end_time: isoPlus(entry.start_time, split) }
+  const second = {
+    project_id: entry.project_id,
+    task_id: entry.task_id ?? null,
+    description: descriptionB ? descriptionB : null,
+    start_time: isoPlus(entry.start_time, split),
+    end_time: entry.end_time ?? isoPlus(entry.start_time, entry.duration),
+    duration: entry.duration - split,
+    billable: entry.billable ?? null,
+  }
+  return { first, second }
+}
+
+// A local instant on a local date (YYYY-MM-DD) at an hour and minute, seconds 0.
+export function localInstant(dateText, hour, minute) {
+  const date = parseDate(dateText)
+  if (!date) return null
+  return new Date(date.year, date.month - 1, date.day, Number(hour) || 0, Number(minute) || 0, 0, 0)
+}
+
+// The entry dialog's form for a stored entry and its tag ids.
+export function formOfEntry(entry, tagIds = []) {
+  const start = new Date(entry.start_time)
+  return {
+    id: entry.id,
+    project_id: entry.project_id,
+    task_id: entry.task_id ?? null,
+    description: entry.description ?? '',
+    duration: entry.duration,
+    billable: entry.billable ?? 1,
+    date: localDate(start),
+    hour: start.getHours(),
+    minute: start.getMinutes(),
+    tagIds: [...tagIds],
+  }
+}
+
+// The entry dialog's form for a new entry from a template, at `now`.
+export function formOfTemplate(template, now) {
+  return {
+    id: null,
+    project_id: template.project_id,
+    task_id: null,
+    description: template.description ?? '',
+    duration: template.duration ?? 0,
+    billable: template.billable ?? 1,
+    date: localDate(now),
+    hour: now.getHours(),
+    minute: now.getMinutes(),
+    tagIds: [],
+  }
+}
+
+// The entry the form saves: the start from its local date, hour and minute
+// (seconds 0), the end at start plus duration, both ISO UTC; an empty
+// description left out. A new entry has no task; an edit keeps its own.
+export function entryOfForm(form) {
+  const start = localInstant(form.date, form.hour, form.minute)
+  const entry = {}
+  if (form.id != null) entry.id = form.id
+  entry.project_id = form.project_id
+  if (form.id != null) entry.task_id = form.task_id ?? null
+  if (form.description) entry.description = form.description
+  entry.start_time = start.toISOString()
+  entry.end_time = new Date(start.getTime() + form.duration * 1000).toISOString()
+  entry.duration = form.duration
+  entry.billable = form.billable
+  return entry
+}
+
+// The template "Save as Template" stores from the form: named after the
+// description, or "Template " and today's local date without one.
+export function templateOfForm(form, now) {
+  return {
+    name: form.description || `Template ${localDate(now)}`,
+    project_id: form.project_id,
+    task_id: null,
+    description: form.description || null,
+    duration: form.duration ?? 0,
+    billable: form.billable ?? 1,
+  }
+}
+
+// A template's duration as the Settings list writes it: "1h 30m", "1h", "45m", "0m".
+export function templateDurationText(seconds) {
+  const total = Math.max(0, Math.floor(Number(seconds) || 0))
+  const hours = Math.floor(total / 3600)
+  const minutes = Math.floor((total % 3600) / 60)
+  if (hours && minutes) return `${hours}h ${minutes}m`
+  if (hours) return `${hours}h`
+  return `${minutes}m`
+}
+
+// The same in the template picker, where a template without a duration shows none.
+export const pickerDurationText = (seconds) => (Number(seconds) ? templateDurationText(seconds) : '')
+
+// ---- Copies ----
+
+// The local day before today, as the range "Copy Yesterday" reads.
+export function yesterdayRange(now) {
+  const day = localDateOffset(now, -1)
+  return { start: day, end: day }
+}
+
+// Last week's local Monday to its Sunday, as the range "Copy Last Week" reads.
+export function lastWeekRange(now) {
+  const monday = localMonday(now)
+  const [y, m, d] = monday.split('-').map(Number)
+  return { start: localDate(new Date(y, m - 1, d - 7)), end: localDate(new Date(y, m - 1, d - 1)) }
+}
+
+// A copy of an entry that starts at `start`, with the entry's duration.
+function copyAt(entry, start) {
+  return {
+    project_id: entry.project_id,
+    task_id: entry.task_id ?? null,
+    description: entry.description ?? null,
+    start_time: start.toISOString(),
+    end_time: new Date(start.getTime() + entry.duration * 1000).toISOString(),
+    duration: entry.duration,
+    billable: entry.billable ?? null,
+  }
+}
+
+// The copies of yesterday's entries on today's local date, same local clock time.
+export function copiesForToday(entries, now) {
+  return entries.map((entry) => {
+    const from = new Date(entry.start_time)
+    return copyAt(entry, new Date(now.getFullYear(), now.getMonth(), now.getDate(), from.getHours(), from.getMinutes()))
+  })
+}
+
+// The copies of last week's entries seven local days later, same local clock time.
+export function copiesForNextWeek(entries) {
+  return entries.map((entry) => {
+    const from = new Date(entry.start_time)
+    return copyAt(entry, new Date(from.getFullYear(), from.getMonth(), from.getDate() + 7, from.getHours(), from.getMinutes()))
+  })
+}
+
+// ---- Bulk add ----
+
+// A new bulk-add row on today's local date.
+export const newBulkRow = (now) => ({ date: localDate(now), project_id: 0, description: '', hours: 0 })
+
+// A row creates an entry when it has a project and hours above 0.
+export const isValidBulkRow = (row) => Number(row.project_id) > 0 && Number(row.hours) > 0 && parseDate(row.date) !== null
+
+// The count of valid rows and the sum of their hours.
+export function bulkSummary(rows) {
+  const valid = rows.filter(isValidBulkRow)
+  return { count: valid.length, hours: valid.reduce((sum, row) => sum + Number(row.hours), 0) }
+}
+
+// The entry a valid row creates: from 09:00 local on its date, billable.
+export function entryOfBulkRow(row) {
+  const start = localInstant(row.date, 9, 0)
+  const duration = Math.round(Number(row.hours) * 3600)
+  const entry = { project_id: Number(row.project_id) }
+  if (row.description) entry.description = row.description
+  entry.start_time = start.toISOString()
+  entry.end_time = new Date(start.getTime() + duration * 1000).toISOString()
+  entry.duration = duration
+  entry.billable = 1
+  return entry
+}

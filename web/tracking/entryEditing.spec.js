@@ -1,0 +1,108 @@
+// The editing helpers of the Entries screen: the split, the entry dialog's
+// form and what it saves, the template texts, the copies' local ranges and
+// times, and the bulk-add rows.
+import { describe, expect, it } from 'vitest'
+import { TIME_ZONES, inTimeZone } from '@/shell/testing/frame.js'
+import {
+  bulkSummary,
+  copiesForNextWeek,
+  copiesForToday,
+  entryOfBulkRow,
+  entryOfForm,
+  formOfEntry,
+  lastWeekRange,
+  pickerDurationText,
+  splitParts,
+  splitRange,
+  templateDurationText,
+  yesterdayRange,
+} from './entryEditing.js'
+
+const local = (y, mo, d, h = 0, mi = 0, s = 0) => new Date(y, mo - 1, d, h, mi, s)
+
+describe('the split', () => {
+  it('of 600 s starts at 300 and runs from 60 to 540 in steps of 60; odd lengths start on a whole minute', () => {
+    expect(splitRange(600)).toEqual({ min: 60, max: 540, step: 60, start: 300 })
+    expect(splitRange(750).start).toBe(360)
+  })
+
+  it('shortens the entry and gives the rest, up to the old end, to the second part', () => {
+    const entry = { id: 4, project_id: 2, task_id: 7, description: 'a', start_time: '2024-03-05T09:00:00.000Z', end_time: '2024-03-05T09:10:00.000Z', duration: 600, billable: 0 }
+    expect(splitParts(entry, 300, 'b')).toEqual({
+      first: { ...entry, duration: 300, end_time: '2024-03-05T09:05:00.000Z' },
+      second: { project_id: 2, task_id: 7, description: 'b', start_time: '2024-03-05T09:05:00.000Z', end_time: '2024-03-05T09:10:00.000Z', duration: 300, billable: 0 },
+    })
+  })
+})
+
+describe('template durations', () => {
+  // [seconds, Settings list text, picker text]
+  it.each([
+    [5400, '1h 30m', '1h 30m'],
+    [3600, '1h', '1h'],
+    [7200, '2h', '2h'],
+    [2700, '45m', '45m'],
+    [30, '0m', '0m'],
+    [0, '0m', ''],
+  ])('%i s reads %s in the list and "%s" in the picker', (seconds, listed, picked) => {
+    expect([templateDurationText(seconds), pickerDurationText(seconds)]).toEqual([listed, picked])
+  })
+})
+
+describe.each(TIME_ZONES)('in %s', (tz) => {
+  it('the entry dialog reads and saves local dates at whole minutes, and keeps the task of an edit', () =>
+    inTimeZone(tz, () => {
+      const entry = { id: 3, project_id: 1, task_id: 9, description: null, start_time: local(2024, 3, 10, 23, 45, 30).toISOString(), duration: 1800, billable: null }
+      const form = formOfEntry(entry, [5])
+      expect([form.date, form.hour, form.minute, form.billable, form.description, form.tagIds]).toEqual(['2024-03-10', 23, 45, 1, '', [5]])
+      const saved = entryOfForm({ ...form, duration: 2400 })
+      expect(saved).toEqual({
+        id: 3,
+        project_id: 1,
+        task_id: 9,
+        start_time: local(2024, 3, 10, 23, 45).toISOString(),
+        end_time: local(2024, 3, 11, 0, 25).toISOString(),
+        duration: 2400,
+        billable: 1,
+      })
+    }))
+
+  it('Copy Yesterday reads the local yesterday and copies to today at the same local clock time', () =>
+    inTimeZone(tz, () => {
+      const now = local(2024, 3, 11, 0, 30) // just after local midnight on a Monday
+      expect(yesterdayRange(now)).toEqual({ start: '2024-03-10', end: '2024-03-10' })
+      const late = { project_id: 1, task_id: null, description: 'late', start_time: local(2024, 3, 10, 23, 50, 12).toISOString(), duration: 600, billable: 1 }
+      const [copy] = copiesForToday([late], now)
+      expect([copy.start_time, copy.end_time]).toEqual([local(2024, 3, 11, 23, 50).toISOString(), local(2024, 3, 12, 0, 0).toISOString()])
+    }))
+
+  it('Copy Last Week reads last local Monday to Sunday (from a Sunday too) and copies seven local days later', () =>
+    inTimeZone(tz, () => {
+      expect(lastWeekRange(local(2024, 3, 17, 22, 0))).toEqual({ start: '2024-03-04', end: '2024-03-10' })
+      expect(lastWeekRange(local(2024, 3, 11, 0, 5))).toEqual({ start: '2024-03-04', end: '2024-03-10' })
+      const early = { project_id: 1, description: null, start_time: local(2024, 3, 4, 0, 10).toISOString(), duration: 60, billable: null }
+      const across = { project_id: 1, description: null, start_time: local(2024, 3, 9, 23, 55).toISOString(), duration: 60, billable: 0 }
+      expect(copiesForNextWeek([early, across]).map((c) => c.start_time)).toEqual([
+        local(2024, 3, 11, 0, 10).toISOString(),
+        local(2024, 3, 16, 23, 55).toISOString(),
+      ])
+    }))
+
+  it('a bulk-add row of 1.5 h on 2024-03-05 starts at 09:00 local and lasts 5400 s', () =>
+    inTimeZone(tz, () => {
+      expect(entryOfBulkRow({ date: '2024-03-05', project_id: 2, description: '', hours: 1.5 })).toEqual({
+        project_id: 2,
+        start_time: local(2024, 3, 5, 9, 0).toISOString(),
+        end_time: local(2024, 3, 5, 10, 30).toISOString(),
+        duration: 5400,
+        billable: 1,
+      })
+    }))
+})
+
+describe('bulk add', () => {
+  it('counts rows with a project and hours above 0', () => {
+    const row = (project_id, hours) => ({ date: '2024-03-05', project_id, description: '', hours })
+    expect(bulkSummary([row(1, 1.5), row(0, 2), row(2, 0), row(3, 0.25)])).toEqual({ count: 2, hours: 1.75 })
+  })
+})
