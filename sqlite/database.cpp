@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "sqlite/local_date.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -223,6 +225,7 @@ Database Database::open(const std::string& path) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   Database database(db);
+  if (const int added = register_local_date(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   database.exec("PRAGMA foreign_keys = ON");
   return database;
 }
