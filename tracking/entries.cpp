@@ -27,6 +27,43 @@ std::string contains_pattern(std::string_view text) {
   return pattern + "%";
 }
 
+// A page beyond the middle of the list, picked from the list's other end:
+// `limit` rows after skipping `offset` from the oldest. The same rows, with
+// fewer kept while sorting.
+struct FromOldest {
+  int64_t limit, offset;
+};
+
+std::optional<FromOldest> from_oldest(int64_t limit, int64_t offset, int64_t total) {
+  const int64_t skip = std::max<int64_t>(offset, 0);
+  if (skip >= total) return std::nullopt;
+  const int64_t rows = limit < 0 ? total - skip : std::min(limit, total - skip);
+  const int64_t mirrored = total - skip - rows;
+  if (mirrored >= skip) return std::nullopt;
+  return FromOldest{rows, mirrored};
+}
+
+// A read that sees one state of the database from its first statement to its
+// last (a count and the page it counts).
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Database& db) : db_(db) { db_.exec("BEGIN"); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ~ReadSnapshot() {
+    try {
+      if (db_.in_transaction()) db_.exec("COMMIT");
+    } catch (const DbError&) {
+      try {
+        if (db_.in_transaction()) db_.exec("ROLLBACK");
+      } catch (const DbError&) {
+      }
+    }
+  }
+
+ private:
+  Database& db_;
+};
+
 // Runs `per_id` for each id inside one transaction, refusing the whole call
 // when any of the entries lies in a locked week. An empty list touches nothing.
 template <typename PerId>
@@ -89,12 +126,23 @@ Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::
   Database& db = ctx.db();
   int64_t total = 0;
   std::vector<TimeEntry> entries;
-  if (start && end) {
-    total = db.query_value<int64_t>(sql::kCountInRange, *start, *end);
-    entries = query_records<TimeEntry>(db, sql::kPageInRange, *start, *end, limit, offset);
-  } else {
-    total = db.query_value<int64_t>(sql::kCountAll);
-    entries = query_records<TimeEntry>(db, sql::kPage, limit, offset);
+  {
+    ReadSnapshot snapshot(db);
+    if (start && end) {
+      total = db.query_value<int64_t>(sql::kCountInRange, *start, *end);
+      if (auto far = from_oldest(limit, offset, total)) {
+        entries = query_records<TimeEntry>(db, sql::kPageInRangeFromOldest, *start, *end, far->limit, far->offset);
+      } else {
+        entries = query_records<TimeEntry>(db, sql::kPageInRange, *start, *end, limit, offset);
+      }
+    } else {
+      total = db.query_value<int64_t>(sql::kCountAll);
+      if (auto far = from_oldest(limit, offset, total)) {
+        entries = query_records<TimeEntry>(db, sql::kPageFromOldest, far->limit, far->offset);
+      } else {
+        entries = query_records<TimeEntry>(db, sql::kPage, limit, offset);
+      }
+    }
   }
   // The keys in this order, as the page list expects them (not byte order).
   JsonWriter w;
