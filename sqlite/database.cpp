@@ -210,6 +210,12 @@ std::string Statement::get_text(int index) const {
   return value;
 }
 
+std::optional<std::string_view> Statement::text_view(int index) const {
+  if (column_type(index) != SQLITE_TEXT) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  return std::string_view(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
 // ---- Database ----
 
 Database Database::open(const std::string& path) {

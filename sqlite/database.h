@@ -125,6 +125,8 @@ class Statement {
   double get_f64(int index) const;
   bool get_bool(int index) const;
   std::string get_text(int index) const;
+  // The bytes of a TEXT value as stored, valid until the next step; nothing for another class.
+  std::optional<std::string_view> text_view(int index) const;
   template <typename T>
   T get(int index) const;
 

@@ -206,13 +206,22 @@ TEST_F(DayStatements, InUtcEveryStatementAnswersWhatThePlainOneDid) {
   EXPECT_GT(in_locked_weeks, 100);  // the data reaches into the locked weeks
 }
 
+// Pages near the newest entry are picked in one pass, deeper ones by the
+// statements, from whichever end is nearer; starts that are no text (SQLite
+// orders them by storage class) leave it all to the statements.
 TEST_F(DayStatements, PagesAreTheWholeRowSortInEveryZone) {
+  const auto latest = [&] {
+    std::vector<int64_t> ids;
+    for (const Json& e : parse_json(app.ok_call("get_time_entries"))) ids.push_back(e.at("id").get<int64_t>());
+    return ids;
+  };
   for (const char* zone : {"UTC", "Asia/Tokyo", "America/Los_Angeles"}) {
     SCOPED_TRACE(zone);
     test::ScopedTimeZone scoped(zone);
     Database& db = app.db();
     namespace sql = tracking::sql;
     EXPECT_EQ(answer(db, sql::kLatestEntries), answer(db, kPlainLatest));
+    EXPECT_EQ(latest(), plain_page(kPlainLatest));
     for (const auto& [limit, offset] : kPages) {
       SCOPED_TRACE(std::to_string(limit) + " " + std::to_string(offset));
       const std::string args = R"({"limit":)" + std::to_string(limit) + R"(,"offset":)" + std::to_string(offset);
@@ -226,6 +235,17 @@ TEST_F(DayStatements, PagesAreTheWholeRowSortInEveryZone) {
     for (const char* pattern : {"%review%", "%Plan%"}) {
       EXPECT_EQ(answer(db, sql::kSearch, pattern, int64_t{25}), answer(db, kPlainSearch, pattern, int64_t{25}));
     }
+  }
+
+  // Blobs sort before every text in this list; past them, the pages are as before.
+  test::ScopedTimeZone utc("UTC");
+  app.db().exec("UPDATE time_entries SET start_time = CAST(start_time AS BLOB) WHERE id % 97 = 0");
+  const int64_t blobs = std::stoll(test::rows(app.db(), "SELECT COUNT(*) FROM time_entries WHERE typeof(start_time) = 'blob'"));
+  EXPECT_EQ(app.call("get_time_entries"), test::err("Invalid column type Blob at index: 4, name: start_time"));
+  for (const int64_t offset : {blobs, blobs + 10, blobs + 900, int64_t{1500}}) {
+    EXPECT_EQ(command_page(R"({"limit":50,"offset":)" + std::to_string(offset) + "}"),
+              plain_page(kPlainPage, int64_t{50}, offset))
+        << offset;
   }
 }
 

@@ -64,6 +64,81 @@ class ReadSnapshot {
   Database& db_;
 };
 
+// One pass over (id, start_time) rows, newest first as the list orders them
+// (start_time descending as SQLite compares texts, ties in ascending id): the
+// count of all rows and the ids of the first `keep`. Nothing when a start is
+// not a text, which SQLite orders by its storage class: the statements decide
+// then.
+struct NewestPass {
+  int64_t total = 0;
+  std::vector<int64_t> ids;
+};
+
+std::optional<NewestPass> newest_first(Statement& pairs, size_t keep) {
+  struct Kept {
+    std::string start;
+    int64_t id;
+  };
+  const auto earlier = [](std::string_view a, int64_t a_id, std::string_view b, int64_t b_id) {
+    const int order = a.compare(b);  // bytes as unsigned, then length: SQLite's BINARY collation
+    return order != 0 ? order > 0 : a_id < b_id;
+  };
+  // A heap whose front is the kept row that comes last in the list.
+  const auto heap_order = [&](const Kept& a, const Kept& b) { return earlier(a.start, a.id, b.start, b.id); };
+  std::vector<Kept> kept;
+  kept.reserve(keep);
+  NewestPass pass;
+  while (pairs.step()) {
+    const auto start = pairs.text_view(1);
+    if (!start) return std::nullopt;
+    const int64_t id = pairs.get_i64(0);
+    ++pass.total;
+    if (kept.size() < keep) {
+      kept.push_back({std::string(*start), id});
+      std::push_heap(kept.begin(), kept.end(), heap_order);
+    } else if (keep > 0 && earlier(*start, id, kept.front().start, kept.front().id)) {
+      std::pop_heap(kept.begin(), kept.end(), heap_order);
+      kept.back().start.assign(start->data(), start->size());
+      kept.back().id = id;
+      std::push_heap(kept.begin(), kept.end(), heap_order);
+    }
+  }
+  std::sort_heap(kept.begin(), kept.end(), heap_order);
+  for (const Kept& row : kept) pass.ids.push_back(row.id);
+  return pass;
+}
+
+// Pages that lie this close to the newest entry are picked in one pass that
+// counts as well; deeper ones by the statements.
+constexpr int64_t kMostKeptInOnePass = 1000;
+
+struct Page {
+  int64_t total = 0;
+  std::vector<TimeEntry> entries;
+};
+
+// The `limit` entries after the newest `offset` among those `pairs` reads
+// (with `values` bound), and their count, in one pass; nothing when the page
+// lies too deep or the pass cannot decide.
+template <typename... Values>
+std::optional<Page> page_in_one_pass(Database& db, const char* pairs, int64_t limit, int64_t offset,
+                                     const Values&... values) {
+  const int64_t skip = std::max<int64_t>(offset, 0);
+  if (limit < 0 || limit > kMostKeptInOnePass || skip > kMostKeptInOnePass - limit) return std::nullopt;
+  Statement stmt = db.prepare(pairs);
+  stmt.bind_all(values...);
+  auto pass = newest_first(stmt, static_cast<size_t>(skip + limit));
+  if (!pass) return std::nullopt;
+  Page page;
+  page.total = pass->total;
+  for (size_t i = static_cast<size_t>(skip); i < pass->ids.size(); ++i) {
+    for (TimeEntry& entry : query_records<TimeEntry>(db, sql::kEntryById, pass->ids[i])) {
+      page.entries.push_back(std::move(entry));
+    }
+  }
+  return page;
+}
+
 // Runs `per_id` for each id inside one transaction, refusing the whole call
 // when any of the entries lies in a locked week. An empty list touches nothing.
 template <typename PerId>
@@ -84,10 +159,11 @@ Answer bulk_edit(Database& db, const std::vector<int64_t>& ids, PerId per_id) {
 // Newest first: the entries whose day lies within both dates, or the latest 100.
 Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start,
                         const std::optional<std::string>& end) {
-  if (start && end) {
-    return Answer::of(query_records<TimeEntry>(ctx.db(), sql::kEntriesInRange, *start, *end));
-  }
-  return Answer::of(query_records<TimeEntry>(ctx.db(), sql::kLatestEntries));
+  Database& db = ctx.db();
+  if (start && end) return Answer::of(query_records<TimeEntry>(db, sql::kEntriesInRange, *start, *end));
+  ReadSnapshot snapshot(db);
+  if (auto latest = page_in_one_pass(db, sql::kStarts, 100, 0)) return Answer::of(latest->entries);
+  return Answer::of(query_records<TimeEntry>(db, sql::kLatestEntries));
 }
 
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {
@@ -128,7 +204,12 @@ Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::
   std::vector<TimeEntry> entries;
   {
     ReadSnapshot snapshot(db);
-    if (start && end) {
+    std::optional<Page> near = start && end ? page_in_one_pass(db, sql::kStartsInRange, limit, offset, *start, *end)
+                                            : page_in_one_pass(db, sql::kStarts, limit, offset);
+    if (near) {
+      total = near->total;
+      entries = std::move(near->entries);
+    } else if (start && end) {
       total = db.query_value<int64_t>(sql::kCountInRange, *start, *end);
       if (auto far = from_oldest(limit, offset, total)) {
         entries = query_records<TimeEntry>(db, sql::kPageInRangeFromOldest, *start, *end, far->limit, far->offset);

@@ -41,6 +41,12 @@ inline constexpr const char* kPageFromOldest =
     "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id IN (SELECT id FROM time_entries "
     "ORDER BY start_time ASC, id DESC LIMIT ?1 OFFSET ?2) ORDER BY start_time DESC, id";
 
+// The pairs that a newest-first pass over the entries reads, and one entry.
+inline constexpr const char* kStartsInRange =
+    "SELECT id, start_time FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE;
+inline constexpr const char* kStarts = "SELECT id, start_time FROM time_entries";
+inline constexpr const char* kEntryById = "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id = ?1";
+
 #undef HW_ENTRY_COLUMNS
 #undef HW_ENTRY_DAY_IN_RANGE
 
