@@ -77,34 +77,37 @@ struct NewestPass {
 std::optional<NewestPass> newest_first(Statement& pairs, size_t keep) {
   struct Kept {
     std::string start;
-    int64_t id;
+    int64_t id = 0;
   };
   const auto earlier = [](std::string_view a, int64_t a_id, std::string_view b, int64_t b_id) {
     const int order = a.compare(b);  // bytes as unsigned, then length: SQLite's BINARY collation
     return order != 0 ? order > 0 : a_id < b_id;
   };
-  // A heap whose front is the kept row that comes last in the list.
-  const auto heap_order = [&](const Kept& a, const Kept& b) { return earlier(a.start, a.id, b.start, b.id); };
-  std::vector<Kept> kept;
-  kept.reserve(keep);
+  const auto in_order = [&](const Kept& a, const Kept& b) { return earlier(a.start, a.id, b.start, b.id); };
+  // Candidates gather up to twice `keep`; then the first `keep` of them are
+  // kept and the last of those becomes the bar a later row must pass. The
+  // slots keep their text buffers, so a pass allocates only while it fills them.
+  std::vector<Kept> rows(2 * keep);
+  size_t count = 0;
+  std::optional<Kept> bar;
   NewestPass pass;
   while (pairs.step()) {
     const auto start = pairs.text_view(1);
     if (!start) return std::nullopt;
-    const int64_t id = pairs.get_i64(0);
     ++pass.total;
-    if (kept.size() < keep) {
-      kept.push_back({std::string(*start), id});
-      std::push_heap(kept.begin(), kept.end(), heap_order);
-    } else if (keep > 0 && earlier(*start, id, kept.front().start, kept.front().id)) {
-      std::pop_heap(kept.begin(), kept.end(), heap_order);
-      kept.back().start.assign(start->data(), start->size());
-      kept.back().id = id;
-      std::push_heap(kept.begin(), kept.end(), heap_order);
+    if (keep == 0) continue;
+    const int64_t id = pairs.get_i64(0);
+    if (bar && !earlier(*start, id, bar->start, bar->id)) continue;
+    rows[count].start.assign(start->data(), start->size());
+    rows[count].id = id;
+    if (++count == rows.size()) {
+      std::nth_element(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(keep - 1), rows.end(), in_order);
+      bar = rows[keep - 1];
+      count = keep;
     }
   }
-  std::sort_heap(kept.begin(), kept.end(), heap_order);
-  for (const Kept& row : kept) pass.ids.push_back(row.id);
+  std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count), in_order);
+  for (size_t i = 0; i < count && i < keep; ++i) pass.ids.push_back(rows[i].id);
   return pass;
 }
 
