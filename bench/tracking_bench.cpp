@@ -3,7 +3,11 @@
 // Two databases, of 100,000 and 1,000,000 time entries across 50 projects and
 // four years (2021 to 2024), are generated once and kept under the system's
 // temporary directory (hourwick-bench-v1-<entries>/), so later runs start at once.
-// Before measuring, the program prints how SQLite plans each statement.
+// Before measuring, the program prints how SQLite plans each statement. The
+// Compare_ lines set the commands' statements beside the plain forms they stand
+// for, and beside a scan that reads one column of every row (the floor); run
+// under a zone with daylight saving time (TZ=America/Los_Angeles) as well, for
+// the cost of local_date().
 //
 //   build/tracking_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
 #include <benchmark/benchmark.h>
@@ -154,7 +158,13 @@ void BM_GetTimeEntriesWeek(benchmark::State& state) {
   call(state, "get_time_entries", R"({"startDate":"2023-06-05","endDate":"2023-06-11"})");
 }
 
+void BM_GetTimeEntriesLatest(benchmark::State& state) { call(state, "get_time_entries", "{}"); }
+
 void BM_PaginatedFirstPage(benchmark::State& state) { call(state, "get_time_entries_paginated", "{}"); }
+
+void BM_PaginatedMiddlePage(benchmark::State& state) {
+  call(state, "get_time_entries_paginated", R"({"offset":)" + std::to_string(state.range(0) / 2) + "}");
+}
 
 void BM_PaginatedDeepPage(benchmark::State& state) {
   call(state, "get_time_entries_paginated", R"({"offset":)" + std::to_string(state.range(0) - 50) + "}");
@@ -217,8 +227,15 @@ void BM_Compare_FullScanFloor(benchmark::State& state) {
   statement(state, "SELECT COUNT(*) FROM time_entries WHERE start_time < '0'");
 }
 
-// A week counted with date() of every row, as the commands filter...
+// A week counted with date() of every row (the UTC day)...
 void BM_Compare_CountWeekByDate(benchmark::State& state) {
+  statement(state,
+            "SELECT COUNT(*) FROM time_entries WHERE date(start_time) >= date(?1) AND date(start_time) <= date(?2)",
+            "2023-06-05", "2023-06-11");
+}
+
+// ...with local_date() of every row, as the commands filter (the local day)...
+void BM_Compare_CountWeekByLocalDate(benchmark::State& state) {
   statement(state, tracking::sql::kCountInRange, "2023-06-05", "2023-06-11");
 }
 
@@ -228,12 +245,15 @@ void BM_Compare_CountWeekByText(benchmark::State& state) {
             "2023-06-12");
 }
 
-// The page statement as the command runs it, first page and deepest page...
+// The page sorting whole rows, first page and deepest page...
 void BM_Compare_PageWholeRows(benchmark::State& state) {
-  statement(state, tracking::sql::kPage, int64_t{50}, state.range(1) ? state.range(0) - 50 : int64_t{0});
+  statement(state,
+            "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
+            "ORDER BY start_time DESC LIMIT ?1 OFFSET ?2",
+            int64_t{50}, state.range(1) ? state.range(0) - 50 : int64_t{0});
 }
 
-// ...and sorting only the ids before reading the 50 rows.
+// ...sorting only the ids before reading the 50 rows (ties in no set order)...
 void BM_Compare_PageIdsFirst(benchmark::State& state) {
   statement(state,
             "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
@@ -242,9 +262,32 @@ void BM_Compare_PageIdsFirst(benchmark::State& state) {
             int64_t{50}, state.range(1) ? state.range(0) - 50 : int64_t{0});
 }
 
+// ...and the command's statements: ids first with ties in ascending id, the
+// deepest page taken as the first from the oldest end.
+void BM_Compare_PageAsCommanded(benchmark::State& state) {
+  if (state.range(1)) statement(state, tracking::sql::kPageFromOldest, int64_t{50}, int64_t{0});
+  else statement(state, tracking::sql::kPage, int64_t{50}, int64_t{0});
+}
+
+// The latest 100, sorting whole rows.
+void BM_Compare_LatestWholeRows(benchmark::State& state) {
+  statement(state,
+            "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
+            "ORDER BY start_time DESC LIMIT 100");
+}
+
 // The search as the command runs it, and without the clause that makes "%",
 // "_" and "\" in the query match literally.
 void BM_Compare_Search(benchmark::State& state) { statement(state, tracking::sql::kSearch, "%review%", int64_t{5}); }
+
+void BM_Compare_SearchWholeRows(benchmark::State& state) {
+  statement(state,
+            "SELECT te.id, te.project_id, te.description, te.start_time, te.duration, "
+            "p.name as project_name, p.color as project_color "
+            "FROM time_entries te LEFT JOIN projects p ON te.project_id = p.id "
+            "WHERE te.description LIKE ?1 ESCAPE '\\' ORDER BY te.start_time DESC LIMIT ?2",
+            "%review%", int64_t{5});
+}
 
 void BM_Compare_SearchWithoutEscape(benchmark::State& state) {
   statement(state,
@@ -257,7 +300,9 @@ void BM_Compare_SearchWithoutEscape(benchmark::State& state) {
 
 #define HW_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 HW_BENCH(BM_GetTimeEntriesWeek);
+HW_BENCH(BM_GetTimeEntriesLatest);
 HW_BENCH(BM_PaginatedFirstPage);
+HW_BENCH(BM_PaginatedMiddlePage);
 HW_BENCH(BM_PaginatedDeepPage);
 HW_BENCH(BM_PaginatedWeekFirstPage);
 HW_BENCH(BM_SearchEntries);
@@ -267,10 +312,14 @@ HW_BENCH(BM_GetTimesheetData);
 HW_BENCH(BM_CreateTimeEntry);
 HW_BENCH(BM_Compare_FullScanFloor);
 HW_BENCH(BM_Compare_CountWeekByDate);
+HW_BENCH(BM_Compare_CountWeekByLocalDate);
 HW_BENCH(BM_Compare_CountWeekByText);
 BENCHMARK(BM_Compare_PageWholeRows)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_PageIdsFirst)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_PageAsCommanded)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+HW_BENCH(BM_Compare_LatestWholeRows);
 HW_BENCH(BM_Compare_Search);
+HW_BENCH(BM_Compare_SearchWholeRows);
 HW_BENCH(BM_Compare_SearchWithoutEscape);
 
 // EXPLAIN QUERY PLAN of every statement measured above.
@@ -283,6 +332,8 @@ void print_plans(Database& db) {
       {"get_time_entries_paginated (count)", sql::kCountAll},
       {"get_time_entries_paginated (page, range)", sql::kPageInRange},
       {"get_time_entries_paginated (page)", sql::kPage},
+      {"get_time_entries_paginated (deep page, range)", sql::kPageInRangeFromOldest},
+      {"get_time_entries_paginated (deep page)", sql::kPageFromOldest},
       {"search_entries", sql::kSearch},
       {"check_entry_overlap", sql::kOverlapExcluding},
       {"get_timesheet_data", sql::kTimesheetGrid},

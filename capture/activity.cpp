@@ -23,7 +23,7 @@ Answer remove_tracked_app(CommandContext& ctx, int64_t id) {
 // The events of one project started on `date`, oldest first.
 Answer get_timeline_events(CommandContext& ctx, int64_t project_id, const std::string& date) {
   static const std::string sql =
-      select_sql<TimelineEvent>("WHERE project_id = ?1 AND date(started_at) = ?2 ORDER BY started_at ASC");
+      select_sql<TimelineEvent>("WHERE project_id = ?1 AND local_date(started_at) = ?2 ORDER BY started_at ASC");
   return Answer::of(query_records<TimelineEvent>(ctx.db(), sql, project_id, date));
 }
 
@@ -41,7 +41,7 @@ Answer update_timeline_event_ended(CommandContext& ctx, int64_t id, const std::s
 }
 
 Answer delete_timeline_events(CommandContext& ctx, int64_t project_id, const std::string& date) {
-  ctx.db().execute("DELETE FROM timeline_events WHERE project_id = ?1 AND date(started_at) = ?2", project_id,
+  ctx.db().execute("DELETE FROM timeline_events WHERE project_id = ?1 AND local_date(started_at) = ?2", project_id,
                    date);
   return Answer::null();
 }

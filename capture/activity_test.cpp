@@ -84,6 +84,30 @@ TEST_F(Activity, TimelineEventsOpenCloseAndReadBack) {
             "1,2024-03-10T10:05:00.000Z,300;2,2024-03-10T09:45:00.000Z,2700");
 }
 
+// An event's day is its local day: 23:30 UTC is the next morning in Tokyo.
+TEST_F(Activity, TimelineDaysAreLocalDays) {
+  for (const char* event : {R"({"project_id":1,"started_at":"2024-03-10T12:00:00.000Z"})",
+                            R"({"project_id":1,"started_at":"2024-03-10T23:30:00.000Z"})"})
+    app.ok_call("create_timeline_event", std::string(R"({"event":)") + event + "}");
+  const auto started = [&](const char* date) {
+    std::string out;
+    const std::string args = std::string(R"({"projectId":1,"date":")") + date + "\"}";
+    const Json events = parse_json(app.ok_call("get_timeline_events", args));
+    for (const Json& e : events) out += (out.empty() ? "" : ",") + e.at("started_at").get<std::string>().substr(11, 5);
+    return out;
+  };
+  {
+    test::ScopedTimeZone utc("UTC");
+    EXPECT_EQ(started("2024-03-10"), "12:00,23:30");
+    EXPECT_EQ(started("2024-03-11"), "");
+  }
+  test::ScopedTimeZone tokyo("Asia/Tokyo");
+  EXPECT_EQ(started("2024-03-10"), "12:00");
+  EXPECT_EQ(started("2024-03-11"), "23:30");
+  EXPECT_EQ(app.call("delete_timeline_events", R"({"projectId":1,"date":"2024-03-11"})"), ok("null"));
+  EXPECT_EQ(rows("SELECT started_at FROM timeline_events"), "2024-03-10T12:00:00.000Z");
+}
+
 TEST_F(Activity, DeletingADayLeavesOtherDaysAndProjects) {
   for (const char* event : {R"({"project_id":1,"started_at":"2024-03-10T12:00:00.000Z"})",
                             R"({"project_id":1,"started_at":"2024-03-10T13:00:00.000Z"})",

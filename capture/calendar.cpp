@@ -47,8 +47,8 @@ Answer delete_calendar_source(CommandContext& ctx, int64_t id) {
 Answer get_calendar_events(CommandContext& ctx, const std::string& start_date, const std::string& end_date) {
   static const std::string sql = "SELECT " + column_list<CalendarEvent>("ce.") +
                                  " FROM calendar_events ce JOIN calendar_sources cs ON ce.source_id = cs.id "
-                                 "WHERE cs.enabled = 1 AND date(ce.start_time) >= date(?1) "
-                                 "AND date(ce.start_time) <= date(?2) ORDER BY ce.start_time";
+                                 "WHERE cs.enabled = 1 AND local_date(ce.start_time) >= date(?1) "
+                                 "AND local_date(ce.start_time) <= date(?2) ORDER BY ce.start_time";
   return Answer::of(query_records<CalendarEvent>(ctx.db(), sql, start_date, end_date));
 }
 

@@ -214,6 +214,11 @@ TEST(CalendarEvents, RangeOfDaysEnabledSourcesOrderedByStart) {
   EXPECT_EQ(summaries("2024-03-18", "2024-03-18"), "next Mon");
   EXPECT_EQ(summaries("2024-03-12", "2024-03-11"), "");
   EXPECT_EQ(summaries("not a date", "2024-03-31"), "");
+  // A start with a zone counts on its local day: midnight UTC is Saturday evening in Los Angeles.
+  for (const auto& [zone, saturday] : {std::pair{"UTC", ""}, std::pair{"America/Los_Angeles", "Sun early"}}) {
+    test::ScopedTimeZone scoped(zone);
+    EXPECT_EQ(summaries("2024-03-16", "2024-03-16"), saturday) << zone;
+  }
 
   // A disabled source's events stay stored and come back when it is enabled.
   app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url","enabled":0}})");

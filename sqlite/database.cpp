@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "sqlite/local_date.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -208,6 +210,12 @@ std::string Statement::get_text(int index) const {
   return value;
 }
 
+std::optional<std::string_view> Statement::text_view(int index) const {
+  if (column_type(index) != SQLITE_TEXT) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  return std::string_view(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
 // ---- Database ----
 
 Database Database::open(const std::string& path) {
@@ -223,6 +231,7 @@ Database Database::open(const std::string& path) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   Database database(db);
+  if (const int added = register_local_date(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   database.exec("PRAGMA foreign_keys = ON");
   return database;
 }

@@ -19,6 +19,14 @@
 //   is waited out there instead of failing at once with "database is locked"
 //   when a read lock would have to be upgraded. It rolls back unless committed,
 //   also after a failed COMMIT.
+// - A day is the user's local calendar day. Every statement that filters,
+//   groups or keys rows by the day of a stored time reads that day with
+//   local_date(column) (sqlite/local_date.h), never with date(column): the
+//   entry lists and their counts, the timesheet, the week of the lock rule,
+//   reports, timeline and calendar events, invoice and expense date ranges.
+//   Every connection that Database::open makes has the function. date() stays
+//   right for what is a date already (a day the user picked, a due date) and
+//   for the date arithmetic on a day (date(d, '+7 days'), 'weekday 0').
 #pragma once
 
 #include <cstdint>
@@ -117,6 +125,8 @@ class Statement {
   double get_f64(int index) const;
   bool get_bool(int index) const;
   std::string get_text(int index) const;
+  // The bytes of a TEXT value as stored, valid until the next step; nothing for another class.
+  std::optional<std::string_view> text_view(int index) const;
   template <typename T>
   T get(int index) const;
 
@@ -154,7 +164,8 @@ template <> inline std::optional<std::string> Statement::get<std::optional<std::
 class Database {
  public:
   // Opens read-write, created when missing, URI names allowed, no connection
-  // mutex, extended result codes, a 5000 ms busy timeout and foreign keys on.
+  // mutex, extended result codes, a 5000 ms busy timeout, foreign keys on and
+  // the function local_date().
   static Database open(const std::string& path);
 
   Database(Database&& other) noexcept;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,8 +16,23 @@
 #include "billing/template_files.h"
 #include "core/startup.h"
 #include "model/json.h"
+#include "sqlite/local_date.h"
 
 namespace hw::test {
+
+ScopedTimeZone::ScopedTimeZone(const std::string& zone) {
+  if (const char* current = std::getenv("TZ")) previous_ = current;
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+  forget_local_zone_periods();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (previous_) setenv("TZ", previous_->c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  forget_local_zone_periods();
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "hourwick-test-XXXXXX").string();

@@ -38,6 +38,18 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The process runs in another time zone while the object lives (TZ, tzset()
+// and local_date()'s periods); the zone it had comes back afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const std::string& zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
 // Reads a whole file; writes a whole file.
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);

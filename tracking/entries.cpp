@@ -27,6 +27,121 @@ std::string contains_pattern(std::string_view text) {
   return pattern + "%";
 }
 
+// A page beyond the middle of the list, picked from the list's other end:
+// `limit` rows after skipping `offset` from the oldest. The same rows, with
+// fewer kept while sorting.
+struct FromOldest {
+  int64_t limit, offset;
+};
+
+std::optional<FromOldest> from_oldest(int64_t limit, int64_t offset, int64_t total) {
+  const int64_t skip = std::max<int64_t>(offset, 0);
+  if (skip >= total) return std::nullopt;
+  const int64_t rows = limit < 0 ? total - skip : std::min(limit, total - skip);
+  const int64_t mirrored = total - skip - rows;
+  if (mirrored >= skip) return std::nullopt;
+  return FromOldest{rows, mirrored};
+}
+
+// A read that sees one state of the database from its first statement to its
+// last (a count and the page it counts).
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Database& db) : db_(db) { db_.exec("BEGIN"); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ~ReadSnapshot() {
+    try {
+      if (db_.in_transaction()) db_.exec("COMMIT");
+    } catch (const DbError&) {
+      try {
+        if (db_.in_transaction()) db_.exec("ROLLBACK");
+      } catch (const DbError&) {
+      }
+    }
+  }
+
+ private:
+  Database& db_;
+};
+
+// One pass over (id, start_time) rows, newest first as the list orders them
+// (start_time descending as SQLite compares texts, ties in ascending id): the
+// count of all rows and the ids of the first `keep`. Nothing when a start is
+// not a text, which SQLite orders by its storage class: the statements decide
+// then.
+struct NewestPass {
+  int64_t total = 0;
+  std::vector<int64_t> ids;
+};
+
+std::optional<NewestPass> newest_first(Statement& pairs, size_t keep) {
+  struct Kept {
+    std::string start;
+    int64_t id = 0;
+  };
+  const auto earlier = [](std::string_view a, int64_t a_id, std::string_view b, int64_t b_id) {
+    const int order = a.compare(b);  // bytes as unsigned, then length: SQLite's BINARY collation
+    return order != 0 ? order > 0 : a_id < b_id;
+  };
+  const auto in_order = [&](const Kept& a, const Kept& b) { return earlier(a.start, a.id, b.start, b.id); };
+  // Candidates gather up to twice `keep`; then the first `keep` of them are
+  // kept and the last of those becomes the bar a later row must pass. The
+  // slots keep their text buffers, so a pass allocates only while it fills them.
+  std::vector<Kept> rows(2 * keep);
+  size_t count = 0;
+  std::optional<Kept> bar;
+  NewestPass pass;
+  while (pairs.step()) {
+    const auto start = pairs.text_view(1);
+    if (!start) return std::nullopt;
+    ++pass.total;
+    if (keep == 0) continue;
+    const int64_t id = pairs.get_i64(0);
+    if (bar && !earlier(*start, id, bar->start, bar->id)) continue;
+    rows[count].start.assign(start->data(), start->size());
+    rows[count].id = id;
+    if (++count == rows.size()) {
+      std::nth_element(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(keep - 1), rows.end(), in_order);
+      bar = rows[keep - 1];
+      count = keep;
+    }
+  }
+  std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count), in_order);
+  for (size_t i = 0; i < count && i < keep; ++i) pass.ids.push_back(rows[i].id);
+  return pass;
+}
+
+// Pages that lie this close to the newest entry are picked in one pass that
+// counts as well; deeper ones by the statements.
+constexpr int64_t kMostKeptInOnePass = 1000;
+
+struct Page {
+  int64_t total = 0;
+  std::vector<TimeEntry> entries;
+};
+
+// The `limit` entries after the newest `offset` among those `pairs` reads
+// (with `values` bound), and their count, in one pass; nothing when the page
+// lies too deep or the pass cannot decide.
+template <typename... Values>
+std::optional<Page> page_in_one_pass(Database& db, const char* pairs, int64_t limit, int64_t offset,
+                                     const Values&... values) {
+  const int64_t skip = std::max<int64_t>(offset, 0);
+  if (limit < 0 || limit > kMostKeptInOnePass || skip > kMostKeptInOnePass - limit) return std::nullopt;
+  Statement stmt = db.prepare(pairs);
+  stmt.bind_all(values...);
+  auto pass = newest_first(stmt, static_cast<size_t>(skip + limit));
+  if (!pass) return std::nullopt;
+  Page page;
+  page.total = pass->total;
+  for (size_t i = static_cast<size_t>(skip); i < pass->ids.size(); ++i) {
+    for (TimeEntry& entry : query_records<TimeEntry>(db, sql::kEntryById, pass->ids[i])) {
+      page.entries.push_back(std::move(entry));
+    }
+  }
+  return page;
+}
+
 // Runs `per_id` for each id inside one transaction, refusing the whole call
 // when any of the entries lies in a locked week. An empty list touches nothing.
 template <typename PerId>
@@ -47,10 +162,11 @@ Answer bulk_edit(Database& db, const std::vector<int64_t>& ids, PerId per_id) {
 // Newest first: the entries whose day lies within both dates, or the latest 100.
 Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start,
                         const std::optional<std::string>& end) {
-  if (start && end) {
-    return Answer::of(query_records<TimeEntry>(ctx.db(), sql::kEntriesInRange, *start, *end));
-  }
-  return Answer::of(query_records<TimeEntry>(ctx.db(), sql::kLatestEntries));
+  Database& db = ctx.db();
+  if (start && end) return Answer::of(query_records<TimeEntry>(db, sql::kEntriesInRange, *start, *end));
+  ReadSnapshot snapshot(db);
+  if (auto latest = page_in_one_pass(db, sql::kStarts, 100, 0)) return Answer::of(latest->entries);
+  return Answer::of(query_records<TimeEntry>(db, sql::kLatestEntries));
 }
 
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {
@@ -89,12 +205,28 @@ Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::
   Database& db = ctx.db();
   int64_t total = 0;
   std::vector<TimeEntry> entries;
-  if (start && end) {
-    total = db.query_value<int64_t>(sql::kCountInRange, *start, *end);
-    entries = query_records<TimeEntry>(db, sql::kPageInRange, *start, *end, limit, offset);
-  } else {
-    total = db.query_value<int64_t>(sql::kCountAll);
-    entries = query_records<TimeEntry>(db, sql::kPage, limit, offset);
+  {
+    ReadSnapshot snapshot(db);
+    std::optional<Page> near = start && end ? page_in_one_pass(db, sql::kStartsInRange, limit, offset, *start, *end)
+                                            : page_in_one_pass(db, sql::kStarts, limit, offset);
+    if (near) {
+      total = near->total;
+      entries = std::move(near->entries);
+    } else if (start && end) {
+      total = db.query_value<int64_t>(sql::kCountInRange, *start, *end);
+      if (auto far = from_oldest(limit, offset, total)) {
+        entries = query_records<TimeEntry>(db, sql::kPageInRangeFromOldest, *start, *end, far->limit, far->offset);
+      } else {
+        entries = query_records<TimeEntry>(db, sql::kPageInRange, *start, *end, limit, offset);
+      }
+    } else {
+      total = db.query_value<int64_t>(sql::kCountAll);
+      if (auto far = from_oldest(limit, offset, total)) {
+        entries = query_records<TimeEntry>(db, sql::kPageFromOldest, far->limit, far->offset);
+      } else {
+        entries = query_records<TimeEntry>(db, sql::kPage, limit, offset);
+      }
+    }
   }
   // The keys in this order, as the page list expects them (not byte order).
   JsonWriter w;

@@ -40,13 +40,14 @@ std::vector<int64_t> ids_of(const std::string& json) {
 using EntriesTest = test::TrackingTest;
 
 TEST_F(EntriesTest, LockedWeekRefusesEverySingleEntryWrite) {
+  test::ScopedTimeZone utc("UTC");  // the days of other zones: EntriesTest.DaysAreLocalDays
   const int64_t in_locked = entry("2024-03-05T10:00:00.000Z");
   const int64_t in_open = entry("2024-03-12T10:00:00.000Z");
   app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})");
   const std::string before = rows(kAllEntries);
 
   const std::pair<std::string, std::string> refused[] = {
-      // The week key is the UTC Monday: a Sunday evening in UTC, an offset
+      // The week key is the local Monday: a Sunday evening in UTC, an offset
       // that is still Sunday in UTC, and a text without a zone as written.
       {"create_time_entry", entry_arg(0, "2024-03-10T23:30:00.000Z")},
       {"create_time_entry", entry_arg(0, "2024-03-11T00:10:00+02:00")},
@@ -87,7 +88,69 @@ TEST_F(EntriesTest, StartTimesThatAreNoDate) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "1");
 }
 
+// An entry's day is its local calendar day: the lists, their counts, the
+// timesheet's days, the cell lookup and the week of the lock rule.
+TEST_F(EntriesTest, DaysAreLocalDays) {
+  struct Case {
+    const char* zone;
+    std::vector<int64_t> tenth, eleventh;  // the ids listed for 2024-03-10 and 2024-03-11
+    bool monday_morning_locked;             // 08:00 on Monday the 11th in Tokyo, in the week of the 11th
+  };
+  // Entries 1: 2024-03-10T23:30:00.000Z, 2: 2024-03-11T04:00:00+05:30 (22:30 UTC
+  // on the 10th), 3: a timesheet cell of the 11th, written without a zone.
+  const Case cases[] = {
+      {"UTC", {2, 1}, {3}, false},
+      {"Asia/Tokyo", {}, {3, 2, 1}, true},
+      {"America/Los_Angeles", {2, 1}, {3}, false},  // the day daylight saving time began
+      {"Pacific/Auckland", {}, {3, 2, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    test::ScopedTimeZone zone(c.zone);
+    sql("DELETE FROM time_entries; DELETE FROM timesheet_locks; DELETE FROM sqlite_sequence");
+    entry("2024-03-10T23:30:00.000Z", "", 60, "", 2);
+    entry("2024-03-11T04:00:00+05:30", "", 120, "", 2);
+    EXPECT_EQ(app.call("upsert_timesheet_entry",
+                       R"({"projectId":1,"taskId":null,"date":"2024-03-11","durationSeconds":600})"),
+              ok("3"));
+
+    const auto day = [](const char* date) {
+      return std::string(R"({"startDate":")") + date + R"(","endDate":")" + date + "\"}";
+    };
+    EXPECT_EQ(ids_of(app.ok_call("get_time_entries", day("2024-03-10"))), c.tenth);
+    EXPECT_EQ(ids_of(app.ok_call("get_time_entries", day("2024-03-11"))), c.eleventh);
+    const Json page = parse_json(app.ok_call("get_time_entries_paginated", day("2024-03-11")));
+    EXPECT_EQ(page.at("total").get<int64_t>(), static_cast<int64_t>(c.eleventh.size()));
+    EXPECT_EQ(ids_of(page.at("entries").dump()), c.eleventh);
+
+    // The grid: Sunday is the last day of the week of the 4th, Monday the first of the 11th.
+    const bool east = c.tenth.empty();
+    const Json earlier = parse_json(app.ok_call("get_timesheet_data", R"({"weekStart":"2024-03-04"})"));
+    const Json later = parse_json(app.ok_call("get_timesheet_data", R"({"weekStart":"2024-03-11"})"));
+    EXPECT_EQ(earlier.size(), east ? 0u : 1u);
+    if (!east) EXPECT_EQ(earlier[0].at("days")[6].get<int64_t>(), 180);
+    ASSERT_EQ(later.size(), east ? 2u : 1u);
+    EXPECT_EQ(later[0].at("days")[0].get<int64_t>(), 600);  // Alpha's cell, on its written day everywhere
+    if (east) EXPECT_EQ(later[1].at("days")[0].get<int64_t>(), 180);
+
+    // The cell of Beta on the 11th is entry 1 where that is the 11th; elsewhere a new entry.
+    EXPECT_EQ(app.call("upsert_timesheet_entry",
+                       R"({"projectId":2,"taskId":null,"date":"2024-03-11","durationSeconds":60})"),
+              ok(east ? "1" : "4"));
+
+    // The lock rule: Monday 08:00 in Tokyo is still Sunday in UTC and Los Angeles.
+    app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-11"})");
+    EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "2024-03-10T23:00:00.000Z")),
+              c.monday_morning_locked ? err(kLocked) : ok(east ? "4" : "5"));
+    EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "2024-03-11T09:00:00")), err(kLocked));
+    EXPECT_EQ(app.call("update_time_entry", entry_arg(1, "2024-03-01T10:00:00.000Z")),
+              east ? err(kLocked) : ok("null"));
+    EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "not a date")), err(kNoDate));
+  }
+}
+
 TEST_F(EntriesTest, CreateUpdateAndList) {
+  test::ScopedTimeZone utc("UTC");
   EXPECT_EQ(app.call("create_time_entry",
                      entry_arg(0, "2024-03-05T23:30:00.000Z", R"(,"task_id":1,"description":"Plan","end_time":"x")")),
             ok("1"));
@@ -137,6 +200,7 @@ TEST_F(EntriesTest, DeletesKeepTheLinesOfSurvivingInvoices) {
 }
 
 TEST_F(EntriesTest, PagesCountAndTellWhetherMoreFollow) {
+  test::ScopedTimeZone utc("UTC");
   // 120 entries, one an hour from 2024-01-01 01:00 UTC; id 120 is the newest.
   sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
       "INSERT INTO time_entries (project_id, start_time, duration) "

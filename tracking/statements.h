@@ -1,32 +1,63 @@
 // The statements of the time-entry queries, shared with the benchmarks, which
 // show how SQLite plans them.
+//
+// An entry's day is local_date(start_time): the local calendar day of a time
+// with a zone, the written day of one without.
+//
+// The newest-first lists pick the ids of their page first, sorting only
+// (start_time, id) pairs, and then read the page's rows alone; ties of
+// start_time come in ascending id. A page deep in the list is picked from the
+// other end (oldest first, ties in descending id), so that the sort keeps as
+// few rows as the page needs.
 #pragma once
 
 namespace hw::tracking::sql {
 
-inline constexpr const char* kEntriesInRange =
-    "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
-    "WHERE date(start_time) >= date(?1) AND date(start_time) <= date(?2) ORDER BY start_time DESC";
-inline constexpr const char* kLatestEntries =
-    "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
-    "ORDER BY start_time DESC LIMIT 100";
+#define HW_ENTRY_COLUMNS "id, project_id, task_id, description, start_time, end_time, duration, billable"
+#define HW_ENTRY_DAY_IN_RANGE "local_date(start_time) >= date(?1) AND local_date(start_time) <= date(?2)"
 
-inline constexpr const char* kCountInRange =
-    "SELECT COUNT(*) FROM time_entries WHERE date(start_time) >= date(?1) AND date(start_time) <= date(?2)";
+inline constexpr const char* kEntriesInRange =
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE " ORDER BY start_time DESC";
+inline constexpr const char* kLatestEntries =
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries "
+    "WHERE id IN (SELECT id FROM time_entries ORDER BY start_time DESC, id LIMIT 100) "
+    "ORDER BY start_time DESC, id";
+
+inline constexpr const char* kCountInRange = "SELECT COUNT(*) FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE;
 inline constexpr const char* kCountAll = "SELECT COUNT(*) FROM time_entries";
+// Newest first: ?3 rows after skipping ?4.
 inline constexpr const char* kPageInRange =
-    "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
-    "WHERE date(start_time) >= date(?1) AND date(start_time) <= date(?2) ORDER BY start_time DESC LIMIT ?3 OFFSET ?4";
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id IN (SELECT id FROM time_entries WHERE "
+    HW_ENTRY_DAY_IN_RANGE " ORDER BY start_time DESC, id LIMIT ?3 OFFSET ?4) ORDER BY start_time DESC, id";
 inline constexpr const char* kPage =
-    "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
-    "ORDER BY start_time DESC LIMIT ?1 OFFSET ?2";
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id IN (SELECT id FROM time_entries "
+    "ORDER BY start_time DESC, id LIMIT ?1 OFFSET ?2) ORDER BY start_time DESC, id";
+// The same pages counted from the oldest: ?3 (?1) rows after skipping ?4 (?2)
+// oldest-first rows, listed newest first.
+inline constexpr const char* kPageInRangeFromOldest =
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id IN (SELECT id FROM time_entries WHERE "
+    HW_ENTRY_DAY_IN_RANGE " ORDER BY start_time ASC, id DESC LIMIT ?3 OFFSET ?4) ORDER BY start_time DESC, id";
+inline constexpr const char* kPageFromOldest =
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id IN (SELECT id FROM time_entries "
+    "ORDER BY start_time ASC, id DESC LIMIT ?1 OFFSET ?2) ORDER BY start_time DESC, id";
+
+// The pairs that a newest-first pass over the entries reads, and one entry.
+inline constexpr const char* kStartsInRange =
+    "SELECT id, start_time FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE;
+inline constexpr const char* kStarts = "SELECT id, start_time FROM time_entries";
+inline constexpr const char* kEntryById = "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id = ?1";
+
+#undef HW_ENTRY_COLUMNS
+#undef HW_ENTRY_DAY_IN_RANGE
 
 // The query's own "%", "_" and "\" are escaped with "\".
 inline constexpr const char* kSearch =
     "SELECT te.id, te.project_id, te.description, te.start_time, te.duration, "
     "p.name as project_name, p.color as project_color "
     "FROM time_entries te LEFT JOIN projects p ON te.project_id = p.id "
-    "WHERE te.description LIKE ?1 ESCAPE '\\' ORDER BY te.start_time DESC LIMIT ?2";
+    "WHERE te.id IN (SELECT id FROM time_entries WHERE description LIKE ?1 ESCAPE '\\' "
+    "ORDER BY start_time DESC, id LIMIT ?2) "
+    "ORDER BY te.start_time DESC, te.id";
 
 inline constexpr const char* kOverlap =
     "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name "
@@ -40,21 +71,24 @@ inline constexpr const char* kOverlapExcluding =
 
 inline constexpr const char* kTimesheetGrid =
     "SELECT p.id, p.name, p.color, t2.id as task_id, t2.name as task_name, "
-    "date(te.start_time) as entry_date, COALESCE(SUM(te.duration), 0) as total_seconds "
+    "local_date(te.start_time) as entry_date, COALESCE(SUM(te.duration), 0) as total_seconds "
     "FROM time_entries te "
     "JOIN projects p ON te.project_id = p.id "
     "LEFT JOIN tasks t2 ON te.task_id = t2.id "
-    "WHERE date(te.start_time) >= date(?1) "
-    "AND date(te.start_time) < date(?1, '+7 days') "
-    "GROUP BY p.id, t2.id, date(te.start_time) "
+    "WHERE local_date(te.start_time) >= date(?1) "
+    "AND local_date(te.start_time) < date(?1, '+7 days') "
+    "GROUP BY p.id, t2.id, local_date(te.start_time) "
     "ORDER BY p.name, t2.name";
 
-// 'weekday 0' moves forward to the Sunday (a Sunday stays), '-6 days' back to its Monday.
-inline constexpr const char* kWeekKey = "SELECT date(?1, 'weekday 0', '-6 days')";
+// The Monday of the entry's day: 'weekday 0' moves forward to the Sunday (a
+// Sunday stays), '-6 days' back to its Monday. The column keeps the name that
+// the text of an unreadable start quotes.
+inline constexpr const char* kWeekKey =
+    "SELECT date(local_date(?1), 'weekday 0', '-6 days') AS \"date(?1, 'weekday 0', '-6 days')\"";
 inline constexpr const char* kWeekLocked = "SELECT COUNT(*) FROM timesheet_locks WHERE week_start = ?1";
 inline constexpr const char* kEntryWeekLocked =
     "SELECT COUNT(*) FROM time_entries te "
-    "JOIN timesheet_locks l ON l.week_start = date(te.start_time, 'weekday 0', '-6 days') "
+    "JOIN timesheet_locks l ON l.week_start = date(local_date(te.start_time), 'weekday 0', '-6 days') "
     "WHERE te.id = ?1";
 inline constexpr const char* kInsertEntry =
     "INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) "

@@ -120,7 +120,7 @@ Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::opti
   {
     Statement lookup = db.prepare(
         "SELECT id FROM time_entries WHERE project_id = ?1 AND (task_id = ?2 OR (task_id IS NULL AND ?2 IS NULL)) "
-        "AND date(start_time) = date(?3) ORDER BY id ASC LIMIT 1");
+        "AND local_date(start_time) = date(?3) ORDER BY id ASC LIMIT 1");
     lookup.bind_all(project_id, task_id, date);
     if (lookup.step()) existing = lookup.get_i64(0);
   }

@@ -21,6 +21,7 @@ std::string cell(int64_t project, const std::string& task, const std::string& da
 using TimesheetTest = test::TrackingTest;
 
 TEST_F(TimesheetTest, GridSumsSecondsPerProjectTaskAndDay) {
+  test::ScopedTimeZone utc("UTC");
   sql("INSERT INTO projects (id, name, color) VALUES (3, 'Aardvark', '#333333');"
       "INSERT INTO tasks (id, project_id, name) VALUES (2, 1, 'Build');");
   entry("2024-03-05T09:00:00.000Z", "", 3600, "", 2);      // Beta, Tuesday

@@ -1,0 +1,336 @@
+#include "sqlite/local_date.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+
+namespace hw {
+namespace {
+
+// ---- Reading a time as SQLite's date functions read it ----
+//
+// The grammar below is SQLite's own (YYYY-MM-DD, then optional blanks or "T",
+// then HH:MM[:SS[.fraction]], then an optional zone; or a time alone, which
+// falls on 2000-01-01), down to the ranges of each field and the rounding of
+// the fraction, so that a zone-less time gives exactly what date() gives.
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// `count` digits making a number within [min, max]; the text after them, or nullptr.
+const char* digits(const char* z, int count, int min, int max, int* out) {
+  int value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!is_digit(z[i])) return nullptr;
+    value = value * 10 + (z[i] - '0');
+  }
+  if (value < min || value > max) return nullptr;
+  *out = value;
+  return z + count;
+}
+
+struct Reading {
+  bool has_date = false;  // a time alone falls on 2000-01-01
+  int year = 2000, month = 1, day = 1;
+  bool has_time = false;
+  int hour = 0, minute = 0;
+  double second = 0;
+  bool zoned = false;   // "Z" or an offset was written
+  int zone_minutes = 0;  // east of UTC
+};
+
+// HH:MM[:SS[.fraction]] and an optional zone, to the end of the text.
+bool read_time(const char* z, Reading& r) {
+  int hour = 0, minute = 0, second = 0;
+  double fraction = 0.0;
+  if ((z = digits(z, 2, 0, 24, &hour)) == nullptr || *z != ':') return false;
+  if ((z = digits(z + 1, 2, 0, 59, &minute)) == nullptr) return false;
+  if (*z == ':') {
+    if ((z = digits(z + 1, 2, 0, 59, &second)) == nullptr) return false;
+    if (*z == '.' && is_digit(z[1])) {
+      double scale = 1.0;
+      ++z;
+      while (is_digit(*z)) {
+        fraction = fraction * 10.0 + *z - '0';  // as SQLite sums it, for the same rounding
+        scale *= 10.0;
+        ++z;
+      }
+      fraction /= scale;
+    }
+  }
+  while (is_blank(*z)) ++z;
+  r.zone_minutes = 0;
+  r.zoned = false;
+  if (*z == '+' || *z == '-') {
+    const int sign = *z == '-' ? -1 : 1;
+    int zone_hours = 0, zone_mins = 0;
+    const char* q = digits(z + 1, 2, 0, 14, &zone_hours);
+    if (q == nullptr || *q != ':') return false;
+    if ((q = digits(q + 1, 2, 0, 59, &zone_mins)) == nullptr) return false;
+    r.zone_minutes = sign * (zone_mins + zone_hours * 60);
+    r.zoned = true;
+    z = q;
+  } else if (*z == 'Z' || *z == 'z') {
+    r.zoned = true;
+    ++z;
+  } else if (*z != '\0') {
+    return false;
+  }
+  while (is_blank(*z)) ++z;
+  if (*z != '\0') return false;
+  r.has_time = true;
+  r.hour = hour;
+  r.minute = minute;
+  r.second = second + fraction;
+  return true;
+}
+
+bool read_date_time(const char* z, Reading& r) {
+  const char* p = z;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  int year = 0, month = 0, day = 0;
+  const char* q = digits(p, 4, 0, 9999, &year);
+  if (q != nullptr && *q == '-' && (q = digits(q + 1, 2, 1, 12, &month)) != nullptr && *q == '-' &&
+      (q = digits(q + 1, 2, 1, 31, &day)) != nullptr) {
+    while (is_blank(*q) || *q == 'T') ++q;
+    if (*q == '\0' || read_time(q, r)) {
+      r.has_date = true;
+      r.year = negative ? -year : year;
+      r.month = month;
+      r.day = day;
+      return true;
+    }
+    return false;
+  }
+  return read_time(z, r);
+}
+
+// ---- Julian day numbers in milliseconds, as SQLite counts them ----
+
+constexpr int64_t kMaxJulianMs = 464269060799999;  // the end of 9999-12-31
+constexpr int64_t kUnixEpochJulianMs = 210866760000000;
+
+bool valid_julian_ms(int64_t jd) { return jd >= 0 && jd <= kMaxJulianMs; }
+
+// The instant (or wall-clock reading) in Julian milliseconds; false when out of range.
+bool julian_ms(const Reading& r, int64_t* out) {
+  int y = r.year, m = r.month;
+  if (y < -4713 || y > 9999) return false;
+  if (m <= 2) {
+    --y;
+    m += 12;
+  }
+  const int a = y / 100;
+  const int b = 2 - a + (a / 4);
+  const int x1 = 36525 * (y + 4716) / 100;
+  const int x2 = 306001 * (m + 1) / 10000;
+  int64_t jd = static_cast<int64_t>((x1 + x2 + r.day + b - 1524.5) * 86400000);
+  if (r.has_time) {
+    jd += r.hour * 3600000 + r.minute * 60000 + static_cast<int64_t>(r.second * 1000 + 0.5);
+    jd -= static_cast<int64_t>(r.zone_minutes) * 60000;
+  }
+  if (!valid_julian_ms(jd)) return false;
+  *out = jd;
+  return true;
+}
+
+struct Ymd {
+  int year, month, day;
+};
+
+Ymd ymd_of(int64_t jd) {
+  const int z = static_cast<int>((jd + 43200000) / 86400000);
+  int a = static_cast<int>((z - 1867216.25) / 36524.25);
+  a = z + 1 + a - (a / 4);
+  const int b = a + 1524;
+  const int c = static_cast<int>((b - 122.1) / 365.25);
+  const int d = (36525 * (c & 32767)) / 100;
+  const int e = static_cast<int>((b - d) / 30.6001);
+  const int x1 = static_cast<int>(30.6001 * e);
+  Ymd out;
+  out.day = b - d - x1;
+  out.month = e < 14 ? e - 1 : e - 13;
+  out.year = out.month > 2 ? c - 4716 : c - 4715;
+  return out;
+}
+
+// "YYYY-MM-DD" (a year before 1 with a leading "-"), as date() writes it; answers the length.
+int format_date(const Ymd& date, char* text) {
+  int n = 0;
+  int year = date.year;
+  if (year < 0) {
+    text[n++] = '-';
+    year = -year;
+  }
+  text[n++] = static_cast<char>('0' + year / 1000 % 10);
+  text[n++] = static_cast<char>('0' + year / 100 % 10);
+  text[n++] = static_cast<char>('0' + year / 10 % 10);
+  text[n++] = static_cast<char>('0' + year % 10);
+  text[n++] = '-';
+  text[n++] = static_cast<char>('0' + date.month / 10);
+  text[n++] = static_cast<char>('0' + date.month % 10);
+  text[n++] = '-';
+  text[n++] = static_cast<char>('0' + date.day / 10);
+  text[n++] = static_cast<char>('0' + date.day % 10);
+  return n;
+}
+
+// ---- The zone's offset, found once per period ----
+
+std::atomic<unsigned> zone_generation{0};
+
+int64_t offset_at(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm parts {};
+  if (localtime_r(&t, &parts) == nullptr) return 0;
+  return parts.tm_gmtoff;
+}
+
+// The seconds [from, to] during which the zone's offset stays `offset`.
+struct Period {
+  int64_t from = 1, to = 0;  // empty
+  int64_t offset = 0;
+};
+
+// The last second before the offset changes, looking from `t` (which has
+// `offset`) in steps of `step` seconds (negative: backwards), at most
+// `limit` steps far: a change is looked for between two probes by halving.
+int64_t period_edge(int64_t t, int64_t offset, int64_t step, int limit) {
+  int64_t same = t;
+  for (int i = 0; i < limit; ++i) {
+    const int64_t probe = same + step;
+    if (offset_at(probe) != offset) {
+      int64_t other = probe;
+      while (other - same > 1 || same - other > 1) {
+        const int64_t mid = same + (other - same) / 2;
+        if (offset_at(mid) == offset) same = mid;
+        else other = mid;
+      }
+      return same;
+    }
+    same = probe;
+  }
+  return same;
+}
+
+// Offsets change at least a day apart in every zone's history; the search
+// looks up to 400 days either way, so that a zone without changes is asked
+// about once per two years of data, and one with daylight saving twice a year.
+constexpr int64_t kProbeStep = 86400;
+constexpr int kProbeLimit = 400;
+
+Period period_around(int64_t t) {
+  Period period;
+  period.offset = offset_at(t);
+  period.to = period_edge(t, period.offset, kProbeStep, kProbeLimit);
+  period.from = period_edge(t, period.offset, -kProbeStep, kProbeLimit);
+  return period;
+}
+
+constexpr int kPeriodSlots = 256;
+
+struct ZoneCache {
+  unsigned generation = 0;
+  int last = 0;
+  int next = 0;
+  Period slots[kPeriodSlots];
+};
+
+thread_local ZoneCache zone_cache;
+
+int64_t local_offset(int64_t seconds) {
+  ZoneCache& cache = zone_cache;
+  const unsigned generation = zone_generation.load(std::memory_order_relaxed);
+  if (cache.generation != generation) {
+    cache = ZoneCache{};
+    cache.generation = generation;
+  }
+  const Period& last = cache.slots[cache.last];
+  if (seconds >= last.from && seconds <= last.to) return last.offset;
+  for (int i = 0; i < kPeriodSlots; ++i) {
+    const Period& slot = cache.slots[i];
+    if (seconds >= slot.from && seconds <= slot.to) {
+      cache.last = i;
+      return slot.offset;
+    }
+  }
+  cache.slots[cache.next] = period_around(seconds);
+  cache.last = cache.next;
+  cache.next = (cache.next + 1) % kPeriodSlots;
+  return cache.slots[cache.last].offset;
+}
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// ---- The function ----
+
+// What date() answers for a value the grammar above does not read: a number
+// (a Julian day), 'now', or NULL.
+void answer_as_date(sqlite3_context* context, sqlite3_value* value) {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(sqlite3_context_db_handle(context), "SELECT date(?1)", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_result_error_code(context, rc);
+    return;
+  }
+  sqlite3_bind_value(stmt, 1, value);
+  if (sqlite3_step(stmt) == SQLITE_ROW) sqlite3_result_value(context, sqlite3_column_value(stmt, 0));
+  else sqlite3_result_null(context);
+  sqlite3_finalize(stmt);
+}
+
+// Whether date() could read the text as a number or as 'now'.
+bool maybe_number_or_now(const char* z) {
+  if ((z[0] == 'n' || z[0] == 'N') && (z[1] == 'o' || z[1] == 'O') && (z[2] == 'w' || z[2] == 'W') && z[3] == '\0') {
+    return true;
+  }
+  for (; *z != '\0'; ++z) {
+    if (!is_digit(*z) && !is_blank(*z) && *z != '.' && *z != '+' && *z != '-' && *z != 'e' && *z != 'E') return false;
+  }
+  return true;
+}
+
+void local_date(sqlite3_context* context, int, sqlite3_value** argv) {
+  sqlite3_value* value = argv[0];
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL) return;  // the result is NULL unless set
+  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+    answer_as_date(context, value);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (text == nullptr) return;
+  Reading reading;
+  if (!read_date_time(text, reading)) {
+    if (maybe_number_or_now(text)) answer_as_date(context, value);
+    return;
+  }
+  int64_t jd = 0;
+  if (!julian_ms(reading, &jd)) return;
+
+  Ymd date{reading.year, reading.month, reading.day};
+  const int64_t offset = reading.zoned ? local_offset(floor_div(jd - kUnixEpochJulianMs, 1000)) : 0;
+  // date() writes the date as it was written unless an offset moved the time
+  // (a time alone has no written date): so does this, where no offset applies.
+  if (!reading.has_date || reading.zone_minutes != 0 || offset != 0) {
+    const int64_t local = jd + offset * 1000;
+    if (!valid_julian_ms(local)) return;
+    date = ymd_of(local);
+  }
+  char out[16];
+  sqlite3_result_text(context, out, format_date(date, out), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+int register_local_date(sqlite3* db) {
+  return sqlite3_create_function_v2(db, "local_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, local_date,
+                                    nullptr, nullptr, nullptr);
+}
+
+void forget_local_zone_periods() { zone_generation.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace hw

@@ -1,0 +1,27 @@
+// local_date(time): the calendar day of a stored time, as the user lives it.
+//
+// Registered on every connection that Database::open makes. A time written
+// with a zone ("Z", "+05:30") names an instant: its date in the program's time
+// zone (TZ, as localtime_r reads it). A time without a zone is a wall-clock
+// reading: the date it is written with, exactly as SQLite's date() gives it
+// ("2024-03-11T09:00:00" is the 11th everywhere). A text that date() cannot
+// read gives NULL, as date() does; numbers and 'now' answer what date() does.
+// Under a zone whose offset is always zero, local_date(x) is date(x).
+//
+// It runs on every row of a range scan, so it allocates nothing per row and
+// asks the C library for the zone's offset once per offset period: the periods
+// found are kept per thread.
+#pragma once
+
+struct sqlite3;
+
+namespace hw {
+
+// Adds local_date(x) to the connection; answers SQLite's result code.
+int register_local_date(sqlite3* db);
+
+// Forgets the zone periods found so far. Only a process that changes its TZ
+// while running needs it (tests do), after setenv("TZ", ...) and tzset().
+void forget_local_zone_periods();
+
+}  // namespace hw
