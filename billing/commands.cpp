@@ -1,5 +1,7 @@
 // The commands of invoices, items, payments, recurring invoices, templates and expenses.
 #include "billing/expenses.h"
+#include "billing/invoices.h"
+#include "billing/payments.h"
 #include "billing/recurring.h"
 #include "billing/template_directory.h"
 #include "core/command.h"
@@ -12,15 +14,15 @@ const std::vector<Command>& billing_commands() {
   using enum Runs;
   using namespace billing;
   static const std::vector<Command> commands = {
-      command<not_implemented<const InvoiceItem&>>("create_invoice_item", Integer, Locked, "item"),
-      command<not_implemented<int64_t>>("delete_invoice_items", Null, Locked, "invoiceId"),
-      command<not_implemented<int64_t, const std::vector<Json>&>>("save_invoice_items_batch", List, Locked, "invoiceId", "items"),
-      command<not_implemented<const Invoice&>>("create_invoice", Integer, Locked, "invoice"),
-      command<not_implemented<>>("get_invoices", List, Locked),
-      command<not_implemented<const Invoice&>>("update_invoice", Null, Locked, "invoice"),
-      command<not_implemented<int64_t>>("delete_invoice", Null, Locked, "id"),
-      command<not_implemented<int64_t, const std::string&>>("update_invoice_template", Null, Locked, "id", "templateId"),
-      command<not_implemented<int64_t>>("get_invoice_items", List, Locked, "invoiceId"),
+      command<create_invoice_item>("create_invoice_item", Integer, Locked, "item"),
+      command<delete_invoice_items>("delete_invoice_items", Null, Locked, "invoiceId"),
+      command<save_invoice_items_batch>("save_invoice_items_batch", List, Locked, "invoiceId", "items"),
+      command<create_invoice>("create_invoice", Integer, Locked, "invoice"),
+      command<get_invoices>("get_invoices", List, Locked),
+      command<update_invoice>("update_invoice", Null, Locked, "invoice"),
+      command<delete_invoice>("delete_invoice", Null, Locked, "id"),
+      command<update_invoice_template>("update_invoice_template", Null, Locked, "id", "templateId"),
+      command<get_invoice_items>("get_invoice_items", List, Locked, "invoiceId"),
       command<get_invoice_templates>("get_invoice_templates", List, LockFree),
       command<get_expenses>("get_expenses", List, Locked, "projectId", "startDate", "endDate"),
       command<create_expense>("create_expense", Integer, Locked, "expense"),
@@ -28,11 +30,11 @@ const std::vector<Command>& billing_commands() {
       command<delete_expense>("delete_expense", Null, Locked, "id"),
       command<get_uninvoiced_expenses>("get_uninvoiced_expenses", List, Locked, "projectId", "clientId"),
       command<mark_expenses_invoiced>("mark_expenses_invoiced", Null, Locked, "ids"),
-      command<not_implemented<int64_t, const std::string&>>("update_invoice_status", Null, Locked, "id", "status"),
-      command<not_implemented<const std::string&>>("check_overdue_invoices", Integer, Locked, "today"),
-      command<not_implemented<int64_t>>("get_invoice_payments", List, Locked, "invoiceId"),
-      command<not_implemented<const InvoicePayment&>>("add_invoice_payment", Integer, Locked, "payment"),
-      command<not_implemented<int64_t, int64_t>>("delete_invoice_payment", Null, Locked, "id", "invoiceId"),
+      command<update_invoice_status>("update_invoice_status", Null, Locked, "id", "status"),
+      command<check_overdue_invoices>("check_overdue_invoices", Integer, Locked, "today"),
+      command<get_invoice_payments>("get_invoice_payments", List, Locked, "invoiceId"),
+      command<add_invoice_payment>("add_invoice_payment", Integer, Locked, "payment"),
+      command<delete_invoice_payment>("delete_invoice_payment", Null, Locked, "id", "invoiceId"),
       command<get_recurring_invoices>("get_recurring_invoices", List, Locked),
       command<create_recurring_invoice>("create_recurring_invoice", Integer, Locked, "invoice"),
       command<update_recurring_invoice>("update_recurring_invoice", Null, Locked, "invoice"),

@@ -44,10 +44,9 @@ describe('the frame\'s shared pieces in the running program', () => {
         ['create_project', { project: { client_id: 1, name: ARCHIVED.name, hourly_rate: 0, color: ARCHIVED.color, archived: true } }],
         ['create_time_entry', { entry: { project_id: 1, description: ENTRY, start_time: '2025-03-09T10:00:00.000Z',
           end_time: '2025-03-09T11:00:00.000Z', duration: 3600, billable: 1 } }],
+        ['create_invoice', { invoice: { client_id: 1, invoice_number: INVOICE, date: '2025-03-01', due_date: '2025-03-31',
+          subtotal: 1200, tax_rate: 0, tax_amount: 0, discount: 0, total: 1200, status: 'draft' } }],
       ],
-      // No command creates invoices yet.
-      sql: [`INSERT INTO invoices (client_id, invoice_number, date, due_date, subtotal, total, status)
-             VALUES (1, '${INVOICE}', '2025-03-01', '2025-03-31', 1200, 1200, 'draft')`],
     })
     await app.use('main')
     invoicesAnswer = await app.invoke('get_invoices')

@@ -1,0 +1,88 @@
+// Invoices and their lines. The page computes every total and number of an
+// invoice; they are stored here as given. The only arithmetic is a line's
+// amount when the page saves its lines.
+#include "billing/invoices.h"
+#include "billing/line_items.h"
+#include "model/record.h"
+#include "sqlite/database.h"
+
+namespace hw::billing {
+
+// The status and the design are stored as given; an absent design stays NULL
+// rather than taking the column's default.
+Answer create_invoice(CommandContext& ctx, const Invoice& invoice) {
+  return Answer::integer(insert_record(ctx.db(), invoice));
+}
+
+// Newest date first; a row that does not fit its record fails the whole list.
+Answer get_invoices(CommandContext& ctx) {
+  static const std::string sql = select_sql<Invoice>("ORDER BY date DESC");
+  return Answer::of(query_records<Invoice>(ctx.db(), sql));
+}
+
+// All twelve columns from the record; without an id, or with one no invoice
+// has, nothing changes.
+Answer update_invoice(CommandContext& ctx, const Invoice& invoice) {
+  update_record(ctx.db(), invoice);
+  return Answer::null();
+}
+
+// The payments, the lines, then the invoice itself: all of them or none.
+Answer delete_invoice(CommandContext& ctx, int64_t id) {
+  Database& db = ctx.db();
+  Transaction tx(db);
+  db.execute("DELETE FROM invoice_payments WHERE invoice_id = ?1", id);
+  db.execute("DELETE FROM invoice_items WHERE invoice_id = ?1", id);
+  db.execute("DELETE FROM invoices WHERE id = ?1", id);
+  tx.commit();
+  return Answer::null();
+}
+
+Answer update_invoice_template(CommandContext& ctx, int64_t id, const std::string& template_id) {
+  ctx.db().execute("UPDATE invoices SET template_id = ?1 WHERE id = ?2", template_id, id);
+  return Answer::null();
+}
+
+Answer get_invoice_items(CommandContext& ctx, int64_t invoice_id) {
+  static const std::string sql = select_sql<InvoiceItem>("WHERE invoice_id = ?1 ORDER BY id");
+  return Answer::of(query_records<InvoiceItem>(ctx.db(), sql, invoice_id));
+}
+
+// The six fields as given: the amount is not recomputed from quantity and rate.
+Answer create_invoice_item(CommandContext& ctx, const InvoiceItem& item) {
+  return Answer::integer(insert_record(ctx.db(), item));
+}
+
+Answer delete_invoice_items(CommandContext& ctx, int64_t invoice_id) {
+  ctx.db().execute("DELETE FROM invoice_items WHERE invoice_id = ?1", invoice_id);
+  return Answer::null();
+}
+
+// Replaces every line of the invoice with `items`, read leniently, each line's
+// amount being quantity times unit price, unrounded. Answers the new ids in the
+// order of `items`. Any failure leaves the previous lines as they were.
+Answer save_invoice_items_batch(CommandContext& ctx, int64_t invoice_id, const std::vector<Json>& items) {
+  static const std::string insert_line = insert_sql<InvoiceItem>();
+  Database& db = ctx.db();
+  Transaction tx(db);
+  db.execute("DELETE FROM invoice_items WHERE invoice_id = ?1", invoice_id);
+  Statement insert = db.prepare(insert_line);
+  std::vector<int64_t> ids;
+  ids.reserve(items.size());
+  for (const Json& element : items) {
+    const LineInput line = read_line(element);
+    bind_record(insert, InvoiceItem{.id = std::nullopt,
+                                    .invoice_id = invoice_id,
+                                    .description = line.description,
+                                    .quantity = line.quantity,
+                                    .rate = line.unit_price,
+                                    .amount = line.quantity * line.unit_price,
+                                    .time_entry_id = line.time_entry_id});
+    insert.execute();
+    ids.push_back(db.last_insert_rowid());
+  }
+  tx.commit();
+  return Answer::of(ids);
+}
+
+}  // namespace hw::billing

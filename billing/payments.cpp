@@ -1,0 +1,91 @@
+// An invoice's status, chosen by the user or following from its payments, and
+// the overdue check. Sums and totals are compared exactly, as stored: 99.999
+// paid on a total of 100 is not paid.
+#include <array>
+#include <string_view>
+
+#include "billing/payments.h"
+#include "model/record.h"
+#include "sqlite/database.h"
+
+namespace hw::billing {
+
+namespace {
+
+// What the user may choose; "partial" follows from payments alone.
+constexpr std::array<std::string_view, 4> kChosenStatuses = {"draft", "sent", "paid", "overdue"};
+
+std::string chosen_status_list() {
+  std::string text = "[";
+  for (std::string_view status : kChosenStatuses) {
+    if (text.size() > 1) text += ", ";
+    text.append("\"").append(status).append("\"");
+  }
+  return text + "]";
+}
+
+double paid_sum(Database& db, int64_t invoice_id) {
+  return db.query_value<double>("SELECT COALESCE(SUM(amount), 0) FROM invoice_payments WHERE invoice_id = ?1",
+                                invoice_id);
+}
+
+// "Query returned no rows" when the invoice does not exist.
+double invoice_total(Database& db, int64_t invoice_id) {
+  return db.query_value<double>("SELECT total FROM invoices WHERE id = ?1", invoice_id);
+}
+
+void set_status(Database& db, int64_t invoice_id, std::string_view status) {
+  db.execute("UPDATE invoices SET status = ?1 WHERE id = ?2", status, invoice_id);
+}
+
+}  // namespace
+
+Answer update_invoice_status(CommandContext& ctx, int64_t id, const std::string& status) {
+  bool chosen = false;
+  for (std::string_view allowed : kChosenStatuses) chosen = chosen || status == allowed;
+  if (!chosen) return Answer::error("Invalid status: " + status + ". Must be one of: " + chosen_status_list());
+  set_status(ctx.db(), id, status);
+  return Answer::null();
+}
+
+// Sent invoices due before `today` (texts YYYY-MM-DD compare as dates); one due
+// today is not overdue yet, and a partly paid one stays partly paid.
+Answer check_overdue_invoices(CommandContext& ctx, const std::string& today) {
+  return Answer::integer(ctx.db().execute(
+      "UPDATE invoices SET status = 'overdue' WHERE status = 'sent' AND due_date < ?1 AND due_date IS NOT NULL",
+      today));
+}
+
+Answer get_invoice_payments(CommandContext& ctx, int64_t invoice_id) {
+  static const std::string sql = select_sql<InvoicePayment>("WHERE invoice_id = ?1 ORDER BY date");
+  return Answer::of(query_records<InvoicePayment>(ctx.db(), sql, invoice_id));
+}
+
+// The payment, then the invoice's status from all its payments: "paid" once they
+// reach the total, "partial" below it. Whatever status it had is overwritten.
+Answer add_invoice_payment(CommandContext& ctx, const InvoicePayment& payment) {
+  Database& db = ctx.db();
+  Transaction tx(db);
+  const int64_t id = insert_record(db, payment);
+  const double sum = paid_sum(db, payment.invoice_id);
+  const double total = invoice_total(db, payment.invoice_id);
+  set_status(db, payment.invoice_id, sum < total ? "partial" : "paid");
+  tx.commit();
+  return Answer::integer(id);
+}
+
+// Deletes the payment only when it belongs to `invoice_id`, so another invoice's
+// payments and status are never touched; then the named invoice's status from
+// what remains: "paid" at or above the total, "partial" above zero, else "sent".
+Answer delete_invoice_payment(CommandContext& ctx, int64_t id, int64_t invoice_id) {
+  Database& db = ctx.db();
+  Transaction tx(db);
+  db.execute("DELETE FROM invoice_payments WHERE id = ?1 AND invoice_id = ?2", id, invoice_id);
+  const double sum = paid_sum(db, invoice_id);
+  const double total = invoice_total(db, invoice_id);
+  set_status(db, invoice_id, sum >= total ? "paid" : sum > 0 ? "partial" : "sent");
+  tx.commit();
+  return Answer::null();
+}
+
+}  // namespace hw::billing
