@@ -237,7 +237,7 @@ TEST(IdleSeconds, AGdbusThatNeverAnswersIsKilledAfterTwoSeconds) {
       gdbus.hang(kMutter);
       gdbus.answer(kSaver, "(uint32 42,)");
     } else {
-      gdbus.delay(kMutter, "1.5");
+      gdbus.delay(kMutter, "0.5");
       gdbus.answer(kMutter, "", 1);
       gdbus.hang(kSaver);
     }
