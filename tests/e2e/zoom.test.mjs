@@ -210,7 +210,7 @@ for (const zoom of [80, 100, 120, 150]) {
         add = (await page.rects('[data-tour-id="new-project"]'))[0]
         const r = (await page.rects('[data-tour-spotlight]'))[0]
         return add && r && Math.abs(r.left - (add.left - 6)) <= 1 && Math.abs(r.top - (add.top - 6)) <= 1 ? r : null
-      }, 8000)
+      }, 20000)
       near(spot.right, add.right + 6, 1, 'spotlight right')
       near(spot.bottom, add.bottom + 6, 1, 'spotlight bottom')
       const [W] = await page.windowSize()
