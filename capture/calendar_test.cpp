@@ -182,7 +182,9 @@ TEST(CalendarImport, ReplacementMatchesADeleteBeforeEachInsert) {
     ASSERT_EQ(rows(fast.db(), "SELECT * FROM calendar_events ORDER BY id"),
               rows(plain.db(), "SELECT * FROM calendar_events ORDER BY id"))
         << "round " << round;
-    ASSERT_EQ(rows(fast.db(), "SELECT * FROM calendar_sources"), rows(plain.db(), "SELECT * FROM calendar_sources"));
+    // created_at is each database's own clock, a moment apart.
+    const char* sources = "SELECT id, name, last_synced FROM calendar_sources ORDER BY id";
+    ASSERT_EQ(rows(fast.db(), sources), rows(plain.db(), sources));
   }
   EXPECT_GT(std::stoi(rows(fast.db(), "SELECT count(*) FROM calendar_events")), 20);
 }
