@@ -61,7 +61,9 @@ describe('recurring entries at start-up', () => {
 
         // The page starts again the same day: nothing more is created.
         await app.script('location.reload()')
-        await until('the page again', () => app.script('return Boolean(window.__hourwickBridge) && document.readyState === "complete"'))
+        await until('the page again', () =>
+          app.script('return Boolean(window.__hourwickBridge) && document.readyState === "complete" && Boolean(document.getElementById("app")?.__vue_app__)'),
+        )
         await until('the entries loaded', () => fromStores(app, "store('recurring')?.entries.length === 1"))
         await sleep(2000)
         assert.equal((await timeEntries(app)).length, 1)
