@@ -1,0 +1,62 @@
+// The statements of the report, budget and goal queries, shared with the
+// benchmark, which shows how SQLite plans them.
+//
+// Days of stored times are local days: local_date(start_time) files each entry
+// under its date in the program's time zone (sqlite/local_date.h); the dates the
+// page sends are read with date() as they are.
+#pragma once
+
+namespace hw::reports::sql {
+
+// ---- get_reports ----
+inline constexpr const char* kRangeTotal =
+    "SELECT COALESCE(SUM(duration), 0) FROM time_entries "
+    "WHERE local_date(start_time) >= date(?1) AND local_date(start_time) <= date(?2)";
+inline constexpr const char* kRangeByProject =
+    "SELECT p.id, p.name, p.color, SUM(t.duration) as total_duration "
+    "FROM time_entries t JOIN projects p ON t.project_id = p.id "
+    "WHERE local_date(t.start_time) >= date(?1) AND local_date(t.start_time) <= date(?2) "
+    "GROUP BY p.id ORDER BY total_duration DESC";
+
+// ---- get_profitability_report ----
+inline constexpr const char* kProfitability =
+    "SELECT p.id, p.name, p.color, p.hourly_rate, p.budget_hours, p.budget_amount, c.name as client_name, "
+    "COALESCE(SUM(t.duration), 0) as total_seconds "
+    "FROM projects p "
+    "LEFT JOIN clients c ON p.client_id = c.id "
+    "LEFT JOIN time_entries t ON t.project_id = p.id "
+    "AND local_date(t.start_time) >= date(?1) AND local_date(t.start_time) <= date(?2) "
+    "GROUP BY p.id ORDER BY total_seconds DESC";
+// Expense dates are compared as the texts they are.
+inline constexpr const char* kProjectExpenses =
+    "SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE project_id = ?1 AND date >= ?2 AND date <= ?3";
+
+// ---- get_task_actuals ----
+inline constexpr const char* kTaskActuals =
+    "SELECT t.id, t.name, t.estimated_hours, t.hourly_rate, COALESCE(SUM(te.duration), 0) as actual_seconds "
+    "FROM tasks t LEFT JOIN time_entries te ON te.task_id = t.id "
+    "WHERE t.project_id = ?1 GROUP BY t.id ORDER BY t.name";
+
+// ---- get_project_budget_status ----
+inline constexpr const char* kProjectTotal = "SELECT COALESCE(SUM(duration), 0) FROM time_entries WHERE project_id = ?1";
+inline constexpr const char* kProjectBudget = "SELECT budget_hours, budget_amount, hourly_rate FROM projects WHERE id = ?1";
+inline constexpr const char* kWindowStart = "SELECT date(?1, '-14 days')";
+inline constexpr const char* kProjectRecent =
+    "SELECT COALESCE(SUM(duration), 0) FROM time_entries WHERE project_id = ?1 AND local_date(start_time) >= date(?2)";
+
+// ---- get_goal_progress ----
+inline constexpr const char* kDayTotal =
+    "SELECT COALESCE(SUM(duration), 0) FROM time_entries WHERE local_date(start_time) = date(?1)";
+// SQLite's %W: weeks begin on Monday, and New Year cuts the week in two.
+inline constexpr const char* kWeekTotal =
+    "SELECT COALESCE(SUM(duration), 0) FROM time_entries "
+    "WHERE strftime('%Y-%W', local_date(start_time)) = strftime('%Y-%W', ?1)";
+// The streak, counted back day by day from `today`: one pass over the days
+// with entries up to `today`, newest first, as Julian day numbers beside the
+// one of `today` (NULL when `today` is no date).
+inline constexpr const char* kStreakDays =
+    "SELECT julianday(date(?1)), julianday(d) FROM ("
+    "SELECT DISTINCT local_date(start_time) AS d FROM time_entries WHERE local_date(start_time) <= date(?1)) "
+    "ORDER BY d DESC";
+
+}  // namespace hw::reports::sql
