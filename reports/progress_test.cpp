@@ -1,15 +1,12 @@
 // Budget status and goal progress through the real dispatcher.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "model/json.h"
 #include "tests/test_support.h"
 
 namespace hw {
 namespace {
 
-using test::err;
 using test::insert;
 using test::ok;
 
@@ -118,6 +115,51 @@ TEST_F(Progress, GoalsOfTheDayTheWeekAndTheStreak) {
       {"", R"({"streak_days":0,"today_seconds":0,"week_seconds":0})"},
   };
   for (const auto& [today, answer] : cases) EXPECT_EQ(goals(today), answer) << today;
+}
+
+// An instant counts on its local day in every report, a wall-clock time on the
+// day it is written with. 2024-03-10 is a Sunday (and the day Los Angeles moves
+// its clocks); the 11th begins the next week.
+TEST(LocalDays, EveryQueryFilesAnInstantUnderItsLocalDay) {
+  struct Case {
+    const char* zone;
+    int64_t on_10th, on_11th;
+  };
+  const Case cases[] = {
+      {"UTC", 3661, 0},
+      {"America/Los_Angeles", 3661, 0},
+      {"Asia/Kolkata", 60, 3601},
+      {"Asia/Tokyo", 60, 3601},
+      {"Pacific/Auckland", 60, 3601},
+  };
+  for (const Case& c : cases) {
+    test::ScopedTimeZone zone(c.zone);
+    test::App app;
+    const int64_t id = insert(app.db(), "INSERT INTO projects (name, budget_hours) VALUES ('P', 10)");
+    const char* entry = "INSERT INTO time_entries (project_id, start_time, duration) VALUES (?1, ?2, ?3)";
+    app.db().execute(entry, id, "2024-03-10T23:30:00.000Z", 3600);
+    app.db().execute(entry, id, "2024-03-11T04:00:00+05:30", 1);  // 22:30 UTC on the 10th
+    app.db().execute(entry, id, "2024-03-10T09:00:00", 60);
+
+    const std::string on_10th = std::to_string(c.on_10th), on_11th = std::to_string(c.on_11th);
+    EXPECT_EQ(app.call("get_reports", R"({"startDate":"2024-03-10","endDate":"2024-03-10"})"),
+              ok(R"({"byProject":[{"color":"#F59E0B","name":"P","project_id":1,"total_seconds":)" + on_10th +
+                 R"(}],"totalSeconds":)" + on_10th + "}"))
+        << c.zone;
+    const Json profitability =
+        parse_json(app.ok_call("get_profitability_report", R"({"startDate":"2024-03-11","endDate":"2024-03-31"})"));
+    EXPECT_EQ(profitability.at(0).at("total_seconds").get<int64_t>(), c.on_11th) << c.zone;
+    EXPECT_EQ(app.call("get_goal_progress", R"({"today":"2024-03-10"})"),
+              ok(R"({"streak_days":1,"today_seconds":)" + on_10th + R"(,"week_seconds":)" + on_10th + "}"))
+        << c.zone;
+    EXPECT_EQ(app.call("get_goal_progress", R"({"today":"2024-03-11"})"),
+              ok(R"({"streak_days":)" + std::string(c.on_11th > 0 ? "2" : "0") + R"(,"today_seconds":)" + on_11th +
+                 R"(,"week_seconds":)" + on_11th + "}"))
+        << c.zone;
+    // The pace window of 2024-03-25 begins on the 11th.
+    const Json budget = parse_json(app.ok_call("get_project_budget_status", R"({"projectId":1,"today":"2024-03-25"})"));
+    EXPECT_EQ(budget.at("daily_average_hours").get<double>() > 0, c.on_11th > 0) << c.zone;
+  }
 }
 
 }  // namespace
