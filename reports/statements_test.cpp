@@ -105,7 +105,10 @@ int64_t streak_day_by_day(Database& db, const std::string& today) {
 }
 
 TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
+  // In the zone the suite runs in, and in one whose clocks change within the data.
+  for (const auto& [zone, seed] : {std::pair{"", 1u}, {"", 2u}, {"Pacific/Auckland", 3u}}) {
+    std::optional<test::ScopedTimeZone> in_zone;
+    if (*zone) in_zone.emplace(zone);
     test::App app;
     generate(app.db(), seed);
     Database& db = app.db();
