@@ -112,8 +112,8 @@ std::pair<double, double> resident_memory() {
   std::ifstream status("/proc/self/status");
   double peak = 0, now = 0;
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
-    if (line.rfind("VmRSS:", 0) == 0) now = std::stod(line.substr(6)) / 1024.0;
+    if (line.starts_with("VmHWM:")) peak = std::stod(line.substr(6)) / 1024.0;
+    if (line.starts_with("VmRSS:")) now = std::stod(line.substr(6)) / 1024.0;
   }
   return {peak, now};
 }
@@ -187,7 +187,7 @@ void print_plans(Database& db) {
       std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
     }
   }
-  std::cout << std::endl;
+  std::cout << '\n' << std::flush;
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ void print_plans(Database& db) {
       std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
     }
   }
-  std::cout << std::endl;
+  std::cout << '\n' << std::flush;
 }
 
 }  // namespace

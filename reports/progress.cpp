@@ -28,12 +28,11 @@ Outlook outlook(double budget_hours, double hours_used, double daily_average_hou
   const double remaining = std::max(budget_hours - hours_used, 0.0);
   const bool moving = daily_average_hours > 0;
   const double days = moving ? std::ceil(remaining / daily_average_hours) : -1.0;
-  const char* pace = nullptr;
+  // Without a pace the rest is "behind"; with one, the days it takes decide.
+  const char* pace = "behind";
   if (remaining <= 0) pace = "complete";
-  else if (!moving) pace = "behind";
-  else if (remaining / daily_average_hours <= 7) pace = "ahead";
-  else if (remaining / daily_average_hours <= 30) pace = "on_track";
-  else pace = "behind";
+  else if (moving && remaining / daily_average_hours <= 7) pace = "ahead";
+  else if (moving && remaining / daily_average_hours <= 30) pace = "on_track";
   return {remaining, days, pace};
 }
 
