@@ -64,10 +64,12 @@ inline constexpr const char* kWeekTotal =
 // date() writes them, so a day written otherwise ("2024-02-30", which date()
 // keeps as it is) is never one of them: only `today`'s own text, as date()
 // gives it, may be.
+// (The days are gathered first and only then compared with `today`: filtering
+// the entries themselves costs three times as much.)
 inline constexpr const char* kStreakDays =
-    "SELECT julianday(date(?1)), julianday(d) FROM ("
-    "SELECT DISTINCT local_date(start_time) AS d FROM time_entries WHERE local_date(start_time) <= date(?1)) "
-    "WHERE d = date(?1) OR d = date(julianday(d)) "
+    "WITH days(d) AS MATERIALIZED (SELECT DISTINCT local_date(start_time) FROM time_entries) "
+    "SELECT julianday(date(?1)), julianday(d) FROM days "
+    "WHERE d <= date(?1) AND (d = date(?1) OR d = date(julianday(d))) "
     "ORDER BY d DESC";
 
 }  // namespace hw::reports::sql
