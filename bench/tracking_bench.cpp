@@ -1,8 +1,9 @@
 // The time-tracking commands over large data sets, through the real dispatcher.
 //
 // Two databases, of 100,000 and 1,000,000 time entries across 50 projects and
-// four years (2021 to 2024), are generated once and kept under the system's
-// temporary directory (hourwick-bench-v1-<entries>/), so later runs start at once.
+// four years (2021 to 2024), are generated once (bench/entry_data.h) and kept
+// under the system's temporary directory (hourwick-bench-v1-<entries>/), so
+// later runs start at once.
 // Before measuring, the program prints how SQLite plans each statement. The
 // Compare_ lines set the commands' statements beside the plain forms they stand
 // for, and beside a scan that reads one column of every row (the floor); run
@@ -12,18 +13,12 @@
 //   build/tracking_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "bench/no_windows.h"
+#include "bench/entry_data.h"
 #include "core/dispatch.h"
-#include "core/startup.h"
 #include "model/json.h"
 #include "tracking/statements.h"
 
@@ -31,116 +26,14 @@ namespace {
 
 using namespace hw;
 
-using bench::NoWindows;
-
-constexpr int kProjects = 50;
-constexpr int64_t kFirstSecond = 1609459200;                        // 2021-01-01T00:00:00Z
-constexpr int64_t kSpan = 4 * 365 * 86400 + 86400;                  // to the end of 2024
 constexpr const char* kWeek = "2023-06-05";                         // a Monday inside the data
 constexpr const char* kOpenWeekStart = "2024-12-31T10:00:00.000Z";  // no lock there
 
-std::string iso_utc(int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return text;
-}
-
-// A small deterministic generator, so both databases hold the same kind of data.
-struct Random {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  uint64_t next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  }
-  int64_t below(int64_t n) { return static_cast<int64_t>(next() % static_cast<uint64_t>(n)); }
-};
-
-// Clients, 50 projects with three tasks each, `count` entries spread evenly over
-// four years in the order a user records them, and locks on every week of 2021
-// to 2023. Everything in one transaction.
-void generate(Database& db, int64_t count) {
-  static const char* kVerbs[] = {"Review", "Fix",      "Write",    "Plan",    "Design",   "Refactor",
-                                 "Test",   "Deploy",   "Research", "Discuss", "Document", "Prepare",
-                                 "Debug",  "Estimate", "Support",  "Sync"};
-  static const char* kThings[] = {"API",          "invoice layout", "login page",      "database schema", "client call",
-                                  "sprint board", "release notes",  "onboarding flow", "reports",         "budget",
-                                  "mobile app",   "search",         "settings screen"};
-  Transaction tx(db);
-  Statement client = db.prepare("INSERT INTO clients (id, name) VALUES (?1, ?2)");
-  for (int64_t c = 1; c <= 10; ++c) {
-    client.reset();
-    client.bind_all(c, "Client " + std::to_string(c));
-    client.step();
-  }
-  Statement project =
-      db.prepare("INSERT INTO projects (id, client_id, name, hourly_rate, color) VALUES (?1, ?2, ?3, ?4, ?5)");
-  Statement task = db.prepare("INSERT INTO tasks (id, project_id, name) VALUES (?1, ?2, ?3)");
-  for (int64_t p = 1; p <= kProjects; ++p) {
-    project.reset();
-    project.bind_all(p, 1 + p % 10, "Project " + std::to_string(p), 40.0 + p, "#F59E0B");
-    project.step();
-    for (int64_t t = 0; t < 3; ++t) {
-      task.reset();
-      task.bind_all((p - 1) * 3 + t + 1, p, "Task " + std::to_string(t + 1));
-      task.step();
-    }
-  }
-  Random random;
-  Statement entry = db.prepare(tracking::sql::kInsertEntry);
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t start = kFirstSecond + i * kSpan / count + random.below(1800);
-    const int64_t duration = 300 + random.below(3 * 3600);
-    const int64_t project_id = 1 + random.below(kProjects);
-    std::optional<int64_t> task_id;
-    if (random.below(2) == 0) task_id = (project_id - 1) * 3 + 1 + random.below(3);
-    std::optional<std::string> description;
-    const int64_t kind = random.below(20);
-    if (kind > 0) description = std::string(kVerbs[random.below(16)]) + " " + kThings[random.below(13)];
-    if (kind == 1) *description += " #" + std::to_string(i);  // a ticket of its own
-    entry.reset();
-    entry.bind_all(project_id, task_id, description, iso_utc(start), iso_utc(start + duration), duration,
-                   static_cast<int64_t>(random.below(10) < 8));
-    entry.step();
-  }
-  db.exec(
-      "WITH RECURSIVE w(d) AS (SELECT '2020-12-28' UNION ALL SELECT date(d, '+7 days') FROM w WHERE d < '2023-12-18') "
-      "INSERT INTO timesheet_locks (week_start) SELECT d FROM w");
-  tx.commit();
-}
-
-struct Data {
-  std::unique_ptr<AppState> state;
-  NoWindows windows;
-  std::unique_ptr<Core> core;
-};
-
-// The data directory of `count` entries, generated on first use.
-Data& data(int64_t count) {
-  static std::map<int64_t, std::unique_ptr<Data>> open;
-  auto& slot = open[count];
-  if (slot) return *slot;
-  const auto dir = std::filesystem::temp_directory_path() / ("hourwick-bench-v1-" + std::to_string(count));
-  const auto done = dir / "complete";
-  const bool cached = std::filesystem::exists(done);
-  if (!cached) std::filesystem::remove_all(dir);
-  slot = std::make_unique<Data>();
-  slot->state = open_app_state(dir / "data");
-  slot->core = std::make_unique<Core>(Core{*slot->state, slot->windows});
-  if (!cached) {
-    std::cerr << "Generating " << count << " entries in " << dir << " ...\n";
-    generate(slot->state->db, count);
-    std::ofstream(done) << count << "\n";
-  }
-  return *slot;
-}
+// The data set of `count` entries, generated on first use.
+bench::DataSet& data(int64_t count) { return bench::cached_data_set("hourwick-bench-v1-", count, bench::generate_entries); }
 
 void call(benchmark::State& state, const char* name, const std::string& args) {
-  Data& d = data(state.range(0));
+  bench::DataSet& d = data(state.range(0));
   size_t bytes = 0;
   for (auto _ : state) {
     DispatchAnswer answer = dispatch_command(*d.core, name, args);
@@ -192,7 +85,7 @@ void BM_GetTimesheetData(benchmark::State& state) {
 // Each iteration adds one entry (lock test, insert, commit to disk); the
 // entries are removed again afterwards, outside the measurement.
 void BM_CreateTimeEntry(benchmark::State& state) {
-  Data& d = data(state.range(0));
+  bench::DataSet& d = data(state.range(0));
   const int64_t before = d.state->db.query_value<int64_t>("SELECT MAX(id) FROM time_entries");
   const std::string args = std::string(R"({"entry":{"project_id":7,"task_id":19,"description":"Benchmark",)") +
                            R"("start_time":")" + kOpenWeekStart +
@@ -212,7 +105,7 @@ void BM_CreateTimeEntry(benchmark::State& state) {
 // Runs one statement to its end per iteration.
 template <typename... Values>
 void statement(benchmark::State& state, const std::string& text, const Values&... values) {
-  Data& d = data(state.range(0));
+  bench::DataSet& d = data(state.range(0));
   for (auto _ : state) {
     Statement stmt = d.state->db.prepare(text);
     stmt.bind_all(values...);
@@ -351,7 +244,7 @@ void print_plans(Database& db) {
       std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
     }
   }
-  std::cout << std::endl;
+  std::cout << '\n' << std::flush;
 }
 
 }  // namespace

@@ -232,10 +232,12 @@ describe('clients and projects through their screens', () => {
     await page.dialog('project-form-title', 'Edit Project')
     assert.equal(await app.script('return document.getElementById("project-name").value'), 'Atlas')
 
-    // The tasks section opens by itself when the project has tasks.
+    // The tasks section opens by itself when the project has tasks. (The card
+    // behind the form lists the tasks' actual hours too: the row is the form's.)
     await page.el('button', 'Tasks (2)')
     const designRow = await page.until('the Design row', () =>
-      app.script(`return [...document.querySelectorAll('li')].find((li) => li.textContent.trim().startsWith('Design')) ?? null`),
+      app.script(`return [...document.querySelectorAll('li')].find((li) => li.textContent.trim().startsWith('Design') &&
+        li.querySelector('button[aria-label="Remove task"]')) ?? null`),
     )
     await (await designRow.findElement({ css: 'button[aria-label="Remove task"]' })).click()
     await page.type('input[aria-label="New task name"]', `Test${Key.ENTER}`)

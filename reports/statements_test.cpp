@@ -1,0 +1,145 @@
+// The statements written for speed answer what the plain statements answer:
+// the same rows in the same order, ties included, over generated data with
+// instants, offsets, wall-clock times, unreadable times, missing durations and
+// rows whose project, task or client is gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sqlite3.h>
+
+#include "model/json.h"
+#include "reports/statements.h"
+#include "tests/test_support.h"
+
+namespace hw {
+namespace {
+
+// The plain statements: a join on all entries, grouped.
+constexpr const char* kPlainProfitability =
+    "SELECT p.id, p.name, p.color, p.hourly_rate, p.budget_hours, p.budget_amount, c.name as client_name, "
+    "COALESCE(SUM(t.duration), 0) as total_seconds FROM projects p LEFT JOIN clients c ON p.client_id = c.id "
+    "LEFT JOIN time_entries t ON t.project_id = p.id AND local_date(t.start_time) >= date(?1) "
+    "AND local_date(t.start_time) <= date(?2) GROUP BY p.id ORDER BY total_seconds DESC";
+constexpr const char* kPlainTaskActuals =
+    "SELECT t.id, t.name, t.estimated_hours, t.hourly_rate, COALESCE(SUM(te.duration), 0) as actual_seconds "
+    "FROM tasks t LEFT JOIN time_entries te ON te.task_id = t.id WHERE t.project_id = ?1 GROUP BY t.id ORDER BY t.name";
+
+// Every row of a statement as text, with its column names.
+template <typename... Values>
+std::string answer_of(Database& db, const char* sql, const Values&... values) {
+  Statement stmt = db.prepare(sql);
+  stmt.bind_all(values...);
+  std::string text;
+  for (int i = 0; i < stmt.column_count(); ++i) text += stmt.column_name(i) + "|";
+  while (stmt.step()) {
+    text += "\n";
+    for (int i = 0; i < stmt.column_count(); ++i) {
+      const unsigned char* value = sqlite3_column_text(stmt.handle(), i);
+      text += value == nullptr ? "null" : reinterpret_cast<const char*>(value);
+      text += "|";
+    }
+  }
+  return text;
+}
+
+// Twelve projects (some with equal totals, one whose client is gone), tasks with
+// repeated names, and entries over about three months around March 2024.
+void generate(Database& db, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&](uint32_t n) { return static_cast<int64_t>(random() % n); };
+  db.exec("PRAGMA foreign_keys = OFF");
+  Transaction tx(db);
+  db.exec("INSERT INTO clients (id, name) VALUES (1, 'A'), (2, 'B')");
+  for (int64_t p = 1; p <= 12; ++p) {
+    db.execute("INSERT INTO projects (id, client_id, name, hourly_rate, budget_hours) VALUES (?1, ?2, ?3, ?4, ?5)", p,
+               p % 4 == 0 ? std::optional<int64_t>() : std::optional<int64_t>(p % 3 + 1), "P" + std::to_string(p),
+               10.0 * p, p % 2 == 0 ? std::optional<double>(50) : std::nullopt);
+  }
+  for (int64_t t = 1; t <= 20; ++t) {
+    db.execute("INSERT INTO tasks (id, project_id, name, estimated_hours) VALUES (?1, ?2, ?3, ?4)", t, 1 + t % 4,
+               "T" + std::to_string(t % 3), t % 2 == 0 ? std::optional<double>(t) : std::nullopt);
+  }
+  const char* forms[] = {"%sT%02d:%02d:00.000Z", "%sT%02d:%02d:00+05:30", "%sT%02d:%02d:00-08:00",
+                         "%sT%02d:%02d:00"};
+  for (int i = 0; i < 700; ++i) {
+    std::string start;
+    if (below(40) == 0) {
+      // No time, and days that date() keeps as written though they are none.
+      const char* odd[] = {"soon", "2024-02-30T10:00:00Z", "2024-02-30T10:00:00", "2024-04-31T10:00:00"};
+      start = odd[below(4)];
+    } else {
+      // Days 2024-02-01 to 2024-04-30, with a gap of a few days in the middle.
+      int64_t day = below(90);
+      if (day >= 44 && day <= 46) day = 50;
+      const std::string date = db.query_value<std::string>("SELECT date('2024-02-01', ?1)", "+" + std::to_string(day) + " days");
+      char text[40];
+      std::snprintf(text, sizeof text, forms[below(4)], date.c_str(), static_cast<int>(below(24)), static_cast<int>(below(60)));
+      start = text;
+    }
+    std::optional<int64_t> duration;
+    if (below(30) != 0) duration = below(5) == 0 ? 3600 : below(20000);
+    std::optional<int64_t> task;
+    if (below(2) == 0) task = 1 + below(22);  // 21 and 22 are gone
+    db.execute("INSERT INTO time_entries (project_id, task_id, start_time, duration) VALUES (?1, ?2, ?3, ?4)",
+               1 + below(13), task, start, duration);  // project 13 is gone
+  }
+  // Two projects with equal totals in every range, and two without entries.
+  db.exec(
+      "INSERT INTO projects (id, name, hourly_rate) VALUES (20, 'Q1', 1), (21, 'Q2', 1), (22, 'E1', 1), (23, 'E2', 1);"
+      "INSERT INTO time_entries (project_id, start_time, duration) VALUES "
+      "(20, '2024-03-05T12:00:00', 3600), (21, '2024-03-05T12:00:00', 3600)");
+  tx.commit();
+  db.exec("PRAGMA foreign_keys = ON");
+}
+
+// The streak as two statements per day: the count of the day's entries, then the day before.
+int64_t streak_day_by_day(Database& db, const std::string& today) {
+  int64_t streak = 0;
+  std::string day = today;
+  while (db.query_value<int64_t>("SELECT COUNT(*) FROM time_entries WHERE local_date(start_time) = date(?1)", day) > 0) {
+    ++streak;
+    day = db.query_value<std::string>("SELECT date(?1, '-1 day')", day);
+  }
+  return streak;
+}
+
+TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
+  // In the zone the suite runs in, and in one whose clocks change within the data.
+  for (const auto& [zone, seed] : {std::pair{"", 1u}, {"", 2u}, {"Pacific/Auckland", 3u}}) {
+    std::optional<test::ScopedTimeZone> in_zone;
+    if (*zone) in_zone.emplace(zone);
+    test::App app;
+    generate(app.db(), seed);
+    Database& db = app.db();
+    const std::pair<const char*, const char*> ranges[] = {
+        {"2024-02-01", "2024-04-30"}, {"2024-03-01", "2024-03-31"}, {"2024-03-10", "2024-03-10"},
+        {"2024-03-16", "2024-03-18"}, {"2024-03-05", "2024-03-05"}, {"x", "2024-03-31"},
+        {"2024-04-01", "2024-03-01"}, {"2024-03-01T12:00:00+05:00", "2024-03-31T23:00:00-05:00"},
+    };
+    for (const auto& [start, end] : ranges) {
+      EXPECT_EQ(answer_of(db, reports::sql::kProfitability, start, end), answer_of(db, kPlainProfitability, start, end))
+          << seed << " " << start << " " << end;
+    }
+    for (int64_t project = 0; project <= 6; ++project) {
+      EXPECT_EQ(answer_of(db, reports::sql::kTaskActuals, project), answer_of(db, kPlainTaskActuals, project))
+          << seed << " " << project;
+    }
+    std::vector<std::string> todays = {"x", "", "2024-03-10T23:30:00.000Z", "2024-03-17T00:30:00+05:30", "2024-02-30",
+                                      "2024-04-31"};
+    for (int day = 0; day < 95; ++day) {
+      todays.push_back(db.query_value<std::string>("SELECT date('2024-01-30', ?1)", "+" + std::to_string(day) + " days"));
+    }
+    int64_t longest = 0;
+    for (const std::string& today : todays) {
+      const Json goals = parse_json(app.ok_call("get_goal_progress", R"({"today":")" + today + "\"}"));
+      const int64_t streak = streak_day_by_day(db, today);
+      EXPECT_EQ(goals.at("streak_days").get<int64_t>(), streak) << seed << " " << today;
+      longest = std::max(longest, streak);
+    }
+    EXPECT_GT(longest, 20) << seed;
+  }
+}
+
+}  // namespace
+}  // namespace hw
