@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/command.h"
+#include "sqlite/utf8.h"
 
 namespace hw {
 
@@ -53,10 +54,11 @@ Answer Call::run_body(Answer (*thunk)(void*, CommandContext&), void* body) {
 
 namespace {
 
+// Answers travel as UTF-8 text: bytes of an echoed input that are not become U+FFFD.
 DispatchAnswer run_command(Core& core, const Command& command, const Json* body) {
   Call call(command, core, body);
   Answer answer = command.call(call);
-  return {answer.ok ? DispatchAnswer::Kind::Ok : DispatchAnswer::Kind::Error, std::move(answer.text)};
+  return {answer.ok ? DispatchAnswer::Kind::Ok : DispatchAnswer::Kind::Error, valid_utf8(answer.text)};
 }
 
 }  // namespace
@@ -64,13 +66,15 @@ DispatchAnswer run_command(Core& core, const Command& command, const Json* body)
 DispatchAnswer dispatch_command(Core& core, std::string_view name, std::string_view args_json) {
   const Command* command = find_command(name);
   if (command == nullptr) return {DispatchAnswer::Kind::NotFound, ""};
-  // A body that is not a JSON object holds no keys.
+  // A body that is not a JSON object holds no keys; one that is not JSON at all
+  // is answered with the reader's own text. A command without arguments reads none.
   Json body = Json::object();
   if (!command->args.empty()) {
     try {
       body = parse_json(args_json);
-    } catch (const JsonSyntaxError&) {
-      body = nullptr;
+    } catch (const JsonSyntaxError& error) {
+      return {DispatchAnswer::Kind::Error,
+              valid_utf8("invalid args for command `" + std::string(command->name) + "`: " + error.what())};
     }
   }
   return run_command(core, *command, &body);
