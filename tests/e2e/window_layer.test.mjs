@@ -38,12 +38,8 @@ describe('the running program', () => {
     assert.deepEqual(await app.invoke('get_platform', {}, 'mini-timer'), { ok: true, value: 'linux' })
   })
 
-  test('get_settings answers an object of texts', async (t) => {
+  test('get_settings answers an object of texts', async () => {
     const answer = await app.invoke('get_settings', {}, 'main')
-    if (!answer.ok && answer.error === 'Command get_settings not found') {
-      t.skip('the command table is not part of this build yet')
-      return
-    }
     assert.equal(answer.ok, true)
     assert.equal(typeof answer.value, 'object')
   })
