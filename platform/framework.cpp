@@ -317,7 +317,9 @@ void Framework::handle_message(const CallOrigin& origin, std::string_view messag
 CallReply Framework::handle_message(const CallOrigin& origin, std::string_view message) {
   auto reply = std::make_shared<std::optional<CallReply>>();
   handle_message(origin, message, [reply](CallReply r) { *reply = std::move(r); });
-  return *reply ? std::move(**reply) : CallReply::error("the call has not been answered yet");
+  std::optional<CallReply>& answered = *reply;
+  if (!answered) return CallReply::error("the call has not been answered yet");
+  return std::move(*answered);
 }
 
 void Framework::call_plugin(std::string_view window, std::string_view key, std::string_view args_json,
@@ -349,9 +351,8 @@ CallReply Framework::window_command(std::string_view window, std::string_view co
     return CallReply::value("null");
   }
   if (command == "is_maximized") {
-    auto state = window_state(window);
-    if (!state) return CallReply::error(*missing(window));
-    return CallReply::value(state->maximized ? "true" : "false");
+    if (Failure absent = missing(window)) return CallReply::error(*absent);
+    return CallReply::value(window_state_impl(window).maximized ? "true" : "false");
   }
   return CallReply::error("plugin:window|" + std::string(command) + " is not available in this program");
 }
@@ -380,7 +381,7 @@ CallReply Framework::event_command(std::string_view window, std::string_view com
     return CallReply::value("null");
   }
   if (command == "emit" || command == "emit_to") {
-    if (event->rfind("hourwick:", 0) == 0) {
+    if (event->starts_with("hourwick:")) {
       return CallReply::error("the event name " + *event + " is reserved for the window framework");
     }
     const auto payload = args.find("payload");

@@ -299,7 +299,7 @@ void GtkFramework::serve(WebKitURISchemeRequest* request) {
   g_autoptr(GInputStream) stream =
       bytes ? g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr)
             : g_memory_input_stream_new();
-  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, bytes ? bytes->size() : 0);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, bytes ? static_cast<gint64>(bytes->size()) : 0);
   const std::string type = bytes ? std::string(mime_type_for_path(path)) : std::string("text/plain");
   const std::string header_type = mime_type_is_text(type) ? type + "; charset=utf-8" : type;
   if (bytes) {
@@ -344,7 +344,7 @@ gboolean GtkFramework::on_script_message(WebKitUserContentManager*, JSCValue* me
   auto pending = std::make_shared<Pending>(reply, jsc_value_get_context(message));
   g_autofree gchar* text = jsc_value_to_string(message);
   const char* uri = webkit_web_view_get_uri(e->view);
-  e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "", [pending](CallReply answer) {
+  e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "", [pending](const CallReply& answer) {
     if (answer.ok) {
       g_autoptr(JSCValue) value = jsc_value_new_string(pending->context, answer.text.c_str());
       webkit_script_message_reply_return_value(pending->reply, value);

@@ -11,6 +11,8 @@ namespace {
 
 // ---- The window icon: a clock face drawn at compile time ----
 
+constexpr std::size_t kIconBytes = std::size_t{32} * 32 * 4;  // 32 x 32 RGBA
+
 struct Rgba {
   double r, g, b, a;
 };
@@ -46,8 +48,13 @@ constexpr Rgba icon_sample(double x, double y) {
   return face;
 }
 
-constexpr std::array<std::uint8_t, 32 * 32 * 4> draw_clock_icon() {
-  std::array<std::uint8_t, 32 * 32 * 4> pixels{};
+// Rounds a non-negative channel value to a byte (std::lround is not constexpr).
+constexpr std::uint8_t channel_byte(double value) {
+  return static_cast<std::uint8_t>(value + 0.5);  // NOLINT(bugprone-incorrect-roundings): never negative
+}
+
+constexpr std::array<std::uint8_t, kIconBytes> draw_clock_icon() {
+  std::array<std::uint8_t, kIconBytes> pixels{};
   constexpr int kSamples = 4;  // per axis
   for (int py = 0; py < 32; ++py) {
     for (int px = 0; px < 32; ++px) {
@@ -63,17 +70,17 @@ constexpr std::array<std::uint8_t, 32 * 32 * 4> draw_clock_icon() {
       }
       const std::size_t at = (static_cast<std::size_t>(py) * 32 + px) * 4;
       if (a > 0) {
-        pixels[at] = static_cast<std::uint8_t>(r / a + 0.5);
-        pixels[at + 1] = static_cast<std::uint8_t>(g / a + 0.5);
-        pixels[at + 2] = static_cast<std::uint8_t>(b / a + 0.5);
+        pixels[at] = channel_byte(r / a);
+        pixels[at + 1] = channel_byte(g / a);
+        pixels[at + 2] = channel_byte(b / a);
       }
-      pixels[at + 3] = static_cast<std::uint8_t>(a / (kSamples * kSamples) + 0.5);
+      pixels[at + 3] = channel_byte(a / (kSamples * kSamples));
     }
   }
   return pixels;
 }
 
-constexpr std::array<std::uint8_t, 32 * 32 * 4> kClockIcon = draw_clock_icon();
+constexpr std::array<std::uint8_t, kIconBytes> kClockIcon = draw_clock_icon();
 
 // ---- Grants ----
 
@@ -221,7 +228,7 @@ std::string config_thread_failed(const std::string& what) {
 }  // namespace
 
 std::variant<AppConfig, std::string> build_app_config_on_config_thread() {
-  constexpr std::size_t kStackSize = 8 * 1024 * 1024;
+  constexpr std::size_t kStackSize = std::size_t{8} * 1024 * 1024;
   pthread_attr_t attr;
   if (int e = pthread_attr_init(&attr)) return config_thread_failed(std::strerror(e));
   if (int e = pthread_attr_setstacksize(&attr, kStackSize)) {

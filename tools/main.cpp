@@ -8,6 +8,7 @@
 // answer the dialogs in place of a person (see platform/desktop.h).
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,9 +89,7 @@ platform::CommandAnswer to_answer(hw::DispatchAnswer answer) {
   return {platform::CommandAnswer::Kind::NotFound, {}};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool automation = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") automation = true;
@@ -140,4 +139,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return std::get<int>(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }
