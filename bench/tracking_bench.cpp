@@ -82,7 +82,7 @@ void generate(Database& db, int64_t count) {
   Statement task = db.prepare("INSERT INTO tasks (id, project_id, name) VALUES (?1, ?2, ?3)");
   for (int64_t p = 1; p <= kProjects; ++p) {
     project.reset();
-    project.bind_all(p, 1 + p % 10, "Project " + std::to_string(p), 40.0 + static_cast<double>(p), "#F59E0B");
+    project.bind_all(p, 1 + p % 10, "Project " + std::to_string(p), 40.0 + p, "#F59E0B");
     project.step();
     for (int64_t t = 0; t < 3; ++t) {
       task.reset();
@@ -94,16 +94,14 @@ void generate(Database& db, int64_t count) {
   Statement entry = db.prepare(tracking::sql::kInsertEntry);
   for (int64_t i = 0; i < count; ++i) {
     const int64_t start = kFirstSecond + i * kSpan / count + random.below(1800);
-    const int64_t duration = 300 + random.below(int64_t{3} * 3600);
+    const int64_t duration = 300 + random.below(3 * 3600);
     const int64_t project_id = 1 + random.below(kProjects);
     std::optional<int64_t> task_id;
     if (random.below(2) == 0) task_id = (project_id - 1) * 3 + 1 + random.below(3);
     std::optional<std::string> description;
     const int64_t kind = random.below(20);
-    if (kind > 0) {
-      description = std::string(kVerbs[random.below(16)]) + " " + kThings[random.below(13)];
-      if (kind == 1) *description += " #" + std::to_string(i);  // a ticket of its own
-    }
+    if (kind > 0) description = std::string(kVerbs[random.below(16)]) + " " + kThings[random.below(13)];
+    if (kind == 1) *description += " #" + std::to_string(i);  // a ticket of its own
     entry.reset();
     entry.bind_all(project_id, task_id, description, iso_utc(start), iso_utc(start + duration), duration,
                    static_cast<int64_t>(random.below(10) < 8));
@@ -353,7 +351,7 @@ void print_plans(Database& db) {
       std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
     }
   }
-  std::cout << '\n' << std::flush;
+  std::cout << std::endl;
 }
 
 }  // namespace
