@@ -50,7 +50,7 @@ constexpr Rgba icon_sample(double x, double y) {
 
 // Rounds a non-negative channel value to a byte (std::lround is not constexpr).
 constexpr std::uint8_t channel_byte(double value) {
-  return static_cast<std::uint8_t>(value + 0.5);  // NOLINT(bugprone-incorrect-roundings): never negative
+  return static_cast<std::uint8_t>(value + 0.5);  // never negative
 }
 
 constexpr std::array<std::uint8_t, kIconBytes> draw_clock_icon() {
