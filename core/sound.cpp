@@ -199,11 +199,11 @@ void play_sound_async(std::vector<SoundTone> tones, double volume) {
     std::thread([tones = std::move(tones), volume] {
       try {
         play_wav(render_sound_wav(tones, volume));
-      } catch (...) {  // NOLINT(bugprone-empty-catch)
+      } catch (...) {
         // Out of memory while rendering: the sound is dropped.
       }
     }).detach();
-  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch)
+  } catch (const std::system_error&) {
     // No thread could be created: the sound is dropped.
   }
 }
