@@ -54,11 +54,16 @@ Answer Call::run_body(Answer (*thunk)(void*, CommandContext&), void* body) {
 
 namespace {
 
-// Answers travel as UTF-8 text: bytes of an echoed input that are not become U+FFFD.
 DispatchAnswer run_command(Core& core, const Command& command, const Json* body) {
   Call call(command, core, body);
   Answer answer = command.call(call);
-  return {answer.ok ? DispatchAnswer::Kind::Ok : DispatchAnswer::Kind::Error, valid_utf8(answer.text)};
+  return {answer.ok ? DispatchAnswer::Kind::Ok : DispatchAnswer::Kind::Error, std::move(answer.text)};
+}
+
+// Answers travel as UTF-8 text: bytes of an echoed input that are not become U+FFFD.
+DispatchAnswer as_utf8(DispatchAnswer answer) {
+  answer.text = valid_utf8(answer.text);
+  return answer;
 }
 
 }  // namespace
@@ -77,13 +82,13 @@ DispatchAnswer dispatch_command(Core& core, std::string_view name, std::string_v
               valid_utf8("invalid args for command `" + std::string(command->name) + "`: " + error.what())};
     }
   }
-  return run_command(core, *command, &body);
+  return as_utf8(run_command(core, *command, &body));
 }
 
 DispatchAnswer dispatch_command_bytes(Core& core, std::string_view name) {
   const Command* command = find_command(name);
   if (command == nullptr) return {DispatchAnswer::Kind::NotFound, ""};
-  return run_command(core, *command, nullptr);
+  return as_utf8(run_command(core, *command, nullptr));
 }
 
 }  // namespace hw
