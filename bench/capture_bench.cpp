@@ -13,7 +13,7 @@
 // Besides Google Benchmark's figures, each benchmark reports the median and the
 // worst single call (median_ms, worst_ms).
 #include <benchmark/benchmark.h>
-#include <signal.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +56,7 @@ const std::vector<std::string>& locales() {
                              "ko", "lt", "lv", "mjw", "mk", "ml", "mr", "ms", "nb", "ne", "nl", "nn", "oc", "or", "pa",
                              "pl", "pt", "pt_BR", "ro", "ru", "si", "sk", "sl", "sr", "sr@latin", "sv", "ta", "te",
                              "tg", "th", "tr", "ug", "uk", "vi", "zh_CN"})
-      l.push_back(base);
+      l.emplace_back(base);
     return l;
   }();
   return list;
@@ -65,11 +65,17 @@ const std::vector<std::string>& locales() {
 // A translated desktop entry of about 9 KB.
 std::string desktop_entry(const std::string& name, const std::string& exec, const std::string& icon) {
   std::string text = "[Desktop Entry]\nName=" + name + "\n";
-  for (const std::string& l : locales()) text += "Name[" + l + "]=" + name + " \xC3\xA9\xC3\xA8\n";
+  for (const std::string& l : locales()) {
+    text.append("Name[").append(l).append("]=").append(name).append(" \xC3\xA9\xC3\xA8\n");
+  }
   text += "Comment=Work with " + name + "\n";
-  for (const std::string& l : locales()) text += "Comment[" + l + "]=Travaillez avec " + name + " \xE2\x80\x94 ok\n";
+  for (const std::string& l : locales()) {
+    text.append("Comment[").append(l).append("]=Travaillez avec ").append(name).append(" \xE2\x80\x94 ok\n");
+  }
   text += "Keywords=" + name + ";tool;work;\n";
-  for (const std::string& l : locales()) text += "Keywords[" + l + "]=outil;travail;" + name + ";\n";
+  for (const std::string& l : locales()) {
+    text.append("Keywords[").append(l).append("]=outil;travail;").append(name).append(";\n");
+  }
   text += "Exec=" + exec + "\nIcon=" + icon +
           "\nTerminal=false\nType=Application\nCategories=GNOME;GTK;Utility;\nStartupNotify=true\n"
           "Actions=new-window;\n\n[Desktop Action new-window]\nName=New Window\nExec=" + exec + " --new-window\n";

@@ -266,8 +266,8 @@ TEST(CalendarImport, HostileTexts) {
   // Bytes that are not UTF-8 never reach the command.
   const std::string before = rows(app.db(), "SELECT count(*), max(id) FROM calendar_events");
   EXPECT_EQ(app.call("import_ics_file", "{\"sourceId\":1,\"content\":\"BEGIN:VEVENT\\nSUMMARY:\xff\\nEND:VEVENT\"}"),
-            err("invalid args `sourceId` for command `import_ics_file`: command import_ics_file missing required key "
-                "sourceId"));
+            err("invalid args for command `import_ics_file`: parse error at line 1, column 48: syntax error while "
+                "parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"BEGIN:VEVENT\\nSUMMARY:\xef\xbf\xbd'"));
   EXPECT_EQ(rows(app.db(), "SELECT count(*), max(id) FROM calendar_events"), before);
 }
 

@@ -250,10 +250,13 @@ std::optional<int64_t> ics_value_to_seconds(std::string_view raw) {
   const std::array<std::optional<int64_t>, 6> f = {parse_signed(v.substr(0, 4)),  parse_signed(v.substr(4, 2)),
                                                    parse_signed(v.substr(6, 2)),  parse_signed(v.substr(9, 2)),
                                                    parse_signed(v.substr(11, 2)), parse_signed(v.substr(13, 2))};
-  for (const auto& field : f) {
+  std::array<int64_t, 6> n{};
+  for (size_t i = 0; i < f.size(); ++i) {
+    const std::optional<int64_t>& field = f[i];
     if (!field) return std::nullopt;
+    n[i] = *field;
   }
-  return ((*f[0] * 365 + *f[1] * 30 + *f[2]) * 86400) + *f[3] * 3600 + *f[4] * 60 + *f[5];
+  return ((n[0] * 365 + n[1] * 30 + n[2]) * 86400) + n[3] * 3600 + n[4] * 60 + n[5];
 }
 
 int64_t ics_duration_seconds(std::string_view raw) {

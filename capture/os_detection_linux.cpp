@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,51 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // ---- Text ----
-
-// Decodes UTF-8, replacing each invalid sequence (its longest valid beginning) by U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  std::string out;
-  out.reserve(n);
-  size_t i = 0;
-  while (i < n) {
-    size_t ascii = i;
-    while (ascii < n && s[ascii] < 0x80) ++ascii;
-    out.append(bytes.substr(i, ascii - i));
-    i = ascii;
-    if (i == n) break;
-    const unsigned char c = s[i];
-    size_t width = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      width = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      width = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      width = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    size_t good = width == 0 ? 0 : 1;
-    while (good > 0 && good < width && i + good < n) {
-      const unsigned char b = s[i + good];
-      if (good == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
-      ++good;
-    }
-    if (width != 0 && good == width) {
-      out.append(bytes.substr(i, width));
-      i += width;
-    } else {
-      out.append(kReplacement);
-      i += std::max<size_t>(good, 1);
-    }
-  }
-  return out;
-}
 
 // The code point that starts at `i` of valid UTF-8 text, and its length in bytes.
 char32_t code_point_at(std::string_view text, size_t i, size_t* length) {
@@ -361,6 +316,7 @@ ChildOutput run_captured(const std::vector<std::string>& args, Clock::time_point
   posix_spawnattr_setpgroup(&attr, 0);
 
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -497,7 +453,7 @@ std::optional<RunningApp> app_of_process(std::string_view pid, uint32_t uid, std
   const ssize_t length = ::readlink((dir + "exe").c_str(), target.data(), target.size());
   if (length < 0) return std::nullopt;
   target.resize(static_cast<size_t>(length));
-  std::string exe_path = utf8_lossy(target);
+  std::string exe_path = valid_utf8(target);
   if (exe_path.find(" (deleted)") != std::string::npos) return std::nullopt;
   // Taken before the filters below: a later process of a dropped executable stays dropped.
   if (!taken.insert(exe_path).second) return std::nullopt;
@@ -597,12 +553,14 @@ std::optional<std::string> theme_icon(const std::string& name, const std::vector
   for (const std::string& base : bases) {
     if (base.ends_with("pixmaps")) {
       for (const char* ext : {"png", "svg", "xpm"})
-        if (auto url = icon_data_url(base + "/" + name + "." + ext)) return url;
+        if (auto url = icon_data_url(std::string(base).append("/").append(name).append(".").append(ext))) return url;
       continue;
     }
     for (std::string_view size : kIconSizes)
       for (const char* ext : {"png", "svg"})
-        if (auto url = icon_data_url(base + "/" + std::string(size) + "/apps/" + name + "." + ext)) return url;
+        if (auto url = icon_data_url(std::string(base).append("/").append(size).append("/apps/").append(name).append(".").append(ext))) {
+          return url;
+        }
   }
   return std::nullopt;
 }
@@ -654,7 +612,7 @@ Scan scan() {
 // ---- Idle time ----
 
 std::optional<uint64_t> parse_gdbus_number(std::string_view output) {
-  const std::string decoded = utf8_lossy(output);
+  const std::string decoded = valid_utf8(output);
   const std::string_view text = trim(decoded);
   size_t at = text.find("uint64 ");
   if (at == std::string_view::npos) at = text.find("uint32 ");

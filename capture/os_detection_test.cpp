@@ -1,7 +1,7 @@
 // The desktop queries through the headless runner, with the environment they
 // read: a fake gdbus first on PATH, a temporary HOME with desktop entries, and
 // copies of a small system program running from a temporary folder.
-#include <signal.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/command.h"
+#include "sqlite/utf8.h"
 
 namespace hw {
 
@@ -59,27 +60,35 @@ DispatchAnswer run_command(Core& core, const Command& command, const Json* body)
   return {answer.ok ? DispatchAnswer::Kind::Ok : DispatchAnswer::Kind::Error, std::move(answer.text)};
 }
 
+// Answers travel as UTF-8 text: bytes of an echoed input that are not become U+FFFD.
+DispatchAnswer as_utf8(DispatchAnswer answer) {
+  answer.text = valid_utf8(answer.text);
+  return answer;
+}
+
 }  // namespace
 
 DispatchAnswer dispatch_command(Core& core, std::string_view name, std::string_view args_json) {
   const Command* command = find_command(name);
   if (command == nullptr) return {DispatchAnswer::Kind::NotFound, ""};
-  // A body that is not a JSON object holds no keys.
+  // A body that is not a JSON object holds no keys; one that is not JSON at all
+  // is answered with the reader's own text. A command without arguments reads none.
   Json body = Json::object();
   if (!command->args.empty()) {
     try {
       body = parse_json(args_json);
-    } catch (const JsonSyntaxError&) {
-      body = nullptr;
+    } catch (const JsonSyntaxError& error) {
+      return {DispatchAnswer::Kind::Error,
+              valid_utf8("invalid args for command `" + std::string(command->name) + "`: " + error.what())};
     }
   }
-  return run_command(core, *command, &body);
+  return as_utf8(run_command(core, *command, &body));
 }
 
 DispatchAnswer dispatch_command_bytes(Core& core, std::string_view name) {
   const Command* command = find_command(name);
   if (command == nullptr) return {DispatchAnswer::Kind::NotFound, ""};
-  return run_command(core, *command, nullptr);
+  return as_utf8(run_command(core, *command, nullptr));
 }
 
 }  // namespace hw

@@ -23,9 +23,11 @@ struct DispatchAnswer {
 };
 
 // Runs the command `name` with its arguments given as JSON text (normally an
-// object; "" or any text when the call passed none). Runs on the calling thread
-// to completion. NotFound when `name` is not a command; the caller then rejects
-// the call with "Command {name} not found".
+// object; a command without arguments ignores the text). Arguments that are not
+// JSON, or nest deeper than kMaxJsonDepth, are refused with the reader's text.
+// Runs on the calling thread to completion; the answer's text is valid UTF-8.
+// NotFound when `name` is not a command; the caller then rejects the call with
+// "Command {name} not found".
 DispatchAnswer dispatch_command(Core& core, std::string_view name, std::string_view args_json);
 
 // The same for a call whose arguments came as a raw byte body.

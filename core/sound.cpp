@@ -1,7 +1,7 @@
 #include "core/sound.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 #include <system_error>
 #include <thread>
 
@@ -25,7 +26,7 @@ constexpr uint64_t kAttack = 441;     // 10 ms
 constexpr uint64_t kRelease = 2205;   // 50 ms
 constexpr float kPeak = 32000.0f;
 constexpr uint64_t kTrailing = 4410;  // 100 ms
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 // Milliseconds to samples: m / 1000 first, then * 44100, truncated (350 ms is
 // 15434 samples, not 15435). Negative or NaN gives 0, too large the maximum.

@@ -1,6 +1,6 @@
 #include "core/spawn.h"
 
-#include <signal.h>
+#include <csignal>
 
 namespace hw {
 

@@ -12,10 +12,23 @@ namespace {
 constexpr std::uint64_t kBigIntegerSubtype = 0x49;
 
 // Builds the usual document, except that an integer literal beyond 64 bits is
-// kept as its digits instead of being rounded to a double.
+// kept as its digits instead of being rounded to a double, and that it stops at
+// the first object or array past kMaxJsonDepth.
 class Reader : public nlohmann::detail::json_sax_dom_parser<Json> {
  public:
   using json_sax_dom_parser::json_sax_dom_parser;
+
+  bool start_object(std::size_t size) { return deeper() && json_sax_dom_parser::start_object(size); }
+  bool start_array(std::size_t size) { return deeper() && json_sax_dom_parser::start_array(size); }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+  bool too_deep() const { return too_deep_; }
 
   bool number_float(Json::number_float_t value, const Json::string_t& literal) {
     if (literal.find_first_of(".eE") == std::string::npos) {
@@ -24,7 +37,29 @@ class Reader : public nlohmann::detail::json_sax_dom_parser<Json> {
     }
     return json_sax_dom_parser::number_float(value, literal);
   }
+
+ private:
+  bool deeper() {
+    if (depth_ == kMaxJsonDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+  int depth_ = 0;
+  bool too_deep_ = false;
 };
+
+// The reader's message without the library's "[json.exception.parse_error.101] " tag.
+std::string reader_message(const char* what) {
+  std::string_view text(what);
+  if (text.substr(0, 1) == "[") {
+    const auto end = text.find("] ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string(text);
+}
 
 void append_hex2(std::string& out, unsigned value) {
   static const char* kHex = "0123456789abcdef";
@@ -66,8 +101,9 @@ Json parse_json(std::string_view text) {
   try {
     Json::sax_parse(text.begin(), text.end(), &reader);
   } catch (const Json::exception& error) {
-    throw JsonSyntaxError(error.what());
+    throw JsonSyntaxError(reader_message(error.what()));
   }
+  if (reader.too_deep()) throw JsonSyntaxError(kJsonTooDeep);
   return result;
 }
 

@@ -23,8 +23,14 @@ class JsonSyntaxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Objects and arrays nest at most this deep in any text that parse_json reads.
+inline constexpr int kMaxJsonDepth = 512;
+inline constexpr const char* kJsonTooDeep = "nested deeper than 512 levels";
+
 // Parses one JSON text. Objects keep one value per key, held in byte order of
-// the keys. Throws JsonSyntaxError with the reader's message.
+// the keys. Throws JsonSyntaxError with the reader's message, or with
+// kJsonTooDeep at the first object or array past kMaxJsonDepth (the reader stops
+// there: nothing deeper is built, and nothing recurses over the input).
 Json parse_json(std::string_view text);
 
 // The digits of an integer literal that did not fit 64 bits, or nullopt.

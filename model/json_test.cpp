@@ -60,6 +60,45 @@ TEST(ParseJson, KeepsOversizedIntegersAsTheirDigits) {
   EXPECT_THROW(parse_json("[1] x"), JsonSyntaxError);
 }
 
+// Nesting is bounded: the reader stops at the first level past the limit, so a
+// text of any depth is refused without building or recursing over it.
+TEST(ParseJson, RefusesNestingPastTheLimit) {
+  auto nested = [](size_t depth, char open, char close) { return std::string(depth, open) + std::string(depth, close); };
+  auto objects = [](size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+  };
+  EXPECT_NO_THROW(parse_json(nested(kMaxJsonDepth, '[', ']')));
+  EXPECT_NO_THROW(parse_json(objects(kMaxJsonDepth)));
+  for (const std::string& text : {nested(kMaxJsonDepth + 1, '[', ']'), objects(kMaxJsonDepth + 1),
+                                  nested(1000000, '[', ']'), std::string(1000000, '[')}) {
+    try {
+      parse_json(text);
+      ADD_FAILURE() << "parsed " << text.size() << " bytes";
+    } catch (const JsonSyntaxError& error) {
+      EXPECT_STREQ(error.what(), "nested deeper than 512 levels");
+    }
+  }
+  // Siblings do not add up.
+  EXPECT_NO_THROW(parse_json("[" + nested(kMaxJsonDepth - 1, '[', ']') + "," + nested(kMaxJsonDepth - 1, '[', ']') + "]"));
+}
+
+TEST(ParseJson, FailuresCarryTheReadersText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"a\":", "parse error at line 1, column 6: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {R"("\ud800")", R"(parse error at line 1, column 8: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '"\ud800"')"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      parse_json(text);
+      ADD_FAILURE() << text;
+    } catch (const JsonSyntaxError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+}
+
 TEST(DescribeValue, AsRefusalsQuoteThem) {
   const std::pair<const char*, const char*> cases[] = {
       {"null", "null"},

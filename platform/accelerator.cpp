@@ -73,13 +73,13 @@ std::optional<std::string> key_name(std::string_view token) {
     return std::nullopt;
   }
   // Key codes: KeyA, Digit0, Numpad0.
-  if (name.size() == 4 && name.rfind("key", 0) == 0 && std::isalpha(static_cast<unsigned char>(name[3]))) {
+  if (name.size() == 4 && name.starts_with("key") && std::isalpha(static_cast<unsigned char>(name[3]))) {
     return std::string(1, name[3]);
   }
-  if (name.size() == 6 && name.rfind("digit", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[5]))) {
+  if (name.size() == 6 && name.starts_with("digit") && std::isdigit(static_cast<unsigned char>(name[5]))) {
     return std::string(1, name[5]);
   }
-  if (name.size() == 7 && name.rfind("numpad", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[6]))) {
+  if (name.size() == 7 && name.starts_with("numpad") && std::isdigit(static_cast<unsigned char>(name[6]))) {
     return std::string("KP_") + name[6];
   }
   return std::nullopt;

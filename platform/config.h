@@ -54,7 +54,9 @@ struct Config {
   std::string program_name;   // the X11 class and process-visible name ("hourwick")
   std::string display_name;   // the application's name for the desktop ("Hourwick")
   std::string identifier;     // reverse-domain; names the per-user data directory
-  std::string version;        // "1.0.2"
+  struct Version {
+    unsigned major = 0, minor = 0, patch = 0;
+  } version;                  // of the program, as WebDriver sessions report it
   std::vector<WindowSpec> windows;
   GrantTable grants;
   Image window_icon;

@@ -95,7 +95,10 @@ class FakeFramework : public Framework {
   FakeDesktop fake_desktop;
 
  protected:
-  std::variant<int, std::string> run_impl() override { return 0; }
+  std::variant<int, std::string> run_impl() override {
+    run_setup();
+    return exit_code.value_or(0);
+  }
   bool has_window_impl(std::string_view l) const override { return windows.count(l) > 0; }
   void show_impl(std::string_view l) override { op("show", l), states[std::string(l)].visible = true; }
   void hide_impl(std::string_view l) override { op("hide", l), states[std::string(l)].visible = false; }

@@ -1,11 +1,10 @@
 #include "platform/framework.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <random>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/grants.h"
@@ -35,6 +34,42 @@ std::string random_secret() {
 
 std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
+// Objects and arrays in a call's arguments nest at most this deep.
+constexpr int kMaxArgumentDepth = 512;
+
+// Whether the JSON text opens more than `limit` objects or arrays at once,
+// counted without parsing (brackets inside strings do not count).
+bool nested_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// A reply's text as UTF-8: bytes of an echoed input that are not become U+FFFD.
+CallReply valid_utf8(CallReply reply) {
+  if (!g_utf8_validate(reply.text.data(), static_cast<gssize>(reply.text.size()), nullptr)) {
+    g_autofree gchar* valid = g_utf8_make_valid(reply.text.data(), static_cast<gssize>(reply.text.size()));
+    reply.text = valid;
+  }
+  return reply;
+}
+
 }  // namespace
 
 bool valid_event_name(std::string_view event) {
@@ -60,7 +95,10 @@ std::variant<int, std::string> Framework::run(Config config) {
   config_ = std::move(config);
   secrets_.clear();
   for (const WindowSpec& w : config_.windows) secrets_[w.label] = random_secret();
-  return run_impl();
+  setup_failure_.reset();
+  std::variant<int, std::string> result = run_impl();
+  if (setup_failure_) return *setup_failure_;
+  return result;
 }
 
 const WindowSpec* Framework::spec(std::string_view label) const {
@@ -81,9 +119,8 @@ std::string Framework::page_address(const WindowSpec& w) const { return std::str
 void Framework::run_setup() {
   if (!setup_) return;
   if (Failure error = setup_(*this)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
+    setup_failure_ = std::move(error);
+    exit(1);
   }
 }
 
@@ -246,13 +283,19 @@ void Framework::handle_message(const CallOrigin& origin, std::string_view messag
   std::string_view args = message.substr(second + 1);
   if (args.empty()) args = "{}";
 
-  // An answer goes back once; a plugin that throws before answering answers its error.
+  // An answer goes back once, as UTF-8; a plugin that throws before answering answers its error.
   auto answered = std::make_shared<bool>(false);
   Responder once = [answered, respond = std::move(respond)](CallReply reply) {
     if (*answered) return;
     *answered = true;
-    respond(std::move(reply));
+    respond(valid_utf8(std::move(reply)));
   };
+  // Nothing below reads arguments nested without bound: commands, plugins and
+  // event payloads alike.
+  if (nested_deeper_than(args, kMaxArgumentDepth)) {
+    return once(CallReply::error("invalid args for command `" + std::string(name) + "`: nested deeper than " +
+                                 std::to_string(kMaxArgumentDepth) + " levels"));
+  }
   try {
     if (name.substr(0, 7) == "plugin:") {
       if (Failure refused = check_grant(config_.grants, name, origin.window)) return once(CallReply::error(*refused));
@@ -274,7 +317,9 @@ void Framework::handle_message(const CallOrigin& origin, std::string_view messag
 CallReply Framework::handle_message(const CallOrigin& origin, std::string_view message) {
   auto reply = std::make_shared<std::optional<CallReply>>();
   handle_message(origin, message, [reply](CallReply r) { *reply = std::move(r); });
-  return *reply ? std::move(**reply) : CallReply::error("the call has not been answered yet");
+  std::optional<CallReply>& answered = *reply;
+  if (!answered) return CallReply::error("the call has not been answered yet");
+  return std::move(*answered);
 }
 
 void Framework::call_plugin(std::string_view window, std::string_view key, std::string_view args_json,
@@ -306,9 +351,8 @@ CallReply Framework::window_command(std::string_view window, std::string_view co
     return CallReply::value("null");
   }
   if (command == "is_maximized") {
-    auto state = window_state(window);
-    if (!state) return CallReply::error(*missing(window));
-    return CallReply::value(state->maximized ? "true" : "false");
+    if (Failure absent = missing(window)) return CallReply::error(*absent);
+    return CallReply::value(window_state_impl(window).maximized ? "true" : "false");
   }
   return CallReply::error("plugin:window|" + std::string(command) + " is not available in this program");
 }
@@ -337,7 +381,7 @@ CallReply Framework::event_command(std::string_view window, std::string_view com
     return CallReply::value("null");
   }
   if (command == "emit" || command == "emit_to") {
-    if (event->rfind("hourwick:", 0) == 0) {
+    if (event->starts_with("hourwick:")) {
       return CallReply::error("the event name " + *event + " is reserved for the window framework");
     }
     const auto payload = args.find("payload");

@@ -90,7 +90,8 @@ class Framework {
 
   // Creates the windows of `config` once the event loop runs, then the setup
   // step, and runs the loop until exit() or the end of an exit_on_destroy
-  // window. Answers the exit code, or the error text when it cannot run.
+  // window. Answers the exit code, or the error text when it cannot run or
+  // the setup step failed.
   std::variant<int, std::string> run(Config config);
 
   // ---- Windows, by label ----
@@ -143,7 +144,7 @@ class Framework {
 
  protected:
   const WindowSpec* spec(std::string_view label) const;
-  // Runs the setup step; a failure ends the process with its text.
+  // Runs the setup step; a failure ends the loop, and run() answers its text.
   void run_setup();
 
   virtual std::variant<int, std::string> run_impl() = 0;
@@ -178,6 +179,7 @@ class Framework {
   Config config_;
   CommandHandler commands_;
   SetupStep setup_;
+  Failure setup_failure_;
   std::map<std::string, PluginHandler, std::less<>> plugins_;
   std::map<std::string, std::string, std::less<>> secrets_;  // window label -> secret
   std::map<std::string, std::set<std::string, std::less<>>, std::less<>> listeners_;  // window -> events

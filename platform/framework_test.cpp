@@ -217,6 +217,56 @@ TEST_F(FrameworkTest, EventArgumentsAreChecked) {
   EXPECT_TRUE(fw.evals.empty());
 }
 
+// Arguments nested past the limit are refused before a command, plugin or event
+// sees them; brackets inside strings do not count.
+TEST_F(FrameworkTest, DeeplyNestedArgumentsAreRefusedBeforeAnythingReadsThem) {
+  ASSERT_TRUE(call("main", "plugin:event|listen", R"({"event":"deep"})").ok);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  // 511 arrays in the event's object: 512 levels in all.
+  const std::string limit = std::string(511, '[') + std::string(511, ']');
+  const std::pair<std::string, std::string> refused[] = {
+      {"get_platform", deep},
+      {"get_platform", "{\"a\":" + std::string(1000000, '{')},
+      {"plugin:event|emit", R"({"event":"deep","payload":)" + deep + "}"},
+      {"plugin:event|emit", R"({"event":"deep","payload":[)" + limit + "]}"},
+      {"plugin:dialog|open", deep},
+  };
+  for (const auto& [name, args] : refused) {
+    const CallReply r = call("main", name, args);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_EQ(r.text, "invalid args for command `" + name + "`: nested deeper than 512 levels");
+  }
+  EXPECT_TRUE(handled.empty());
+  EXPECT_TRUE(fw.evals.empty());
+
+  EXPECT_TRUE(call("main", "plugin:event|emit", R"({"event":"deep","payload":)" + limit + "}").ok);
+  EXPECT_EQ(fw.evals.size(), 1u);
+  EXPECT_TRUE(call("main", "get_platform", "[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]").ok);
+}
+
+// Answers are UTF-8 whatever bytes the command echoed.
+TEST_F(FrameworkTest, AnswersAreValidUtf8) {
+  fw.set_command_handler([](std::string_view name, std::string_view, std::string_view) {
+    return CommandAnswer{name == "echo" ? CommandAnswer::Kind::Error : CommandAnswer::Kind::NotFound, "bad \xff\xc3 end"};
+  });
+  EXPECT_EQ(call("main", "echo").text, "bad \xef\xbf\xbd\xef\xbf\xbd end");
+  EXPECT_EQ(call("main", "no\xfe").text, "Command no\xef\xbf\xbd not found");
+}
+
+// A failing setup step ends the loop; run answers its text to the entry point.
+TEST(FrameworkSetup, AFailureIsAnsweredByRun) {
+  FakeFramework fw;
+  fw.set_setup([](Framework&) -> Failure { return "no tray today"; });
+  const auto result = fw.run(test_config());
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_EQ(std::get<std::string>(result), "no tray today");
+  EXPECT_EQ(fw.exit_code, 1);
+
+  FakeFramework fine;
+  fine.set_setup([](Framework&) -> Failure { return std::nullopt; });
+  EXPECT_EQ(std::get<int>(fine.run(test_config())), 0);
+}
+
 TEST_F(FrameworkTest, CloseRequests) {
   // The mini-timer hides; the page is not asked.
   EXPECT_EQ(fw.request_close("mini-timer"), CloseAction::Hid);

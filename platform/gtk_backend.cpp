@@ -3,9 +3,7 @@
 // second created as a related view, so both share one web process).
 #define G_LOG_DOMAIN "hourwick"
 
-#include <fcntl.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -98,8 +96,11 @@ class GtkFramework final : public Framework {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
-  WebKitWebContext* context_ = nullptr;
-  WebKitSettings* settings_ = nullptr;
+  struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+  };
+  std::unique_ptr<WebKitWebContext, Unref> context_;
+  std::unique_ptr<WebKitSettings, Unref> settings_;
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;  // entries outlive their windows
   std::vector<std::string> order_;                                       // labels in creation order
   IndicatorTray tray_;
@@ -121,13 +122,11 @@ std::variant<int, std::string> GtkFramework::run_impl() {
 
   if (c.window_icon.width > 0 && c.window_icon.rgba.size() == static_cast<std::size_t>(c.window_icon.width) *
                                                                    c.window_icon.height * 4) {
-    GdkPixbuf* pixbuf =
+    g_autoptr(GdkPixbuf) pixbuf =
         gdk_pixbuf_new_from_data(c.window_icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.window_icon.width,
                                  c.window_icon.height, c.window_icon.width * 4, nullptr, nullptr);
-    GdkPixbuf* copy = gdk_pixbuf_copy(pixbuf);
+    g_autoptr(GdkPixbuf) copy = gdk_pixbuf_copy(pixbuf);
     gtk_window_set_default_icon(copy);
-    g_object_unref(copy);
-    g_object_unref(pixbuf);
   }
 
   desktop_ = create_gtk_desktop(
@@ -141,12 +140,10 @@ std::variant<int, std::string> GtkFramework::run_impl() {
   }
   if (c.keep_window_state) {
     const std::string id = c.identifier.empty() ? c.program_name : c.identifier;
-    gchar* path = g_build_filename(g_get_user_config_dir(), id.c_str(), ".window-state.json", nullptr);
+    g_autofree gchar* path = g_build_filename(g_get_user_config_dir(), id.c_str(), ".window-state.json", nullptr);
     state_file_ = path;
-    g_free(path);
-    gchar* text = nullptr;
+    g_autofree gchar* text = nullptr;
     if (g_file_get_contents(state_file_.c_str(), &text, nullptr, nullptr)) saved_ = parse_saved_windows(text);
-    g_free(text);
   }
 
   create_context();
@@ -164,25 +161,23 @@ std::variant<int, std::string> GtkFramework::run_impl() {
 void GtkFramework::create_context() {
   const Config& c = config();
   const std::string id = c.identifier.empty() ? c.program_name : c.identifier;
-  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
-  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                   "base-cache-directory", cache_dir, nullptr);
-  g_free(data_dir);
-  g_free(cache_dir);
-  context_ = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  g_autofree gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  g_autofree gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  context_.reset(webkit_web_context_new_with_website_data_manager(data));
+  WebKitWebContext* context = context_.get();
 
   if (c.automation) {
-    webkit_web_context_set_automation_allowed(context_, TRUE);
-    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
-  webkit_web_context_register_uri_scheme(context_, std::string(kAppScheme).c_str(), on_app_request, this, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_web_context_register_uri_scheme(context, std::string(kAppScheme).c_str(), on_app_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
-  settings_ = create_settings();
+  settings_.reset(create_settings());
 }
 
 WebKitSettings* GtkFramework::create_settings() {
@@ -191,7 +186,7 @@ WebKitSettings* GtkFramework::create_settings() {
   webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(s, config().web_console);
-  WebKitFeatureList* features = webkit_settings_get_all_features();
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
     for (const char* off : kFeaturesOff) {
@@ -200,7 +195,6 @@ WebKitSettings* GtkFramework::create_settings() {
       }
     }
   }
-  webkit_feature_list_unref(features);
   return s;
 }
 
@@ -248,26 +242,24 @@ void GtkFramework::create_window(const WindowSpec& spec, WebKitWebView* related)
   }
 
   // Each view has its own content manager, so a message names its window.
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "ipc", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::ipc", G_CALLBACK(on_script_message), e);
   const std::string pages = std::string(kAppOrigin) + "/*";
   const gchar* allow[] = {pages.c_str(), nullptr};
   const std::string bootstrap = bridge_bootstrap_script(spec.label, secret_for(spec.label));
-  WebKitUserScript* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
 
   const gboolean automation = config().automation;
   GObject* view_object =
       related ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                   "user-content-manager", content, "settings", settings_,
+                                                   "user-content-manager", content, "settings", settings_.get(),
                                                    "is-controlled-by-automation", automation, nullptr))
-              : static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                   "user-content-manager", content, "settings", settings_,
+              : static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                                   "user-content-manager", content, "settings", settings_.get(),
                                                    "is-controlled-by-automation", automation, nullptr));
-  g_object_unref(content);
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_object);
   e->view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), e);
@@ -296,18 +288,18 @@ void GtkFramework::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::optional<std::span<const std::uint8_t>> bytes;
   std::string path;
-  if (GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr)) {
+  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
+  if (parsed) {
     if (g_strcmp0(g_uri_get_host(parsed), "localhost") == 0) {
       path = g_uri_get_path(parsed);
       if (config().files) bytes = config().files(path);
     }
-    g_uri_unref(parsed);
   }
 
-  GInputStream* stream =
+  g_autoptr(GInputStream) stream =
       bytes ? g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr)
             : g_memory_input_stream_new();
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, bytes ? bytes->size() : 0);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, bytes ? static_cast<gint64>(bytes->size()) : 0);
   const std::string type = bytes ? std::string(mime_type_for_path(path)) : std::string("text/plain");
   const std::string header_type = mime_type_is_text(type) ? type + "; charset=utf-8" : type;
   if (bytes) {
@@ -325,8 +317,6 @@ void GtkFramework::serve(WebKitURISchemeRequest* request) {
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
 }
 
 // ---- The bridge ----
@@ -352,18 +342,16 @@ gboolean GtkFramework::on_script_message(WebKitUserContentManager*, JSCValue* me
     JSCContext* context;
   };
   auto pending = std::make_shared<Pending>(reply, jsc_value_get_context(message));
-  gchar* text = jsc_value_to_string(message);
+  g_autofree gchar* text = jsc_value_to_string(message);
   const char* uri = webkit_web_view_get_uri(e->view);
-  e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "", [pending](CallReply answer) {
+  e->owner->handle_message(CallOrigin{e->label, uri ? uri : ""}, text ? text : "", [pending](const CallReply& answer) {
     if (answer.ok) {
-      JSCValue* value = jsc_value_new_string(pending->context, answer.text.c_str());
+      g_autoptr(JSCValue) value = jsc_value_new_string(pending->context, answer.text.c_str());
       webkit_script_message_reply_return_value(pending->reply, value);
-      g_object_unref(value);
     } else {
       webkit_script_message_reply_return_error_message(pending->reply, answer.text.c_str());
     }
   });
-  g_free(text);
   return TRUE;
 }
 
@@ -495,14 +483,12 @@ void GtkFramework::exit_impl(int code) {
 
 void GtkFramework::add_screen_css_impl(std::string_view label, std::string_view css, int priority) {
   GtkWidget* window = find(label)->window;
-  GtkCssProvider* provider = gtk_css_provider_new();
-  GError* error = nullptr;
+  g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
+  g_autoptr(GError) error = nullptr;
   gtk_css_provider_load_from_data(provider, css.data(), static_cast<gssize>(css.size()), &error);
-  g_clear_error(&error);
   if (GdkScreen* screen = gtk_widget_get_screen(window)) {
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), static_cast<guint>(priority));
   }
-  g_object_unref(provider);
 }
 
 void GtkFramework::set_empty_title_bar_impl(std::string_view label) {
@@ -510,20 +496,8 @@ void GtkFramework::set_empty_title_bar_impl(std::string_view label) {
   GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_size_request(bar, -1, 0);
   gtk_widget_show(bar);
-  // GTK complains about a title bar set on a shown window; that one call is silenced.
-  std::fflush(stderr);
-  const int kept = dup(STDERR_FILENO);
-  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device >= 0) {
-    dup2(null_device, STDERR_FILENO);
-    gtk_window_set_titlebar(GTK_WINDOW(window), bar);
-    std::fflush(stderr);
-    if (kept >= 0) dup2(kept, STDERR_FILENO);
-    close(null_device);
-  } else {
-    gtk_window_set_titlebar(GTK_WINDOW(window), bar);
-  }
-  if (kept >= 0) close(kept);
+  // GTK warns about a title bar set on a shown window; the log writer drops that notice.
+  gtk_window_set_titlebar(GTK_WINDOW(window), bar);
 }
 
 Failure GtkFramework::create_tray_impl(const std::vector<TrayItem>& items,
@@ -631,14 +605,12 @@ void GtkFramework::save_states() {
   for (const auto& [label, s] : saved_) {
     if (keeps_state(label) && s.width > 0 && s.height > 0) kept[label] = s;
   }
-  gchar* folder = g_path_get_dirname(state_file_.c_str());
+  g_autofree gchar* folder = g_path_get_dirname(state_file_.c_str());
   g_mkdir_with_parents(folder, 0700);
-  g_free(folder);
   const std::string text = saved_windows_json(kept);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_file_set_contents(state_file_.c_str(), text.c_str(), static_cast<gssize>(text.size()), &error)) {
     g_warning("Cannot save the window state: %s", error ? error->message : "unknown error");
-    g_clear_error(&error);
   }
 }
 
@@ -646,13 +618,11 @@ void GtkFramework::save_states() {
 
 void GtkFramework::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr) {
   auto* self = static_cast<GtkFramework*>(self_ptr);
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, self->config().program_name.c_str());
-  unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(self->config().version.c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, major, minor, micro);
+  const Config::Version& version = self->config().version;
+  webkit_application_info_set_version(info, version.major, version.minor, version.patch);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
 }
 

@@ -113,12 +113,10 @@ class GtkDesktop final : public Desktop {
 
   std::optional<std::string> notify(const DesktopNotification& n) override {
     if (!notify_is_initted() && !notify_init(app_name_.c_str())) return std::string("The notification service cannot be reached");
-    NotifyNotification* notification =
-        notify_notification_new(n.title.c_str(), n.body.empty() ? nullptr : n.body.c_str(),
-                                n.icon.empty() ? nullptr : n.icon.c_str());
+    g_autoptr(GObject) notification = G_OBJECT(notify_notification_new(
+        n.title.c_str(), n.body.empty() ? nullptr : n.body.c_str(), n.icon.empty() ? nullptr : n.icon.c_str()));
     GError* error = nullptr;
-    const gboolean shown = notify_notification_show(notification, &error);
-    g_object_unref(notification);
+    const gboolean shown = notify_notification_show(NOTIFY_NOTIFICATION(notification), &error);
     if (!shown) return "Failed to show the notification: " + gerror_text(error, "unknown error");
     return std::nullopt;
   }
@@ -154,13 +152,12 @@ class GtkDesktop final : public Desktop {
     binding->on_key = std::move(on_key);
     guint keyval = 0;
     gtk_accelerator_parse(text.c_str(), &keyval, nullptr);
-    GdkKeymapKey* entries = nullptr;
+    g_autofree GdkKeymapKey* entries = nullptr;
     gint count = 0;
     if (keyval == 0 || !gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &entries, &count)) {
       return std::string("no key of this keyboard gives ") + keys.key;
     }
     for (gint i = 0; i < count; ++i) binding->keycodes.insert(entries[i].keycode);
-    g_free(entries);
     if (!keybinder_bind_full(text.c_str(), on_press, binding.get(), nullptr)) {
       return std::string("the key combination is taken by another program");
     }
@@ -204,8 +201,8 @@ class GtkDesktop final : public Desktop {
       gtk_file_chooser_set_current_folder(chooser, path.c_str());
       return;
     }
-    gchar* folder = g_path_get_dirname(path.c_str());
-    gchar* name = g_path_get_basename(path.c_str());
+    g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+    g_autofree gchar* name = g_path_get_basename(path.c_str());
     if (path.find('/') != std::string::npos && g_file_test(folder, G_FILE_TEST_IS_DIR)) {
       gtk_file_chooser_set_current_folder(chooser, folder);
     }
@@ -214,8 +211,6 @@ class GtkDesktop final : public Desktop {
     } else if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
       gtk_file_chooser_set_filename(chooser, path.c_str());
     }
-    g_free(folder);
-    g_free(name);
   }
 
   static void on_file_response(GtkDialog* dialog, gint response, gpointer data) {

@@ -36,10 +36,9 @@ class Job {
       timer_ = g_timeout_add_seconds(static_cast<guint>(limits_.timeout_seconds), on_timeout, this);
     }
     GError* error = nullptr;
-    GUri* uri = g_uri_parse(url_.c_str(), kUriFlags, &error);
+    g_autoptr(GUri) uri = g_uri_parse(url_.c_str(), kUriFlags, &error);
     if (!uri) return fail(take_error(error));
     send(uri);
-    g_uri_unref(uri);
   }
 
  private:
@@ -99,39 +98,34 @@ class Job {
     if (++redirects_ > limits_.max_redirects) {
       return fail("more than " + std::to_string(limits_.max_redirects) + " redirects");
     }
-    GUri* next = g_uri_parse_relative(soup_message_get_uri(message_), location, kUriFlags, &error);
+    g_autoptr(GUri) next = g_uri_parse_relative(soup_message_get_uri(message_), location, kUriFlags, &error);
     if (!next) return fail("redirected to " + std::string(location) + ": " + take_error(error));
     if (!http_scheme(g_uri_get_scheme(next)) || !g_uri_get_host(next) || !*g_uri_get_host(next)) {
-      g_uri_unref(next);
       return fail("redirected to " + std::string(location) + ", which is not an http or https address");
     }
     send(next);
-    g_uri_unref(next);
   }
 
   void read_more() {
-    g_input_stream_read_bytes_async(stream_, 64 * 1024, G_PRIORITY_DEFAULT, cancellable_, on_read, this);
+    g_input_stream_read_bytes_async(stream_, gsize{64} * 1024, G_PRIORITY_DEFAULT, cancellable_, on_read, this);
   }
   static void on_read(GObject* source, GAsyncResult* result, gpointer self) {
     static_cast<Job*>(self)->read(G_INPUT_STREAM(source), result);
   }
   void read(GInputStream* stream, GAsyncResult* result) {
     GError* error = nullptr;
-    GBytes* bytes = g_input_stream_read_bytes_finish(stream, result, &error);
+    g_autoptr(GBytes) bytes = g_input_stream_read_bytes_finish(stream, result, &error);
     if (!bytes) return failed(error);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     if (size == 0) {
-      g_bytes_unref(bytes);
       const int status = static_cast<int>(soup_message_get_status(message_));
       return finish(FetchResponse{status, std::move(body_)});
     }
     if (body_.size() + size > limits_.max_body_bytes) {
-      g_bytes_unref(bytes);
       return fail("the answer is larger than " + std::to_string(limits_.max_body_bytes) + " bytes");
     }
     body_.append(data, size);
-    g_bytes_unref(bytes);
     read_more();
   }
 
@@ -190,13 +184,9 @@ class SoupClient final : public HttpClient {
 
 std::optional<std::string> fetch_refusal(std::string_view url) {
   const std::string text(url);
-  const std::string refused = "Not allowed to fetch " + text + ": only http and https addresses are fetched";
-  GUri* uri = g_uri_parse(text.c_str(), kUriFlags, nullptr);
-  if (!uri) return refused;
-  const bool ok = http_scheme(g_uri_get_scheme(uri)) && g_uri_get_host(uri) && *g_uri_get_host(uri);
-  g_uri_unref(uri);
-  if (!ok) return refused;
-  return std::nullopt;
+  g_autoptr(GUri) uri = g_uri_parse(text.c_str(), kUriFlags, nullptr);
+  if (uri && http_scheme(g_uri_get_scheme(uri)) && g_uri_get_host(uri) && *g_uri_get_host(uri)) return std::nullopt;
+  return "Not allowed to fetch " + text + ": only http and https addresses are fetched";
 }
 
 std::string body_text(std::string_view bytes) {
@@ -250,7 +240,7 @@ std::string body_text(std::string_view bytes) {
   return out;
 }
 
-std::unique_ptr<HttpClient> create_http_client(std::string user_agent) {
+std::unique_ptr<HttpClient> create_http_client(const std::string& user_agent) {
   return std::make_unique<SoupClient>(user_agent);
 }
 

@@ -17,7 +17,7 @@ namespace hw::platform {
 // What ends a fetch early, with an error text.
 struct FetchLimits {
   int timeout_seconds = 60;                        // for the whole fetch, redirects and body included
-  std::size_t max_body_bytes = 32 * 1024 * 1024;  // of the body as received (after content decoding)
+  std::size_t max_body_bytes = std::size_t{32} * 1024 * 1024;  // of the body as received (after content decoding)
   int max_redirects = 5;                           // followed only to http and https addresses
 };
 
@@ -46,6 +46,6 @@ class HttpClient {
 
 // The libsoup client, sending `user_agent`. Each fetch keeps what it uses alive
 // until it is answered, so the client may go before its fetches.
-std::unique_ptr<HttpClient> create_http_client(std::string user_agent);
+std::unique_ptr<HttpClient> create_http_client(const std::string& user_agent);
 
 }  // namespace hw::platform

@@ -33,6 +33,9 @@ LogLevel level_of(GLogLevelFlags flags) {
   return LogLevel::Debug;
 }
 
+// What GTK says when a title bar is set on a window already shown.
+constexpr std::string_view kTitleBarOnShownWindow = "gtk_window_set_titlebar() called on a realized window";
+
 struct WriterState {
   LogFilter filter;
   bool color = false;
@@ -41,18 +44,20 @@ struct WriterState {
 GLogWriterOutput write_record(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer user_data) {
   const auto* state = static_cast<const WriterState*>(user_data);
   std::string_view domain;
+  std::string_view message;
   for (gsize i = 0; i < n_fields; ++i) {
-    if (std::string_view(fields[i].key) == "GLIB_DOMAIN" && fields[i].value) {
-      domain = fields[i].length < 0 ? std::string_view(static_cast<const char*>(fields[i].value))
-                                    : std::string_view(static_cast<const char*>(fields[i].value), fields[i].length);
-    }
+    if (fields[i].value == nullptr) continue;
+    const std::string_view value = fields[i].length < 0
+                                       ? std::string_view(static_cast<const char*>(fields[i].value))
+                                       : std::string_view(static_cast<const char*>(fields[i].value), fields[i].length);
+    const std::string_view key(fields[i].key);
+    if (key == "GLIB_DOMAIN") domain = value;
+    if (key == "MESSAGE") message = value;
   }
-  const LogLevel wanted = state->filter.level_for(domain);
-  if (wanted == LogLevel::Off || level_of(level) > wanted) return G_LOG_WRITER_HANDLED;
-  gchar* line = g_log_writer_format_fields(level, fields, n_fields, state->color);
+  if (!state->filter.passes(level_of(level), domain, message)) return G_LOG_WRITER_HANDLED;
+  g_autofree gchar* line = g_log_writer_format_fields(level, fields, n_fields, state->color);
   std::fprintf(stderr, "%s\n", line);
   std::fflush(stderr);
-  g_free(line);
   return G_LOG_WRITER_HANDLED;
 }
 
@@ -64,6 +69,12 @@ LogLevel LogFilter::level_for(std::string_view domain) const {
     if (d == domain) level = l;
   }
   return level;
+}
+
+bool LogFilter::passes(LogLevel level, std::string_view domain, std::string_view message) const {
+  const LogLevel wanted = level_for(domain);
+  if (wanted == LogLevel::Off || level > wanted) return false;
+  return !(domain == "Gtk" && message.substr(0, kTitleBarOnShownWindow.size()) == kTitleBarOnShownWindow);
 }
 
 LogLevel LogFilter::most_verbose() const {

@@ -22,6 +22,10 @@ struct LogFilter {
 
   LogLevel level_for(std::string_view domain) const;
   LogLevel most_verbose() const;
+  // Whether a record is written: its level within its domain's, and not one of
+  // the known messages of the toolkit about what the window layer does on
+  // purpose (the empty title bar set on the shown main window).
+  bool passes(LogLevel level, std::string_view domain, std::string_view message) const;
 };
 
 // Unknown words are skipped; no text at all gives errors only.

@@ -34,6 +34,19 @@ TEST(LogFilter, LevelsAndDomains) {
   EXPECT_EQ(parse_log_filter("error,hourwick=debug").most_verbose(), LogLevel::Debug);
 }
 
+TEST(LogFilter, PassesRecordsWithinTheirDomainsLevelButTheTitleBarNotice) {
+  const LogFilter warn = parse_log_filter("warn");
+  const LogFilter quiet = parse_log_filter("error");
+  const std::string_view title_bar = "gtk_window_set_titlebar() called on a realized window";
+  EXPECT_TRUE(warn.passes(LogLevel::Warn, "Gtk", "something else"));
+  EXPECT_FALSE(quiet.passes(LogLevel::Warn, "Gtk", "something else"));
+  EXPECT_TRUE(quiet.passes(LogLevel::Error, "Gtk", "something else"));
+  EXPECT_FALSE(warn.passes(LogLevel::Warn, "Gtk", title_bar));
+  EXPECT_FALSE(parse_log_filter("debug").passes(LogLevel::Warn, "Gtk", title_bar));
+  EXPECT_TRUE(warn.passes(LogLevel::Warn, "hourwick", title_bar));  // the same words from elsewhere
+  EXPECT_FALSE(parse_log_filter("off").passes(LogLevel::Error, "Gtk", "x"));
+}
+
 TEST(LogStyle, Words) {
   EXPECT_EQ(parse_log_style("always"), LogStyle::Always);
   EXPECT_EQ(parse_log_style("never"), LogStyle::Never);

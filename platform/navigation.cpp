@@ -26,8 +26,10 @@ bool starts_with(std::string_view text, std::string_view prefix) { return text.s
 
 bool navigation_allowed(std::string_view uri) {
   const std::string app_pages = std::string(kAppOrigin) + "/";
-  return starts_with(uri, app_pages) || starts_with(uri, "blob:" + app_pages) || uri == "about:blank" ||
-         uri == "about:srcdoc";
+  // Nothing else, not even an empty document, an inline one or a blob the page made
+  // itself: the policy cannot tell a frame from the view's own page, and the
+  // pages use no frames of their own.
+  return starts_with(uri, app_pages);
 }
 
 std::optional<std::string> external_link(std::string_view uri) {

@@ -8,8 +8,7 @@
 
 namespace hw::platform {
 
-// Whether a frame of a view may load `uri`: a page of the app's origin, a
-// blob of it, or an empty document.
+// Whether a frame of a view may load `uri`: only a page of the app's origin.
 bool navigation_allowed(std::string_view uri);
 
 // The link to hand to the desktop's handler for `uri`, or nullopt when it may

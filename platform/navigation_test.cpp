@@ -6,13 +6,14 @@ namespace hw::platform {
 namespace {
 
 TEST(Navigation, StaysOnTheAppsOwnPages) {
-  for (const char* ok : {"app://localhost/index.html", "app://localhost/mini-timer.html#/settings",
-                         "blob:app://localhost/3f1c", "about:blank", "about:srcdoc"}) {
+  for (const char* ok : {"app://localhost/index.html", "app://localhost/mini-timer.html#/settings"}) {
     EXPECT_TRUE(navigation_allowed(ok)) << ok;
   }
   for (const char* no : {"https://example.com/", "http://localhost:1420/", "app://evil/index.html",
                          "app://localhost.evil/x", "app://localhost", "file:///etc/passwd", "data:text/html,hi",
-                         "javascript:alert(1)", "blob:https://example.com/x", "about:config", ""}) {
+                         "javascript:alert(1)", "blob:https://example.com/x", "about:config", "",
+                         // An empty or inline document, or a blob of the page, would leave the window without its page.
+                         "about:blank", "about:srcdoc", "blob:app://localhost/3f1c"}) {
     EXPECT_FALSE(navigation_allowed(no)) << no;
   }
 }

@@ -135,8 +135,8 @@ MessageRequest::Kind message_kind(const std::string& kind) {
 }  // namespace
 
 Plugins::Plugins(Framework& framework) : framework_(framework) {
-  auto route = [this](void (Plugins::*handler)(const Call&, Responder)) {
-    return [this, handler](const Call& call, Responder respond) { (this->*handler)(call, std::move(respond)); };
+  auto route = [this](void (Plugins::*handler)(const Call&, const Responder&)) {
+    return [this, handler](const Call& call, const Responder& respond) { (this->*handler)(call, respond); };
   };
   framework_.register_plugin("shell", route(&Plugins::shell));
   framework_.register_plugin("dialog", route(&Plugins::dialog));
@@ -148,7 +148,7 @@ Plugins::Plugins(Framework& framework) : framework_(framework) {
 
 // ---- Links ----
 
-void Plugins::shell(const Call& call, Responder respond) {
+void Plugins::shell(const Call& call, const Responder& respond) {
   const Arguments args("shell", call);
   if (call.command != "open") return respond(CallReply::error(args.name() + " is not available in this program"));
   const auto path = args.required("path");
@@ -163,7 +163,7 @@ void Plugins::shell(const Call& call, Responder respond) {
 
 // ---- Dialogs ----
 
-void Plugins::dialog(const Call& call, Responder respond) {
+void Plugins::dialog(const Call& call, const Responder& respond) {
   const Arguments args("dialog", call);
   const json options = args.options();
   const std::string window(call.window);
@@ -218,7 +218,7 @@ void Plugins::dialog(const Call& call, Responder respond) {
 
 // ---- File access ----
 
-void Plugins::fs(const Call& call, Responder respond) {
+void Plugins::fs(const Call& call, const Responder& respond) {
   const Arguments args("fs", call);
   const auto path = args.required("path");
   const bool known = call.command == "read_text_file" || call.command == "read_file" || call.command == "write_text_file";
@@ -248,7 +248,7 @@ void Plugins::fs(const Call& call, Responder respond) {
 
 // ---- Notifications ----
 
-void Plugins::notification(const Call& call, Responder respond) {
+void Plugins::notification(const Call& call, const Responder& respond) {
   const Arguments args("notification", call);
   // Desktop notifications need no permission on Linux.
   if (call.command == "is_permission_granted") return respond(CallReply::value("true"));
@@ -269,7 +269,7 @@ void Plugins::report(const Shortcut& shortcut, bool pressed) {
   framework_.emit_to(shortcut.window, kShortcutEvent, to_text(payload));
 }
 
-void Plugins::global_shortcut(const Call& call, Responder respond) {
+void Plugins::global_shortcut(const Call& call, const Responder& respond) {
   const Arguments args("global-shortcut", call);
   if (call.command == "unregister_all") {
     for (const Shortcut& s : shortcuts_) framework_.desktop().release_keys(s.keys);
@@ -309,7 +309,7 @@ void Plugins::global_shortcut(const Call& call, Responder respond) {
 // for any status; the body is read as the web platform's text() reads it. A
 // refused address, a network failure, the timeout and the body bound reject
 // with their text.
-void Plugins::http(const Call& call, Responder respond) {
+void Plugins::http(const Call& call, const Responder& respond) {
   const Arguments args("http", call);
   if (call.command != "fetch") return respond(CallReply::error(args.name() + " is not available in this program"));
   const auto url = args.required("url");

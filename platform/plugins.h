@@ -33,12 +33,12 @@ class Plugins {
 
  private:
   using Call = Framework::PluginCall;
-  void shell(const Call& call, Responder respond);
-  void dialog(const Call& call, Responder respond);
-  void fs(const Call& call, Responder respond);
-  void notification(const Call& call, Responder respond);
-  void global_shortcut(const Call& call, Responder respond);
-  void http(const Call& call, Responder respond);
+  void shell(const Call& call, const Responder& respond);
+  void dialog(const Call& call, const Responder& respond);
+  void fs(const Call& call, const Responder& respond);
+  void notification(const Call& call, const Responder& respond);
+  void global_shortcut(const Call& call, const Responder& respond);
+  void http(const Call& call, const Responder& respond);
 
   struct Shortcut {
     std::string text;    // as the page registered it

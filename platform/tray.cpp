@@ -22,17 +22,14 @@ std::string write_icon(const std::string& id, const Image& icon) {
   if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
     return {};
   }
-  gchar* dir = g_build_filename(g_get_user_runtime_dir(), id.c_str(), "tray", nullptr);
+  g_autofree gchar* dir = g_build_filename(g_get_user_runtime_dir(), id.c_str(), "tray", nullptr);
   std::string result;
   if (g_mkdir_with_parents(dir, 0700) == 0) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                 icon.height, icon.width * 4, nullptr, nullptr);
-    gchar* file = g_strconcat(dir, "/", kIconName, ".png", nullptr);
+    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                           icon.height, icon.width * 4, nullptr, nullptr);
+    g_autofree gchar* file = g_strconcat(dir, "/", kIconName, ".png", nullptr);
     if (gdk_pixbuf_save(pixbuf, file, "png", nullptr, nullptr)) result = dir;
-    g_free(file);
-    g_object_unref(pixbuf);
   }
-  g_free(dir);
   return result;
 }
 
@@ -44,9 +41,8 @@ const std::vector<std::string>& indicator_library_names() {
   return names;
 }
 
-IndicatorTray::~IndicatorTray() {
-  // The indicator lives as long as the program; the library stays loaded.
-}
+// The indicator lives as long as the program; the library stays loaded.
+IndicatorTray::~IndicatorTray() = default;
 
 void IndicatorTray::on_activate(void* menu_item, void* self) {
   auto* tray = static_cast<IndicatorTray*>(self);

@@ -3,11 +3,21 @@
 #include <string>
 
 namespace hw {
+namespace {
 
-std::optional<std::string> utf8_error(std::string_view bytes) {
+// The first invalid sequence in `bytes` from `from` on: where it starts, how many
+// of its bytes belong to it (the longest start of a valid sequence, at least 1),
+// and whether the text ended inside it.
+struct Fault {
+  size_t index;
+  size_t length;
+  bool incomplete;
+};
+
+std::optional<Fault> first_fault(std::string_view bytes, size_t from) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  size_t i = 0;
+  size_t i = from;
   while (i < n) {
     const unsigned char c = s[i];
     if (c < 0x80) {
@@ -27,22 +37,43 @@ std::optional<std::string> utf8_error(std::string_view bytes) {
       if (c == 0xF0) lo = 0x90;
       if (c == 0xF4) hi = 0x8F;
     } else {
-      return "invalid utf-8 sequence of 1 bytes from index " + std::to_string(i);
+      return Fault{i, 1, false};
     }
     // Count how many bytes of the sequence are valid before it breaks or ends.
     size_t good = 1;
     for (size_t k = 1; k < width; ++k) {
-      if (i + k >= n) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      if (i + k >= n) return Fault{i, n - i, true};
       const unsigned char b = s[i + k];
       const bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-      if (!ok) {
-        return "invalid utf-8 sequence of " + std::to_string(good) + " bytes from index " + std::to_string(i);
-      }
+      if (!ok) return Fault{i, good, false};
       ++good;
     }
     i += width;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> utf8_error(std::string_view bytes) {
+  const std::optional<Fault> fault = first_fault(bytes, 0);
+  if (!fault) return std::nullopt;
+  if (fault->incomplete) return "incomplete utf-8 byte sequence from index " + std::to_string(fault->index);
+  return "invalid utf-8 sequence of " + std::to_string(fault->length) + " bytes from index " +
+         std::to_string(fault->index);
+}
+
+std::string valid_utf8(std::string_view bytes) {
+  std::string out;
+  size_t done = 0;
+  while (const std::optional<Fault> fault = first_fault(bytes, done)) {
+    out.append(bytes.substr(done, fault->index - done));
+    out += "\xEF\xBF\xBD";
+    done = fault->index + fault->length;
+  }
+  if (done == 0) return std::string(bytes);
+  out.append(bytes.substr(done));
+  return out;
 }
 
 }  // namespace hw

@@ -12,4 +12,8 @@ namespace hw {
 // or nullopt when the bytes are valid UTF-8.
 std::optional<std::string> utf8_error(std::string_view bytes);
 
+// `bytes` with each invalid sequence (its longest valid start, or one byte)
+// replaced by U+FFFD; valid UTF-8 comes back unchanged.
+std::string valid_utf8(std::string_view bytes);
+
 }  // namespace hw

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/command.h"
+#include "sqlite/utf8.h"
 #include "tests/test_support.h"
 
 namespace hw {
@@ -114,6 +115,61 @@ TEST_F(RunnerTest, OptionalArgumentsAndAnyBody) {
   // A request line that is not a call.
   EXPECT_FALSE(runner.line("{\"name\":1}").ok);
   EXPECT_FALSE(runner.line("not json").ok);
+}
+
+// Hostile lines: each is answered with its own error on one line of valid
+// UTF-8, and the runner goes on to answer the next call.
+TEST_F(RunnerTest, HostileLinesAreAnsweredAndTheNextCallToo) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  const std::pair<std::string, std::string> cases[] = {
+      {"[\"get_tasks\"," + deep + "]", "invalid request line: nested deeper than 512 levels"},
+      {"[\"update_settings\",{\"key\":\"a\",\"value\":" + std::string(1000000, '['),
+       "invalid request line: nested deeper than 512 levels"},
+      {"[\"get_tasks\",{\"projectId\":\"\xff\xfe\"}]",
+       "invalid request line: parse error at line 1, column 28: syntax error while parsing value - invalid string: "
+       "ill-formed UTF-8 byte; last read: '\"\xef\xbf\xbd'"},
+      {"[\"get_tasks\",{\"projectId\":\"\\ud800\"}]",
+       "invalid request line: parse error at line 1, column 34: syntax error while parsing value - invalid string: "
+       "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"},
+      {"", "invalid request line: the line is blank"},
+      {" \t", "invalid request line: the line is blank"},
+  };
+  for (const auto& [line, error] : cases) {
+    const std::string answer = runner.raw_line(line);
+    EXPECT_EQ(utf8_error(answer), std::nullopt) << answer;
+    std::string expected = "{\"err\":";
+    append_json_string(expected, error);
+    EXPECT_EQ(answer, expected + "}");
+    EXPECT_EQ(runner.call("get_platform"), ok("\"linux\""));
+  }
+}
+
+// The same bodies as a command's arguments reach the dispatcher, which answers
+// the reader's own text (a body that is JSON but not an object holds no keys).
+TEST(Dispatch, ArgumentsThatAreNotJsonAreAnsweredWithTheReadersText) {
+  test::App app;
+  const std::string prefix = "invalid args for command `get_tasks`: ";
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(1000000, '[') + std::string(1000000, ']'), prefix + "nested deeper than 512 levels"},
+      {"{\"projectId\":\"\\ud800\"}",
+       prefix + "parse error at line 1, column 21: syntax error while parsing value - invalid string: surrogate "
+                "U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"},
+      {"{\"projectId\":\"\xc3\"}",
+       prefix + "parse error at line 1, column 16: syntax error while parsing value - invalid string: ill-formed "
+                "UTF-8 byte; last read: '\"\xef\xbf\xbd\"'"},
+      {"", prefix + "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; "
+                    "expected '[', '{', or a literal"},
+  };
+  for (const auto& [body, error] : cases) {
+    const test::Reply reply = app.call("get_tasks", body);
+    EXPECT_EQ(reply, err(error));
+    EXPECT_EQ(utf8_error(reply.text), std::nullopt);
+  }
+  // Nesting up to the limit is read (and ignored where no argument wants it).
+  const std::string deepest = std::string(kMaxJsonDepth - 1, '[') + std::string(kMaxJsonDepth - 1, ']');
+  EXPECT_EQ(app.call("get_tasks", R"({"projectId":1,"x":)" + deepest + "}"), ok("[]"));
+  // A command without arguments reads no body.
+  EXPECT_TRUE(app.call("get_settings", std::string(1000000, '[')).ok);
 }
 
 TEST_F(RunnerTest, SettingsRoundTrip) {

@@ -3,6 +3,7 @@
 //   hourwick-invoke DATA_DIR                 one call per line on standard input,
 //                                            ["command_name", {arguments}], one answer
 //                                            per line: {"ok":RESULT} or {"err":"TEXT"}
+//                                            (a blank or malformed line too)
 //   hourwick-invoke DATA_DIR NAME ['ARGS']   one call: prints the result and exits 0,
 //                                            or prints the error text on standard error
 //                                            and exits 1
@@ -16,6 +17,7 @@
 #include "core/dispatch.h"
 #include "core/startup.h"
 #include "model/json.h"
+#include "sqlite/utf8.h"
 
 namespace {
 
@@ -51,15 +53,19 @@ Outcome call(hw::Core& core, const std::string& name, const std::string& args) {
   return {false, "unreachable"};
 }
 
+// Every answer line is valid UTF-8, whatever bytes an error text echoes.
 std::string answer_line(const Outcome& outcome) {
   if (outcome.ok) return "{\"ok\":" + outcome.text + "}";
   std::string line = "{\"err\":";
-  hw::append_json_string(line, outcome.text);
+  hw::append_json_string(line, hw::valid_utf8(outcome.text));
   return line + "}";
 }
 
 // One input line: ["name"] or ["name", ARGS].
 Outcome call_line(hw::Core& core, const std::string& line) {
+  if (line.find_first_not_of(" \t\r") == std::string::npos) {
+    return {false, "invalid request line: the line is blank"};
+  }
   hw::Json request;
   try {
     request = hw::parse_json(line);
@@ -90,13 +96,12 @@ int main(int argc, char** argv) {
       std::printf("%s\n", outcome.text.c_str());
       return 0;
     }
-    std::fprintf(stderr, "%s\n", outcome.text.c_str());
+    std::fprintf(stderr, "%s\n", hw::valid_utf8(outcome.text).c_str());
     return 1;
   }
 
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::cout << answer_line(call_line(core, line)) << '\n' << std::flush;
   }
   return 0;

@@ -8,12 +8,12 @@
 // answer the dialogs in place of a person (see platform/desktop.h).
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "billing/template_files.h"
-#include "core/app_config.h"
 #include "core/dispatch.h"
 #include "core/environment.h"
 #include "core/startup.h"
@@ -22,6 +22,7 @@
 #include "platform/logging.h"
 #include "platform/plugins.h"
 #include "platform/web_files.h"
+#include "tools/app_config.h"
 
 namespace {
 
@@ -65,50 +66,13 @@ std::optional<std::string> setup_main_window_and_tray(platform::Framework& frame
     framework.add_screen_css("main", config.decoration_css, config.decoration_css_priority);
     framework.set_empty_title_bar("main");
   }
-  if (config.default_window_icon.rgba.empty()) hw::fatal("The configuration has no window icon", "broken build");
-  std::vector<platform::TrayItem> items;
-  for (const hw::TrayMenuItem& item : config.tray_menu) items.push_back({item.id, item.text});
-  return framework.create_tray(items, [&framework](std::string_view id) { on_menu_event(framework, id); });
+  return framework.create_tray(config.tray_menu, [&framework](std::string_view id) { on_menu_event(framework, id); });
 }
 
-// The framework's own configuration, from the program's.
-platform::Config framework_config(const hw::AppConfig& app, bool automation, bool web_console) {
-  platform::Config c;
-  c.program_name = app.package_name;
-  c.display_name = app.product_name;
-  c.identifier = app.identifier;
-  c.version = app.version_text;
-  for (const hw::WindowConfig& w : app.windows) {
-    platform::WindowSpec s;
-    s.label = w.label;
-    s.page = w.page;
-    s.title = w.title;
-    s.width = w.width;
-    s.height = w.height;
-    s.min_width = w.min_width;
-    s.min_height = w.min_height;
-    s.decorations = w.decorations;
-    s.resizable = w.resizable;
-    s.visible = w.visible;
-    s.always_on_top = w.always_on_top;
-    s.skip_taskbar = w.skip_taskbar;
-    s.centered = w.centered;
-    s.hide_on_close = w.hide_on_close;
-    s.exit_on_destroy = w.exit_on_destroy;
-    c.windows.push_back(std::move(s));
-  }
-  for (const auto& [key, grants] : app.grants) {
-    for (const hw::PermissionGrant& g : grants) c.grants[key].push_back({g.context == "local", g.windows});
-  }
-  c.window_icon = {app.default_window_icon.width, app.default_window_icon.height, app.default_window_icon.rgba};
+// The built-in configuration with this run's switches.
+platform::Config framework_config(hw::AppConfig& app, bool automation, bool web_console) {
+  platform::Config c = std::move(app.framework);
   c.files = platform::find_web_file;
-  c.content_security_policy = app.content_security_policy;
-  c.fetch_limits = {app.fetch_timeout_seconds, app.fetch_max_body_bytes, app.fetch_max_redirects};
-  c.open_links = app.shell_open_links;
-  // Window state for every window but the mini-timer.
-  c.keep_window_state = true;
-  c.window_state_excluded = {"mini-timer"};
-  c.tray_window = "main";
   c.automation = automation;
   if (automation) c.automation_dialog_answers = hw::environment_value("HOURWICK_AUTOMATION_DIALOGS").value_or("");
   c.web_console = web_console;
@@ -125,9 +89,7 @@ platform::CommandAnswer to_answer(hw::DispatchAnswer answer) {
   return {platform::CommandAnswer::Kind::NotFound, {}};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool automation = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") automation = true;
@@ -162,7 +124,12 @@ int main(int argc, char** argv) {
   framework->set_setup([&config](platform::Framework& f) { return setup_main_window_and_tray(f, config); });
 
   // 10. The built-in configuration, on its own thread with an 8 MiB stack.
-  config = hw::build_context_on_config_thread();
+  auto built = hw::build_app_config_on_config_thread();
+  if (auto* error = std::get_if<std::string>(&built)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 1;
+  }
+  config = std::move(std::get<hw::AppConfig>(built));
 
   // 11. The event loop, until the program is asked to end.
   const bool web_console = log_filter.most_verbose() >= platform::LogLevel::Debug;
@@ -172,4 +139,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return std::get<int>(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

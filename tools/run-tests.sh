@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test against an existing build: the native tests through CTest,
-# then the page tests when the page is part of the build, then the end-to-end
-# tests of the real program.
+# clang-tidy over the native sources, then the page's lint and tests when the
+# page is part of the build, then the end-to-end tests of the real program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,9 @@ for tz in UTC America/Los_Angeles Asia/Kolkata; do
   echo "== native tests (TZ=$tz)"
   TZ="$tz" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 done
+
+echo "== clang-tidy"
+tools/clang-tidy.sh build || status=1
 
 if [[ -d web/node_modules ]]; then
   echo "== page lint"

@@ -26,9 +26,9 @@ packages=(
   pulseaudio-utils
 )
 # What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools,
-# and a window manager for the window buttons.
+# a window manager for the window buttons, and clang-tidy (19: older ones cannot read the records' field tables).
 if [[ "$mode" == test ]]; then
-  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils openbox sqlite3)
+  packages+=(xvfb xauth dbus-x11 webkit2gtk-driver imagemagick poppler-utils openbox sqlite3 clang-tidy-19)
 fi
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)

@@ -20,7 +20,7 @@ std::string clock_text(int64_t seconds) {
 // The end of a cell entry: the cell's date at 09:00:00 plus the duration. An
 // end past midnight is written on the following date.
 std::string cell_end_time(const std::string& date, int64_t duration) {
-  const int64_t end = 9 * 3600 + duration;
+  const int64_t end = int64_t{9} * 3600 + duration;
   if (end >= 86400) {
     auto parsed = parse_calendar_date(date);
     if (auto* day = std::get_if<CivilDate>(&parsed)) {

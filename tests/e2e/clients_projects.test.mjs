@@ -7,29 +7,13 @@ import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { repoRoot, startApp } from './harness.mjs'
+import { repoRoot, startApp, until } from './harness.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
 // Page helpers over one running app.
 function pageOf(app) {
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-
-  // Polls `check` until it answers something truthy; an element that went
-  // away while it was being looked at counts as not there yet.
-  async function until(what, check, timeoutMs = 8000) {
-    const end = Date.now() + timeoutMs
-    for (;;) {
-      try {
-        const value = await check()
-        if (value) return value
-      } catch (error) {
-        if (error.name !== 'StaleElementReferenceError') throw error
-      }
-      if (Date.now() > end) throw new Error(`Timed out waiting for ${what}`)
-      await sleep(100)
-    }
-  }
 
   // The first element matching `css` (and, when given, whose trimmed text is `text`), or null.
   const find = (css, text = null) =>

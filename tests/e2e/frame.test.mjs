@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { repoRoot, startApp, startFakeTray } from './harness.mjs'
+import { repoRoot, startApp, startFakeTray, until } from './harness.mjs'
 
 const helpers = join(repoRoot, 'build', 'tests')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
@@ -56,10 +56,6 @@ const toasts = (app) =>
 
 const visibility = (app) => app.script('return document.visibilityState')
 
-async function waitUntil(app, what, check, timeoutMs = 5000) {
-  await app.driver.wait(check, timeoutMs, `timed out waiting for ${what}`)
-}
-
 // The settings in the database file, read by the headless runner beside the running program.
 const storedSettings = (app) => app.runInvoke('get_settings')
 
@@ -86,7 +82,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
   })
 
   test('starts on the Dashboard, with the focus in the main region and the arrival announced', async () => {
-    await waitUntil(app, 'the focus in the main region', async () =>
+    await until('the focus in the main region', async () =>
       (await app.script('return document.activeElement?.id')) === 'main-content')
     const state = await app.script(`return { title: document.title, hash: location.hash,
       current: [...document.querySelectorAll('nav [aria-current="page"]')].map((e) => e.getAttribute('aria-label')),
@@ -115,8 +111,8 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
       ['Dashboard', '/'],
     ]) {
       await app.driver.findElement({ css: `nav button[aria-label="${item}"]` }).click()
-      await waitUntil(app, `the title of ${item}`, async () => (await app.script('return document.title')) === `${item} - Hourwick`)
-      await waitUntil(app, `the focus after ${item}`, async () =>
+      await until(`the title of ${item}`, async () => (await app.script('return document.title')) === `${item} - Hourwick`)
+      await until(`the focus after ${item}`, async () =>
         (await app.script('return document.activeElement?.id')) === 'main-content')
       const state = await app.script(`return { hash: location.hash,
         current: [...document.querySelectorAll('nav [aria-current="page"]')].map((e) => e.getAttribute('aria-label')),
@@ -133,31 +129,31 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
     const width = () => app.script("return document.querySelector('nav').getBoundingClientRect().width")
 
     await app.driver.findElement({ css: 'nav button[aria-label="Expand navigation"]' }).click()
-    await waitUntil(app, 'the wide rail', async () => (await width()) === 180)
+    await until('the wide rail', async () => (await width()) === 180)
     assert.deepEqual(await rail(), {
       toggle: 'Collapse navigation',
       expanded: 'true',
       labels: ['TRACK', 'MANAGE', 'VIEWS', 'BUSINESS'],
     })
-    await waitUntil(app, 'the stored choice', () => storedSettings(app).nav_expanded === 'true')
+    await until('the stored choice', () => storedSettings(app).nav_expanded === 'true')
     await app.screenshot('frame-rail-expanded.png')
 
     await app.driver.findElement({ css: 'nav button[aria-label="Collapse navigation"]' }).click()
-    await waitUntil(app, 'the narrow rail', async () => (await width()) === 48)
+    await until('the narrow rail', async () => (await width()) === 48)
     assert.equal((await rail()).toggle, 'Expand navigation')
-    await waitUntil(app, 'the stored choice', () => storedSettings(app).nav_expanded === 'false')
+    await until('the stored choice', () => storedSettings(app).nav_expanded === 'false')
   })
 
   test('a screenshot of the shown main window', async () => {
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
-    await waitUntil(app, 'the window shown', async () => (await visibility(app)) === 'visible')
+    await until('the window shown', async () => (await visibility(app)) === 'visible')
     const png = readFileSync(await app.screenshot('frame-main.png'))
     assert.equal(png.subarray(1, 4).toString(), 'PNG')
   })
 
   test('accent and theme changed through the settings store recolour the page and are stored', async () => {
     assert.deepEqual(await storeAction(app, 'settings', 'updateSetting', 'accent_color', 'blue'), { ok: true, value: true })
-    await waitUntil(app, 'the blue accent', async () => (await look(app)).accent === 'blue')
+    await until('the blue accent', async () => (await look(app)).accent === 'blue')
     assert.deepEqual(await look(app), {
       ...DARK_AMBER,
       theme: 'dark',
@@ -168,7 +164,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
     })
 
     assert.deepEqual(await storeAction(app, 'settings', 'updateSetting', 'theme_mode', 'light'), { ok: true, value: true })
-    await waitUntil(app, 'the light theme', async () => (await look(app)).theme === 'light')
+    await until('the light theme', async () => (await look(app)).theme === 'light')
     assert.deepEqual(await look(app), {
       theme: 'light',
       accent: 'blue',
@@ -199,7 +195,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
     // An accent outside the list is kept as stored and shows as amber.
     await storeAction(app, 'settings', 'updateSetting', 'accent_color', 'teal')
     await storeAction(app, 'settings', 'updateSetting', 'theme_mode', 'dark')
-    await waitUntil(app, 'the dark theme', async () => (await look(app)).theme === 'dark')
+    await until('the dark theme', async () => (await look(app)).theme === 'dark')
     assert.deepEqual(await look(app), { theme: 'dark', accent: 'teal', ...DARK_AMBER })
     assert.equal(storedSettings(app).accent_color, 'teal')
   })
@@ -234,9 +230,9 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
     }
 
     await app.driver.findElement({ css: '[role="alert"] button[aria-label="Retry"]' }).click()
-    await waitUntil(app, 'the success toast', async () =>
+    await until('the success toast', async () =>
       (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully'))
-    await waitUntil(app, 'the error toast to leave', async () =>
+    await until('the error toast to leave', async () =>
       !(await toasts(app)).some((t) => t.text.includes('Failed to fetch projects')))
   })
 })
@@ -310,17 +306,17 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
   test('Maximize fills the screen and becomes Restore; Restore brings the window back', async () => {
     const normal = await app.script('return [innerWidth, innerHeight]')
     await windowButton('Maximize').click()
-    await waitUntil(app, 'the button to read Restore', () => hasButton('Restore'))
+    await until('the button to read Restore', () => hasButton('Restore'))
     assert.equal(await maximized(), true)
     // The page learns its new size a moment after the window manager's answer.
     const size = () => app.script('return [innerWidth, innerHeight]')
     const screenSize = await app.script('return [screen.width, screen.height]')
-    await waitUntil(app, 'the page to fill the screen', async () => `${await size()}` === `${screenSize}`)
+    await until('the page to fill the screen', async () => `${await size()}` === `${screenSize}`)
 
     await windowButton('Restore').click()
-    await waitUntil(app, 'the button to read Maximize', () => hasButton('Maximize'))
+    await until('the button to read Maximize', () => hasButton('Maximize'))
     assert.equal(await maximized(), false)
-    await waitUntil(app, 'the page back at its size', async () => `${await size()}` === `${normal}`)
+    await until('the page back at its size', async () => `${await size()}` === `${normal}`)
   })
 
   test('a double click on the bar with the real pointer maximises, and another restores', async () => {
@@ -333,20 +329,20 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
       execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
     }
     await doubleClickBar()
-    await waitUntil(app, 'the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
+    await until('the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
     assert.equal(await maximized(), true)
     // Presses closer together than the desktop's double-click time would count on as a third and fourth.
     await sleep(1000)
     await doubleClickBar()
-    await waitUntil(app, 'the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
+    await until('the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
     assert.equal(await maximized(), false)
   })
 
   test('Minimize iconifies the window, and showing it brings it back', async () => {
     await windowButton('Minimize').click()
-    await waitUntil(app, 'the window minimised', async () => (await visibility(app)) === 'hidden')
+    await until('the window minimised', async () => (await visibility(app)) === 'hidden')
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
-    await waitUntil(app, 'the window shown', async () => (await visibility(app)) === 'visible')
+    await until('the window shown', async () => (await visibility(app)) === 'visible')
   })
 })
 
@@ -370,12 +366,12 @@ describe('closing the main window with a tray host and close_to_tray "true"', { 
   })
 
   async function hiddenThenShown(what) {
-    await waitUntil(app, `the window hidden by ${what}`, async () => (await visibility(app)) === 'hidden')
+    await until(`the window hidden by ${what}`, async () => (await visibility(app)) === 'hidden')
     // The program and its page run on in the tray.
     assert.ok(app.programPid())
     assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
     await tray.click('Show Window')
-    await waitUntil(app, `the window back after ${what}`, async () => (await visibility(app)) === 'visible')
+    await until(`the window back after ${what}`, async () => (await visibility(app)) === 'visible')
   }
 
   test("the desktop's close request hides the window into the tray", async () => {

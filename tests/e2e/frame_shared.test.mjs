@@ -1,15 +1,16 @@
 // The frame's shared pieces in the real program, over a real database: the
 // global search and the shortcut list with their keys, the focus trap of the
 // dialogs, the feature tours, and the platform's formatting in WebKit itself.
-// Checks of components that only the screens host (the date picker, the
-// cascade-delete dialog, a drop-down inside a dialog) run once a screen that
-// hosts them is in the build, and are skipped until then.
+// Components that only the screens host are checked on those screens: a
+// drop-down inside the client form, the cascade-delete dialog of the Clients
+// screen; the date picker and the invoice search run once the Reports screen
+// and the invoice commands are in the build, and are skipped until then.
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
-import { repoRoot, startApp } from './harness.mjs'
+import { repoRoot, startApp, until } from './harness.mjs'
 
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
 const { By, Key } = require('selenium-webdriver')
@@ -70,17 +71,8 @@ describe('the frame\'s shared pieces in the running program', () => {
   const invoicesMissingReason = () =>
     `get_invoices answers "${invoicesAnswer.error}", so the invoices store holds no invoice to search`
 
-  async function until(what, source, timeoutMs = 5000, ...args) {
-    let last
-    try {
-      return await app.driver.wait(async () => {
-        last = await app.script(source, ...args)
-        return last
-      }, timeoutMs)
-    } catch (error) {
-      throw new Error(`Timed out waiting for ${what} (last: ${JSON.stringify(last)})`)
-    }
-  }
+  // Polls a script of the page until it answers something truthy.
+  const untilPage = (what, source, timeoutMs = 5000, ...args) => until(what, () => app.script(source, ...args), timeoutMs)
 
   const keys = (...sequence) => app.driver.actions().sendKeys(...sequence).perform()
   const shiftTab = () => app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform()
@@ -97,13 +89,13 @@ describe('the frame\'s shared pieces in the running program', () => {
   // Opens a screen through the navigation rail, and waits for the frame to
   // settle the focus on the main region after the navigation.
   // The frame's focus move and announcement of the navigation, 300 ms after it.
-  const settled = (name) => until(`the ${name} screen to settle`,
+  const settled = (name) => untilPage(`the ${name} screen to settle`,
     `return document.getElementById('route-announcer')?.textContent === 'Navigated to ' + arguments[0]
        && document.activeElement?.id === 'main-content'`, 5000, name)
 
   async function openScreen(name, path) {
     await app.driver.findElement(By.css(`nav button[aria-label="${name}"]`)).click()
-    await until(`the ${name} screen`, `return location.hash === arguments[0] && document.title.startsWith(arguments[1])`,
+    await untilPage(`the ${name} screen`, `return location.hash === arguments[0] && document.title.startsWith(arguments[1])`,
       5000, `#${path}`, name)
     await settled(name)
   }
@@ -141,8 +133,8 @@ describe('the frame\'s shared pieces in the running program', () => {
     // the frame moves it to the new screen's main region 300 ms after the click.
     await app.driver.findElement(By.css('nav button[aria-label="Projects"]')).click()
     await ctrl('k')
-    await until('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
-    await until('the navigation\'s announcement', 'return document.getElementById("route-announcer").textContent === "Navigated to Projects"')
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the navigation\'s announcement', 'return document.getElementById("route-announcer").textContent === "Navigated to Projects"')
     await pause(100)
     assert.deepEqual(await focused(SEARCH), { label: 'Search', tag: 'INPUT', inside: true })
     assert.match(await app.script('return document.querySelector(arguments[0]).textContent', SEARCH), /Type to search\.\.\./)
@@ -157,7 +149,7 @@ describe('the frame\'s shared pieces in the running program', () => {
 
     await typeInSearch('zephyr')
     // Projects at once, the entry after the native search has answered.
-    const results = await until('the entry among the results',
+    const results = await untilPage('the entry among the results',
       `const rows = [...document.querySelectorAll(arguments[0] + ' [role="option"]')]
        return rows.some((r) => r.textContent.includes(arguments[1])) ? rows.length : 0`, 5000, SEARCH, ENTRY)
     const rows = await searchResults()
@@ -173,7 +165,7 @@ describe('the frame\'s shared pieces in the running program', () => {
 
     // Software rendering under a virtual display can lag: the picture waits
     // for the page's and the dialog's transitions to end and two more frames.
-    await until('the transitions to end',
+    await untilPage('the transitions to end',
       'return ![...document.querySelectorAll("#app *")].some((e) => /-(enter|leave)-(from|active|to)\\b/.test(e.getAttribute("class") ?? ""))')
     await app.asyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))')
     await app.screenshot('frame-search.png')
@@ -185,8 +177,8 @@ describe('the frame\'s shared pieces in the running program', () => {
     assert.equal((await searchResults()).findIndex((r) => r.selected), 1)
     await keys(Key.ARROW_UP, Key.ARROW_UP)
     await keys(Key.ENTER)
-    await until('the Entries screen', 'return location.hash === "#/entries" && document.title === "Entries - Hourwick"')
-    await until('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the Entries screen', 'return location.hash === "#/entries" && document.title === "Entries - Hourwick"')
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
   })
 
   test('the search finds a seeded invoice by its number', async (t) => {
@@ -195,29 +187,29 @@ describe('the frame\'s shared pieces in the running program', () => {
       return
     }
     await ctrl('k')
-    await until('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
     await typeInSearch('inv-zephyr')
-    await until('the invoice result', 'return document.querySelectorAll(arguments[0] + \' [role="option"]\').length > 0',
+    await untilPage('the invoice result', 'return document.querySelectorAll(arguments[0] + \' [role="option"]\').length > 0',
       3000, SEARCH)
     assert.deepEqual(await searchResults(),
       [{ label: INVOICE, sublabel: 'draft', type: 'invoice', selected: true, dot: null }])
     await keys(Key.ENTER)
-    await until('the Invoices screen', 'return location.hash === "#/invoices"')
+    await untilPage('the Invoices screen', 'return location.hash === "#/invoices"')
   })
 
   test('the search asks for text, says when nothing matches, and gives the focus back on Escape', async () => {
     await openScreen('Timesheet', '/timesheet')
     await focusNavButton('Calendar')
     await ctrl('k')
-    await until('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
-    await until('the focus in the search field', 'return document.activeElement?.tagName === "INPUT"')
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the focus in the search field', 'return document.activeElement?.tagName === "INPUT"')
 
     await typeInSearch('   ')
     await pause(400) // past the entry search's delay
     assert.match(await app.script('return document.querySelector(arguments[0]).textContent', SEARCH), /Type to search\.\.\./)
 
     await typeInSearch('qqq zz')
-    await until('the empty answer', 'return document.querySelector(arguments[0]).textContent.includes(\'No results for "qqq zz"\')',
+    await untilPage('the empty answer', 'return document.querySelector(arguments[0]).textContent.includes(\'No results for "qqq zz"\')',
       3000, SEARCH)
     // With no results the arrows keep the first index and Enter stays put.
     await keys(Key.ARROW_DOWN, Key.ENTER)
@@ -225,14 +217,14 @@ describe('the frame\'s shared pieces in the running program', () => {
     assert.equal(await shown(SEARCH), true)
 
     await keys(Key.ESCAPE)
-    await until('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
     assert.equal((await focused()).label, 'Calendar')
   })
 
   test('"?" opens and closes the shortcut list outside text fields; in a text field it is typed', async () => {
     await focusNavButton('Reports')
     await keys('?')
-    await until('the shortcut list', 'return !!document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 2000, SHORTCUTS)
     const rows = await app.script(`return [...document.querySelectorAll(arguments[0] + ' li')].map((li) =>
       [li.querySelector('span').textContent.trim(), li.querySelector('kbd').textContent.trim()])`, SHORTCUTS)
     assert.deepEqual(rows, [
@@ -242,27 +234,27 @@ describe('the frame\'s shared pieces in the running program', () => {
       ['Close dialog/popover', 'Escape'],
     ])
     // The trap takes the focus to the only control, Close, and keeps it inside.
-    await until('the focus on Close', 'return document.activeElement?.textContent.trim() === "Close"')
+    await untilPage('the focus on Close', 'return document.activeElement?.textContent.trim() === "Close"')
     for (const press of [() => keys(Key.TAB), () => keys(Key.TAB), shiftTab]) {
       await press()
       assert.deepEqual(await focused(SHORTCUTS), { label: 'Close', tag: 'BUTTON', inside: true })
     }
     // A second "?" closes it; the focus goes back to where it was.
     await keys('?')
-    await until('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
     // Escape closes it too, with the focus back.
     await keys('?')
-    await until('the shortcut list', 'return !!document.querySelector(arguments[0])', 2000, SHORTCUTS)
-    await until('the focus on Close', 'return document.activeElement?.textContent.trim() === "Close"')
+    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the focus on Close', 'return document.activeElement?.textContent.trim() === "Close"')
     await keys(Key.ESCAPE)
-    await until('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
     // In the search field "?" is a character, while Ctrl+K there is the frame's and types nothing.
     await ctrl('k')
-    await until('the focus in the search field', 'return document.activeElement?.getAttribute("aria-label") === "Search"')
+    await untilPage('the focus in the search field', 'return document.activeElement?.getAttribute("aria-label") === "Search"')
     await keys('?')
     await ctrl('k')
     await pause(300)
@@ -273,13 +265,13 @@ describe('the frame\'s shared pieces in the running program', () => {
     await keys(Key.TAB)
     assert.equal((await focused(SEARCH)).inside, true)
     await keys(Key.ESCAPE)
-    await until('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
   })
 
   test('a tour steps through its targets with the arrow keys and skips a target that is not on the screen', async () => {
     await openScreen('Dashboard', '/')
     // The checklist ticked what the seeded data shows.
-    const marks = await until('the checklist', `const rows = [...document.querySelectorAll('[aria-label="Onboarding steps"] li')]
+    const marks = await untilPage('the checklist', `const rows = [...document.querySelectorAll('[aria-label="Onboarding steps"] li')]
       return rows.length === 6 && Object.fromEntries(rows.map((li) =>
         [li.querySelector(':scope > span.flex-1 > span').textContent.trim(), li.querySelector('[role="img"]').getAttribute('aria-label')]))`)
     delete marks['Review your entries'] // ticked by a visit, which earlier tests may or may not have made
@@ -298,7 +290,7 @@ describe('the frame\'s shared pieces in the running program', () => {
       document.head.appendChild(style)`)
     await app.driver.findElement(By.css('button[aria-label="Show me how to explore reports"]')).click()
     const step = async (n, title) => {
-      await until(`tour step ${n}`, `const d = document.querySelector(arguments[0])
+      await untilPage(`tour step ${n}`, `const d = document.querySelector(arguments[0])
         return d?.getAttribute('aria-label') === arguments[1] && d.querySelector('h2')?.textContent.trim() === arguments[2]`,
       3000, TOUR, `Feature tour: step ${n} of 3`, title)
     }
@@ -309,12 +301,12 @@ describe('the frame\'s shared pieces in the running program', () => {
     // Once placed, the card has the focus, stands in the window at once (it
     // does not glide in from where it waited unseen), and the spotlight
     // surrounds the target by 6 px.
-    await until('the card focused', 'return document.activeElement?.hasAttribute("data-tour-tooltip")')
+    await untilPage('the card focused', 'return document.activeElement?.hasAttribute("data-tour-tooltip")')
     const card = await app.script(`const r = document.querySelector('[data-tour-tooltip]').getBoundingClientRect()
       return { left: r.left, right: r.right, width: r.width, inner: innerWidth }`)
     assert.equal(Math.round(card.width), 280)
     assert.ok(card.left >= 12 && card.right <= card.inner - 12, JSON.stringify(card))
-    await until('the spotlight around the target', `const t = document.querySelector('[data-tour-id="reports-daterange"]').getBoundingClientRect()
+    await untilPage('the spotlight around the target', `const t = document.querySelector('[data-tour-id="reports-daterange"]').getBoundingClientRect()
       const s = document.querySelector('[data-tour-spotlight]')?.getBoundingClientRect()
       return !!s && [s.top - (t.top - 6), s.left - (t.left - 6), s.width - (t.width + 12), s.height - (t.height + 12)]
         .every((d) => Math.abs(d) < 1)`)
@@ -325,7 +317,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await step(2, 'Generate the report')
     assert.deepEqual(await buttons(), ['Skip', 'Back', 'Next'])
     // Tab cycles among the card's buttons.
-    await until('the card focused', 'return document.activeElement?.hasAttribute("data-tour-tooltip")')
+    await untilPage('the card focused', 'return document.activeElement?.hasAttribute("data-tour-tooltip")')
     await app.script('[...document.querySelectorAll("[data-tour-tooltip] button")].at(-1).focus()')
     await keys(Key.TAB)
     assert.equal((await focused()).label, 'Skip')
@@ -349,13 +341,13 @@ describe('the frame\'s shared pieces in the running program', () => {
     await step(3, 'Explore report types')
     // "Done" on the last step ends the tour.
     await keys(Key.ARROW_RIGHT)
-    await until('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
+    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
 
     // Escape ends a running tour: the same tour again, through the tour store.
     await app.script(`${STORE} store('tour').start(window.__reportsTour)`)
     await step(1, 'Set your date range')
     await keys(Key.ESCAPE)
-    await until('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
+    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
   })
 
   test('a tour whose targets are all missing ends without showing a step', async () => {
@@ -364,30 +356,27 @@ describe('the frame\'s shared pieces in the running program', () => {
     await app.script(`${STORE} store('tour').start({ id: 'timer', route: '/timer', steps: [
       { target: '[data-tour-id="timer-project"]', title: 'a', content: '' },
       { target: '[data-tour-id="timer-start"]', title: 'b', content: '' }] })`)
-    await until('the tour to end', `${STORE} return !store('tour').isActive && !document.querySelector(arguments[0])`, 2000, TOUR)
+    await untilPage('the tour to end', `${STORE} return !store('tour').isActive && !document.querySelector(arguments[0])`, 2000, TOUR)
   })
 
-  test('an open drop-down inside a dialog closes alone on Escape', async (t) => {
+  test('an open drop-down inside a dialog closes alone on Escape', async () => {
     // The client form is a dialog with a drop-down (its currency).
     await openScreen('Clients', '/clients')
-    const add = await app.script('const b = document.querySelector(\'[data-tour-id="new-client"]\'); return b?.tagName === "BUTTON"')
-    if (!add) {
-      t.skip('the Clients screen, whose form dialog holds a drop-down, is not built yet')
-      return
-    }
+    await untilPage('the new-client button',
+      'return document.querySelector(\'[data-tour-id="new-client"]\')?.tagName === "BUTTON"')
     await app.driver.findElement(By.css('[data-tour-id="new-client"]')).click()
-    const combo = await until('a drop-down in the form dialog',
+    const combo = await untilPage('a drop-down in the form dialog',
       'return document.querySelector(\'[role="dialog"] button[role="combobox"]\') ? true : null', 3000)
     assert.ok(combo)
     await app.driver.findElement(By.css('[role="dialog"] button[role="combobox"]')).click()
-    await until('the open list', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\').getAttribute("aria-expanded") === "true"')
+    await untilPage('the open list', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\').getAttribute("aria-expanded") === "true"')
     await keys(Key.ESCAPE)
-    await until('the list to close', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\')?.getAttribute("aria-expanded") === "false"')
+    await untilPage('the list to close', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\')?.getAttribute("aria-expanded") === "false"')
     // The list leaves with its transition; the dialog stays.
-    await until('the list to leave', 'return document.querySelector(\'[role="listbox"]\') ? null : true')
+    await untilPage('the list to leave', 'return document.querySelector(\'[role="listbox"]\') ? null : true')
     assert.equal(await shown('[role="dialog"] button[role="combobox"]'), true, 'the dialog stays open')
     await keys(Key.ESCAPE)
-    await until('the dialog to close', 'return !document.querySelector(\'[role="dialog"] button[role="combobox"]\')')
+    await untilPage('the dialog to close', 'return !document.querySelector(\'[role="dialog"] button[role="combobox"]\')')
   })
 
   test('the date picker shows 42 days from a Monday', async (t) => {
@@ -400,7 +389,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     }
     await app.driver.findElement(By.css(trigger)).click()
     const panel = '[role="dialog"][aria-label="Date picker"]'
-    await until('the date picker', 'return !!document.querySelector(arguments[0])', 2000, panel)
+    await untilPage('the date picker', 'return !!document.querySelector(arguments[0])', 2000, panel)
     for (let page = 0; page < 3; page++) {
       const grid = await app.script(`const cells = [...document.querySelectorAll(arguments[0] + ' [aria-label="Calendar days"] button')]
         return cells.map((c) => ({ date: c.dataset.date, inMonth: !c.disabled }))`, panel)
@@ -417,33 +406,29 @@ describe('the frame\'s shared pieces in the running program', () => {
       await app.driver.findElement(By.css(`${panel} button[aria-label="Next month"]`)).click()
     }
     await keys(Key.ESCAPE)
-    await until('the date picker to close', 'return !document.querySelector(arguments[0])', 2000, panel)
+    await untilPage('the date picker to close', 'return !document.querySelector(arguments[0])', 2000, panel)
   })
 
-  test('the cascade-delete dialog counts down before its delete button works', async (t) => {
+  test('the cascade-delete dialog counts down before its delete button works', async () => {
     await openScreen('Clients', '/clients')
-    const remove = await app.script(`return [...document.querySelectorAll('#main-content button')]
+    await untilPage('a delete button on the Clients screen', `return [...document.querySelectorAll('#main-content button')]
       .some((b) => /^Delete\\b/.test(b.getAttribute('aria-label') ?? ''))`)
-    if (!remove) {
-      t.skip('no screen renders the cascade-delete dialog yet (the Clients and Projects screens will)')
-      return
-    }
     await app.script(`[...document.querySelectorAll('#main-content button')]
       .find((b) => /^Delete\\b/.test(b.getAttribute('aria-label') ?? '')).click()`)
     const dialog = '[role="alertdialog"][aria-labelledby="cascade-delete-title"]'
-    await until('the cascade-delete dialog', 'return !!document.querySelector(arguments[0])', 3000, dialog)
+    await untilPage('the cascade-delete dialog', 'return !!document.querySelector(arguments[0])', 3000, dialog)
     const button = () => app.script(`const b = document.querySelector(arguments[0] + ' button[aria-label^="Permanently delete"]')
       return { text: b.textContent.trim(), disabled: b.disabled }`, dialog)
     assert.deepEqual(await button(), { text: 'Wait 3s...', disabled: true })
     assert.equal(await app.script('return document.querySelector(arguments[0] + " #cascade-delete-title").textContent.trim()', dialog),
       `Delete ${CLIENT}?`)
-    await until('the count to reach 2', 'return document.querySelector(arguments[0]).textContent.includes("Wait 2s...")', 2000, dialog)
-    await until('the delete button to arm', 'return document.querySelector(arguments[0]).textContent.includes("Delete Everything")',
+    await untilPage('the count to reach 2', 'return document.querySelector(arguments[0]).textContent.includes("Wait 2s...")', 2000, dialog)
+    await untilPage('the delete button to arm', 'return document.querySelector(arguments[0]).textContent.includes("Delete Everything")',
       3000, dialog)
     assert.deepEqual(await button(), { text: 'Delete Everything', disabled: false })
     // Escape cancels; the client stays.
     await keys(Key.ESCAPE)
-    await until('the dialog to close', 'return !document.querySelector(arguments[0])', 2000, dialog)
+    await untilPage('the dialog to close', 'return !document.querySelector(arguments[0])', 2000, dialog)
     const clients = await app.invoke('get_clients')
     assert.deepEqual(clients.value.map((c) => c.name), [CLIENT])
   })

@@ -11,6 +11,8 @@
 //   await app.closeWindow('Hourwick')        // the desktop's close request, by window title
 //   app.programPid()                         // the program's process id (null once it has ended)
 //   await app.stop()                         // ends session, program and driver; removes the folder
+//   await until('the dialog', () => app.script('return !!document.querySelector("dialog")'))
+//                                            // polls until truthy (default 10 s, every 100 ms)
 //
 //   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
 //   await tray.registered()                  // an indicator has registered with it
@@ -60,19 +62,32 @@ function freePort() {
   })
 }
 
-async function waitFor(what, check, timeoutMs = 20000, stepMs = 100) {
+// Polls `check` every `stepMs` until it answers something truthy, and answers
+// that; fails after `timeoutMs` naming `what` and the last answer. An element
+// that went away while it was being looked at counts as not there yet; any
+// other error fails at once.
+export async function until(what, check, timeoutMs = 10000, stepMs = 100) {
   const end = Date.now() + timeoutMs
-  let lastError
-  while (Date.now() < end) {
+  let last
+  for (;;) {
     try {
-      const value = await check()
-      if (value) return value
+      last = await check()
+      if (last) return last
     } catch (error) {
-      lastError = error
+      if (error.name !== 'StaleElementReferenceError') throw error
     }
+    if (Date.now() > end) throw new Error(`Timed out waiting for ${what} (last: ${JSON.stringify(last)})`)
     await new Promise((r) => setTimeout(r, stepMs))
   }
-  throw new Error(`Timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`)
+}
+
+// `check`, with an error counted as "not yet" (a driver still starting, a window going away).
+const orNot = (check) => async () => {
+  try {
+    return await check()
+  } catch {
+    return false
+  }
 }
 
 // The process whose executable is `binary`, if it runs.
@@ -142,7 +157,7 @@ function processesOf(dir) {
 // Removes a test folder once the processes that wrote into it have ended: WebKit's
 // helper processes outlive the program for a moment and may still write their caches.
 async function removeFolder(dir) {
-  await waitFor('the processes to end', () => processesOf(dir).length === 0, 5000).catch(() => {
+  await until('the processes to end', () => processesOf(dir).length === 0, 5000).catch(() => {
     for (const pid of processesOf(dir)) {
       try {
         process.kill(pid, 'SIGKILL')
@@ -295,7 +310,7 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
   const app = new App({ dir, binary, driverProcess, driverLog })
   try {
     const server = `http://127.0.0.1:${port}`
-    await waitFor('WebKitWebDriver', async () => (await fetch(`${server}/status`)).ok)
+    await until('WebKitWebDriver', orNot(async () => (await fetch(`${server}/status`)).ok), 20000)
     // The driver waits for ever on a program that could not start (no display, a
     // crash at start): give up after a minute with what the program printed.
     let timer
@@ -334,7 +349,7 @@ class App {
 
   // Both windows, by label, once each page has its bridge.
   async findWindows() {
-    await waitFor('both windows with their pages', async () => {
+    await until('both windows with their pages', orNot(async () => {
       for (const handle of await this.driver.getAllWindowHandles()) {
         if (Object.values(this.handles).includes(handle)) continue
         await this.driver.switchTo().window(handle)
@@ -344,7 +359,7 @@ class App {
         if (label) this.handles[label] = handle
       }
       return LABELS.every((l) => this.handles[l])
-    })
+    }), 20000)
   }
 
   async use(label) {
@@ -390,7 +405,7 @@ class App {
   }
 
   async waitForExit(timeoutMs = 10000) {
-    await waitFor('the program to end', () => this.programPid() === null, timeoutMs)
+    await until('the program to end', () => this.programPid() === null, timeoutMs)
   }
 
   // Seeds or inspects the data directory through the headless runner (when built).

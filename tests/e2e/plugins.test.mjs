@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { launchProgram, repoRoot, startApp } from './harness.mjs'
+import { launchProgram, repoRoot, startApp, until } from './harness.mjs'
 
 // Runs `body` (an async function's body, with the bridge as B and the call's
 // arguments as args) in the page: { ok, value } or { ok: false, error }.
@@ -25,16 +25,6 @@ function inPage(app, body, ...args) {
        (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error?.message ?? error) }))`,
     ...args,
   )
-}
-
-async function until(what, check, timeoutMs = 5000) {
-  const end = Date.now() + timeoutMs
-  for (;;) {
-    const value = await check()
-    if (value) return value
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}`)
-    await new Promise((r) => setTimeout(r, 100))
-  }
 }
 
 describe('files chosen in dialogs', () => {

@@ -4,6 +4,8 @@ import { chmodSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
+import { until } from './harness.mjs'
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
 // The seed command that stores a run's snapshot (the state as the page writes it).
@@ -27,21 +29,8 @@ export const projectSeed = (name, color = '#3B82F6') => [
   { project: { name, hourly_rate: 0, color, archived: false } },
 ]
 
-// Polls `check` until it answers something truthy.
-export async function until(what, check, timeoutMs = 10000, stepMs = 100) {
-  const end = Date.now() + timeoutMs
-  let last
-  for (;;) {
-    try {
-      last = await check()
-      if (last) return last
-    } catch (error) {
-      if (error.name !== 'StaleElementReferenceError') throw error
-    }
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what} (last: ${JSON.stringify(last)})`)
-    await sleep(stepMs)
-  }
-}
+// The one polling helper, for the pages' tests that import it from here.
+export { until }
 
 const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
 

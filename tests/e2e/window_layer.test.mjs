@@ -38,12 +38,8 @@ describe('the running program', () => {
     assert.deepEqual(await app.invoke('get_platform', {}, 'mini-timer'), { ok: true, value: 'linux' })
   })
 
-  test('get_settings answers an object of texts', async (t) => {
+  test('get_settings answers an object of texts', async () => {
     const answer = await app.invoke('get_settings', {}, 'main')
-    if (!answer.ok && answer.error === 'Command get_settings not found') {
-      t.skip('the command table is not part of this build yet')
-      return
-    }
     assert.equal(answer.ok, true)
     assert.equal(typeof answer.value, 'object')
   })
@@ -77,7 +73,7 @@ describe('the running program', () => {
 
     // A sandboxed frame (an origin of its own) has no channel and cannot reach the page's.
     await app.script(`const f = document.createElement('iframe')
-      f.id = 'foreign'; f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = '<p>foreign</p>'
+      f.id = 'foreign'; f.setAttribute('sandbox', 'allow-scripts'); f.src = '/mini-timer.html'
       document.body.appendChild(f)`)
     await app.driver.wait(async () => app.script('return !!document.getElementById("foreign").contentDocument || true'))
     await app.driver.switchTo().frame(await app.driver.findElement({ id: 'foreign' }))
@@ -135,6 +131,52 @@ describe('the running program', () => {
     ])
   })
 
+  test('hostile arguments and event payloads are refused with their error, and the next call answers', async () => {
+    await app.use('mini-timer')
+    await app.asyncScript(`const done = arguments[arguments.length - 1]
+      window.__hostile = []
+      window.__hourwickBridge.listen('e2e-hostile', (e) => window.__hostile.push(e.payload)).then(() => done(true))`)
+    await app.use('main')
+    // Raw texts through the page's channel, as a page that does not go through the bridge module could send them.
+    const answers = await app.asyncScript(`const done = arguments[arguments.length - 1]
+      const deep = (n) => '['.repeat(n) + ']'.repeat(n)
+      const send = (name, text) => window.__hourwick_ipc(name, text).then(
+        (value) => ({ ok: true, value }), (e) => ({ ok: false, error: typeof e === 'string' ? e : e.message }))
+      const calls = [
+        ['get_tasks', deep(1000000)],
+        ['create_tag', '{"tag":' + deep(300000) + '}'],
+        ['plugin:event|emit', '{"event":"e2e-hostile","payload":' + deep(100000) + '}'],
+        ['get_tasks', '{"projectId":"\\\\ud800"}'],
+        ['get_tasks', '{"projectId":"' + String.fromCharCode(0xd800) + '"}'],
+        ['plugin:event|emit', '{"event":"e2e-hostile","payload":"after"}'],
+      ]
+      ;(async () => {
+        const out = []
+        for (const [name, text] of calls) out.push(await send(name, text), await send('get_platform', '{}'))
+        return out
+      })().then(done, (e) => done(String(e)))`)
+    const platform = { ok: true, value: '"linux"' }
+    const surrogate = 'invalid args for command `get_tasks`: parse error at line 1, column 21: syntax error while ' +
+      "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"
+    assert.deepEqual(answers, [
+      { ok: false, error: 'invalid args for command `get_tasks`: nested deeper than 512 levels' }, platform,
+      { ok: false, error: 'invalid args for command `create_tag`: nested deeper than 512 levels' }, platform,
+      { ok: false, error: 'invalid args for command `plugin:event|emit`: nested deeper than 512 levels' }, platform,
+      { ok: false, error: surrogate }, platform,
+      answers[8], platform,
+      { ok: true, value: 'null' }, platform,
+    ])
+    // An unpaired surrogate in the page's own text reaches the native side as some text, and is answered.
+    assert.equal(answers[8].ok, false)
+    assert.match(answers[8].error, /^invalid args for command `get_tasks`: /)
+    await app.use('mini-timer')
+    const received = await app.driver.wait(async () => {
+      const r = await app.script('return window.__hostile')
+      return r.length >= 1 ? r : null
+    }, 5000)
+    assert.deepEqual(received, ['after'])
+  })
+
   test('the embedded files are served with their types and the security policy', async () => {
     await app.use('main')
     const dist = join(repoRoot, 'web', 'dist')
@@ -167,9 +209,14 @@ describe('the running program', () => {
 
   test('the page cannot navigate away from the app', async () => {
     await app.use('main')
-    await app.script('location.href = "https://example.com/"')
-    await new Promise((r) => setTimeout(r, 500))
-    assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/')
+    const blob = await app.script(
+      `return URL.createObjectURL(new Blob(['<p id="left">left</p>'], { type: 'text/html' }))`)
+    for (const address of ['https://example.com/', 'about:blank', blob, 'about:srcdoc']) {
+      await app.script('location.href = arguments[0]', address)
+      await new Promise((r) => setTimeout(r, 500))
+      assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/', address)
+      assert.equal(await app.script('return !!document.querySelector("nav[aria-label=\'Main navigation\']")'), true)
+    }
   })
 
   test('a screenshot shows the main page', async () => {

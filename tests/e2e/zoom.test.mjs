@@ -9,7 +9,7 @@ import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { repoRoot, startApp } from './harness.mjs'
+import { repoRoot, startApp, until } from './harness.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -33,19 +33,6 @@ const WINDOW_RECTS = `
     })`
 
 function pageOf(app) {
-  async function until(what, check, timeoutMs = 8000) {
-    const end = Date.now() + timeoutMs
-    for (;;) {
-      try {
-        const value = await check()
-        if (value) return value
-      } catch (error) {
-        if (error.name !== 'StaleElementReferenceError') throw error
-      }
-      if (Date.now() > end) throw new Error(`Timed out waiting for ${what}`)
-      await sleep(100)
-    }
-  }
   const rects = (css, text = null) => app.script(WINDOW_RECTS, css, text)
   const rect = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, async () => (await rects(css, text))[0])
   return {

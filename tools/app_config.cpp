@@ -1,9 +1,7 @@
-#include "core/app_config.h"
+#include "tools/app_config.h"
 
 #include <pthread.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -12,6 +10,8 @@ namespace hw {
 namespace {
 
 // ---- The window icon: a clock face drawn at compile time ----
+
+constexpr std::size_t kIconBytes = std::size_t{32} * 32 * 4;  // 32 x 32 RGBA
 
 struct Rgba {
   double r, g, b, a;
@@ -48,8 +48,13 @@ constexpr Rgba icon_sample(double x, double y) {
   return face;
 }
 
-constexpr std::array<std::uint8_t, 32 * 32 * 4> draw_clock_icon() {
-  std::array<std::uint8_t, 32 * 32 * 4> pixels{};
+// Rounds a non-negative channel value to a byte (std::lround is not constexpr).
+constexpr std::uint8_t channel_byte(double value) {
+  return static_cast<std::uint8_t>(value + 0.5);  // never negative
+}
+
+constexpr std::array<std::uint8_t, kIconBytes> draw_clock_icon() {
+  std::array<std::uint8_t, kIconBytes> pixels{};
   constexpr int kSamples = 4;  // per axis
   for (int py = 0; py < 32; ++py) {
     for (int px = 0; px < 32; ++px) {
@@ -65,17 +70,17 @@ constexpr std::array<std::uint8_t, 32 * 32 * 4> draw_clock_icon() {
       }
       const std::size_t at = (static_cast<std::size_t>(py) * 32 + px) * 4;
       if (a > 0) {
-        pixels[at] = static_cast<std::uint8_t>(r / a + 0.5);
-        pixels[at + 1] = static_cast<std::uint8_t>(g / a + 0.5);
-        pixels[at + 2] = static_cast<std::uint8_t>(b / a + 0.5);
+        pixels[at] = channel_byte(r / a);
+        pixels[at + 1] = channel_byte(g / a);
+        pixels[at + 2] = channel_byte(b / a);
       }
-      pixels[at + 3] = static_cast<std::uint8_t>(a / (kSamples * kSamples) + 0.5);
+      pixels[at + 3] = channel_byte(a / (kSamples * kSamples));
     }
   }
   return pixels;
 }
 
-constexpr std::array<std::uint8_t, 32 * 32 * 4> kClockIcon = draw_clock_icon();
+constexpr std::array<std::uint8_t, kIconBytes> kClockIcon = draw_clock_icon();
 
 // ---- Grants ----
 
@@ -84,7 +89,7 @@ struct GrantedModule {
   std::vector<const char*> commands;
 };
 
-PermissionGrants build_grants() {
+platform::GrantTable build_grants() {
   const std::vector<GrantedModule> modules = {
       {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "version",
                "framework_version"}},
@@ -113,8 +118,8 @@ PermissionGrants build_grants() {
                   "scale_factor", "set_focus", "show", "start_dragging", "theme", "title", "toggle_maximize",
                   "unmaximize"}},
   };
-  const PermissionGrant both{"local", {"main", "mini-timer"}};
-  PermissionGrants grants;
+  const platform::Grant both{true, {"main", "mini-timer"}};
+  platform::GrantTable grants;
   for (const auto& m : modules) {
     for (const char* command : m.commands) {
       grants[std::string("plugin:") + m.module + "|" + command].push_back(both);
@@ -123,7 +128,7 @@ PermissionGrants build_grants() {
   // The maximised query comes from two permission sets, so it holds two grants.
   grants["plugin:window|is_maximized"].push_back(both);
   // The native fetch of calendar subscriptions: the main page alone syncs them.
-  grants["plugin:http|fetch"].push_back({"local", {"main"}});
+  grants["plugin:http|fetch"].push_back({true, {"main"}});
   return grants;
 }
 
@@ -143,25 +148,18 @@ constexpr const char* kContentSecurityPolicy =
 
 }  // namespace
 
-const std::array<std::uint8_t, 32 * 32 * 4>& default_window_icon_rgba() { return kClockIcon; }
-
-AppConfig build_context() {
-  AppConfig c;
-  c.product_name = "Hourwick";
-  c.package_name = "hourwick";
-  c.version_text = "1.0.2";
-  c.version = {1, 0, 2};
-  c.description = "A local time tracking app with invoicing";
-  c.authors = {"you"};
+AppConfig build_app_config() {
+  AppConfig app;
+  platform::Config& c = app.framework;
+  c.display_name = "Hourwick";
+  c.program_name = "hourwick";
+  c.version = {HOURWICK_VERSION_MAJOR, HOURWICK_VERSION_MINOR, HOURWICK_VERSION_PATCH};
   c.identifier = "app.hourwick.timetracker";
 
-  c.frontend_dist = "../dist";
-  c.dev_url = "http://localhost:1420";
-
-  WindowConfig main;
+  platform::WindowSpec main;
   main.label = "main";
   main.page = "index.html";
-  main.title = c.product_name;
+  main.title = c.display_name;
   main.width = 1200;
   main.height = 800;
   main.min_width = 800;
@@ -171,7 +169,7 @@ AppConfig build_context() {
   main.visible = true;
   main.exit_on_destroy = true;
 
-  WindowConfig mini;
+  platform::WindowSpec mini;
   mini.label = "mini-timer";
   mini.page = "mini-timer.html";
   mini.title = "Timer";
@@ -185,22 +183,21 @@ AppConfig build_context() {
   mini.hide_on_close = true;
 
   c.windows = {main, mini};
-  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                    "icons/icon.ico"};
-  c.plugin_config_json = R"({"shell":{"open":true}})";
-  c.shell_open_links = true;
-  c.default_window_icon = RgbaImage{32, 32, std::vector<std::uint8_t>(kClockIcon.begin(), kClockIcon.end())};
+  c.open_links = true;
+  c.window_icon = platform::Image{32, 32, std::vector<std::uint8_t>(kClockIcon.begin(), kClockIcon.end())};
   c.grants = build_grants();
   c.content_security_policy = kContentSecurityPolicy;
   // A subscription's whole answer within a minute, at most 32 MiB, through at most 5 redirects.
-  c.fetch_timeout_seconds = 60;
-  c.fetch_max_body_bytes = 32 * 1024 * 1024;
-  c.fetch_max_redirects = 5;
+  c.fetch_limits = {60, std::size_t{32} * 1024 * 1024, 5};
+  // Window state for every window but the mini-timer; the tray brings the main window back.
+  c.keep_window_state = true;
+  c.window_state_excluded = {"mini-timer"};
+  c.tray_window = "main";
 
-  c.decoration_css = "decoration { box-shadow: none; margin: 0; border: none; } ";
-  c.decoration_css_priority = 601;
-  c.tray_menu = {{"show", "Show Window"}, {"quit", "Quit"}};
-  return c;
+  app.decoration_css = "decoration { box-shadow: none; margin: 0; border: none; } ";
+  app.decoration_css_priority = 601;
+  app.tray_menu = {{"show", "Show Window"}, {"quit", "Quit"}};
+  return app;
 }
 
 namespace {
@@ -211,10 +208,10 @@ struct ConfigThreadResult {
   bool ok = false;
 };
 
-void* run_build_context(void* arg) {
+void* run_build_app_config(void* arg) {
   auto* result = static_cast<ConfigThreadResult*>(arg);
   try {
-    result->config = build_context();
+    result->config = build_app_config();
     result->ok = true;
   } catch (const std::exception& e) {
     result->error = e.what();
@@ -224,26 +221,28 @@ void* run_build_context(void* arg) {
   return nullptr;
 }
 
-[[noreturn]] void config_thread_failed(const std::string& what) {
-  std::fprintf(stderr, "Failed to build the application configuration: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
+std::string config_thread_failed(const std::string& what) {
+  return "Failed to build the application configuration: " + what;
 }
 
 }  // namespace
 
-AppConfig build_context_on_config_thread() {
-  constexpr std::size_t kStackSize = 8 * 1024 * 1024;
+std::variant<AppConfig, std::string> build_app_config_on_config_thread() {
+  constexpr std::size_t kStackSize = std::size_t{8} * 1024 * 1024;
   pthread_attr_t attr;
-  if (int e = pthread_attr_init(&attr)) config_thread_failed(std::strerror(e));
-  if (int e = pthread_attr_setstacksize(&attr, kStackSize)) config_thread_failed(std::strerror(e));
+  if (int e = pthread_attr_init(&attr)) return config_thread_failed(std::strerror(e));
+  if (int e = pthread_attr_setstacksize(&attr, kStackSize)) {
+    pthread_attr_destroy(&attr);
+    return config_thread_failed(std::strerror(e));
+  }
   ConfigThreadResult result;
   pthread_t thread;
-  if (int e = pthread_create(&thread, &attr, run_build_context, &result)) config_thread_failed(std::strerror(e));
+  const int created = pthread_create(&thread, &attr, run_build_app_config, &result);
   pthread_attr_destroy(&attr);
+  if (created != 0) return config_thread_failed(std::strerror(created));
   pthread_setname_np(thread, "build-context");
-  if (int e = pthread_join(thread, nullptr)) config_thread_failed(std::strerror(e));
-  if (!result.ok) config_thread_failed(result.error);
+  if (int e = pthread_join(thread, nullptr)) return config_thread_failed(std::strerror(e));
+  if (!result.ok) return config_thread_failed(result.error);
   return std::move(result.config);
 }
 

@@ -1,4 +1,4 @@
-#include "core/app_config.h"
+#include "tools/app_config.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,19 @@ namespace hw {
 namespace {
 
 TEST(AppConfig, IdentityAndWindows) {
-  const AppConfig c = build_context();
-  EXPECT_EQ(c.product_name, "Hourwick");
-  EXPECT_EQ(c.version_text, "1.0.2");
+  const platform::Config c = build_app_config().framework;
+  EXPECT_EQ(c.display_name, "Hourwick");
+  EXPECT_EQ(c.program_name, "hourwick");
   EXPECT_EQ(c.identifier.size(), 24u);
+  EXPECT_EQ(c.version.major, 1u);
+  EXPECT_EQ(c.version.minor, 0u);
+  EXPECT_EQ(c.version.patch, 2u);
+  EXPECT_EQ(c.tray_window, "main");
+  EXPECT_TRUE(c.keep_window_state);
+  EXPECT_EQ(c.window_state_excluded, std::vector<std::string>{"mini-timer"});
   ASSERT_EQ(c.windows.size(), 2u);
 
-  const WindowConfig& main = c.windows[0];
+  const platform::WindowSpec& main = c.windows[0];
   EXPECT_EQ(main.label, "main");
   EXPECT_EQ(main.page, "index.html");
   EXPECT_EQ(main.title, "Hourwick");
@@ -28,7 +34,7 @@ TEST(AppConfig, IdentityAndWindows) {
   EXPECT_FALSE(main.hide_on_close);
   EXPECT_TRUE(main.exit_on_destroy);
 
-  const WindowConfig& mini = c.windows[1];
+  const platform::WindowSpec& mini = c.windows[1];
   EXPECT_EQ(mini.label, "mini-timer");
   EXPECT_EQ(mini.page, "mini-timer.html");
   EXPECT_EQ(mini.title, "Timer");
@@ -45,7 +51,7 @@ TEST(AppConfig, IdentityAndWindows) {
 }
 
 TEST(AppConfig, GrantTable) {
-  const PermissionGrants grants = build_context().grants;
+  const platform::GrantTable grants = build_app_config().framework.grants;
   EXPECT_EQ(grants.size(), 115u);
   std::size_t total = 0;
   for (const auto& [key, list] : grants) {
@@ -54,7 +60,7 @@ TEST(AppConfig, GrantTable) {
     const auto windows = key == "plugin:http|fetch" ? std::vector<std::string>{"main"}
                                                     : std::vector<std::string>{"main", "mini-timer"};
     for (const auto& g : list) {
-      EXPECT_EQ(g.context, "local") << key;
+      EXPECT_TRUE(g.local) << key;
       EXPECT_EQ(g.windows, windows) << key;
     }
   }
@@ -77,10 +83,12 @@ TEST(AppConfig, GrantTable) {
   }
 }
 
-TEST(AppConfig, PluginDecorationAndTray) {
-  const AppConfig c = build_context();
-  EXPECT_EQ(c.plugin_config_json, R"({"shell":{"open":true}})");
-  EXPECT_TRUE(c.shell_open_links);
+TEST(AppConfig, LinksDecorationAndTray) {
+  const AppConfig c = build_app_config();
+  EXPECT_TRUE(c.framework.open_links);
+  EXPECT_EQ(c.framework.fetch_limits.timeout_seconds, 60);
+  EXPECT_EQ(c.framework.fetch_limits.max_body_bytes, 32u << 20);
+  EXPECT_EQ(c.framework.fetch_limits.max_redirects, 5);
   EXPECT_EQ(c.decoration_css, "decoration { box-shadow: none; margin: 0; border: none; } ");
   EXPECT_EQ(c.decoration_css.size(), 58u);
   EXPECT_EQ(c.decoration_css_priority, 601);
@@ -92,7 +100,7 @@ TEST(AppConfig, PluginDecorationAndTray) {
 }
 
 TEST(AppConfig, WindowIconIsA32x32RgbaClock) {
-  const RgbaImage icon = build_context().default_window_icon;
+  const platform::Image icon = build_app_config().framework.window_icon;
   EXPECT_EQ(icon.width, 32);
   EXPECT_EQ(icon.height, 32);
   ASSERT_EQ(icon.rgba.size(), 4096u);
@@ -104,17 +112,19 @@ TEST(AppConfig, WindowIconIsA32x32RgbaClock) {
 }
 
 TEST(AppConfig, PolicyKeepsScriptsToTheAppItself) {
-  const std::string csp = build_context().content_security_policy;
+  const std::string csp = build_app_config().framework.content_security_policy;
   EXPECT_NE(csp.find("script-src 'self';"), std::string::npos);
   EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos);
   EXPECT_NE(csp.find("object-src 'none'"), std::string::npos);
 }
 
 TEST(AppConfig, BuiltOnItsOwnThreadTheSame) {
-  const AppConfig a = build_context_on_config_thread();
-  const AppConfig b = build_context();
+  const auto built = build_app_config_on_config_thread();
+  ASSERT_TRUE(std::holds_alternative<AppConfig>(built));
+  const platform::Config& a = std::get<AppConfig>(built).framework;
+  const platform::Config b = build_app_config().framework;
   EXPECT_EQ(a.grants.size(), b.grants.size());
-  EXPECT_EQ(a.default_window_icon.rgba, b.default_window_icon.rgba);
+  EXPECT_EQ(a.window_icon.rgba, b.window_icon.rgba);
   EXPECT_EQ(a.windows.size(), b.windows.size());
 }
 
