@@ -141,6 +141,7 @@ const tokyoDate = (ms) => new Date(ms + 9 * 3600_000).toISOString().slice(0, 10)
 const tokyoTime = (date, hms) => new Date(`${date}T${hms}+09:00`).getTime()
 
 describe('a day in Tokyo', () => {
+  const EOD = 'End of day: 5.5h logged today, 2.5h remaining to reach your 8h goal'
   let app
   let player
   let started
@@ -191,6 +192,20 @@ describe('a day in Tokyo', () => {
   })
 
   const goalSounds = () => (player.files('calls').length ? player.read('calls').toString().trim().split('\n').length : 0)
+
+  const eodToasts = () =>
+    fromStores(app, `store('toast').toasts.filter((t) => t.message === ${JSON.stringify(EOD)}).map((t) => t.id)`)
+
+  test('the end-of-day reminder counts the local day, early morning included, and shows once', async () => {
+    const shown = new Set(await until('the end-of-day reminder', async () => (await eodToasts()).length && eodToasts(), MINUTE))
+    assert.ok(Date.now() - started < MINUTE + 10_000)
+    // The reminder job runs again a minute after start: no second toast.
+    while (Date.now() - started < 70_000) {
+      for (const id of await eodToasts()) shown.add(id)
+      await sleep(500)
+    }
+    assert.equal(shown.size, 1)
+  })
 
   test('the goal sounds once per run; a minute with timeline recording "on" writes no timeline event', async () => {
     await until('the page start-up', () => fromStores(app, "store('timer').timerState === 'RUNNING'"))

@@ -232,3 +232,27 @@ describe('rows of a week', () => {
     assert.equal(await page.text('.empty-state a'), 'Go to Timer')
   })
 })
+
+describe('the days of the week in Tokyo', () => {
+  let app
+  let page
+  before(async () => {
+    app = await startApp({
+      env: { TZ: 'Asia/Tokyo' },
+      // A timer run that began at 08:00 on Tuesday in Tokyo: still Monday in UTC.
+      seed: [projectSeed('Alpha'), entrySeed(1, '2024-03-04T23:00:00.000Z', 3600)],
+    })
+    page = pageOf(app)
+    await openTimesheet(app)
+  })
+  after(() => app?.stop())
+
+  test('a run started at 08:00 local counts on that local day', async () => {
+    await page.goToWeek(WEEK)
+    await until('the week', async () => (await page.rowNames()).join() === 'Alpha')
+    assert.deepEqual(
+      [await page.cellText('Alpha', 'Monday'), await page.cellText('Alpha', 'Tuesday')],
+      ['-', '1:00'],
+    )
+  })
+})
