@@ -156,6 +156,7 @@ describe('split, edit and templates', () => {
     await page.click('#settings-tab-timer')
     const row = await page.el('[aria-label="Entry templates"] li')
     await until('the template row', async () => (await app.script('return arguments[0].innerText', row)).replace(/\s+/g, ' ').trim() === 'Standup Alpha - 1h 30m')
+    await app.script('arguments[0].scrollIntoView({ block: "center" })', row)
     await sleep(600)
     await app.screenshot('settings-entry-templates.png')
     await page.click('button[aria-label="Delete template Standup"]')
