@@ -48,7 +48,7 @@ async function clickFound(what, find) {
       await element.click()
       return
     } catch (error) {
-      if (error.name !== 'ElementClickInterceptedError' || attempt === 10) throw error
+      if (error.name !== 'ElementClickInterceptedError' || attempt === 40) throw error
       await sleep(200)
     }
   }

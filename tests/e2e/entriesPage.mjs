@@ -33,7 +33,7 @@ export async function clickFound(what, find) {
       await element.click()
       return
     } catch (error) {
-      if (error.name !== 'ElementClickInterceptedError' || attempt === 10) throw error
+      if (error.name !== 'ElementClickInterceptedError' || attempt === 40) throw error
       await sleep(200)
     }
   }

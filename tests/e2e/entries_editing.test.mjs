@@ -148,6 +148,21 @@ describe('split, edit and templates', () => {
     const created = all.reduce((a, b) => (a.id > b.id ? a : b))
     assert.deepEqual([created.project_id, created.task_id, created.description, created.duration, created.billable], [1, null, 'to edit', 2700, 1])
   })
+
+  test('a template reads "Alpha - 1h 30m" on the Settings screen\'s Timer tab, and its delete button removes it', async () => {
+    for (const t of value(await app.invoke('get_entry_templates'))) value(await app.invoke('delete_entry_template', { id: t.id }))
+    value(await app.invoke('create_entry_template', { template: { name: 'Standup', project_id: 1, duration: 5400 } }))
+    await page.go('#/settings')
+    await page.click('#settings-tab-timer')
+    const row = await page.el('[aria-label="Entry templates"] li')
+    await until('the template row', async () => (await app.script('return arguments[0].innerText', row)).replace(/\s+/g, ' ').trim() === 'Standup Alpha - 1h 30m')
+    await app.script('arguments[0].scrollIntoView({ block: "center" })', row)
+    await sleep(600)
+    await app.screenshot('settings-entry-templates.png')
+    await page.click('button[aria-label="Delete template Standup"]')
+    await page.el('p', 'No saved templates. Use "Save as Template" in the Entries view.')
+    assert.deepEqual(value(await app.invoke('get_entry_templates')), [])
+  })
 })
 
 describe('bulk add', () => {
