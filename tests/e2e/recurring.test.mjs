@@ -23,6 +23,9 @@ const recurringSeed = (fields) => [
   { entry: { project_id: 1, duration: 1800, recurrence_rule: 'daily', time_of_day: '00:00', mode: 'auto_create', ...fields } },
 ]
 
+// Toasts stay until dismissed, so that a busy machine cannot make a test miss one.
+const persistentToasts = ['update_settings', { key: 'persistent_notifications', value: 'true' }]
+
 const timeEntries = async (app) => value(await app.invoke('get_time_entries', { startDate: null, endDate: null }))
 const recurringEntries = async (app) => value(await app.invoke('get_recurring_entries'))
 
@@ -48,7 +51,7 @@ const promptTitle = (app) => app.script('return document.getElementById("recurri
 describe('recurring entries at start-up', () => {
   for (const tz of [null, 'Asia/Tokyo']) {
     test(`a daily automatic entry at 00:00 is created once per local day (${tz ?? 'test time zone'})`, async () => {
-      const app = await startApp({ env: tz ? { TZ: tz } : {}, seed: [projectSeed('Stand-up'), recurringSeed({})] })
+      const app = await startApp({ env: tz ? { TZ: tz } : {}, seed: [persistentToasts, projectSeed('Stand-up'), recurringSeed({})] })
       try {
         await toastShown(app, 'Recurring entry created', 60000)
         const [entry] = await timeEntries(app)
@@ -60,11 +63,15 @@ describe('recurring entries at start-up', () => {
         assert.equal(await localParts(app, recurring.last_triggered).then((t) => t.slice(0, 10)), today)
 
         // The page starts again the same day: nothing more is created.
-        await app.script('location.reload()')
-        await until('the page again', () =>
-          app.script('return Boolean(window.__hourwickBridge) && document.readyState === "complete" && Boolean(document.getElementById("app")?.__vue_app__)'),
-        )
-        await until('the entries loaded', () => fromStores(app, "store('recurring')?.entries.length === 1"))
+        await app.script('window.__before = true; location.reload()')
+        // The new page, once mounted (a script that meets the page between the two answers nothing).
+        const newPage = () =>
+          app
+            .script(`return !window.__before && Boolean(window.__hourwickBridge && document.getElementById("app")?.__vue_app__)
+              && document.readyState === "complete"`)
+            .catch(() => false)
+        await until('the page again', newPage, 20000)
+        await until('the entries loaded', () => fromStores(app, "store('recurring')?.entries.length === 1").catch(() => false))
         await sleep(2000)
         assert.equal((await timeEntries(app)).length, 1)
       } finally {
@@ -76,7 +83,7 @@ describe('recurring entries at start-up', () => {
   test('a prompt asks; Create Entry in a locked week fails and asks again within a minute; Skip marks it without an entry', async () => {
     const weekStart = mondayOf(new Date())
     const app = await startApp({
-      seed: [projectSeed('Reports'), recurringSeed({ mode: 'prompt', description: 'Weekly report' }), ['lock_timesheet_week', { weekStart }]],
+      seed: [persistentToasts, projectSeed('Reports'), recurringSeed({ mode: 'prompt', description: 'Weekly report' }), ['lock_timesheet_week', { weekStart }]],
     })
     try {
       await until('the question', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 60000)
@@ -104,7 +111,7 @@ describe('recurring entries at start-up', () => {
 
   test('a pre-fill entry fills a stopped timer, and changes nothing while a run is active', async () => {
     const entry = recurringSeed({ mode: 'prefill_timer', project_id: 2, description: 'Inbox' })
-    const stopped = await startApp({ seed: [projectSeed('Alpha'), projectSeed('Beta'), entry] })
+    const stopped = await startApp({ seed: [persistentToasts, projectSeed('Alpha'), projectSeed('Beta'), entry] })
     try {
       await toastShown(stopped, 'Timer pre-filled from recurring entry', 60000)
       assert.deepEqual(await fromStores(stopped, "[store('timer').selectedProjectId, store('timer').description]"), [2, 'Inbox'])
@@ -112,7 +119,7 @@ describe('recurring entries at start-up', () => {
       await stopped.stop()
     }
 
-    const running = await startApp({ seed: [projectSeed('Alpha'), projectSeed('Beta'), entry, snapshotSeed({ startedMsAgo: 60000, projectId: 1 })] })
+    const running = await startApp({ seed: [persistentToasts, projectSeed('Alpha'), projectSeed('Beta'), entry, snapshotSeed({ startedMsAgo: 60000, projectId: 1 })] })
     try {
       await until('the entry marked', async () => (await recurringEntries(running))[0].last_triggered !== null, 60000)
       assert.deepEqual(await fromStores(running, "[store('timer').timerState, store('timer').selectedProjectId, store('timer').description]"), [
@@ -214,7 +221,7 @@ describe('the recurring entries editor', () => {
 describe('the quick entry dialog', () => {
   test('opens over the hidden window with its shortcut, keeps its values when the week is locked, saves, and remembers the project', async () => {
     const tray = await startFakeTray()
-    const app = await startApp({ seed: [projectSeed('Other'), projectSeed('P'), ['lock_timesheet_week', { weekStart: '2025-03-03' }]] })
+    const app = await startApp({ seed: [persistentToasts, projectSeed('Other'), projectSeed('P'), ['lock_timesheet_week', { weekStart: '2025-03-03' }]] })
     const page = pageOf(app)
     const dialogTitle = () => app.script('return document.getElementById("quick-entry-title")?.textContent.trim() ?? null')
     const press = () => execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
@@ -244,12 +251,15 @@ describe('the quick entry dialog', () => {
       await durationTrigger.click()
       const minuteWheel = await page.el('[role="spinbutton"][aria-label="Minute"]')
       const minute = () => app.script('return Number(arguments[0].getAttribute("aria-valuenow"))', minuteWheel)
-      // One key at a time: the wheel takes its value from where it has scrolled to.
-      while ((await minute()) < 30) {
+      // One key at a time: the wheel takes its value from where it has scrolled
+      // to, and a key that comes while it still scrolls may be lost.
+      const end = Date.now() + 60000
+      while ((await minute()) !== 30 && Date.now() < end) {
         const before = await minute()
-        await minuteWheel.sendKeys(Key.ARROW_DOWN)
-        await until('the wheel to move', async () => (await minute()) > before)
+        await minuteWheel.sendKeys(before < 30 ? Key.ARROW_DOWN : Key.ARROW_UP)
+        await until('the wheel to move', async () => (await minute()) !== before, 1500).catch(() => {})
       }
+      assert.equal(await minute(), 30)
       // A click elsewhere in the dialog closes the wheels.
       await page.click('#quick-entry-title')
       await until('the wheels closed', async () => (await page.find('[role="spinbutton"][aria-label="Minute"]')) === null)

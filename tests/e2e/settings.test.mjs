@@ -88,7 +88,7 @@ describe('the Settings screen in the real program', () => {
     await tray.registered()
     // Start-up stores the default reminder_interval again: it is taken away
     // while the program runs, before the screen opens and loads the settings.
-    execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), "DELETE FROM settings WHERE key = 'reminder_interval'"])
+    execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(app.dir, 'data', 'timetracker.db'), "DELETE FROM settings WHERE key = 'reminder_interval'"])
     page = pageOf(app)
     await page.go('#/settings')
     await page.el('[role="tab"][aria-selected="true"]', 'General')
