@@ -146,10 +146,22 @@ Runner::~Runner() {
   }
 }
 
-std::string Runner::raw_line(const std::string& request) {
+void Runner::send(const std::string& request) {
   std::fputs(request.c_str(), to_child_);
   std::fputc('\n', to_child_);
   std::fflush(to_child_);
+}
+
+void Runner::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+std::string Runner::raw_line(const std::string& request) {
+  send(request);
   std::string answer;
   int c;
   while ((c = std::fgetc(from_child_)) != EOF && c != '\n') answer += static_cast<char>(c);

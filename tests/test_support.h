@@ -109,6 +109,10 @@ class Runner {
   // The answer line exactly as the runner wrote it, without its newline.
   std::string raw_line(const std::string& request);
   Reply call(const std::string& name, const std::string& args_json = "{}");
+  // Sends the line without waiting for its answer.
+  void send(const std::string& request);
+  // Ends the runner at once (SIGKILL), wherever it is, and reaps it.
+  void kill();
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
   // The runner's path, from HOURWICK_INVOKE (set by CTest) or beside the test binary.
