@@ -1,5 +1,7 @@
 // The export and the backup file over large data sets, through the real
-// dispatcher, beside the sqlite3 shell's JSON output of the same columns.
+// dispatcher, beside the sqlite3 shell's JSON output of the same columns; and
+// the other way in: the restore of those documents into an empty database,
+// the import of 100,000 converted rows, and clearing the 1,000,000-entry set.
 //
 // Two databases, of 100,000 and 1,000,000 time entries, from the shared
 // generator (bench/entry_data.h), with every other table given rows in
@@ -9,8 +11,11 @@
 //
 // Counters of each benchmark: output_bytes (the answer or the file), and the
 // process's resident memory before the call and at its peak during the call
-// (VmRSS and VmHWM of /proc/self/status, the peak reset before each call), in
-// MiB; for the sqlite3 shell, the child's peak (ru_maxrss).
+// (VmRSS and VmHWM of /proc/self/status, the peak reset before each call) and
+// the largest growth from one to the other in a call, in MiB; for the sqlite3
+// shell, the child's peak (ru_maxrss). Run one benchmark per process
+// (--benchmark_filter) for memory figures that no earlier benchmark's freed
+// heap blurs.
 //
 //   build/exchange_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
 #include <benchmark/benchmark.h>
@@ -24,11 +29,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/entry_data.h"
 #include "core/dispatch.h"
+#include "core/startup.h"
 #include "exchange/backup_document.h"
 #include "model/json.h"
 
@@ -115,12 +122,13 @@ constexpr double kMiB = 1024.0;
 template <typename Size>
 void measured_call(benchmark::State& state, const char* name, const std::string& args, Size output_size) {
   bench::DataSet& d = data(state.range(0));
-  double before = 0, peak = 0;
+  double before = 0, peak = 0, growth = 0;
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reset_peak();
-    before = std::max(before, status_kib("VmRSS"));
+    const double rss = status_kib("VmRSS");
+    before = std::max(before, rss);
     state.ResumeTiming();
     DispatchAnswer answer = dispatch_command(*d.core, name, args);
     if (answer.kind != DispatchAnswer::Kind::Ok) {
@@ -128,7 +136,9 @@ void measured_call(benchmark::State& state, const char* name, const std::string&
       break;
     }
     state.PauseTiming();
-    peak = std::max(peak, status_kib("VmHWM"));
+    const double hwm = status_kib("VmHWM");
+    peak = std::max(peak, hwm);
+    growth = std::max(growth, hwm - rss);
     bytes = output_size(d, answer.text);
     answer = {};
     state.ResumeTiming();
@@ -136,6 +146,7 @@ void measured_call(benchmark::State& state, const char* name, const std::string&
   state.counters["output_bytes"] = static_cast<double>(bytes);
   state.counters["rss_before_MiB"] = before / kMiB;
   state.counters["peak_MiB"] = peak / kMiB;
+  state.counters["growth_MiB"] = growth / kMiB;
 }
 
 void BM_ExportData(benchmark::State& state) {
@@ -193,10 +204,107 @@ void BM_Compare_Sqlite3Json(benchmark::State& state) {
   state.counters["peak_MiB"] = peak / kMiB;
 }
 
+// ---- Bringing data in: each iteration on a fresh data directory ----
+
+// A new data directory with the real dispatcher, removed with the object.
+struct FreshApp {
+  explicit FreshApp(const std::filesystem::path& dir) : dir(dir) {
+    std::filesystem::remove_all(dir);
+    state = open_app_state(dir / "data");
+    core = std::make_unique<Core>(Core{*state, windows});
+  }
+  ~FreshApp() {
+    core.reset();
+    state.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<AppState> state;
+  bench::NoWindows windows;
+  std::unique_ptr<Core> core;
+};
+
+// Runs `name` once per iteration on the app that `make` gives, with the memory counters.
+template <typename Make>
+void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make) {
+  double before = 0, peak = 0, growth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto app = make();
+    reset_peak();
+    const double rss = status_kib("VmRSS");
+    before = std::max(before, rss);
+    state.ResumeTiming();
+    DispatchAnswer answer = dispatch_command(*app->core, name, args);
+    state.PauseTiming();
+    const double hwm = status_kib("VmHWM");
+    peak = std::max(peak, hwm);
+    growth = std::max(growth, hwm - rss);
+    if (answer.kind != DispatchAnswer::Kind::Ok) {
+      state.SkipWithError(answer.text.c_str());
+      break;
+    }
+    app.reset();
+    state.ResumeTiming();
+  }
+  state.counters["input_bytes"] = static_cast<double>(args.size());
+  state.counters["rss_before_MiB"] = before / kMiB;
+  state.counters["peak_MiB"] = peak / kMiB;
+  state.counters["growth_MiB"] = growth / kMiB;
+}
+
+std::filesystem::path scratch(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("hourwick-bench-exchange-" + name);
+}
+
+// The exported document of the data set, restored into an empty database: the
+// time includes reading the argument's JSON text, as the dispatcher does.
+void BM_RestoreIntoEmpty(benchmark::State& state) {
+  std::string args = R"({"data":)";
+  args += dispatch_command(*data(state.range(0)).core, "export_data", "{}").text;
+  args += "}";
+  measured_fresh_call(state, "import_json_data", args,
+                      [] { return std::make_unique<FreshApp>(scratch("restore")); });
+}
+
+// 100,000 import rows as the page converts a CSV file, over 50 projects that
+// the import creates.
+void BM_ImportEntries(benchmark::State& state) {
+  bench::Random random;
+  std::string args = R"({"entries":[)";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (i > 0) args += ",";
+    args += R"({"project":"Project )" + std::to_string(1 + random.below(bench::kProjects)) +
+            R"(","description":"Imported work )" + std::to_string(i) + R"(","start_time":")" +
+            bench::iso_utc(1609459200 + i * 600).substr(0, 19) + R"(","duration":)" +
+            std::to_string(300 + random.below(3 * 3600)) + "}";
+  }
+  args += "]}";
+  measured_fresh_call(state, "import_entries", args, [] { return std::make_unique<FreshApp>(scratch("import")); });
+}
+
+// Clearing a copy of the full data set.
+void BM_ClearAllData(benchmark::State& state) {
+  const auto source = data(state.range(0)).state->data_dir / "timetracker.db";
+  measured_fresh_call(state, "clear_all_data", "{}", [&] {
+    auto app = std::make_unique<FreshApp>(scratch("clear"));
+    app->core.reset();
+    app->state.reset();
+    std::filesystem::copy_file(source, app->dir / "data" / "timetracker.db",
+                               std::filesystem::copy_options::overwrite_existing);
+    app->state = open_app_state(app->dir / "data");
+    app->core = std::make_unique<Core>(Core{*app->state, app->windows});
+    return app;
+  });
+}
+
 #define HW_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
 HW_BENCH(BM_ExportData);
 HW_BENCH(BM_AutoBackup);
 HW_BENCH(BM_Compare_Sqlite3Json);
+BENCHMARK(BM_RestoreIntoEmpty)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportEntries)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClearAllData)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The commands of export, backups, restore, clearing and imports.
 #include "core/command.h"
 #include "exchange/backups.h"
+#include "exchange/restore.h"
 
 namespace hw {
 
@@ -9,10 +10,10 @@ const std::vector<Command>& exchange_commands() {
   using enum Runs;
   using namespace exchange;
   static const std::vector<Command> commands = {
-      command<not_implemented<>>("clear_all_data", Null, Locked),
+      command<clear_all_data>("clear_all_data", Null, Locked),
       command<export_data>("export_data", Object, Locked),
-      command<not_implemented<const std::vector<Json>&>>("import_entries", Integer, Locked, "entries"),
-      command<not_implemented<const Json&>>("import_json_data", Object, Locked, "data"),
+      command<import_entries>("import_entries", Integer, Locked, "entries"),
+      command<import_json_data>("import_json_data", Object, Locked, "data"),
       command<auto_backup>("auto_backup", String, Locked, "backupDir"),
       command<list_backup_files>("list_backup_files", List, LockFree, "backupDir"),
       command<delete_backup_file>("delete_backup_file", Null, LockFree, "path"),
