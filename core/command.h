@@ -133,7 +133,8 @@ struct Command {
 // program and the arguments' body.
 class Call {
  public:
-  Call(const Command& command, Core& core, const Json* body) : command_(command), core_(core), body_(body) {}
+  // The body belongs to the call: a JSON-value argument is moved out of it, not copied.
+  Call(const Command& command, Core& core, Json* body) : command_(command), core_(core), body_(body) {}
 
   // Reads argument `index` of the row into `out`. False when the call is
   // refused (a missing required key, a value of the wrong type, a byte body);
@@ -141,9 +142,18 @@ class Call {
   // leaves `out` empty.
   template <typename T>
   bool read(size_t index, T& out) {
-    const Json* value = nullptr;
+    Json* value = nullptr;
     if (!locate(index, value)) return false;
     if (value == nullptr) return true;
+    if constexpr (std::is_same_v<T, Json> || std::is_same_v<T, std::optional<Json>>) {
+      out = std::move(*value);
+      return true;
+    } else if constexpr (std::is_same_v<T, std::vector<Json>> || std::is_same_v<T, std::optional<std::vector<Json>>>) {
+      if (value->is_array()) {
+        out = std::move(value->get_ref<Json::array_t&>());
+        return true;
+      }
+    }
     if (auto fault = decode_value(*value, out)) return refuse(index, *fault);
     return true;
   }
@@ -159,13 +169,13 @@ class Call {
   }
 
  private:
-  bool locate(size_t index, const Json*& value);
+  bool locate(size_t index, Json*& value);
   bool refuse(size_t index, std::string_view fault);
   Answer run_body(Answer (*thunk)(void*, CommandContext&), void* body);
 
   const Command& command_;
   Core& core_;
-  const Json* body_;
+  Json* body_;
   std::string refusal_;
 };
 

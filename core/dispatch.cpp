@@ -14,7 +14,7 @@ bool Call::refuse(size_t index, std::string_view fault) {
   return false;
 }
 
-bool Call::locate(size_t index, const Json*& value) {
+bool Call::locate(size_t index, Json*& value) {
   const ArgSpec& arg = command_.args.at(index);
   const std::string key(arg.key);
   const std::string name(command_.name);
@@ -54,7 +54,7 @@ Answer Call::run_body(Answer (*thunk)(void*, CommandContext&), void* body) {
 
 namespace {
 
-DispatchAnswer run_command(Core& core, const Command& command, const Json* body) {
+DispatchAnswer run_command(Core& core, const Command& command, Json* body) {
   Call call(command, core, body);
   Answer answer = command.call(call);
   return {answer.ok ? DispatchAnswer::Kind::Ok : DispatchAnswer::Kind::Error, std::move(answer.text)};

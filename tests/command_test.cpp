@@ -31,7 +31,7 @@ Answer reads_the_database(CommandContext& ctx) { return Answer::integer(ctx.db()
 class RowTest : public ::testing::Test {
  protected:
   test::Reply run(const Command& row, const std::string& args_json) {
-    const Json body = parse_json(args_json);
+    Json body = parse_json(args_json);
     Core core{*state, windows};
     Call call(row, core, &body);
     const Answer answer = row.call(call);

@@ -1,0 +1,311 @@
+// The export and the backup file over large data sets, through the real
+// dispatcher, beside the sqlite3 shell's JSON output of the same columns; and
+// the other way in: the restore of those documents into an empty database,
+// the import of 100,000 converted rows, and clearing the 1,000,000-entry set.
+//
+// Two databases, of 100,000 and 1,000,000 time entries, from the shared
+// generator (bench/entry_data.h), with every other table given rows in
+// proportion (tags on a quarter of the entries, an invoice line on every
+// hundredth, a timeline event on every tenth, ...), kept under the system's
+// temporary directory (hourwick-bench-exchange-v1-<entries>/).
+//
+// Counters of each benchmark: output_bytes (the answer or the file), and the
+// process's resident memory before the call and at its peak during the call
+// (VmRSS and VmHWM of /proc/self/status, the peak reset before each call) and
+// the largest growth from one to the other in a call, in MiB; for the sqlite3
+// shell, the child's peak (ru_maxrss). Run one benchmark per process
+// (--benchmark_filter) for memory figures that no earlier benchmark's freed
+// heap blurs.
+//
+//   build/exchange_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/entry_data.h"
+#include "core/dispatch.h"
+#include "core/startup.h"
+#include "exchange/backup_document.h"
+#include "model/json.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace hw;
+
+// Every table besides the generated clients, projects, tasks, entries and locks.
+void fill_other_tables(Database& db, int64_t count) {
+  Transaction tx(db);
+  const std::string invoices = std::to_string(std::max<int64_t>(1, count / 1000));
+  db.exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+      "INSERT INTO tags (name, color) SELECT 'tag ' || i, '#6B7280' FROM n;"
+      "INSERT INTO entry_tags (entry_id, tag_id) SELECT id, 1 + id % 20 FROM time_entries WHERE id % 4 = 0;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      invoices +
+      ") INSERT INTO invoices (client_id, invoice_number, date, due_date, subtotal, tax_rate, tax_amount, discount, "
+      "total, notes, status, template_id) SELECT 1 + i % 10, printf('INV-%04d', i), date('2021-01-01', '+' || (i % "
+      "1400) || ' days'), date('2021-01-31', '+' || (i % 1400) || ' days'), 1000.0, 19.0, 190.0, 0.0, 1190.0, "
+      "'Thank you', 'sent', 'clean' FROM n;"
+      "INSERT INTO invoice_items (invoice_id, description, quantity, rate, amount, time_entry_id) "
+      "SELECT 1 + id % " +
+      invoices +
+      ", 'Work on ' || id, duration / 3600.0, 50.0, duration / 72.0, id FROM time_entries WHERE id % 100 = 0;"
+      "INSERT INTO invoice_payments (invoice_id, amount, date, method, notes, created_at) "
+      "SELECT id, 595.0, due_date, 'bank', NULL, due_date || ' 10:00:00' FROM invoices;"
+      "INSERT INTO recurring_invoices (client_id, template_id, line_items_json, tax_rate, discount, notes, "
+      "recurrence_rule, next_due_date, enabled) SELECT id, 'clean', "
+      "'[{\"description\":\"Retainer\",\"quantity\":1,\"unit_price\":500}]', 19.0, 0.0, NULL, 'monthly', "
+      "'2025-01-01', 1 FROM clients;"
+      "INSERT INTO tracked_apps (project_id, exe_name, exe_path, display_name) "
+      "SELECT id, 'app' || id, '/usr/bin/app' || id, 'App ' || id FROM projects;"
+      "INSERT INTO favorites (project_id, task_id, description, sort_order) "
+      "SELECT id, (id - 1) * 3 + 1, 'Favorite ' || id, id FROM projects;"
+      "INSERT INTO recurring_entries (project_id, description, duration, recurrence_rule, time_of_day, mode) "
+      "SELECT id, 'Standup', 900, 'weekdays', '09:00', 'prompt' FROM projects WHERE id <= 10;"
+      "INSERT INTO expenses (project_id, client_id, category, description, amount, date, invoiced) "
+      "SELECT project_id, NULL, 'travel', 'Expense ' || id, 12.5, substr(start_time, 1, 10), 0 "
+      "FROM time_entries WHERE id % 100 = 0;"
+      "INSERT INTO timeline_events (project_id, exe_name, exe_path, window_title, started_at, ended_at, duration) "
+      "SELECT project_id, 'code', '/usr/bin/code', 'main.cpp - editor', start_time, end_time, duration "
+      "FROM time_entries WHERE id % 10 = 0;"
+      "INSERT INTO calendar_sources (name, type, url, sync_interval, enabled) VALUES "
+      "('Work', 'ics', 'https://calendar.example.com/work.ics', 30, 1), ('Home', 'file', NULL, 60, 1);"
+      "INSERT INTO calendar_events (source_id, uid, summary, start_time, end_time, duration, location) "
+      "SELECT 1 + id % 2, 'uid-' || id, 'Meeting ' || id, start_time, end_time, 1800, 'Room 1' "
+      "FROM time_entries WHERE id % 50 = 0;"
+      "INSERT INTO entry_templates (name, project_id, description, duration, billable) "
+      "SELECT 'Template ' || id, id, 'Template work', 3600, 1 FROM projects WHERE id <= 20;"
+      "INSERT INTO timesheet_rows (week_start, project_id, sort_order) "
+      "SELECT week_start, 1 + id % 50, 0 FROM timesheet_locks;");
+  tx.commit();
+}
+
+void generate_all_tables(Database& db, int64_t count) {
+  bench::generate_entries(db, count);
+  fill_other_tables(db, count);
+}
+
+bench::DataSet& data(int64_t count) { return bench::cached_data_set("hourwick-bench-exchange-v1-", count, generate_all_tables); }
+
+// The folder that holds the data set's "data" directory.
+std::filesystem::path base_dir(bench::DataSet& d) { return d.state->data_dir.parent_path(); }
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+double status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// Starts the peak resident memory again from the current one.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+constexpr double kMiB = 1024.0;
+
+// One command per iteration, with its output's size and the memory counters.
+template <typename Size>
+void measured_call(benchmark::State& state, const char* name, const std::string& args, Size output_size) {
+  bench::DataSet& d = data(state.range(0));
+  double before = 0, peak = 0, growth = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_peak();
+    const double rss = status_kib("VmRSS");
+    before = std::max(before, rss);
+    state.ResumeTiming();
+    DispatchAnswer answer = dispatch_command(*d.core, name, args);
+    if (answer.kind != DispatchAnswer::Kind::Ok) {
+      state.SkipWithError(answer.text.c_str());
+      break;
+    }
+    state.PauseTiming();
+    const double hwm = status_kib("VmHWM");
+    peak = std::max(peak, hwm);
+    growth = std::max(growth, hwm - rss);
+    bytes = output_size(d, answer.text);
+    answer = {};
+    state.ResumeTiming();
+  }
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+  state.counters["rss_before_MiB"] = before / kMiB;
+  state.counters["peak_MiB"] = peak / kMiB;
+  state.counters["growth_MiB"] = growth / kMiB;
+}
+
+void BM_ExportData(benchmark::State& state) {
+  measured_call(state, "export_data", "{}", [](bench::DataSet&, const std::string& text) { return text.size(); });
+}
+
+void BM_AutoBackup(benchmark::State& state) {
+  const auto folder = base_dir(data(state.range(0))) / "backups";
+  std::filesystem::create_directories(folder);
+  std::string args = R"({"backupDir":)";
+  append_json_string(args, folder.string());
+  args += "}";
+  measured_call(state, "auto_backup", args, [](bench::DataSet&, const std::string& text) {
+    return static_cast<size_t>(std::filesystem::file_size(parse_json(text).get<std::string>()));
+  });
+}
+
+// The sqlite3 shell writing the same columns of the same tables as JSON into a
+// file (one array per table), as a child process.
+void BM_Compare_Sqlite3Json(benchmark::State& state) {
+  bench::DataSet& d = data(state.range(0));
+  std::string sql;
+  for (const exchange::Table& table : exchange::backup_tables()) {
+    sql += "SELECT ";
+    for (size_t i = 0; i < table.columns.size(); ++i) sql += (i > 0 ? ", " : "") + std::string(table.columns[i].name);
+    sql += " FROM " + std::string(table.name) + ";";
+  }
+  const std::string db_path = (d.state->data_dir / "timetracker.db").string();
+  const std::string out_path = (base_dir(d) / "sqlite3.json").string();
+  double peak = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* argv[] = {"sqlite3", "-readonly", "-json", db_path.c_str(), sql.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "sqlite3", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      state.SkipWithError("sqlite3 could not be started");
+      break;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("sqlite3 failed");
+      break;
+    }
+    peak = std::max(peak, static_cast<double>(usage.ru_maxrss));
+    bytes = static_cast<size_t>(std::filesystem::file_size(out_path));
+  }
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+  state.counters["peak_MiB"] = peak / kMiB;
+}
+
+// ---- Bringing data in: each iteration on a fresh data directory ----
+
+// A new data directory with the real dispatcher, removed with the object.
+struct FreshApp {
+  explicit FreshApp(const std::filesystem::path& dir) : dir(dir) {
+    std::filesystem::remove_all(dir);
+    state = open_app_state(dir / "data");
+    core = std::make_unique<Core>(Core{*state, windows});
+  }
+  ~FreshApp() {
+    core.reset();
+    state.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<AppState> state;
+  bench::NoWindows windows;
+  std::unique_ptr<Core> core;
+};
+
+// Runs `name` once per iteration on the app that `make` gives, with the memory counters.
+template <typename Make>
+void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make) {
+  double before = 0, peak = 0, growth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto app = make();
+    reset_peak();
+    const double rss = status_kib("VmRSS");
+    before = std::max(before, rss);
+    state.ResumeTiming();
+    DispatchAnswer answer = dispatch_command(*app->core, name, args);
+    state.PauseTiming();
+    const double hwm = status_kib("VmHWM");
+    peak = std::max(peak, hwm);
+    growth = std::max(growth, hwm - rss);
+    if (answer.kind != DispatchAnswer::Kind::Ok) {
+      state.SkipWithError(answer.text.c_str());
+      break;
+    }
+    app.reset();
+    state.ResumeTiming();
+  }
+  state.counters["input_bytes"] = static_cast<double>(args.size());
+  state.counters["rss_before_MiB"] = before / kMiB;
+  state.counters["peak_MiB"] = peak / kMiB;
+  state.counters["growth_MiB"] = growth / kMiB;
+}
+
+std::filesystem::path scratch(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("hourwick-bench-exchange-" + name);
+}
+
+// The exported document of the data set, restored into an empty database: the
+// time includes reading the argument's JSON text, as the dispatcher does.
+void BM_RestoreIntoEmpty(benchmark::State& state) {
+  std::string args = R"({"data":)";
+  args += dispatch_command(*data(state.range(0)).core, "export_data", "{}").text;
+  args += "}";
+  measured_fresh_call(state, "import_json_data", args,
+                      [] { return std::make_unique<FreshApp>(scratch("restore")); });
+}
+
+// 100,000 import rows as the page converts a CSV file, over 50 projects that
+// the import creates.
+void BM_ImportEntries(benchmark::State& state) {
+  bench::Random random;
+  std::string args = R"({"entries":[)";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (i > 0) args += ",";
+    args += R"({"project":"Project )" + std::to_string(1 + random.below(bench::kProjects)) +
+            R"(","description":"Imported work )" + std::to_string(i) + R"(","start_time":")" +
+            bench::iso_utc(1609459200 + i * 600).substr(0, 19) + R"(","duration":)" +
+            std::to_string(300 + random.below(3 * 3600)) + "}";
+  }
+  args += "]}";
+  measured_fresh_call(state, "import_entries", args, [] { return std::make_unique<FreshApp>(scratch("import")); });
+}
+
+// Clearing a copy of the full data set.
+void BM_ClearAllData(benchmark::State& state) {
+  const auto source = data(state.range(0)).state->data_dir / "timetracker.db";
+  measured_fresh_call(state, "clear_all_data", "{}", [&] {
+    auto app = std::make_unique<FreshApp>(scratch("clear"));
+    app->core.reset();
+    app->state.reset();
+    std::filesystem::copy_file(source, app->dir / "data" / "timetracker.db",
+                               std::filesystem::copy_options::overwrite_existing);
+    app->state = open_app_state(app->dir / "data");
+    app->core = std::make_unique<Core>(Core{*app->state, app->windows});
+    return app;
+  });
+}
+
+#define HW_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
+HW_BENCH(BM_ExportData);
+HW_BENCH(BM_AutoBackup);
+HW_BENCH(BM_Compare_Sqlite3Json);
+BENCHMARK(BM_RestoreIntoEmpty)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportEntries)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClearAllData)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

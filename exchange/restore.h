@@ -1,0 +1,24 @@
+// Bringing data in and taking it out wholesale: the restore of a backup
+// document, clearing every table but the settings, and the import of time
+// entries converted from other programs' files.
+#pragma once
+
+#include <vector>
+
+#include "core/command.h"
+
+namespace hw::exchange {
+
+// Adds the document's rows to the database, all or nothing; every reference
+// follows its row to the id that row receives. Answers the counts of clients,
+// entries, projects, tags and tasks really inserted.
+Answer import_json_data(CommandContext& ctx, const Json& data);
+
+// Empties every table but the settings, one statement per table.
+Answer clear_all_data(CommandContext& ctx);
+
+// One time entry per row with a start time, its project found by name or
+// created; all or nothing. Answers the number of entries inserted.
+Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries);
+
+}  // namespace hw::exchange
