@@ -62,7 +62,7 @@ DispatchAnswer run_command(Core& core, const Command& command, Json* body) {
 
 // Answers travel as UTF-8 text: bytes of an echoed input that are not become U+FFFD.
 DispatchAnswer as_utf8(DispatchAnswer answer) {
-  answer.text = valid_utf8(answer.text);
+  if (utf8_error(answer.text)) answer.text = valid_utf8(answer.text);  // a valid answer is not copied
   return answer;
 }
 
