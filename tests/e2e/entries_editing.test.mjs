@@ -154,8 +154,13 @@ describe('split, edit and templates', () => {
     value(await app.invoke('create_entry_template', { template: { name: 'Standup', project_id: 1, duration: 5400 } }))
     await page.go('#/settings')
     await page.click('#settings-tab-timer')
+    // The list is drawn again once the templates arrive: its row is looked up anew on every try.
+    await until('the template row', async () =>
+      (await app.script('return document.querySelector(\'[aria-label="Entry templates"] li\')?.innerText ?? ""'))
+        .replace(/\s+/g, ' ')
+        .trim() === 'Standup Alpha - 1h 30m',
+    )
     const row = await page.el('[aria-label="Entry templates"] li')
-    await until('the template row', async () => (await app.script('return arguments[0].innerText', row)).replace(/\s+/g, ' ').trim() === 'Standup Alpha - 1h 30m')
     await app.script('arguments[0].scrollIntoView({ block: "center" })', row)
     await sleep(600)
     await app.screenshot('settings-entry-templates.png')
