@@ -8,6 +8,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, until } from './harness.mjs'
+import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -15,16 +16,7 @@ const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-w
 function pageOf(app) {
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-  // The first element matching `css` (and, when given, whose trimmed text is `text`), or null.
-  const find = (css, text = null) =>
-    app.script(
-      `const [css, text] = arguments
-       return [...document.querySelectorAll(css)].find((e) => text === null || e.textContent.trim() === text) ?? null`,
-      css,
-      text,
-    )
-
-  const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
+  const { find, el } = finders(app, until)
 
   return {
     sleep,

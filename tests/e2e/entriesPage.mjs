@@ -7,6 +7,7 @@ import { join } from 'node:path'
 
 import { repoRoot } from './harness.mjs'
 import { fromStores, sleep, until } from './timerPage.mjs'
+import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -40,14 +41,7 @@ export async function clickFound(what, find) {
 }
 
 export function pageOf(app) {
-  const find = (css, text = null) =>
-    app.script(
-      `const [css, text] = arguments
-       return [...document.querySelectorAll(css)].find((e) => text === null || e.textContent.trim() === text) ?? null`,
-      css,
-      text,
-    )
-  const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
+  const { find, el } = finders(app, until)
   return {
     el,
     click: (css, text = null) => clickFound(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text)),

@@ -10,6 +10,7 @@ import { describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray } from './harness.mjs'
 import { clickButton, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, toasts, until } from './timerPage.mjs'
+import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -136,14 +137,7 @@ describe('recurring entries at start-up', () => {
 
 // Page helpers for the Settings editor and the quick entry dialog.
 function pageOf(app) {
-  const find = (css, text = null) =>
-    app.script(
-      `const [css, text] = arguments
-       return [...document.querySelectorAll(css)].find((e) => text === null || e.textContent.trim() === text) ?? null`,
-      css,
-      text,
-    )
-  const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
+  const { find, el } = finders(app, until)
   return {
     find,
     el,

@@ -12,6 +12,7 @@ import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray } from './harness.mjs'
 import { fakePrograms, fromStores, sleep, until } from './timerPage.mjs'
+import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -22,14 +23,7 @@ const value = (answer) => {
 
 // Page helpers over one running app.
 function pageOf(app) {
-  const find = (css, text = null) =>
-    app.script(
-      `const [css, text] = arguments
-       return [...document.querySelectorAll(css)].find((e) => text === null || e.textContent.trim() === text) ?? null`,
-      css,
-      text,
-    )
-  const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
+  const { find, el } = finders(app, until)
   return {
     find,
     el,
