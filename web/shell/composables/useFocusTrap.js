@@ -93,8 +93,11 @@ export function useFocusTrap() {
     activeTraps.push(self)
     const first = options.initialFocus ?? focusableElements(element)[0]
     if (first) {
+      // The first focus lands a frame later; a field the user (or a quick
+      // script) has focused inside the panel by then keeps it, with what was
+      // typed into it.
       nextFrame(() => {
-        if (active && container === element) first.focus()
+        if (active && container === element && !element.contains(document.activeElement)) first.focus()
       })
     }
   }
