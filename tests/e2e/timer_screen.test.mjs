@@ -1,0 +1,241 @@
+// The Timer screen in the real program over a real database: Start without a
+// project, tags put on the run's own entry at Stop, the overlap advice, the
+// quick switch, and a stop that saves nothing keeping the tags chosen.
+import assert from 'node:assert/strict'
+import { createRequire } from 'node:module'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+import { clickButton, fakePrograms, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, toasts, until } from './timerPage.mjs'
+
+const require = createRequire(join(repoRoot, 'web', 'package.json'))
+const { Key } = require('selenium-webdriver')
+
+const timerState = (app) => fromStores(app, "store('timer').timerState")
+const entries = (app) => app.runInvoke('get_time_entries')
+
+async function openTimer(app) {
+  await app.script('location.hash = "#/timer"')
+  await until('the timer screen', () => app.script('return !!document.querySelector("[data-testid=timer-screen]")'))
+}
+
+// Picks a choice of an open AppSelect or tag list by its text.
+async function pickOption(app, text) {
+  const option = await until(`the option "${text}"`, () =>
+    app.script(
+      `return [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === arguments[0] && o.offsetParent) ?? null`,
+      text,
+    ),
+  )
+  await option.click()
+}
+
+async function chooseProject(app, name) {
+  const trigger = await app.script('return document.querySelector("[data-tour-id=timer-project] button")')
+  await trigger.click()
+  await pickOption(app, name)
+  await until(`project ${name}`, async () => (await fromStores(app, "store('timer').selectedProjectId")) != null)
+}
+
+async function chooseTags(app, names) {
+  for (const name of names) {
+    await clickButton(app, 'Add tag')
+    await pickOption(app, name)
+    await app.script('document.activeElement?.blur(); document.body.click()')
+    await sleep(200)
+  }
+}
+
+const chosenTagNames = (app) =>
+  app.script('return [...document.querySelectorAll("[aria-label^=\\"Remove tag \\"]")].map((b) => b.getAttribute("aria-label").slice(11))')
+
+describe('the Timer screen', () => {
+  let app
+  before(async () => {
+    app = await startApp({
+      seed: [
+        projectSeed('Alpha'),
+        projectSeed('Beta', '#10B981'),
+        ['create_tag', { tag: { name: 't1', color: '#3B82F6' } }],
+        ['create_tag', { tag: { name: 't2', color: '#EF4444' } }],
+      ],
+    })
+    await openTimer(app)
+  })
+  after(() => app?.stop())
+
+  test('Start without a project asks for one and stays stopped', async () => {
+    await clickButton(app, 'Start')
+    await until('the toast', async () => (await toasts(app)).includes('Please select a project before starting the timer'))
+    assert.equal(await timerState(app), 'STOPPED')
+  })
+
+  test('the chosen tags go onto the run’s entry at Stop and the picker empties', async () => {
+    await chooseProject(app, 'Alpha')
+    await chooseTags(app, ['t1', 't2'])
+    assert.deepEqual(await chosenTagNames(app), ['t1', 't2'])
+    await clickButton(app, 'Start')
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+    await sleep(1100)
+    await clickButton(app, 'Stop')
+    await until('the tags cleared', async () => (await chosenTagNames(app)).length === 0)
+    const [entry] = await entries(app)
+    const tags = await app.runInvoke('get_entry_tags', { entryId: entry.id })
+    assert.deepEqual(tags.map((t) => t.name).sort(), ['t1', 't2'])
+  })
+
+  test('a run over two entries is told it overlaps with 2 other entries', async () => {
+    const now = Date.now()
+    for (const offset of [1, 3]) {
+      await app.runInvoke('create_time_entry', {
+        entry: {
+          project_id: 1,
+          start_time: new Date(now + offset * 1000).toISOString(),
+          end_time: new Date(now + (offset + 60) * 1000).toISOString(),
+          duration: 60,
+          billable: 1,
+        },
+      })
+    }
+    await clickButton(app, 'Start')
+    await sleep(10_000)
+    await clickButton(app, 'Stop')
+    await until('the overlap toast', async () => (await toasts(app)).includes('This entry overlaps with 2 other entries'))
+  })
+
+  test('a quick switch saves the Alpha run and runs on Beta without task or description', async () => {
+    const before = (await entries(app)).length
+    await app.script("document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('timer').setDescription('old work')")
+    await clickButton(app, 'Start')
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+    await sleep(1100)
+    await clickButton(app, 'Switch project')
+    const trigger = await until('the switch list', () => app.script('return document.querySelector("[data-testid=quick-switch] button")'))
+    await trigger.click()
+    await pickOption(app, 'Beta')
+    await until('the switch toast', async () => (await toasts(app)).includes('Switched to Beta'))
+    const list = await entries(app)
+    assert.equal(list.length, before + 1)
+    assert.equal(list[0].project_id, 1)
+    assert.equal(await timerState(app), 'RUNNING')
+    assert.deepEqual(
+      await fromStores(app, "[store('timer').selectedProjectId, store('timer').selectedTaskId, store('timer').description]"),
+      [2, null, ''],
+    )
+    await clickButton(app, 'Stop')
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+  })
+
+  test('a stop refused by a locked week keeps the tags chosen and sets none', async () => {
+    await chooseTags(app, ['t1'])
+    await clickButton(app, 'Start')
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+    await sleep(1100)
+    const count = (await entries(app)).length
+    await app.runInvoke('lock_timesheet_week', { weekStart: mondayOf(new Date()) })
+    await clickButton(app, 'Stop')
+    await until('the failed save', async () => (await toasts(app)).includes('Failed to save time entry'))
+    assert.equal(await timerState(app), 'RUNNING')
+    assert.deepEqual(await chosenTagNames(app), ['t1'])
+    assert.equal((await entries(app)).length, count)
+    await app.screenshot('timer-screen-running.png')
+  })
+})
+
+describe('the favorites strip', () => {
+  let app
+  const order = () => app.script('return [...document.querySelectorAll("[data-favorite]")].map((c) => c.querySelector("[data-testid=favorite-label]").textContent.trim())')
+  before(async () => {
+    app = await startApp({
+      seed: [
+        projectSeed('Alpha'),
+        ['create_task', { task: { project_id: 1, name: 'Design' } }],
+        ['create_favorite', { fav: { project_id: 1, description: 'A', sort_order: 0 } }],
+        ['create_favorite', { fav: { project_id: 1, description: 'B', sort_order: 1 } }],
+        ['create_favorite', { fav: { project_id: 1, task_id: 1, description: 'C', sort_order: 2 } }],
+      ],
+    })
+    await openTimer(app)
+    await until('the strip', async () => (await order()).length === 3)
+  })
+  after(() => app?.stop())
+
+  test('dragging C onto the gap before A keeps C, A, B after a reload', async () => {
+    const chip = await app.script('return document.querySelector("[data-favorite=\\"3\\"] [data-testid=favorite-label]")')
+    const gap = await app.script('return document.querySelector("[data-gap=\\"0\\"]")')
+    await app.driver.actions().move({ origin: chip }).press().move({ origin: chip, x: 5 }).move({ origin: gap }).release().perform()
+    await until('the new order', async () => (await order()).join() === 'Alpha · C,Alpha · A,Alpha · B')
+    await app.script('location.reload()')
+    await openTimer(app)
+    await until('the stored order', async () => (await order()).join() === 'Alpha · C,Alpha · A,Alpha · B')
+  })
+
+  test('Start timer on a favorite with a task saves an entry with it; deleting the task keeps the favorite', async () => {
+    const start = await app.script('return document.querySelector("[data-favorite=\\"3\\"] [aria-label=\\"Start timer\\"]")')
+    await start.click()
+    await until('the toast', async () => (await toasts(app)).includes('Timer started for Alpha'))
+    await sleep(1100)
+    await clickButton(app, 'Stop')
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+    const [entry] = await entries(app)
+    assert.equal(entry.task_id, 1)
+    await app.runInvoke('delete_task', { id: 1 })
+    const favs = await app.runInvoke('get_favorites')
+    assert.equal(favs.length, 3)
+    assert.equal(favs.find((f) => f.id === 3).task_id, null)
+    await app.screenshot('timer-favorites.png')
+  })
+})
+
+describe('the idle prompt', () => {
+  let app
+  let bus
+  const promptTitle = () => app.script('return document.querySelector(\'[role="alertdialog"] #idle-prompt-title\')?.textContent.trim() ?? null')
+  before(async () => {
+    bus = fakePrograms({ gdbus: 'printf "(uint64 %s,)\\n" "$(cat "$FAKE_DIR/idle_ms")"' })
+    bus.write('idle_ms', '0')
+    app = await startApp({
+      env: { PATH: bus.path },
+      seed: [
+        projectSeed('Website'),
+        ['update_settings', { key: 'idle_timeout', value: '1' }],
+        ['update_settings', { key: 'app_check_interval', value: '1' }],
+        snapshotSeed({ startedMsAgo: 10 * 60_000 }),
+      ],
+    })
+    await openTimer(app)
+    await until('the restored run', async () => (await timerState(app)) === 'RUNNING')
+  })
+  after(async () => {
+    await app?.stop()
+    bus?.remove()
+  })
+
+  async function goIdle() {
+    bus.write('idle_ms', String(2 * 60_000))
+    await until('the idle prompt', async () => (await promptTitle()) === "You've been idle")
+    bus.write('idle_ms', '0')
+    await until('the prompt to take the focus', () =>
+      app.script('return document.querySelector(\'[role="alertdialog"]\').contains(document.activeElement)'),
+    )
+  }
+
+  test('"Continue (keep time)" keeps the run going', async () => {
+    await goIdle()
+    await app.screenshot('timer-idle-prompt.png')
+    await clickButton(app, 'Continue (keep time)')
+    await until('the prompt gone', async () => (await promptTitle()) === null)
+    await sleep(2500)
+    assert.equal(await timerState(app), 'RUNNING')
+  })
+
+  test('Escape stops and saves the run up to the idle start', async () => {
+    await goIdle()
+    const idleStart = Date.now() - 2 * 60_000
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform()
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+    const [entry] = await entries(app)
+    assert.ok(Math.abs(Date.parse(entry.end_time) - idleStart) < 5000, entry.end_time)
+  })
+})

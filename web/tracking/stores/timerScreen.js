@@ -1,0 +1,21 @@
+// The Timer screen's queries that keep nothing: the recent descriptions, the
+// overlap of a saved entry, a project's budget status, the mini-timer window
+// and the desktop notification. Each passes a failure on to its caller.
+import { defineStore } from 'pinia'
+import { invoke, notification } from '../../shell/bridge.js'
+
+export const useTimerScreenStore = defineStore('timerScreen', () => ({
+  recentDescriptions: async () => {
+    const list = await invoke('get_recent_descriptions')
+    return Array.isArray(list) ? list.map(String) : []
+  },
+  // The entries that overlap the range, the entry itself left out.
+  overlappingEntries: async (startTime, endTime, excludeId) => {
+    const list = await invoke('check_entry_overlap', { startTime, endTime, excludeId })
+    return Array.isArray(list) ? list : []
+  },
+  // { hours_used, budget_hours, ... } of the project on the local day `today`.
+  budgetStatus: (projectId, today) => invoke('get_project_budget_status', { projectId, today }),
+  openMiniTimer: () => invoke('open_mini_timer'),
+  notify: (title, body) => notification.sendNotification({ title, body }),
+}))
