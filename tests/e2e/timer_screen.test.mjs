@@ -180,6 +180,8 @@ describe('the favorites strip', () => {
     await until('stopped', async () => (await timerState(app)) === 'STOPPED')
     const [entry] = await entries(app)
     assert.equal(entry.task_id, 1)
+    // A task that entries still use cannot go; the entry goes first.
+    await app.runInvoke('delete_time_entry', { id: entry.id })
     await app.runInvoke('delete_task', { id: 1 })
     const favs = await app.runInvoke('get_favorites')
     assert.equal(favs.length, 3)
@@ -236,6 +238,8 @@ describe('the idle prompt', () => {
     await app.driver.actions().sendKeys(Key.ESCAPE).perform()
     await until('stopped', async () => (await timerState(app)) === 'STOPPED')
     const [entry] = await entries(app)
-    assert.ok(Math.abs(Date.parse(entry.end_time) - idleStart) < 5000, entry.end_time)
+    // The worked time ends where the idle time began.
+    const worked = (idleStart - Date.parse(entry.start_time)) / 1000
+    assert.ok(Math.abs(entry.duration - worked) < 5, `${entry.duration} against ${worked}`)
   })
 })
