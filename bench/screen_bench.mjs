@@ -158,6 +158,14 @@ const SCREENS = {
     ready: { selector: 'tbody tr[data-entry-id]', count: 50, idle: 'table[aria-busy="false"]' },
     extra: entriesExport,
   },
+  // The 100 latest entries and the recent descriptions over all of them: the
+  // Recent column's five rows.
+  '/timer': {
+    sizes: [10000, 100000],
+    seed: entriesSeed,
+    away: '/clients',
+    ready: { selector: '[data-testid="timer-recent"] li', count: 5 },
+  },
 }
 
 const screen = SCREENS[route]
