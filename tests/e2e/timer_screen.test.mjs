@@ -2,12 +2,15 @@
 // project, tags put on the run's own entry at Stop, the overlap advice, the
 // quick switch, and a stop that saves nothing keeping the tags chosen.
 import assert from 'node:assert/strict'
+import { spawn } from 'node:child_process'
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { createRequire } from 'node:module'
+import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { clickButton, fakePrograms, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, toasts, until } from './timerPage.mjs'
+import { clickButton, fakePrograms, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, storeAction, toasts, until } from './timerPage.mjs'
 
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
 const { Key } = require('selenium-webdriver')
@@ -241,5 +244,73 @@ describe('the idle prompt', () => {
     // The worked time ends where the idle time began.
     const worked = (idleStart - Date.parse(entry.start_time)) / 1000
     assert.ok(Math.abs(entry.duration - worked) < 5, `${entry.duration} against ${worked}`)
+  })
+})
+
+describe('the tracked application prompt and notification', () => {
+  let app
+  let folder
+  let program
+  let child = null
+  let service = null
+  const launch = () => {
+    child = spawn(program, ['600'], { stdio: 'ignore' })
+  }
+  const end = async () => {
+    const gone = new Promise((r) => child.once('exit', r))
+    child.kill('SIGKILL')
+    await gone
+    child = null
+  }
+  const promptTitle = () => app.script('return document.querySelector(\'[role="alertdialog"] #app-prompt-title\')?.textContent.trim() ?? null')
+  before(async () => {
+    // A copy of a small program under a user's .local/bin, where applications count as visible.
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-tracked-'))
+    mkdirSync(join(folder, '.local', 'bin'), { recursive: true })
+    program = join(folder, '.local', 'bin', 'hwtracked')
+    copyFileSync('/bin/sleep', program)
+    launch()
+    app = await startApp({
+      seed: [
+        projectSeed('Website'),
+        ['add_tracked_app', { app: { project_id: 1, exe_name: 'hwtracked', exe_path: program, display_name: 'Tracked' } }],
+        ['update_settings', { key: 'app_check_interval', value: '1' }],
+        ['update_settings', { key: 'app_tracking_mode', value: 'prompt' }],
+        snapshotSeed({ startedMsAgo: 60_000 }),
+      ],
+    })
+    await openTimer(app)
+    await until('the restored run', async () => (await timerState(app)) === 'RUNNING')
+    await until('the tracked applications', () => fromStores(app, "store('timer').trackedApps.length === 1"))
+  })
+  after(async () => {
+    if (child) await end()
+    service?.kill('SIGTERM')
+    await app?.stop()
+    rmSync(folder, { recursive: true, force: true })
+  })
+
+  test('in mode "prompt" asks "Tracked app not visible"; Continue Timer runs on', async () => {
+    await end()
+    await until('the app prompt', async () => (await promptTitle()) === 'Tracked app not visible')
+    launch()
+    await clickButton(app, 'Continue Timer')
+    await until('running again', async () => (await timerState(app)) === 'RUNNING')
+    await until('the prompt gone', async () => (await promptTitle()) === null)
+  })
+
+  test('in mode "notify" the desktop notification says the timer paused', async () => {
+    service = spawn(join(repoRoot, 'build', 'tests', 'hourwick-fake-notifications'), [], { stdio: ['ignore', 'pipe', 'inherit'] })
+    let output = ''
+    service.stdout.on('data', (d) => {
+      output += d
+    })
+    await until('the notification service', () => output.includes('ready\n'))
+    await storeAction(app, 'settings', 'updateSetting', 'app_tracking_mode', 'notify')
+    await end()
+    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP', 5000)
+    await until('the notification', () => output.includes('notify '))
+    assert.match(output, /^notify Hourwick\|Tracked app is no longer visible\. Timer paused\.$/m)
+    assert.equal(await promptTitle(), null)
   })
 })
