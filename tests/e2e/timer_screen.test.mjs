@@ -191,6 +191,28 @@ describe('the favorites strip', () => {
     assert.equal(favs.find((f) => f.id === 3).task_id, null)
     await app.screenshot('timer-favorites.png')
   })
+
+  test('typing "re" in the description offers only the recent descriptions containing it', async () => {
+    const now = Date.now()
+    for (const [i, description] of ['Standup', 'Write REport', 'Review PR', 'lunch'].entries()) {
+      const start = now - (i + 2) * 3_600_000
+      await app.runInvoke('create_time_entry', {
+        entry: { project_id: 1, start_time: new Date(start).toISOString(), end_time: new Date(start + 600_000).toISOString(), duration: 600, billable: 1, description },
+      })
+    }
+    await app.script('location.hash = "#/clients"')
+    await sleep(500)
+    await openTimer(app)
+    const field = await until('the description field', () => app.script('return document.getElementById("timer-description")'))
+    await field.click()
+    // The field still holds the last favorite's description: typing replaces it.
+    // The screen copies the timer's fields into the form once its loads finished: type after that.
+    await sleep(1000)
+    await field.sendKeys(Key.END, Key.BACK_SPACE, Key.BACK_SPACE, 're')
+    const offered = () => app.script('return [...document.querySelectorAll("#desc-suggestions [role=option]")].map((o) => o.textContent.trim())')
+    assert.equal(await app.script('return document.getElementById("timer-description").value'), 're')
+    await until('the filtered list', async () => (await offered()).sort().join('|') === 'Review PR|Write REport', 3000)
+  })
 })
 
 describe('the idle prompt', () => {
