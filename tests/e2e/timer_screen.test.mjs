@@ -130,6 +130,23 @@ describe('the Timer screen', () => {
     await until('stopped', async () => (await timerState(app)) === 'STOPPED')
   })
 
+  test('an entry made during the run, starting later, gets no tags at Stop; the run’s own entry does', async () => {
+    await chooseTags(app, ['t2'])
+    await clickButton(app, 'Start')
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+    await sleep(1100)
+    // As a duplicate made on the entries screen: it starts now, after the run.
+    const now = Date.now()
+    const other = await app.runInvoke('create_time_entry', {
+      entry: { project_id: 1, start_time: new Date(now).toISOString(), end_time: new Date(now + 60_000).toISOString(), duration: 60, billable: 1 },
+    })
+    await clickButton(app, 'Stop')
+    await until('the tags cleared', async () => (await chosenTagNames(app)).length === 0)
+    const own = (await entries(app)).find((e) => e.id !== other && e.project_id === 2)
+    assert.deepEqual((await app.runInvoke('get_entry_tags', { entryId: own.id })).map((t) => t.name), ['t2'])
+    assert.deepEqual(await app.runInvoke('get_entry_tags', { entryId: other }), [])
+  })
+
   test('a stop refused by a locked week keeps the tags chosen and sets none', async () => {
     await chooseTags(app, ['t1'])
     await clickButton(app, 'Start')
@@ -250,6 +267,7 @@ describe('the idle prompt', () => {
 
   test('"Continue (keep time)" keeps the run going', async () => {
     await goIdle()
+    await sleep(500) // the dialog fades in
     await app.screenshot('timer-idle-prompt.png')
     await clickButton(app, 'Continue (keep time)')
     await until('the prompt gone', async () => (await promptTitle()) === null)
