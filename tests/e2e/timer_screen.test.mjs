@@ -10,6 +10,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
+import { pageOf } from './entriesPage.mjs'
 import { clickButton, fakePrograms, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, storeAction, toasts, until } from './timerPage.mjs'
 
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
@@ -74,6 +75,32 @@ describe('the Timer screen', () => {
     assert.equal(await timerState(app), 'STOPPED')
   })
 
+  test('a project with a 10-hour budget and 9.5 hours used shows "95%" in the error colour', async () => {
+    const gamma = await app.runInvoke('create_project', {
+      project: { name: 'Gamma', hourly_rate: 0, color: '#F59E0B', archived: false, budget_hours: 10 },
+    })
+    const start = Date.now() - 30 * 86_400_000
+    await app.runInvoke('create_time_entry', {
+      entry: { project_id: gamma, start_time: new Date(start).toISOString(), end_time: new Date(start + 34_200_000).toISOString(), duration: 34_200, billable: 1 },
+    })
+    await app.script('location.hash = "#/clients"')
+    await sleep(500)
+    await openTimer(app)
+    await chooseProject(app, 'Gamma')
+    const bar = await until('the budget bar', () =>
+      app.script(`const percent = document.querySelector('[data-testid="timer-budget-percent"]')
+        if (!percent) return null
+        const probe = document.createElement('span')
+        probe.style.color = 'var(--color-status-error)'
+        document.body.appendChild(probe)
+        const error = getComputedStyle(probe).color
+        probe.remove()
+        return { text: percent.textContent.trim(), used: percent.previousElementSibling.textContent.trim(),
+          error: getComputedStyle(percent).color === error }`),
+    )
+    assert.deepEqual(bar, { text: '95%', used: '10h / 10h', error: true })
+  })
+
   test('the chosen tags go onto the run’s entry at Stop and the picker empties', async () => {
     await chooseProject(app, 'Alpha')
     await chooseTags(app, ['t1', 't2'])
@@ -130,21 +157,25 @@ describe('the Timer screen', () => {
     await until('stopped', async () => (await timerState(app)) === 'STOPPED')
   })
 
-  test('an entry made during the run, starting later, gets no tags at Stop; the run’s own entry does', async () => {
+  test('an entry duplicated on the Entries screen during the run gets no tags at Stop; the run’s own entry does', async () => {
     await chooseTags(app, ['t2'])
     await clickButton(app, 'Start')
     await until('running', async () => (await timerState(app)) === 'RUNNING')
     await sleep(1100)
-    // As a duplicate made on the entries screen: it starts now, after the run.
-    const now = Date.now()
-    const other = await app.runInvoke('create_time_entry', {
-      entry: { project_id: 1, start_time: new Date(now).toISOString(), end_time: new Date(now + 60_000).toISOString(), duration: 60, billable: 1 },
-    })
+    // Duplicated while the timer runs, the copy starts now: after the run.
+    const before = await entries(app)
+    const page = pageOf(app)
+    await page.go('#/entries')
+    await page.rowButton(before.find((e) => e.project_id === 1).id, 'Duplicate')
+    const copy = await until('the duplicate', async () => (await entries(app)).find((e) => !before.some((b) => b.id === e.id)))
+    await openTimer(app)
+    assert.deepEqual(await chosenTagNames(app), ['t2'])
     await clickButton(app, 'Stop')
     await until('the tags cleared', async () => (await chosenTagNames(app)).length === 0)
-    const own = (await entries(app)).find((e) => e.id !== other && e.project_id === 2)
+    const own = (await entries(app)).find((e) => !before.some((b) => b.id === e.id) && e.id !== copy.id)
+    assert.equal(own.project_id, 2)
     assert.deepEqual((await app.runInvoke('get_entry_tags', { entryId: own.id })).map((t) => t.name), ['t2'])
-    assert.deepEqual(await app.runInvoke('get_entry_tags', { entryId: other }), [])
+    assert.deepEqual(await app.runInvoke('get_entry_tags', { entryId: copy.id }), [])
   })
 
   test('a stop refused by a locked week keeps the tags chosen and sets none', async () => {
@@ -221,11 +252,10 @@ describe('the favorites strip', () => {
     await sleep(500)
     await openTimer(app)
     const field = await until('the description field', () => app.script('return document.getElementById("timer-description")'))
-    await field.click()
-    // The field still holds the last favorite's description: typing replaces it.
     // The screen copies the timer's fields into the form once its loads finished: type after that.
-    await sleep(1000)
-    await field.sendKeys(Key.END, Key.BACK_SPACE, Key.BACK_SPACE, 're')
+    await until('the loads', () => app.script('return document.querySelector("[data-testid=timer-screen]").getAttribute("aria-busy") === "false"'))
+    await app.script('arguments[0].focus(); arguments[0].select()', field)
+    await field.sendKeys('re')
     const offered = () => app.script('return [...document.querySelectorAll("#desc-suggestions [role=option]")].map((o) => o.textContent.trim())')
     assert.equal(await app.script('return document.getElementById("timer-description").value'), 're')
     await until('the filtered list', async () => (await offered()).sort().join('|') === 'Review PR|Write REport', 3000)
@@ -267,7 +297,7 @@ describe('the idle prompt', () => {
 
   test('"Continue (keep time)" keeps the run going', async () => {
     await goIdle()
-    await sleep(500) // the dialog fades in
+    await sleep(1000) // the dialog fades in
     await app.screenshot('timer-idle-prompt.png')
     await clickButton(app, 'Continue (keep time)')
     await until('the prompt gone', async () => (await promptTitle()) === null)

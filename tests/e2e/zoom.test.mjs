@@ -210,12 +210,17 @@ for (const zoom of [80, 100, 120, 150]) {
 
     test('a checklist tour on a screen that shows none of its targets ends at once', async () => {
       await page.go('#/')
+      // The Timer screen is drawn without the elements its tour points at.
+      await app.script(`window.stripTourTargets = new MutationObserver(() =>
+        document.querySelectorAll('[data-tour-id^="timer-"]').forEach((el) => el.removeAttribute('data-tour-id')))
+        window.stripTourTargets.observe(document.body, { subtree: true, childList: true, attributes: true })`)
       await page.press('button[aria-label="Show me how to track your first time entry"]')
       await page.until('the timer screen', async () => (await app.script('return location.hash')) === '#/timer')
       await sleep(1500) // the tour starts 400 ms after the screen, then looks for its targets
       const state = await app.script(
         'return { card: !!document.querySelector("[data-tour-tooltip]"), text: document.getElementById("app").innerText.includes("Pick a project") }',
       )
+      await app.script('window.stripTourTargets.disconnect()')
       assert.deepEqual(state, { card: false, text: false })
     })
   })

@@ -1,10 +1,15 @@
-// The Timer screen's queries that keep nothing: the recent descriptions, the
-// overlap of a saved entry, a project's budget status, the mini-timer window
-// and the desktop notification. Each passes a failure on to its caller.
+// The Timer screen's queries: the recent descriptions, the overlap of a saved
+// entry, a project's budget status, the mini-timer window and the desktop
+// notification. Each passes a failure on to its caller. The tags chosen for the
+// run are kept here, so that they are still chosen at Stop after the user has
+// looked at other screens while the timer ran.
+import { ref } from 'vue'
 import { defineStore } from 'pinia'
 import { invoke, notification } from '../../shell/bridge.js'
 
 export const useTimerScreenStore = defineStore('timerScreen', () => ({
+  // Tag ids for the next saved run.
+  chosenTags: ref([]),
   recentDescriptions: async () => {
     const list = await invoke('get_recent_descriptions')
     return Array.isArray(list) ? list.map(String) : []
