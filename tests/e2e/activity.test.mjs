@@ -3,14 +3,12 @@
 // Tokyo, the end-of-day reminder, the daily-goal sound and a timeline that
 // stays unrecorded on Linux.
 import assert from 'node:assert/strict'
-import { execFileSync, spawn } from 'node:child_process'
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
-import { fakePrograms, fromStores, projectSeed, sleep, snapshotSeed, storeAction, titleBar, until } from './timerPage.mjs'
+import { fakePrograms, fromStores, projectSeed, sleep, snapshotSeed, storeAction, titleBar, trackedProgram, until } from './timerPage.mjs'
 
 const MINUTE = 60_000
 const setting = (key, value) => ['update_settings', { key, value }]
@@ -79,29 +77,14 @@ describe('idle time from the session bus', () => {
 
 describe('a tracked application', () => {
   let app
-  let folder
-  let program
-  let child = null
-  const launch = () => {
-    child = spawn(program, ['600'], { stdio: 'ignore' })
-  }
-  const end = async () => {
-    const gone = new Promise((r) => child.once('exit', r))
-    child.kill('SIGKILL')
-    await gone
-    child = null
-  }
+  const tracked = trackedProgram()
+  const { launch, end } = tracked
   before(async () => {
-    // A copy of a small program under a user's .local/bin, where applications count as visible.
-    folder = mkdtempSync(join(tmpdir(), 'hourwick-tracked-'))
-    mkdirSync(join(folder, '.local', 'bin'), { recursive: true })
-    program = join(folder, '.local', 'bin', 'hwtracked')
-    copyFileSync('/bin/sleep', program)
     launch()
     app = await startApp({
       seed: [
         projectSeed('Website'),
-        ['add_tracked_app', { app: { project_id: 1, exe_name: 'hwtracked', exe_path: program, display_name: 'Tracked' } }],
+        ['add_tracked_app', { app: { project_id: 1, exe_name: tracked.name, exe_path: tracked.path, display_name: 'Tracked' } }],
         setting('app_check_interval', '1'),
         setting('app_tracking_mode', 'auto'),
         snapshotSeed({ startedMsAgo: MINUTE }),
@@ -111,9 +94,8 @@ describe('a tracked application', () => {
     await until('the tracked applications', () => fromStores(app, "store('timer').trackedApps.length === 1"))
   })
   after(async () => {
-    if (child) await end()
+    await tracked.remove()
     await app?.stop()
-    rmSync(folder, { recursive: true, force: true })
   })
 
   test('pauses when its process ends and, in mode "auto", resumes when it runs again; the entry leaves the gap out', async () => {

@@ -1,6 +1,7 @@
 // Helpers of the timer's end-to-end tests: seeding a snapshot, reaching the
 // page's stores, polling the page, fake helper programs first on PATH.
-import { chmodSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { spawn } from 'node:child_process'
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
@@ -119,4 +120,34 @@ export function mondayOf(date) {
   d.setDate(d.getDate() - ((d.getDay() + 6) % 7))
   const pad = (n) => String(n).padStart(2, '0')
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
+}
+
+// A program to track: a copy of sleep under a user's .local/bin, where
+// applications count as visible. `launch` runs it, `end` kills it and waits
+// for its exit, `remove` ends it and deletes its folder.
+export function trackedProgram(name = 'hwtracked') {
+  const folder = mkdtempSync(join(tmpdir(), 'hourwick-tracked-'))
+  mkdirSync(join(folder, '.local', 'bin'), { recursive: true })
+  const path = join(folder, '.local', 'bin', name)
+  copyFileSync('/bin/sleep', path)
+  let child = null
+  const end = async () => {
+    if (!child) return
+    const gone = new Promise((r) => child.once('exit', r))
+    child.kill('SIGKILL')
+    await gone
+    child = null
+  }
+  return {
+    name,
+    path,
+    launch: () => {
+      child = spawn(path, ['600'], { stdio: 'ignore' })
+    },
+    end,
+    remove: async () => {
+      await end()
+      rmSync(folder, { recursive: true, force: true })
+    },
+  }
 }

@@ -3,15 +3,25 @@
 // quick switch, and a stop that saves nothing keeping the tags chosen.
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { createRequire } from 'node:module'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { pageOf } from './entriesPage.mjs'
-import { clickButton, fakePrograms, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, storeAction, toasts, until } from './timerPage.mjs'
+import {
+  clickButton,
+  fakePrograms,
+  fromStores,
+  mondayOf,
+  projectSeed,
+  sleep,
+  snapshotSeed,
+  storeAction,
+  toasts,
+  trackedProgram,
+  until,
+} from './timerPage.mjs'
 
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
 const { Key } = require('selenium-webdriver')
@@ -19,9 +29,20 @@ const { Key } = require('selenium-webdriver')
 const timerState = (app) => fromStores(app, "store('timer').timerState")
 const entries = (app) => app.runInvoke('get_time_entries')
 
+// Shows the Timer screen and waits until its data has arrived and the timer's
+// fields are in its form.
 async function openTimer(app) {
   await app.script('location.hash = "#/timer"')
-  await until('the timer screen', () => app.script('return !!document.querySelector("[data-testid=timer-screen]")'))
+  await until('the timer screen', () =>
+    app.script('return document.querySelector("[data-testid=timer-screen]")?.getAttribute("aria-busy") === "false"'),
+  )
+}
+
+// Goes to the Clients screen and waits until the Timer screen has left, so
+// that the next visit draws it anew with fresh data.
+async function leaveTimer(app) {
+  await app.script('location.hash = "#/clients"')
+  await until('the timer screen gone', () => app.script('return !document.querySelector("[data-testid=timer-screen]")'))
 }
 
 // Picks a choice of an open AppSelect or tag list by its text.
@@ -83,8 +104,7 @@ describe('the Timer screen', () => {
     await app.runInvoke('create_time_entry', {
       entry: { project_id: gamma, start_time: new Date(start).toISOString(), end_time: new Date(start + 34_200_000).toISOString(), duration: 34_200, billable: 1 },
     })
-    await app.script('location.hash = "#/clients"')
-    await sleep(500)
+    await leaveTimer(app)
     await openTimer(app)
     await chooseProject(app, 'Gamma')
     const bar = await until('the budget bar', () =>
@@ -248,12 +268,9 @@ describe('the favorites strip', () => {
         entry: { project_id: 1, start_time: new Date(start).toISOString(), end_time: new Date(start + 600_000).toISOString(), duration: 600, billable: 1, description },
       })
     }
-    await app.script('location.hash = "#/clients"')
-    await sleep(500)
+    await leaveTimer(app)
     await openTimer(app)
     const field = await until('the description field', () => app.script('return document.getElementById("timer-description")'))
-    // The screen copies the timer's fields into the form once its loads finished: type after that.
-    await until('the loads', () => app.script('return document.querySelector("[data-testid=timer-screen]").getAttribute("aria-busy") === "false"'))
     await app.script('arguments[0].focus(); arguments[0].select()', field)
     await field.sendKeys('re')
     const offered = () => app.script('return [...document.querySelectorAll("#desc-suggestions [role=option]")].map((o) => o.textContent.trim())')
@@ -319,31 +336,16 @@ describe('the idle prompt', () => {
 
 describe('the tracked application prompt and notification', () => {
   let app
-  let folder
-  let program
-  let child = null
   let service = null
-  const launch = () => {
-    child = spawn(program, ['600'], { stdio: 'ignore' })
-  }
-  const end = async () => {
-    const gone = new Promise((r) => child.once('exit', r))
-    child.kill('SIGKILL')
-    await gone
-    child = null
-  }
+  const tracked = trackedProgram()
+  const { launch, end } = tracked
   const promptTitle = () => app.script('return document.querySelector(\'[role="alertdialog"] #app-prompt-title\')?.textContent.trim() ?? null')
   before(async () => {
-    // A copy of a small program under a user's .local/bin, where applications count as visible.
-    folder = mkdtempSync(join(tmpdir(), 'hourwick-tracked-'))
-    mkdirSync(join(folder, '.local', 'bin'), { recursive: true })
-    program = join(folder, '.local', 'bin', 'hwtracked')
-    copyFileSync('/bin/sleep', program)
     launch()
     app = await startApp({
       seed: [
         projectSeed('Website'),
-        ['add_tracked_app', { app: { project_id: 1, exe_name: 'hwtracked', exe_path: program, display_name: 'Tracked' } }],
+        ['add_tracked_app', { app: { project_id: 1, exe_name: tracked.name, exe_path: tracked.path, display_name: 'Tracked' } }],
         ['update_settings', { key: 'app_check_interval', value: '1' }],
         ['update_settings', { key: 'app_tracking_mode', value: 'prompt' }],
         snapshotSeed({ startedMsAgo: 60_000 }),
@@ -354,10 +356,9 @@ describe('the tracked application prompt and notification', () => {
     await until('the tracked applications', () => fromStores(app, "store('timer').trackedApps.length === 1"))
   })
   after(async () => {
-    if (child) await end()
+    await tracked.remove()
     service?.kill('SIGTERM')
     await app?.stop()
-    rmSync(folder, { recursive: true, force: true })
   })
 
   test('in mode "prompt" asks "Tracked app not visible"; Continue Timer runs on', async () => {

@@ -87,6 +87,16 @@ describe('the main page', () => {
     expect(document.getElementById('route-announcer').textContent).toBe('Navigated to Dashboard')
   })
 
+  it('leaves the focus in a field of the new screen that the user went to before the main region was to take it', async () => {
+    await mountApp('/')
+    const field = document.createElement('input')
+    document.getElementById('main-content').appendChild(field)
+    field.focus()
+    vi.advanceTimersByTime(FOCUS_DELAY_MS)
+    expect(document.activeElement).toBe(field)
+    field.remove()
+  })
+
   it('marks no rail item on a project detail page and titles it by its route name', async () => {
     await mountApp('/projects/4')
     expect(document.title).toBe('ProjectDetail - Hourwick')

@@ -21,14 +21,20 @@ export const FOCUS_DELAY_MS = 300
 
 // After every navigation: the window title at once, then the focus on the main
 // region and the polite announcement 300 ms later; the onboarding store hears
-// of the visit. A dialog that opened in the meantime (the search, say, opened
-// with Ctrl+K right after a click in the rail) keeps the focus.
+// of the visit. A dialog keeps the focus, and so does any place the user has
+// put it in the meantime (a dialog opened with Ctrl+K right after a click in
+// the rail, a field or list of the new screen): the main region takes the focus
+// only from where it was at the navigation, or from nowhere (the old screen's
+// element gone with it).
 export function installNavigationEffects(router) {
   router.afterEach((to) => {
     const name = typeof to.name === 'string' && to.name ? to.name : 'Hourwick'
     document.title = `${name} - Hourwick`
+    const focusedThen = document.activeElement
     setTimeout(() => {
-      if (!document.activeElement?.closest?.('[aria-modal="true"]')) document.getElementById('main-content')?.focus()
+      const focused = document.activeElement
+      const moved = focused && focused !== document.body && focused !== focusedThen
+      if (!moved && !focused?.closest?.('[aria-modal="true"]')) document.getElementById('main-content')?.focus()
       const region = document.getElementById('route-announcer')
       if (region) region.textContent = `Navigated to ${name}`
     }, FOCUS_DELAY_MS)
