@@ -100,4 +100,17 @@ DataSet& cached_data_set(const std::string& prefix, int64_t count, Fill fill) {
   return *slot;
 }
 
+void print_query_plans(Database& db, std::span<const LabelledStatement> statements) {
+  std::cout << "Query plans\n";
+  for (const auto& [label, text] : statements) {
+    std::cout << "\n" << label << "\n  " << text << "\n";
+    Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + text);
+    while (plan.step()) {
+      const int64_t parent = plan.get_i64(1);
+      std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
+    }
+  }
+  std::cout << '\n' << std::flush;
+}
+
 }  // namespace hw::bench

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "bench/no_windows.h"
 #include "core/app_state.h"
@@ -51,5 +53,9 @@ struct DataSet {
 // `count`), which writes its own transactions.
 using Fill = void (*)(Database& db, int64_t count);
 DataSet& cached_data_set(const std::string& prefix, int64_t count, Fill fill);
+
+// Prints EXPLAIN QUERY PLAN of each (label, statement) pair, as a tree.
+using LabelledStatement = std::pair<const char*, const char*>;
+void print_query_plans(Database& db, std::span<const LabelledStatement> statements);
 
 }  // namespace hw::bench

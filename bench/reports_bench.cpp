@@ -165,7 +165,7 @@ void register_all() {
 // EXPLAIN QUERY PLAN of every statement of the commands.
 void print_plans(Database& db) {
   namespace sql = reports::sql;
-  const std::pair<const char*, const char*> statements[] = {
+  const bench::LabelledStatement statements[] = {
       {"get_reports (total)", sql::kRangeTotal},
       {"get_reports (by project)", sql::kRangeByProject},
       {"get_profitability_report", sql::kProfitability},
@@ -178,16 +178,7 @@ void print_plans(Database& db) {
       {"get_goal_progress (week)", sql::kWeekTotal},
       {"get_goal_progress (streak)", sql::kStreakDays},
   };
-  std::cout << "Query plans\n";
-  for (const auto& [label, text] : statements) {
-    std::cout << "\n" << label << "\n  " << text << "\n";
-    Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + text);
-    while (plan.step()) {
-      const int64_t parent = plan.get_i64(1);
-      std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
-    }
-  }
-  std::cout << '\n' << std::flush;
+  bench::print_query_plans(db, statements);
 }
 
 }  // namespace

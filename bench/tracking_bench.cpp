@@ -13,7 +13,6 @@
 //   build/tracking_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -218,7 +217,7 @@ HW_BENCH(BM_Compare_SearchWithoutEscape);
 // EXPLAIN QUERY PLAN of every statement measured above.
 void print_plans(Database& db) {
   namespace sql = tracking::sql;
-  const std::pair<const char*, const char*> statements[] = {
+  const bench::LabelledStatement statements[] = {
       {"get_time_entries (range)", sql::kEntriesInRange},
       {"get_time_entries (latest 100)", sql::kLatestEntries},
       {"get_time_entries_paginated (count, range)", sql::kCountInRange},
@@ -235,16 +234,7 @@ void print_plans(Database& db) {
       {"entry in a locked week", sql::kEntryWeekLocked},
       {"create_time_entry (insert)", sql::kInsertEntry},
   };
-  std::cout << "Query plans\n";
-  for (const auto& [label, text] : statements) {
-    std::cout << "\n" << label << "\n  " << text << "\n";
-    Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + text);
-    while (plan.step()) {
-      const int64_t parent = plan.get_i64(1);
-      std::cout << "  " << (parent == 0 ? "" : "  ") << "- " << plan.get_text(3) << "\n";
-    }
-  }
-  std::cout << '\n' << std::flush;
+  bench::print_query_plans(db, statements);
 }
 
 }  // namespace
