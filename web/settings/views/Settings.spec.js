@@ -2,15 +2,15 @@
 // steps, the keys a control writes together and in which order, the logo
 // upload's failure, and the shortcut recorder's keys.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { isShowableLogo, logoDataUrl, readSettingsForm } from '../settingsForm.js'
 import { acceleratorFromKey } from '../shortcutKeys.js'
 import AppShortcutRecorder from '../components/AppShortcutRecorder.vue'
 import Settings from './Settings.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 describe('stored texts in the controls', () => {
   it.each([
