@@ -459,6 +459,22 @@ export const useTimerStore = defineStore('timer', () => {
     saveStateBackup()
   }
 
+  // Starts a run with an entry's project, task, description and billable flag.
+  // While a run is on nothing changes and the user is told to stop it first.
+  // Answers whether the run began.
+  function replay(entry) {
+    if (timerState.value !== 'STOPPED') {
+      useToastStore().info('Timer is already running. Stop it first.')
+      return false
+    }
+    setProject(entry.project_id)
+    setTask(entry.task_id ?? null)
+    setDescription(entry.description ?? '')
+    setBillable(entry.billable ?? 1)
+    start()
+    return true
+  }
+
   // Pause by the user (only while running).
   function pauseManual() {
     if (timerState.value !== 'RUNNING') return
@@ -735,6 +751,7 @@ export const useTimerStore = defineStore('timer', () => {
     setDescription,
     setBillable,
     start,
+    replay,
     pauseManual,
     resumeFromPause,
     stop,
