@@ -12,6 +12,7 @@ import { useToastStore } from '../../kit/stores/toast.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { SoundEngine } from '../sound/soundEngine.js'
+import { newTimeEntry } from './entries.js'
 import {
   appTrackingMode,
   breakIntervalMinutes,
@@ -527,16 +528,15 @@ export const useTimerStore = defineStore('timer', () => {
   }
 
   function timeEntryOf(now, worked) {
-    const entry = {
+    return newTimeEntry({
       project_id: selectedProjectId.value,
-      start_time: startTime.value.toISOString(),
-      end_time: new Date(now).toISOString(),
+      task_id: selectedTaskId.value ?? undefined,
+      description: description.value || undefined,
+      start: startTime.value,
+      end: new Date(now),
       duration: worked,
       billable: billable.value,
-    }
-    if (selectedTaskId.value != null) entry.task_id = selectedTaskId.value
-    if (description.value) entry.description = description.value
-    return entry
+    })
   }
 
   // The run could not be saved: it goes on as it was, with its snapshot, and
