@@ -11,6 +11,7 @@ import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
+import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
 import { SoundEngine } from '../sound/soundEngine.js'
 import { newTimeEntry } from './entries.js'
 import {
@@ -211,8 +212,8 @@ export const useTimerStore = defineStore('timer', () => {
       return
     }
     try {
-      const apps = await invoke('get_tracked_apps', { projectId })
-      if (request === trackedAppsRequest) trackedApps.value = Array.isArray(apps) ? apps : []
+      const apps = await useTrackedAppsStore().fetchTrackedApps(projectId)
+      if (request === trackedAppsRequest) trackedApps.value = apps
     } catch (error) {
       console.error('Failed to fetch tracked apps:', errorMessage(error))
       if (request === trackedAppsRequest) trackedApps.value = []
