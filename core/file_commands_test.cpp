@@ -1,4 +1,5 @@
 #include "core/file_commands.h"
+#include "core/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -63,12 +64,12 @@ TEST(SaveBinaryFile, CreatesTheFileReadableAndWritableForAllBeforeTheUmask) {
   test::TempDir dir;
   const std::string path = (dir / "r.pdf").string();
   const mode_t old = ::umask(027);
-  EXPECT_EQ(write_bytes(path, std::vector<std::uint8_t>{1, 2}), std::nullopt);
+  EXPECT_EQ(write_whole_file(path, "\x01\x02"), std::nullopt);
   ::umask(old);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(write_bytes(std::string("a\0b", 3), std::vector<std::uint8_t>{}), "Invalid argument (os error 22)");
+  EXPECT_EQ(write_whole_file(std::string("a\0b", 3), ""), "Invalid argument (os error 22)");
 }
 
 TEST(SaveBinaryFile, TheHeadlessRunnerHasNoDialogAndWritesNothing) {

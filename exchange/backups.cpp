@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,66 +9,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <new>
 
-#include "core/file_commands.h"
+#include "core/whole_file.h"
 #include "exchange/backup_document.h"
 #include "model/json.h"
+#include "sqlite/utf8.h"
 
 namespace hw::exchange {
 namespace {
 
 constexpr std::string_view kPrefix = "hourwick-backup-";
-// A backup being written: "." kPrefix <date> ".json" kPartial <random>. Hidden,
-// and its extension is not "json", so it is never listed as a backup.
-constexpr std::string_view kPartial = ".partial-";
-
-class OsError : public std::runtime_error {
- public:
-  explicit OsError(int error) : std::runtime_error(os_error_text(error)) {}
-};
-
-// The bytes with every invalid UTF-8 sequence replaced by U+FFFD (one for each
-// maximal part of a sequence that could have been valid).
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (c < 0x80) length = 1;
-    else if (c >= 0xC2 && c <= 0xDF) length = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    }
-    size_t valid = length == 0 ? 0 : 1;  // bytes of the sequence that fit so far
-    while (valid > 0 && valid < length && i + valid < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[i + valid]);
-      const unsigned char lo = valid == 1 ? low : 0x80, hi = valid == 1 ? high : 0xBF;
-      if (next < lo || next > hi) break;
-      ++valid;
-    }
-    if (length > 0 && valid == length) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += std::max<size_t>(valid, 1);
-    }
-  }
-  return out;
-}
-
 // The extension as a path's: the part after the last ".", none for a name
 // whose only "." leads it.
 std::string_view extension(std::string_view name) {
@@ -79,60 +30,6 @@ std::string_view extension(std::string_view name) {
 }
 
 std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw OsError(errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-// Removes what killed runs left behind: partial backups that no running
-// backup holds locked.
-void remove_stale_partials(const std::string& dir) {
-  DIR* listing = ::opendir(dir.c_str());
-  if (listing == nullptr) return;
-  const int dir_fd = ::dirfd(listing);
-  const std::string hidden_prefix = "." + std::string(kPrefix);
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (!name.starts_with(hidden_prefix) || name.find(kPartial) == std::string_view::npos) continue;
-    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held{}, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-        ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
-        named.st_dev == held.st_dev) {
-      ::unlinkat(dir_fd, entry->d_name, 0);
-    }
-    ::close(fd);
-  }
-  ::closedir(listing);
-}
-
-// A new partial file in `dir`, created exclusively and locked while it is written.
-int create_partial(const std::string& dir, const std::string& final_name, std::string& partial_path) {
-  static uint64_t counter = 0;
-  for (int attempt = 0;; ++attempt) {
-    const uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
-    char suffix[17];
-    static const char* kHex = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) suffix[i] = kHex[(seed >> (4 * i)) & 0xf];
-    suffix[16] = '\0';
-    partial_path = (std::filesystem::path(dir) / ("." + final_name + std::string(kPartial) + suffix)).string();
-    const int fd = ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::flock(fd, LOCK_EX | LOCK_NB);
-      return fd;
-    }
-    if (errno != EEXIST || attempt >= 16) throw OsError(errno);
-  }
-}
 
 // Makes the pages of a new buffer present before it is written, in one call
 // (where the system offers it).
@@ -224,40 +121,25 @@ Answer export_data(CommandContext& ctx) {
   return Answer::json(written.take(chunk));
 }
 
-// The document goes straight into a partial file beside the backup, which is
-// flushed to disk and renamed over it only when it is whole: a failure at any
-// point leaves the day's earlier backup as it was.
+// The document goes straight into a partial file beside the backup (a
+// WholeFile), renamed over it only when it is whole: a failure at any point
+// leaves the day's earlier backup as it was.
 Answer auto_backup(CommandContext& ctx, const std::string& backup_dir) {
   if (backup_dir.find('\0') != std::string::npos) return Answer::error(os_error_text(EINVAL));
   const std::string name = backup_file_name(std::time(nullptr));
   const std::string path = (std::filesystem::path(backup_dir) / name).string();
-  remove_stale_partials(backup_dir.empty() ? "." : backup_dir);
-
-  std::string partial;
-  int fd = -1;
+  remove_stale_partials(backup_dir, kPrefix);
   try {
-    fd = create_partial(backup_dir, name, partial);
+    WholeFile file(path);
     std::string chunk;
     write_backup_document(ctx.db(), Layout::Pretty, chunk, [&](std::string& text) {
-      write_all(fd, text);
+      file.write(text);
       text.clear();
     });
-    write_all(fd, chunk);
-    if (::fsync(fd) != 0) throw OsError(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) throw OsError(errno);
-    if (::rename(partial.c_str(), path.c_str()) != 0) throw OsError(errno);
+    file.write(chunk);
+    file.commit();
   } catch (const std::exception& error) {
-    if (fd >= 0) ::close(fd);
-    if (!partial.empty()) ::unlink(partial.c_str());
     return Answer::error(error.what());
-  }
-  // The rename itself reaches the disk with the folder.
-  const int dir_fd = ::open(backup_dir.empty() ? "." : backup_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
   }
   return Answer::string(path);
 }
@@ -284,7 +166,7 @@ Answer list_backup_files(CommandContext&, const std::string& backup_dir) {
     if (status.st_mtim.tv_sec < 0) continue;
     const std::string raw(name);
     found.push_back({static_cast<uint64_t>(status.st_mtim.tv_sec), static_cast<uint64_t>(status.st_size),
-                     lossy_utf8(raw), lossy_utf8((std::filesystem::path(backup_dir) / raw).string())});
+                     valid_utf8(raw), valid_utf8((std::filesystem::path(backup_dir) / raw).string())});
   }
   ::closedir(listing);
   std::stable_sort(found.begin(), found.end(), [](const Info& a, const Info& b) { return a.modified > b.modified; });
@@ -306,7 +188,7 @@ Answer list_backup_files(CommandContext&, const std::string& backup_dir) {
 // with a backup file's name. Anything else is refused and left in place.
 Answer delete_backup_file(CommandContext&, const std::string& path) {
   if (path.find('\0') != std::string::npos) return Answer::error(os_error_text(EINVAL));
-  const std::string shown = lossy_utf8(path);
+  const std::string shown = valid_utf8(path);
   if (!is_backup_name(file_name(path))) {
     return Answer::error("Refused to delete " + shown + ": not a backup file (hourwick-backup-*.json)");
   }

@@ -1,9 +1,9 @@
 // The invoice list shared by the page, and the overdue check of start-up.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
-import { localDate } from '../../shell/dates.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
+import { localDate } from '../../kit/dates.js'
 
 export const useInvoicesStore = defineStore('invoices', () => {
   const invoices = ref([])
