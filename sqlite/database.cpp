@@ -4,6 +4,7 @@
 
 #include "sqlite/local_date.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -89,6 +90,11 @@ std::string integer_out_of_range_text(int64_t value, int index) {
   return "Integer " + std::to_string(value) + " out of range at index " + std::to_string(index);
 }
 
+std::string non_finite_number_text(std::string_view name, double value) {
+  const char* shown = std::isnan(value) ? "NaN" : value > 0 ? "infinity" : "-infinity";
+  return "Refused to store " + std::string(name) + ": " + shown + " is not a finite number";
+}
+
 std::string query_returned_no_rows_text() { return "Query returned no rows"; }
 
 // ---- Statement ----
@@ -137,7 +143,17 @@ void Statement::check_parameter_count(int given) const {
 
 void Statement::bind_null(int index) { check(sqlite3_bind_null(stmt_, index)); }
 void Statement::bind(int index, int64_t value) { check(sqlite3_bind_int64(stmt_, index, value)); }
-void Statement::bind(int index, double value) { check(sqlite3_bind_double(stmt_, index, value)); }
+// SQLite would keep an infinity and turn NaN into NULL; neither is a number a
+// reader can use, so neither is stored.
+void Statement::bind(int index, double value) {
+  if (!std::isfinite(value)) {
+    std::string name = parameter_name(index);
+    if (name.empty() || name[0] == '?') name = "parameter " + std::to_string(index);
+    else name.erase(0, 1);
+    throw DbError(non_finite_number_text(name, value));
+  }
+  check(sqlite3_bind_double(stmt_, index, value));
+}
 void Statement::bind(int index, std::string_view value) {
   check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }

@@ -15,6 +15,7 @@ const WHOLE_NUMBERS = {
   ui_zoom: 100,
   weekly_goal_hours: 40,
   rounding_increment: 15,
+  auto_backup_retention: 7,
 }
 const DECIMAL_NUMBERS = { hourly_rate: 0, daily_goal_hours: 8 }
 
@@ -36,6 +37,8 @@ const TEXTS = {
   business_email: '',
   business_phone: '',
   business_logo: '',
+  backup_path: '',
+  auto_backup_frequency: 'daily',
   ...DEFAULT_SHORTCUTS,
 }
 
@@ -49,6 +52,7 @@ const SWITCHES = [
   'eod_reminder_enabled',
   'weekly_summary_enabled',
   'rounding_enabled',
+  'auto_backup',
 ]
 
 // Keys that one control change writes together, each with its value on screen, in this order.

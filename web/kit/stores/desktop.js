@@ -38,5 +38,9 @@ export const useDesktopStore = defineStore('desktop', () => {
     showMessage: (message, options = {}) => dialog.message(message, options),
     // The bytes (a Uint8Array) of a file chosen in an open dialog during this run.
     readFileBytes: (path) => fs.readFile(path),
+    // The text of a file chosen in an open dialog during this run.
+    readTextFile: (path) => fs.readTextFile(path),
+    // Writes the text to a path chosen in a save dialog during this run.
+    writeTextFile: (path, text) => fs.writeTextFile(path, text),
   }
 })

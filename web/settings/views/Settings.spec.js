@@ -30,6 +30,10 @@ describe('stored texts in the controls', () => {
     ['a volume of 0 shows 0, as it plays silently', { sound_volume: '0' }, {}, 'sound_volume', 0],
     ['an absent volume shows 70', {}, {}, 'sound_volume', 70],
     ['an empty currency shows USD', { currency: '' }, {}, 'currency', 'USD'],
+    ['an absent retention shows 7', {}, {}, 'auto_backup_retention', 7],
+    ['a stored retention is read from its digits', { auto_backup_retention: '12' }, {}, 'auto_backup_retention', 12],
+    ['an absent frequency shows daily', { auto_backup_frequency: '' }, {}, 'auto_backup_frequency', 'daily'],
+    ['auto-backup is on only for "true"', { auto_backup: 'yes' }, {}, 'auto_backup', false],
   ])('%s', (_name, stored, options, key, shown) => {
     expect(readSettingsForm(stored, options)[key]).toBe(shown)
   })
