@@ -124,8 +124,8 @@ export function profitTotals(rows) {
   }
 }
 
-// The name an expense is grouped under when it has no category.
-export const NO_CATEGORY = 'Uncategorized'
+// The category an expense without one is grouped under (the column's default).
+export const NO_CATEGORY = 'other'
 
 function shares(sums, total) {
   return [...sums.entries()]
@@ -134,8 +134,9 @@ function shares(sums, total) {
 }
 
 // The Expenses tab: totals, the top category and both breakdowns, largest
-// first, each row { key, amount, percentage } (by project: key = project id).
-export function expenseView(expenses) {
+// first, each row { key, amount, percentage } (by category: key = the
+// category's name through `labelOf`; by project: key = project id).
+export function expenseView(expenses, labelOf = (category) => category) {
   let total = 0
   let invoiced = 0
   const byCategory = new Map()
@@ -144,7 +145,7 @@ export function expenseView(expenses) {
     const amount = Number(expense.amount) || 0
     total += amount
     if (Number(expense.invoiced)) invoiced += amount
-    const category = expense.category || NO_CATEGORY
+    const category = labelOf(expense.category || NO_CATEGORY)
     byCategory.set(category, (byCategory.get(category) ?? 0) + amount)
     byProject.set(expense.project_id, (byProject.get(expense.project_id) ?? 0) + amount)
   }

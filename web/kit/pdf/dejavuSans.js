@@ -1,5 +1,5 @@
-// DejaVu Sans (Debian's fonts-dejavu-core), built into the page as a data URL.
-// Only fonts.js imports this, on first need, so the page loads it lazily.
-import dataUrl from '@dejavu/DejaVuSans.ttf?inline'
+// Where the page serves DejaVu Sans (Debian's fonts-dejavu-core), copied into
+// the page's assets by the build. Only fonts.js imports this, on first need.
+import fontUrl from '@dejavu/DejaVuSans.ttf?url'
 
-export default dataUrl
+export default fontUrl

@@ -11,7 +11,7 @@
 //
 // `texts` is every text the document will draw (nested lists and numbers are
 // fine). `load` answers the TrueType file as base64 text; by default the copy
-// built into the page is used (scripts outside the page pass their own).
+// among the page's assets is fetched (scripts outside the page pass their own).
 
 export const LATIN_FAMILY = 'helvetica'
 export const UNICODE_FAMILY = 'DejaVuSans'
@@ -30,10 +30,15 @@ export function needsUnicodeFont(texts) {
   return false
 }
 
-// The font built into the page, as base64 (its own chunk, fetched on first use).
+// The font the page serves among its assets, as base64 (fetched on first use).
 async function bundledFont() {
-  const { default: dataUrl } = await import('./dejavuSans.js')
-  return dataUrl.slice(dataUrl.indexOf(',') + 1)
+  const { default: url } = await import('./dejavuSans.js')
+  const response = await fetch(url)
+  if (!response.ok) throw new Error(`The PDF font could not be loaded (${response.status})`)
+  const bytes = new Uint8Array(await response.arrayBuffer())
+  let binary = ''
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000))
+  return btoa(binary)
 }
 
 export async function useFontsFor(doc, texts, load = bundledFont) {

@@ -3,7 +3,7 @@
 import { expenseView, projectFacts } from '../reportFigures.js'
 
 // `figures`: { range, hours (hoursView), split (billableSplit), hoursReport,
-// profitRows, profit (profitTotals), expenses, heatmap, peaks (heatmapPeaks),
+// profitRows, profit (profitTotals), expenses, categoryLabel, heatmap, peaks (heatmapPeaks),
 // lookup (project by id) }.
 export function reportPdfInput(tab, figures) {
   const dateRange = { start: figures.range.start, end: figures.range.end }
@@ -41,7 +41,7 @@ export function reportPdfInput(tab, figures) {
   }
   if (tab === 'expenses') {
     if (figures.expenses.length === 0) return null
-    const view = expenseView(figures.expenses)
+    const view = expenseView(figures.expenses, figures.categoryLabel)
     return {
       dateRange,
       totalAmount: view.total,

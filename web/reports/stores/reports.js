@@ -14,6 +14,7 @@ import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { useEntriesStore } from '../../tracking/stores/entries.js'
+import { expenseCategories, useExpensesStore } from '../../billing/stores/expenses.js'
 import {
   billableSplit,
   computeHeatmap,
@@ -36,6 +37,9 @@ export const BILLABLE_FILTERS = [
   { value: 'billable', label: 'Billable only' },
   { value: 'non-billable', label: 'Non-billable only' },
 ]
+
+// An expense category's name as the screens show it.
+export const categoryLabel = (value) => expenseCategories.find((c) => c.value === value)?.label ?? value
 
 const emptyReport = () => ({ totalSeconds: 0, totalEarnings: 0, byProject: [] })
 
@@ -143,8 +147,15 @@ export const useReportsStore = defineStore('reports', () => {
     }
   }
 
-  // The expenses of the range (filled in with the expenses store).
-  async function loadExpenses() {}
+  // The expenses of the range, every project, through the expenses store (which
+  // reports its own failure); the tab keeps a copy.
+  async function loadExpenses() {
+    if (!rangeSet()) return
+    const expensesStore = useExpensesStore()
+    if (await expensesStore.fetchExpenses(null, startDate.value, endDate.value)) {
+      reportExpenses.value = [...expensesStore.expenses]
+    }
+  }
 
   function computePatterns() {
     heatmap.value = computeHeatmap(fetchedEntries.value)
@@ -201,6 +212,7 @@ export const useReportsStore = defineStore('reports', () => {
       profitRows: profitRows.value,
       profit: profit.value,
       expenses: reportExpenses.value,
+      categoryLabel,
       heatmap: heatmap.value,
       peaks: peaks.value,
       lookup,

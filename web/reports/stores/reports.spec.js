@@ -26,6 +26,7 @@ beforeEach(() => {
     get_reports: report,
     get_profitability_report: [{ project_id: 1, project_name: 'A', revenue: 120, total_hours: 1.5, expenses: 0, net_profit: 120 }],
     save_binary_file: null,
+    get_expenses: [{ id: 1, project_id: 1, category: 'travel', amount: 30, date: '2024-03-02', invoiced: 0 }],
   })
 })
 
@@ -57,6 +58,10 @@ describe('opening and Generate', () => {
     await store.generate()
     expect(store.profitRows).toHaveLength(1)
     expect(store.patternsLoaded).toBe(false) // computed again when its tab is chosen
+    await store.selectTab('expenses')
+    await store.selectTab('expenses') // loaded once, while its list holds something
+    expect(fakeBridge.argsOf('get_expenses')).toEqual([{ projectId: null, startDate: '2024-03-01', endDate: '2024-03-31' }])
+    expect(store.reportExpenses.map((e) => e.amount)).toEqual([30])
     fakeBridge.fail('get_reports', 'disk I/O error')
     await store.generate()
     expect(toasts().at(-1)).toEqual(['error', 'Failed to generate report'])
