@@ -19,13 +19,15 @@ namespace {
 constexpr const char* kFeaturesOff[] = {"HiddenPageDOMTimerThrottling", "PageVisibilityBasedProcessSuppression"};
 
 // The type set both ways: the first alone is not what the page sees.
-void set_type(WebKitURISchemeResponse* response, const std::string& type, const char* policy) {
+void set_headers(WebKitURISchemeResponse* response, const std::string& type, const char* policy, bool keep) {
   const std::string header_type = mime_type_is_text(type) ? type + "; charset=utf-8" : type;
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", header_type.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   if (policy && *policy) soup_message_headers_append(headers, "Content-Security-Policy", policy);
+  // Never kept: the views share one web process, and a kept file would reach another view's page.
+  if (!keep) soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
 }
 
@@ -69,8 +71,8 @@ void serve_app_file(WebKitURISchemeRequest* request, const Config& config) {
   } else {
     webkit_uri_scheme_response_set_status(response, 404, "Not Found");
   }
-  set_type(response, bytes ? std::string(mime_type_for_path(path)) : std::string("text/plain"),
-           config.content_security_policy.c_str());
+  set_headers(response, bytes ? std::string(mime_type_for_path(path)) : std::string("text/plain"),
+              config.content_security_policy.c_str(), true);
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
@@ -88,7 +90,7 @@ void serve_local_file(WebKitURISchemeRequest* request, const LocalFileScheme& sc
   g_autoptr(GInputStream) stream = g_unix_input_stream_new(file->release(), TRUE);
   g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  set_type(response, std::string(mime_type_for_path(path.value_or(""))), nullptr);
+  set_headers(response, std::string(mime_type_for_path(path.value_or(""))), nullptr, false);
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
