@@ -2,6 +2,7 @@
 // entries, through the real dispatcher (and the headless runner where a killed
 // process or a hostile request line matters).
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -95,6 +96,46 @@ void fill_every_table(test::App& app) {
       "UPDATE expenses SET amount = 12.5;"
       "UPDATE time_entries SET description = 'Fix the API', billable = 0 WHERE id = 2;"
       "INSERT INTO settings (key, value) VALUES ('backup_path', '/b');");
+}
+
+// The backup document of a database with every table filled, and what the
+// restore makes of it, of it with every number but the ids and references null
+// and of it with those numbers written as texts, against the answers recorded
+// in tests/fixtures/ (HOURWICK_RECORD_BACKUP=1 writes them).
+TEST(Restore, EveryTableAsRecorded) {
+  test::App app;
+  fill_every_table(app);
+  app.db().exec(
+      "UPDATE invoice_payments SET created_at = '2024-03-05 10:00:00';"
+      "UPDATE recurring_invoices SET created_at = '2024-03-06 11:00:00';"
+      "UPDATE timesheet_locks SET locked_at = '2024-03-07 12:00:00';");
+  const std::string exported = app.ok_call("export_data");
+  auto other_values = [](const Json& doc, auto change) {
+    Json out = doc;
+    for (auto& [table, table_rows] : out.items()) {
+      for (Json& row : table_rows) {
+        for (auto& [key, value] : row.items()) {
+          if (key != "id" && !kReferences.count(key) && value.is_number()) value = change(value);
+        }
+      }
+    }
+    return out;
+  };
+  auto restored = [](const Json& doc) {
+    test::App fresh;
+    fresh.db().exec("DELETE FROM settings");
+    const std::string counted = fresh.ok_call("import_json_data", R"({"data":)" + to_json_text(doc) + "}");
+    return counted + "\n" + fresh.ok_call("export_data");
+  };
+  const Json doc = parse_json(exported);
+  const std::string text =
+      "== exported\n" + exported + "\n== restored\n" + restored(doc) + "\n== nulled\n" +
+      restored(other_values(doc, [](const Json&) { return Json(nullptr); })) + "\n== numbers as texts\n" +
+      restored(other_values(doc, [](const Json&) { return Json("7"); })) +
+      "\n";
+  const fs::path fixture = fs::path(HOURWICK_SOURCE_DIR) / "tests/fixtures/every_table_backup.txt";
+  if (std::getenv("HOURWICK_RECORD_BACKUP") != nullptr) test::write_file(fixture, text);
+  EXPECT_EQ(text, test::read_file(fixture));
 }
 
 TEST(Restore, ValueKindsAndDefaults) {
