@@ -69,4 +69,11 @@ Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& i
   return Answer::null();
 }
 
+bool is_stored_receipt(Database& db, std::string_view path) {
+  if (path.empty()) return false;
+  Statement stmt = db.prepare("SELECT 1 FROM expenses WHERE receipt_path = ?1 LIMIT 1");
+  stmt.bind_all(path);
+  return stmt.step();
+}
+
 }  // namespace hw::billing

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/command.h"
@@ -18,5 +19,9 @@ Answer delete_expense(CommandContext& ctx, int64_t id);
 Answer get_uninvoiced_expenses(CommandContext& ctx, std::optional<int64_t> project_id,
                                std::optional<int64_t> client_id);
 Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids);
+
+// Whether `path` is, exactly, the receipt path of a stored expense: the only
+// files the receipt viewer may show. The caller holds the database lock.
+bool is_stored_receipt(Database& db, std::string_view path);
 
 }  // namespace hw::billing

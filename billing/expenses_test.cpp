@@ -3,6 +3,7 @@
 
 #include "tests/test_support.h"
 #include "model/json.h"
+#include "billing/expenses.h"
 
 namespace hw {
 namespace {
@@ -147,6 +148,22 @@ TEST_F(Expenses, MarkedInvoicedAllOrNone) {
   EXPECT_EQ(app.call("mark_expenses_invoiced", "{\"ids\":[" + n(c) + ",404," + n(a) + "]}"), ok("null"));
   EXPECT_EQ(rows(app.db(), invoiced), "1;0;1");
   EXPECT_EQ(ids("get_uninvoiced_expenses", "{}"), n(b));
+}
+
+// The receipt viewer shows only paths stored as a receipt, matched exactly.
+TEST_F(Expenses, OnlyStoredReceiptsAreShown) {
+  expense(pa, "2025-03-01", R"(,"receipt_path":"/home/u/receipts/taxi.png")");
+  expense(pa, "2025-03-02");
+  for (const auto& [path, shown] : std::vector<std::pair<std::string, bool>>{
+           {"/home/u/receipts/taxi.png", true},
+           {"/home/u/receipts/taxi.PNG", false},
+           {"/home/u/receipts/../receipts/taxi.png", false},
+           {"/home/u/receipts/taxi.png/", false},
+           {(app.data_dir() / "timetracker.db").string(), false},
+           {"", false},
+       }) {
+    EXPECT_EQ(billing::is_stored_receipt(app.db(), path), shown) << path;
+  }
 }
 
 }  // namespace

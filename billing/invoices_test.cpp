@@ -88,9 +88,23 @@ TEST_F(Invoices, StoredAsGivenAndListedNewestFirst) {
             err("FOREIGN KEY constraint failed"));
   EXPECT_EQ(snapshot(app.db()), before);
 
-  // One row that does not fit its record fails the whole list.
-  app.db().exec("UPDATE invoices SET subtotal = NULL WHERE id = 2");
-  EXPECT_EQ(app.call("get_invoices"), err("Invalid column type Null at index: 5, name: subtotal"));
+  // A NULL amount reads as null and the list still comes; a row that does not
+  // fit its record otherwise fails the whole list.
+  app.db().exec("UPDATE invoices SET tax_amount = NULL, total = NULL WHERE id = 2");
+  const Json listed = parse_json(app.ok_call("get_invoices"));
+  EXPECT_EQ(listed[2], parse_json(R"({"id":2,"client_id":1,"invoice_number":"B-2","date":"2025-02-27","due_date":null,"subtotal":100.0,)"
+            R"("tax_rate":0.0,"tax_amount":null,"discount":0.0,"total":null,"notes":null,"status":"sent",)"
+            R"("template_id":null})"));
+  app.ok_call("create_invoice_item", R"({"item":{"invoice_id":2,"description":"x","quantity":1,"rate":1,"amount":1}})");
+  app.db().exec("UPDATE invoice_items SET quantity = NULL, amount = NULL");
+  EXPECT_EQ(app.call("get_invoice_items", R"({"invoiceId":2})"),
+            ok(R"([{"id":1,"invoice_id":2,"description":"x","quantity":null,"rate":1.0,"amount":null,"time_entry_id":null}])"));
+  // Decoding still asks for every amount.
+  EXPECT_EQ(app.call("create_invoice", R"({"invoice":{"client_id":1,"invoice_number":"C","date":"d","status":"s",)"
+                                       R"("subtotal":1,"tax_rate":0,"tax_amount":null,"discount":0,"total":1}})"),
+            err("invalid args `invoice` for command `create_invoice`: invalid type: null, expected f64"));
+  app.db().exec("UPDATE invoices SET status = NULL WHERE id = 2");
+  EXPECT_EQ(app.call("get_invoices"), err("Invalid column type Null at index: 11, name: status"));
 }
 
 TEST_F(Invoices, SingleLinesKeptAsGiven) {
@@ -159,6 +173,11 @@ TEST_F(Invoices, SaveReplacesAllLinesOrNone) {
   // An invoice that does not exist: nothing to replace, and no line can name it.
   EXPECT_EQ(save("[]", 404), ok("[]"));
   EXPECT_EQ(save(R"([{"description":"x"}])", 404), err("FOREIGN KEY constraint failed"));
+  EXPECT_EQ(snapshot(app.db()), before);
+
+  // A line whose amount overflows is refused: no infinity is stored.
+  EXPECT_EQ(save(R"([{"description":"e"},{"description":"huge","quantity":1e308,"unit_price":10}])"),
+            err("Refused to store amount: infinity is not a finite number"));
   EXPECT_EQ(snapshot(app.db()), before);
 
   // A failure at the last step undoes the delete and the inserts before it.

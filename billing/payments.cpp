@@ -77,10 +77,13 @@ Answer add_invoice_payment(CommandContext& ctx, const InvoicePayment& payment) {
 // Deletes the payment only when it belongs to `invoice_id`, so another invoice's
 // payments and status are never touched; then the named invoice's status from
 // what remains: "paid" at or above the total, "partial" above zero, else "sent".
+// When no payment was deleted, no status is recomputed either: a draft stays a draft.
 Answer delete_invoice_payment(CommandContext& ctx, int64_t id, int64_t invoice_id) {
   Database& db = ctx.db();
   Transaction tx(db);
-  db.execute("DELETE FROM invoice_payments WHERE id = ?1 AND invoice_id = ?2", id, invoice_id);
+  if (db.execute("DELETE FROM invoice_payments WHERE id = ?1 AND invoice_id = ?2", id, invoice_id) == 0) {
+    return Answer::null();
+  }
   const double sum = paid_sum(db, invoice_id);
   const double total = invoice_total(db, invoice_id);
   set_status(db, invoice_id, sum >= total ? "paid" : sum > 0 ? "partial" : "sent");

@@ -128,25 +128,20 @@ TEST_F(Payments, SumComparedExactly) {
 }
 
 TEST_F(Payments, RefusedPaymentsChangeNothing) {
-  const int64_t a = invoice(100, "sent");
+  const int64_t a = invoice(100, "draft");
   const int64_t b = invoice(100, "sent");
   const int64_t paid_on_b = pay(b, "30");
   const std::string before = snapshot(app.db());
 
   EXPECT_EQ(app.call("add_invoice_payment", R"({"payment":{"invoice_id":404,"amount":1,"date":"2025-04-02"}})"),
             err("FOREIGN KEY constraint failed"));
-  // An invoice that does not exist: the payment stays.
-  EXPECT_EQ(unpay(paid_on_b, 404), err("Query returned no rows"));
+  // A payment is deleted only through its own invoice, and when none was
+  // deleted no status is recomputed: B keeps its payment and its status, A
+  // stays a draft, and an invoice that does not exist changes nothing.
+  for (int64_t other : {a, int64_t{404}}) EXPECT_EQ(unpay(paid_on_b, other), ok("null"));
   EXPECT_EQ(snapshot(app.db()), before);
+  EXPECT_EQ(status(a), "draft");
   EXPECT_FALSE(app.db().in_transaction());
-
-  // A payment is deleted only through its own invoice: B keeps its payment and
-  // its status; A, with nothing of its own deleted, has no payment at all.
-  EXPECT_EQ(unpay(paid_on_b, a), ok("null"));
-  EXPECT_EQ(rows(app.db(), "SELECT id, invoice_id, amount FROM invoice_payments"),
-            n(paid_on_b) + "," + n(b) + ",30.0");
-  EXPECT_EQ(status(b), "partial");
-  EXPECT_EQ(status(a), "sent");
 }
 
 // A step of a payment command that fails leaves the invoice, its lines, its

@@ -1,4 +1,5 @@
 // Invoice schedules and the generator that makes their due invoices.
+#include <cmath>
 #include <cstdio>
 
 #include "billing/line_items.h"
@@ -47,6 +48,14 @@ int64_t generate(Database& db, const RecurringInvoice& s) {
   for (const LineInput& line : lines) subtotal += line.quantity * line.unit_price;
   const double tax_amount = s.tax_rate * subtotal / 100;
   const double total = tax_amount + subtotal - s.discount;
+  // Lines too large for a float make an infinite sum (and a NaN tax): the
+  // schedule is refused with nothing written rather than store such an invoice.
+  bool finite = std::isfinite(total) && std::isfinite(tax_amount);
+  for (const LineInput& line : lines) finite = finite && std::isfinite(line.quantity * line.unit_price);
+  if (!finite) {
+    throw Refusal("Recurring invoice " + std::to_string(s.id.value_or(0)) +
+                  ": its amounts are too large to store, so no invoice was made");
+  }
 
   const int64_t invoice_id =
       insert_record(db, Invoice{.client_id = s.client_id,

@@ -185,6 +185,32 @@ TEST_F(Recurring, NumbersInUseAreSkipped) {
   EXPECT_EQ(rows(app.db(), "SELECT invoice_number FROM invoices WHERE id > 3 ORDER BY id"), "INV-0005;INV-0006");
 }
 
+// Sums beyond a float's range are refused, with nothing written: the invoice
+// would otherwise hold an infinite total and a tax that reads back as NULL.
+TEST_F(Recurring, SumsTooLargeToStoreAreRefused) {
+  const struct {
+    const char* lines;  // as the content of a JSON string
+    const char* tax_rate;
+  } cases[] = {
+      {R"([{\"quantity\":1e308,\"unit_price\":10}])", "0"},
+      {R"([{\"quantity\":1e308,\"unit_price\":1},{\"quantity\":1e308,\"unit_price\":1}])", "0"},
+      {R"([{\"quantity\":1e308,\"unit_price\":1}])", "20"},
+      {R"([{\"quantity\":1,\"unit_price\":10}])", "1e308"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    app.db().exec("DELETE FROM recurring_invoices");
+    const int64_t id = schedule("weekly", "2025-05-01",
+                                std::string(R"(,"line_items_json":")") + c.lines + R"(","tax_rate":)" + c.tax_rate);
+    const std::string before = snapshot(app.db());
+    EXPECT_EQ(check("2025-05-01"),
+              err("Recurring invoice " + n(id) + ": its amounts are too large to store, so no invoice was made"));
+    EXPECT_EQ(snapshot(app.db()), before);
+    EXPECT_FALSE(app.db().in_transaction());
+  }
+  EXPECT_EQ(app.call("get_invoices"), ok("[]"));
+}
+
 // A schedule whose invoice, line or date move is refused leaves nothing of itself
 // and answers the refusal; the schedule before it stays done. Once the cause is
 // gone, the next call makes its invoice once.

@@ -97,8 +97,17 @@ std::optional<int64_t> parse_signed(std::string_view s) {
 
 // ---- Reading ----
 
-// The text after the first ":" of a line, or nullopt when it has none.
+// The value of a line: the text after the first ":" that stands outside a
+// parameter value in double quotes (such a value may hold ":" and ";",
+// TZID="a:b"); nullopt when there is none. A quote that never closes quotes
+// nothing, and the first ":" counts.
 std::optional<std::string_view> after_colon(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    else if (line[at] == ':' && !quoted) return line.substr(at + 1);
+  }
+  if (!quoted) return std::nullopt;
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   return line.substr(colon + 1);

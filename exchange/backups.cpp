@@ -162,7 +162,8 @@ Answer list_backup_files(CommandContext&, const std::string& backup_dir) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == ".." || !is_backup_name(name)) continue;
     struct stat status{};
-    if (::fstatat(dir_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Only what delete_backup_file would remove: a regular file, not a link or a folder.
+    if (::fstatat(dir_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) continue;
     if (status.st_mtim.tv_sec < 0) continue;
     const std::string raw(name);
     found.push_back({static_cast<uint64_t>(status.st_mtim.tv_sec), static_cast<uint64_t>(status.st_size),
@@ -184,19 +185,50 @@ Answer list_backup_files(CommandContext&, const std::string& backup_dir) {
   return Answer::json(out.take());
 }
 
-// Only what list_backup_files would list: a regular file (not a link to one)
-// with a backup file's name. Anything else is refused and left in place.
-Answer delete_backup_file(CommandContext&, const std::string& path) {
+// Only a backup of the backup folder that the settings name: a path written
+// from the root whose folder is that folder (the same folder once both are
+// resolved, so ".." and linked folders lead nowhere else) and whose file is a
+// regular one (not a link) with a backup's name, as list_backup_files lists
+// them. The file is removed through the folder opened here, so a folder
+// swapped in meanwhile is not reached. Anything else is refused with its path.
+Answer delete_backup_file(CommandContext& ctx, const std::string& path) {
   if (path.find('\0') != std::string::npos) return Answer::error(os_error_text(EINVAL));
   const std::string shown = valid_utf8(path);
-  if (!is_backup_name(file_name(path))) {
-    return Answer::error("Refused to delete " + shown + ": not a backup file (hourwick-backup-*.json)");
+  auto refused = [&](const std::string& why) { return Answer::error("Refused to delete " + shown + ": " + why); };
+  const size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/') return refused("not a path from the root folder");
+  const std::string name = path.substr(slash + 1);
+  if (!is_backup_name(name)) return refused("not a backup file (hourwick-backup-*.json)");
+
+  Statement setting = ctx.db().prepare("SELECT value FROM settings WHERE key = 'backup_path'");
+  const std::string folder = setting.step() && !setting.is_null(0) ? setting.get_text(0) : "";
+  if (folder.empty() || folder[0] != '/' || folder.find('\0') != std::string::npos) {
+    return refused("no backup folder is set");
+  }
+  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct Folder {
+    int fd;
+    struct stat status{};
+    explicit Folder(const std::string& dir) : fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+      if (fd >= 0 && ::fstat(fd, &status) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    ~Folder() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  const Folder backups(folder), given(parent);
+  if (backups.fd < 0 || given.fd < 0 || backups.status.st_dev != given.status.st_dev ||
+      backups.status.st_ino != given.status.st_ino) {
+    return refused("not a file of the backup folder " + valid_utf8(folder));
   }
   struct stat status{};
-  if (::lstat(path.c_str(), &status) != 0) return Answer::error(os_error_text(errno));
-  if (S_ISLNK(status.st_mode)) return Answer::error("Refused to delete " + shown + ": a symbolic link, not a backup file");
-  if (!S_ISREG(status.st_mode)) return Answer::error("Refused to delete " + shown + ": not a regular file");
-  if (::unlink(path.c_str()) != 0) return Answer::error(os_error_text(errno));
+  if (::fstatat(backups.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Answer::error(os_error_text(errno));
+  if (S_ISLNK(status.st_mode)) return refused("a symbolic link, not a backup file");
+  if (!S_ISREG(status.st_mode)) return refused("not a regular file");
+  if (::unlinkat(backups.fd, name.c_str(), 0) != 0) return Answer::error(os_error_text(errno));
   return Answer::null();
 }
 

@@ -23,10 +23,12 @@ Answer export_data(CommandContext& ctx);
 // temporary file renamed into place; answers the file's path.
 Answer auto_backup(CommandContext& ctx, const std::string& backup_dir);
 
-// The backup files of `backup_dir`, newest first; [] when the folder is missing.
+// The backup files of `backup_dir` (regular files with a backup's name, links
+// and folders left out), newest first; [] when the folder is missing.
 Answer list_backup_files(CommandContext& ctx, const std::string& backup_dir);
 
-// Removes `path`, only when it is a regular file with a backup file's name.
+// Removes `path`, only when it is a regular file with a backup file's name
+// directly inside the backup folder that the setting `backup_path` names.
 Answer delete_backup_file(CommandContext& ctx, const std::string& path);
 
 }  // namespace hw::exchange

@@ -321,41 +321,65 @@ TEST(ListBackupFiles, ListsBackupNamesNewestFirst) {
   EXPECT_EQ(app.call("list_backup_files", dir_arg(folder / "notes.json")), err("Not a directory (os error 20)"));
 }
 
-// Only a regular file with a backup's name is deleted; anything else is
-// refused by name and left in place.
-TEST(DeleteBackupFile, DeletesOnlyListedBackupFiles) {
+// Only a regular file with a backup's name directly inside the backup folder
+// that the settings name is deleted; anything else is refused with its path and
+// left in place, and what is refused for being no file is not listed either.
+TEST(DeleteBackupFile, DeletesOnlyBackupsOfTheBackupFolder) {
   test::App app;
-  test::TempDir folder;
-  const fs::path backup = folder / "hourwick-backup-2025-03-07.json";
+  test::TempDir root;
+  const fs::path folder = root / "backups", elsewhere = root / "elsewhere", linked = root / "linked";
+  fs::create_directories(folder);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, linked);
+  const std::string name = "hourwick-backup-2024-01-01.json";
+  const fs::path backup = folder / name, other = elsewhere / name;
   const fs::path directory = folder / "hourwick-backup-2025-03-08.json";
   const fs::path link = folder / "hourwick-backup-2025-03-09.json";
   const fs::path notes = folder / "notes.json";
   const fs::path database = app.data_dir() / "data" / "timetracker.db";
-  test::write_file(backup, "{}");
-  test::write_file(notes, "{}");
+  for (const fs::path& file : {backup, other, notes}) test::write_file(file, "{}");
   fs::create_directory(directory);
   fs::create_symlink(backup, link);
   ASSERT_TRUE(fs::exists(database));
+  auto call = [&](const std::string& path) { return app.call("delete_backup_file", R"({"path":)" + quoted(path) + "}"); };
+  auto refusal = [](const std::string& path, const std::string& why) { return err("Refused to delete " + path + ": " + why); };
 
+  // No backup folder set: nothing is deleted.
+  EXPECT_EQ(call(backup.string()), refusal(backup.string(), "no backup folder is set"));
+  app.db().execute("INSERT INTO settings (key, value) VALUES ('backup_path', ?1)", folder.string());
+
+  const std::string outside = "not a file of the backup folder " + folder.string();
+  const std::string through_parent = (folder / ".." / "elsewhere" / name).string();
+  const std::string relative = fs::relative(backup, fs::current_path()).string();
   const struct {
-    fs::path path;
-    std::string error;
+    std::string path, error;
   } refused[] = {
-      {directory, "Refused to delete " + directory.string() + ": not a regular file"},
-      {link, "Refused to delete " + link.string() + ": a symbolic link, not a backup file"},
-      {notes, "Refused to delete " + notes.string() + ": not a backup file (hourwick-backup-*.json)"},
-      {database, "Refused to delete " + database.string() + ": not a backup file (hourwick-backup-*.json)"},
+      {through_parent, outside},
+      {(linked / name).string(), outside},
+      {relative, "not a path from the root folder"},
+      {name, "not a path from the root folder"},
+      {directory.string(), "not a regular file"},
+      {link.string(), "a symbolic link, not a backup file"},
+      {notes.string(), "not a backup file (hourwick-backup-*.json)"},
+      {database.string(), "not a backup file (hourwick-backup-*.json)"},
   };
-  for (const auto& r : refused) {
-    EXPECT_EQ(app.call("delete_backup_file", R"({"path":)" + quoted(r.path.string()) + "}"), err(r.error));
-    EXPECT_TRUE(fs::exists(fs::symlink_status(r.path))) << r.path;
+  for (const auto& r : refused) EXPECT_EQ(call(r.path), refusal(r.path, r.error));
+  for (const fs::path& kept : {backup, other, directory, link, notes, database}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;
   }
-  EXPECT_TRUE(fs::exists(backup));
+  // The listing holds only what a delete would take: no folder, no link.
+  const Json listed = parse_json(app.ok_call("list_backup_files", dir_arg(folder)));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].at("path"), backup.string());
 
-  const std::string args = R"({"path":)" + quoted(backup.string()) + "}";
-  EXPECT_EQ(app.call("delete_backup_file", args), ok("null"));
+  EXPECT_EQ(call(backup.string()), ok("null"));
   EXPECT_FALSE(fs::exists(backup));
-  EXPECT_EQ(app.call("delete_backup_file", args), err("No such file or directory (os error 2)"));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(call(backup.string()), err("No such file or directory (os error 2)"));
+  // The folder set with a trailing "/", the file named through ".": the same folder.
+  test::write_file(backup, "{}");
+  app.db().execute("UPDATE settings SET value = ?1 WHERE key = 'backup_path'", folder.string() + "/");
+  EXPECT_EQ(call((root / "backups" / "." / name).string()), ok("null"));
 }
 
 }  // namespace

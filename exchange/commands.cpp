@@ -16,7 +16,7 @@ const std::vector<Command>& exchange_commands() {
       command<import_json_data>("import_json_data", Object, Locked, "data"),
       command<auto_backup>("auto_backup", String, Locked, "backupDir"),
       command<list_backup_files>("list_backup_files", List, LockFree, "backupDir"),
-      command<delete_backup_file>("delete_backup_file", Null, LockFree, "path"),
+      command<delete_backup_file>("delete_backup_file", Null, Locked, "path"),
   };
   return commands;
 }

@@ -379,7 +379,8 @@ Answer import_json_data(CommandContext& ctx, const Json& data) {
 }
 
 // Children before the rows they name, so the foreign keys never refuse a step.
-// Each statement stands alone: the tables emptied before a failure stay empty.
+// All in one transaction: killed or failing part-way (a full disk), the clear
+// leaves every table as it was.
 Answer clear_all_data(CommandContext& ctx) {
   static constexpr std::string_view kTables[] = {
       "entry_tags",      "invoice_payments", "invoice_items",  "recurring_invoices", "invoices",
@@ -387,7 +388,9 @@ Answer clear_all_data(CommandContext& ctx) {
       "timeline_events", "expenses",          "tracked_apps",    "time_entries",       "tasks",
       "projects",        "clients",           "tags",            "calendar_events",    "calendar_sources"};
   Database& db = ctx.db();
+  Transaction tx(db);
   for (std::string_view table : kTables) db.exec("DELETE FROM " + std::string(table));
+  tx.commit();
   return Answer::null();
 }
 

@@ -111,6 +111,15 @@ struct Unwrapped<std::optional<T>> {
   using type = T;
 };
 
+// A required field whose column may still hold NULL (a row stored before its
+// value was checked, or written by hand): decoding asks for a value as for any
+// required field, while a NULL column reads as no value and is written as null,
+// so one such row does not fail a whole list.
+template <typename T>
+struct Nullable : std::optional<T> {
+  using std::optional<T>::optional;
+};
+
 template <typename T, typename = void>
 struct IsRecord : std::false_type {};
 template <typename T>
@@ -158,6 +167,14 @@ std::optional<std::string> decode_value(const Json& json, std::optional<T>& out)
   T value{};
   if (auto error = decode_value(json, value)) return error;
   out = std::move(value);
+  return std::nullopt;
+}
+
+template <typename T>
+std::optional<std::string> decode_value(const Json& json, Nullable<T>& out) {
+  T value{};
+  if (auto error = decode_value(json, value)) return error;
+  out.emplace(std::move(value));
   return std::nullopt;
 }
 
@@ -595,18 +612,27 @@ void check_columns(const Statement& stmt, int first = 0) {
   });
 }
 
+namespace detail {
+
+template <typename T>
+void read_column(const Statement& stmt, int index, T& out) {
+  out = stmt.get<T>(index);
+}
+template <typename T>
+void read_column(const Statement& stmt, int index, Nullable<T>& out) {
+  if (stmt.is_null(index)) out.reset();
+  else out.emplace(stmt.get<T>(index));
+}
+
+}  // namespace detail
+
 // Reads a record from the current row: field i from column first + i.
 template <typename R>
 R read_row(const Statement& stmt, int first = 0) {
   R record{};
   int index = first;
-  std::apply(
-      [&](const auto&... field) {
-        ((record.*(field.member) =
-              stmt.get<std::remove_cvref_t<decltype(record.*(field.member))>>(index++)),
-         ...);
-      },
-      RecordInfo<R>::fields);
+  std::apply([&](const auto&... field) { (detail::read_column(stmt, index++, record.*(field.member)), ...); },
+             RecordInfo<R>::fields);
   return record;
 }
 

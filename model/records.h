@@ -18,6 +18,9 @@ namespace hw {
 using OptInt = std::optional<int64_t>;
 using OptText = std::optional<std::string>;
 using OptNumber = std::optional<double>;
+// A figure of an invoice or of its line: required when decoded, read as null
+// from a row that holds NULL there (their columns admit it).
+using Amount = Nullable<double>;
 
 // ---- Clients and projects ----
 
@@ -235,7 +238,7 @@ struct Invoice {
   std::string invoice_number;
   std::string date;
   OptText due_date;
-  double subtotal = 0, tax_rate = 0, tax_amount = 0, discount = 0, total = 0;
+  Amount subtotal = 0.0, tax_rate = 0.0, tax_amount = 0.0, discount = 0.0, total = 0.0;
   OptText notes;
   std::string status;
   OptText template_id;
@@ -258,7 +261,7 @@ struct InvoiceItem {
   OptInt id;
   int64_t invoice_id = 0;
   std::string description;
-  double quantity = 0, rate = 0, amount = 0;
+  Amount quantity = 0.0, rate = 0.0, amount = 0.0;
   OptInt time_entry_id;
 };
 template <>

@@ -50,6 +50,17 @@ struct Image {
 // The embedded page files: the bytes stored under an absolute path ("/index.html"), or nothing.
 using FileProvider = std::function<std::optional<std::span<const std::uint8_t>>(std::string_view path)>;
 
+// A scheme through which one window's page shows local files by their absolute
+// path, read-only: "<name>://localhost<path>", each byte of the path that has
+// no place in an address percent-encoded. A request is answered only when it
+// comes from the view of `window` and `allowed` admits its path, and only with
+// a regular file; everything else is refused. The program decides which paths.
+struct LocalFileScheme {
+  std::string name;
+  std::string window;
+  std::function<bool(std::string_view path)> allowed;
+};
+
 struct Config {
   std::string program_name;   // the X11 class and process-visible name ("hourwick")
   std::string display_name;   // the application's name for the desktop ("Hourwick")
@@ -76,6 +87,7 @@ struct Config {
   std::string automation_dialog_answers;
   bool web_console = false;   // copy the pages' console to standard output
   FetchLimits fetch_limits;   // of the pages' native fetch ("plugin:http|fetch")
+  std::optional<LocalFileScheme> local_files;
 };
 
 // The answer of the program's command handler to one call.

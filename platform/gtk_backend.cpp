@@ -16,7 +16,7 @@
 #include "platform/desktop.h"
 #include "platform/framework.h"
 #include "platform/gtk_desktop.h"
-#include "platform/mime.h"
+#include "platform/gtk_web_context.h"
 #include "platform/navigation.h"
 #include "platform/script_text.h"
 #include "platform/tray.h"
@@ -24,11 +24,6 @@
 
 namespace hw::platform {
 namespace {
-
-// Internal switches of WebKit that would slow a hidden page down: its timers
-// must keep their pace while the window is hidden (the timer and reminders run
-// in the main page, which may sit in the tray).
-constexpr const char* kFeaturesOff[] = {"HiddenPageDOMTimerThrottling", "PageVisibilityBasedProcessSuppression"};
 
 class GtkFramework final : public Framework {
  public:
@@ -70,9 +65,7 @@ class GtkFramework final : public Framework {
     return it == windows_.end() || !it->second->window ? nullptr : it->second.get();
   }
   void create_context();
-  WebKitSettings* create_settings();
   void create_window(const WindowSpec& spec, WebKitWebView* related);
-  void serve(WebKitURISchemeRequest* request);
   // Window-state persistence.
   bool keeps_state(std::string_view label) const;
   void restore_state(const WindowSpec& spec, GtkWindow* window);
@@ -81,6 +74,7 @@ class GtkFramework final : public Framework {
 
   static gboolean on_start(gpointer self);
   static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_local_file_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer entry);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -177,25 +171,13 @@ void GtkFramework::create_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
-  settings_.reset(create_settings());
-}
-
-WebKitSettings* GtkFramework::create_settings() {
-  WebKitSettings* s = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(s, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
-  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(s, config().web_console);
-  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    for (const char* off : kFeaturesOff) {
-      if (g_strcmp0(webkit_feature_get_identifier(feature), off) == 0) {
-        webkit_settings_set_feature_enabled(s, feature, FALSE);
-      }
-    }
+  // Local files for one window's page, read-only (see LocalFileScheme).
+  if (c.local_files && !c.local_files->name.empty()) {
+    const std::string name = c.local_files->name;
+    webkit_web_context_register_uri_scheme(context, name.c_str(), on_local_file_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
   }
-  return s;
+  settings_.reset(new_web_settings(c.web_console));
 }
 
 gboolean GtkFramework::on_start(gpointer self_ptr) {
@@ -278,45 +260,17 @@ void GtkFramework::create_window(const WindowSpec& spec, WebKitWebView* related)
   if (spec.visible || restored_visible) gtk_widget_show(window);
 }
 
-// ---- The app's scheme ----
+// ---- The schemes ----
 
 void GtkFramework::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<GtkFramework*>(self)->serve(request);
+  serve_app_file(request, static_cast<GtkFramework*>(self)->config());
 }
 
-void GtkFramework::serve(WebKitURISchemeRequest* request) {
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  std::optional<std::span<const std::uint8_t>> bytes;
-  std::string path;
-  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
-  if (parsed) {
-    if (g_strcmp0(g_uri_get_host(parsed), "localhost") == 0) {
-      path = g_uri_get_path(parsed);
-      if (config().files) bytes = config().files(path);
-    }
-  }
-
-  g_autoptr(GInputStream) stream =
-      bytes ? g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr)
-            : g_memory_input_stream_new();
-  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, bytes ? static_cast<gint64>(bytes->size()) : 0);
-  const std::string type = bytes ? std::string(mime_type_for_path(path)) : std::string("text/plain");
-  const std::string header_type = mime_type_is_text(type) ? type + "; charset=utf-8" : type;
-  if (bytes) {
-    webkit_uri_scheme_response_set_status(response, 200, "OK");
-  } else {
-    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
-  }
-  // The type set both ways: the first alone is not what the page sees.
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", header_type.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  if (!config().content_security_policy.empty()) {
-    soup_message_headers_append(headers, "Content-Security-Policy", config().content_security_policy.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
+void GtkFramework::on_local_file_request(WebKitURISchemeRequest* request, gpointer self_ptr) {
+  auto* self = static_cast<GtkFramework*>(self_ptr);
+  const LocalFileScheme& scheme = *self->config().local_files;
+  const Entry* e = self->find(scheme.window);
+  serve_local_file(request, scheme, e ? e->view : nullptr);
 }
 
 // ---- The bridge ----

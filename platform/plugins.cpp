@@ -1,6 +1,8 @@
 #include "platform/plugins.h"
 
 #include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,44 +31,60 @@ std::string os_error_text(int error) {
   return std::string(text) + " (os error " + std::to_string(error) + ")";
 }
 
-// The whole content of a file, or the operating system's error text.
-std::variant<std::string, std::string> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(errno));
+// The most a page may read from one file.
+constexpr off_t kReadLimit = off_t{64} << 20;
+
+using ReadResult = std::variant<std::string, std::string>;  // the content, or the error text
+ReadResult read_failure(std::string text) { return ReadResult(std::in_place_index<1>, std::move(text)); }
+
+// The whole content of a regular file of at most 64 MiB, or the error text.
+// The file is opened without waiting (a named pipe would block the window
+// until something wrote to it) and its kind and size are checked before a
+// byte is read; a file that grows while it is read stops at the bound too.
+ReadResult read_whole_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return read_failure(os_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status{};
+  if (::fstat(fd, &status) != 0) return read_failure(os_error_text(errno));
+  if (!S_ISREG(status.st_mode)) return read_failure("Cannot read " + path + ": not a regular file");
+  const std::string too_large = "Cannot read " + path + ": the file is larger than 64 MiB, the most a page may read";
+  if (status.st_size > kReadLimit) return read_failure(too_large);
   std::string content;
+  content.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(error));
+      return read_failure(os_error_text(errno));
     }
     content.append(buffer, static_cast<std::size_t>(n));
+    if (content.size() > static_cast<std::size_t>(kReadLimit)) return read_failure(too_large);
   }
-  ::close(fd);
-  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(content));
+  return ReadResult(std::in_place_index<0>, std::move(content));
 }
 
-// Creates or truncates the file (0666 before the umask) and writes `content`.
+// Writes `content` as the whole file: GLib writes it into a temporary file
+// beside the target, flushes it and renames it into place, so a failed write
+// leaves an earlier file as it was, and a link put at the path is replaced
+// rather than followed. A regular file keeps its permission bits.
 std::optional<std::string> write_whole_file(const std::string& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error_text(errno);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return os_error_text(error);
-    }
-    done += static_cast<std::size_t>(n);
+  struct stat earlier{};
+  const int mode = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) ? earlier.st_mode & 07777 : 0666;
+  GError* error = nullptr;
+  const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
+  if (g_file_set_contents_full(path.c_str(), content.data(), static_cast<gssize>(content.size()), flags, mode,
+                               &error)) {
+    return std::nullopt;
   }
-  if (::close(fd) != 0) return os_error_text(errno);
-  return std::nullopt;
+  std::string text = error != nullptr ? error->message : "Failed to write " + path;
+  g_clear_error(&error);
+  return text;
 }
 
 // The call's arguments as a JSON object, with typed look-ups whose failures name the command.

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <nlohmann/json.hpp>
 
@@ -151,6 +155,66 @@ TEST_F(PluginsTest, OnlyAFileChosenInAnOpenDialogCanBeRead) {
   // A chosen file that is gone: the system's error.
   std::filesystem::remove(text);
   EXPECT_EQ(call("main", "plugin:fs|read_text_file", read_text).text, "No such file or directory (os error 2)");
+}
+
+// Only a regular file within the bound is read, and the refusal comes at once:
+// a named pipe is not waited on, a device is not read without end, and a file
+// above 64 MiB is refused before a byte of it is read.
+TEST_F(PluginsTest, OnlyARegularFileWithinTheBoundIsRead) {
+  const std::string pipe = file("pipe.ics"), large = file("large.ics"), at_bound = file("at-bound.bin");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::resize_file((std::ofstream(large), large), (std::uintmax_t{64} << 20) + 1);
+  std::ofstream(at_bound) << std::string(std::size_t{64} << 20, 'a');
+  const struct {
+    std::string path, answer;
+  } cases[] = {
+      {pipe, "Cannot read " + pipe + ": not a regular file"},
+      {"/dev/zero", "Cannot read /dev/zero: not a regular file"},
+      {dir.string(), "Cannot read " + dir.string() + ": not a regular file"},
+      {large, "Cannot read " + large + ": the file is larger than 64 MiB, the most a page may read"},
+  };
+  for (const auto& c : cases) {
+    pick("open", std::vector<std::string>{c.path});
+    for (const char* command : {"plugin:fs|read_text_file", "plugin:fs|read_file"}) {
+      const CallReply r = call("main", command, R"({"path":)" + json_string(c.path) + "}");
+      EXPECT_FALSE(r.ok) << c.path;
+      EXPECT_EQ(r.text, c.answer);
+    }
+  }
+  pick("open", std::vector<std::string>{at_bound});
+  const CallReply r = call("main", "plugin:fs|read_text_file", R"({"path":)" + json_string(at_bound) + "}");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text.size(), (std::size_t{64} << 20) + 2);
+}
+
+// A text write replaces the file whole: a link put at the chosen path is
+// replaced, the file it named stays; a write that fails leaves the earlier file.
+TEST_F(PluginsTest, ATextWriteReplacesTheFileWholeOrNotAtAll) {
+  const std::string target = file("export.csv"), elsewhere = file("elsewhere.txt");
+  pick("save", std::vector<std::string>{target});
+  std::ofstream(elsewhere) << "not to be touched";
+  std::filesystem::create_symlink(elsewhere, target);
+  EXPECT_TRUE(call("main", "plugin:fs|write_text_file", R"({"path":)" + json_string(target) + R"(,"contents":"new"})").ok);
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_EQ(content(target), "new");
+  EXPECT_EQ(content(elsewhere), "not to be touched");
+
+  struct rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const CallReply r = call("main", "plugin:fs|write_text_file",
+                           R"({"path":)" + json_string(target) + R"(,"contents":")" + std::string(10000, 'x') + "\"}");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.text.find("File too large"), std::string::npos) << r.text;
+  EXPECT_EQ(content(target), "new");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 2u);
 }
 
 TEST_F(PluginsTest, FileDialogsTakeThePagesOptionsAndAreModalToTheCallersWindow) {

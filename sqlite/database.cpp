@@ -4,6 +4,10 @@
 
 #include "sqlite/local_date.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -65,6 +69,22 @@ const char* code_description(int code) {
   }
 }
 
+// Reads go through a memory map of the file instead of a copy per page into
+// SQLite's page cache: a scan of every entry takes less than half the time.
+// The mapped pages are the system's file cache, shared and given back under
+// memory pressure; the map covers at most a quarter of the machine's memory
+// and at most 1 GiB, and a file larger than that is read as before past it.
+// The page cache stays at SQLite's 2 MiB: once reads are mapped a larger one
+// gains nothing, and sorts that spill (GROUP BY, ORDER BY without LIMIT) grow
+// slower with it.
+int64_t mapped_read_limit() {
+  constexpr int64_t kMostMapped = int64_t{1} << 30;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return std::min(kMostMapped, static_cast<int64_t>(pages) * page_size / 4);
+}
+
 }  // namespace
 
 std::string sqlite_code_text(int extended_code) {
@@ -87,6 +107,11 @@ std::string invalid_column_type_text(int sqlite_type, int index, std::string_vie
 
 std::string integer_out_of_range_text(int64_t value, int index) {
   return "Integer " + std::to_string(value) + " out of range at index " + std::to_string(index);
+}
+
+std::string non_finite_number_text(std::string_view name, double value) {
+  const char* shown = std::isnan(value) ? "NaN" : value > 0 ? "infinity" : "-infinity";
+  return "Refused to store " + std::string(name) + ": " + shown + " is not a finite number";
 }
 
 std::string query_returned_no_rows_text() { return "Query returned no rows"; }
@@ -137,7 +162,17 @@ void Statement::check_parameter_count(int given) const {
 
 void Statement::bind_null(int index) { check(sqlite3_bind_null(stmt_, index)); }
 void Statement::bind(int index, int64_t value) { check(sqlite3_bind_int64(stmt_, index, value)); }
-void Statement::bind(int index, double value) { check(sqlite3_bind_double(stmt_, index, value)); }
+// SQLite would keep an infinity and turn NaN into NULL; neither is a number a
+// reader can use, so neither is stored.
+void Statement::bind(int index, double value) {
+  if (!std::isfinite(value)) {
+    std::string name = parameter_name(index);
+    if (name.empty() || name[0] == '?') name = "parameter " + std::to_string(index);
+    else name.erase(0, 1);
+    throw DbError(non_finite_number_text(name, value));
+  }
+  check(sqlite3_bind_double(stmt_, index, value));
+}
 void Statement::bind(int index, std::string_view value) {
   check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
@@ -233,6 +268,7 @@ Database Database::open(const std::string& path) {
   Database database(db);
   if (const int added = register_local_date(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   database.exec("PRAGMA foreign_keys = ON");
+  database.exec("PRAGMA mmap_size = " + std::to_string(mapped_read_limit()));
   return database;
 }
 

@@ -58,6 +58,9 @@ std::string db_error_text(sqlite3* db, int rc);
 std::string invalid_column_type_text(int sqlite_type, int index, std::string_view name);
 std::string integer_out_of_range_text(int64_t value, int index);
 std::string query_returned_no_rows_text();
+// "Refused to store {name}: infinity is not a finite number": a float that is
+// infinite or NaN is never bound (Statement::bind).
+std::string non_finite_number_text(std::string_view name, double value);
 
 class Statement {
  public:
@@ -76,7 +79,7 @@ class Statement {
   void bind(int index, int64_t value);
   void bind(int index, int32_t value) { bind(index, static_cast<int64_t>(value)); }
   void bind(int index, bool value) { bind(index, static_cast<int64_t>(value ? 1 : 0)); }
-  void bind(int index, double value);
+  void bind(int index, double value);  // an infinity or NaN throws (non_finite_number_text)
   void bind(int index, std::string_view value);
   void bind(int index, const std::string& value) { bind(index, std::string_view(value)); }
   void bind(int index, const char* value) { bind(index, std::string_view(value)); }

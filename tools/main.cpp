@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "billing/expenses.h"
 #include "billing/template_files.h"
 #include "core/dispatch.h"
 #include "core/environment.h"
@@ -69,10 +71,15 @@ std::optional<std::string> setup_main_window_and_tray(platform::Framework& frame
   return framework.create_tray(config.tray_menu, [&framework](std::string_view id) { on_menu_event(framework, id); });
 }
 
-// The built-in configuration with this run's switches.
-platform::Config framework_config(hw::AppConfig& app, bool automation, bool web_console) {
+// The built-in configuration with this run's switches; the receipt viewer of
+// the main window is served the stored receipts alone.
+platform::Config framework_config(hw::AppConfig& app, hw::AppState& state, bool automation, bool web_console) {
   platform::Config c = std::move(app.framework);
   c.files = platform::find_web_file;
+  c.local_files = platform::LocalFileScheme{"receipt", "main", [&state](std::string_view path) {
+                                              std::lock_guard lock(state.db_mutex);
+                                              return hw::billing::is_stored_receipt(state.db, path);
+                                            }};
   c.automation = automation;
   if (automation) c.automation_dialog_answers = hw::environment_value("HOURWICK_AUTOMATION_DIALOGS").value_or("");
   c.web_console = web_console;
@@ -133,7 +140,7 @@ int run(int argc, char** argv) {
 
   // 11. The event loop, until the program is asked to end.
   const bool web_console = log_filter.most_verbose() >= platform::LogLevel::Debug;
-  auto result = framework->run(framework_config(config, automation, web_console));
+  auto result = framework->run(framework_config(config, *state, automation, web_console));
   if (auto* error = std::get_if<std::string>(&result)) {
     std::fprintf(stderr, "%s\n", error->c_str());
     return 1;

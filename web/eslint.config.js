@@ -1,24 +1,25 @@
 // Lint rules of the page code: ESLint's recommended rules, the Vue plugin's
-// recommended rules for single-file components, and the house rule that only
-// stores (and the page tests' stand-in) talk to the native side.
+// recommended rules for single-file components, and two house rules: only
+// stores (and the page tests' stand-in) talk to the native side, and the kit
+// (web/kit/) knows no screen and no part of the frame (web/app/).
 import js from '@eslint/js'
 import vue from 'eslint-plugin-vue'
 import globals from 'globals'
 
 // Only a store may import the bridge module: screens call stores, stores call the bridge.
-const bridgeOnlyInStores = {
-  'no-restricted-imports': [
-    'error',
-    {
-      patterns: [
-        {
-          regex: '(^|/)bridge\\.js$',
-          message: 'Screens and helpers call a store; only stores (web/**/stores/) call the bridge.',
-        },
-      ],
-    },
-  ],
+const bridgePattern = {
+  regex: '(^|/)bridge\\.js$',
+  message: 'Screens and helpers call a store; only stores (web/**/stores/) call the bridge.',
 }
+
+// The kit is what every screen builds on: it may import nothing of a screen
+// folder or of the frame, which both import the kit.
+const kitPattern = {
+  regex: '^(\\.\\./)+(app|tracking|billing|clients|capture|reports|settings)/|^@/(app|tracking|billing|clients|capture|reports|settings)/',
+  message: 'web/kit/ imports no screen folder and nothing of web/app/.',
+}
+
+const restrict = (...patterns) => ({ 'no-restricted-imports': ['error', { patterns }] })
 
 export default [
   { ignores: ['dist/**', 'node_modules/**'] },
@@ -42,17 +43,27 @@ export default [
       'vue/multi-word-component-names': 'off',
       'no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
       'no-empty': ['error', { allowEmptyCatch: true }],
-      ...bridgeOnlyInStores,
+      ...restrict(bridgePattern),
     },
+  },
+  {
+    files: ['kit/**'],
+    rules: restrict(bridgePattern, kitPattern),
   },
   {
     // The stores, the entry points (which load the bridge for its side effect)
     // and the test stand-in of the bridge.
-    files: ['**/stores/**', 'shell/main.js', 'shell/mini-timer-main.js', 'shell/testing/**'],
+    files: ['**/stores/**', 'app/main.js', 'app/mini-timer-main.js', 'kit/testing/**'],
     rules: { 'no-restricted-imports': 'off' },
   },
   {
-    files: ['**/*.spec.js', 'shell/testing/**'],
+    // The kit's stores call the bridge, and still know no screen.
+    files: ['kit/stores/**'],
+    ignores: ['**/*.spec.js'],
+    rules: restrict(kitPattern),
+  },
+  {
+    files: ['**/*.spec.js', 'kit/testing/**'],
     languageOptions: { globals: { ...globals.node } },
     // Tests replace the bridge with its stand-in by importing both, and define
     // the small components they mount beside each other.

@@ -1,4 +1,4 @@
-// Utility classes over the design tokens of shell/styles/main.css: a colour
+// Utility classes over the design tokens of kit/styles/main.css: a colour
 // token --color-NAME gives bg-NAME, text-NAME, border-NAME, ring-NAME, ... and
 // a suffix /N mixes the token with transparent at N per cent.
 

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../shell/testing/fakeBridge.js'
-import { freshPinia } from '../shell/testing/frame.js'
+import { fakeBridge } from '../kit/testing/fakeBridge.js'
+import { freshPinia } from '../kit/testing/frame.js'
 import { syncCalendarSubscriptions } from './calendarSync.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 beforeEach(() => {
   fakeBridge.reset()

@@ -1,9 +1,9 @@
 // Backups from the page: the scheduled one at start-up and the one on close.
-import { useDesktopStore } from '../shell/stores/desktop.js'
-import { useSettingsStore } from '../shell/stores/settings.js'
-import { useToastStore } from '../shell/stores/toast.js'
-import { errorMessage } from '../shell/reportError.js'
-import { daysBetween, localDate } from '../shell/dates.js'
+import { useDesktopStore } from '../kit/stores/desktop.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useToastStore } from '../kit/stores/toast.js'
+import { errorMessage } from '../kit/reportError.js'
+import { daysBetween, localDate } from '../kit/dates.js'
 import { useBackupStore } from './stores/backup.js'
 
 // Automatic backups need the switch on and a folder.

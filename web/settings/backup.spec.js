@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../shell/testing/fakeBridge.js'
-import { freshPinia, inTimeZone } from '../shell/testing/frame.js'
-import { useSettingsStore } from '../shell/stores/settings.js'
-import { useToastStore } from '../shell/stores/toast.js'
+import { fakeBridge } from '../kit/testing/fakeBridge.js'
+import { freshPinia, inTimeZone } from '../kit/testing/frame.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useToastStore } from '../kit/stores/toast.js'
 import { isBackupDue, runScheduledBackup } from './backup.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 beforeEach(() => {
   fakeBridge.reset()

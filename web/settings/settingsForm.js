@@ -1,11 +1,11 @@
 // The Settings screen's form: how stored setting texts become control values,
 // how control values become texts again, which keys are written together, and
 // the UI Scale steps. Pure functions; the screen does the reading and writing.
-import { ZOOM_STEPS } from '../shell/composables/useZoomMetrics.js'
+import { ZOOM_STEPS } from '../kit/composables/useZoomMetrics.js'
 import { DEFAULT_SOUND_EVENTS, parseSoundEvents, parseSoundVolume } from '../tracking/sound/soundEngine.js'
-import { DEFAULT_SHORTCUTS } from '../shell/shortcuts.js'
-import { DEFAULT_TIMER_FONT, DEFAULT_UI_FONT } from '../shell/appearance/fonts.js'
-import { DEFAULT_ACCENT, DEFAULT_THEME_MODE } from '../shell/appearance/theme.js'
+import { DEFAULT_SHORTCUTS } from '../kit/shortcuts.js'
+import { DEFAULT_TIMER_FONT, DEFAULT_UI_FONT } from '../kit/appearance/fonts.js'
+import { DEFAULT_ACCENT, DEFAULT_THEME_MODE } from '../kit/appearance/theme.js'
 
 // Numbers: read from the start of the text; absent, unreadable or 0 give the default.
 const WHOLE_NUMBERS = {
@@ -15,6 +15,7 @@ const WHOLE_NUMBERS = {
   ui_zoom: 100,
   weekly_goal_hours: 40,
   rounding_increment: 15,
+  auto_backup_retention: 7,
 }
 const DECIMAL_NUMBERS = { hourly_rate: 0, daily_goal_hours: 8 }
 
@@ -36,6 +37,8 @@ const TEXTS = {
   business_email: '',
   business_phone: '',
   business_logo: '',
+  backup_path: '',
+  auto_backup_frequency: 'daily',
   ...DEFAULT_SHORTCUTS,
 }
 
@@ -49,6 +52,7 @@ const SWITCHES = [
   'eod_reminder_enabled',
   'weekly_summary_enabled',
   'rounding_enabled',
+  'auto_backup',
 ]
 
 // Keys that one control change writes together, each with its value on screen, in this order.

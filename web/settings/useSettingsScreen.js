@@ -2,12 +2,12 @@
 // with its tabs: the form of control values, the opening in its steps, and
 // every write a control sets off.
 import { inject, provide, reactive, ref } from 'vue'
-import { useSettingsStore } from '../shell/stores/settings.js'
-import { useToastStore } from '../shell/stores/toast.js'
-import { useDesktopStore } from '../shell/stores/desktop.js'
-import { useOnboardingStore } from '../shell/stores/onboarding.js'
-import { applyUiZoom } from '../shell/composables/useZoomMetrics.js'
-import { applyTimerFont, loadTimerFont, loadUiFont, TIMER_FONT_OPTIONS, UI_FONT_OPTIONS } from '../shell/appearance/fonts.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useToastStore } from '../kit/stores/toast.js'
+import { useDesktopStore } from '../kit/stores/desktop.js'
+import { useOnboardingStore } from '../kit/stores/onboarding.js'
+import { applyUiZoom } from '../kit/composables/useZoomMetrics.js'
+import { applyTimerFont, loadTimerFont, loadUiFont, TIMER_FONT_OPTIONS, UI_FONT_OPTIONS } from '../kit/appearance/fonts.js'
 import { SoundEngine } from '../tracking/sound/soundEngine.js'
 import { useRecurringStore } from '../tracking/stores/recurring.js'
 import { useProjectsStore } from '../clients/stores/projects.js'

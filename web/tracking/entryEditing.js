@@ -2,7 +2,7 @@
 // entry dialog's form and the entry it saves, the template made from it, the
 // copies of yesterday and of last week, and the bulk-add rows. They call no
 // store; "now" is always an argument, and every day is a local calendar day.
-import { localDate, localDateOffset, parseDate } from '../shell/dates.js'
+import { localDate, localDateOffset, parseDate } from '../kit/dates.js'
 import { localMonday } from './entryList.js'
 
 const MINUTE = 60

@@ -2,7 +2,7 @@
 // form and what it saves, the template texts, the copies' local ranges and
 // times, and the bulk-add rows.
 import { describe, expect, it } from 'vitest'
-import { TIME_ZONES, inTimeZone } from '@/shell/testing/frame.js'
+import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import {
   bulkSummary,
   copiesForNextWeek,

@@ -4,7 +4,7 @@
 // no store; "now" is always an argument.
 import { marked } from 'marked'
 import DOMPurify from 'dompurify'
-import { localDate, localDateOfInstant } from '../shell/dates.js'
+import { localDate, localDateOfInstant } from '../kit/dates.js'
 
 // The colour of a project that cannot be found.
 export const NO_PROJECT_COLOR = '#6B7280'

@@ -1,7 +1,7 @@
 // The entries list's pure helpers: display rounding, the local-day filter and
 // its preset, the inline markdown, and the CSV text of an export.
 import { describe, expect, it } from 'vitest'
-import { TIME_ZONES, inTimeZone } from '@/shell/testing/frame.js'
+import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import {
   billableAfterToggle,
   csvFileName,

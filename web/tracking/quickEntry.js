@@ -1,6 +1,6 @@
 // The quick entry's record: a date and a duration become an entry starting at
 // 09:00 local time on that date.
-import { localDateTimeAt } from '../shell/dates.js'
+import { localDateTimeAt } from '../kit/dates.js'
 
 // The project remembered in last_project_id: a whole number above 0, or none.
 export function rememberedProjectId(text) {

@@ -1,10 +1,10 @@
 // The end-of-day reminder and the Monday summary, checked once a minute. Their
 // today, weekday and last week are the user's local ones, and the entries are
 // asked for by local dates, the days the native side files them under.
-import { useSettingsStore } from '../shell/stores/settings.js'
-import { useToastStore } from '../shell/stores/toast.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useToastStore } from '../kit/stores/toast.js'
 import { useEntriesStore } from './stores/entries.js'
-import { localDate, localDateOffset, localTimeHM } from '../shell/dates.js'
+import { localDate, localDateOffset, localTimeHM } from '../kit/dates.js'
 import { dailyGoalHours, weeklyGoalHours } from './timerSettings.js'
 
 async function loggedHours(startDate, endDate) {

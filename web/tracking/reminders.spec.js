@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../shell/testing/fakeBridge.js'
-import { freshPinia, inTimeZone, TIME_ZONES } from '../shell/testing/frame.js'
-import { localDateOfInstant } from '../shell/dates.js'
-import { useSettingsStore } from '../shell/stores/settings.js'
-import { useToastStore } from '../shell/stores/toast.js'
+import { fakeBridge } from '../kit/testing/fakeBridge.js'
+import { freshPinia, inTimeZone, TIME_ZONES } from '../kit/testing/frame.js'
+import { localDateOfInstant } from '../kit/dates.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useToastStore } from '../kit/stores/toast.js'
 import { createSummaryReminders } from './reminders.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 let job
 beforeEach(() => {

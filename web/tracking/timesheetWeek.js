@@ -1,7 +1,7 @@
 // The timesheet's week arithmetic and its cell texts. Dates are calendar dates
 // written YYYY-MM-DD; arithmetic on them ignores time zones (a week is seven
 // calendar days wherever the user is).
-import { localDate, parseDate } from '../shell/dates.js'
+import { localDate, parseDate } from '../kit/dates.js'
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec']
 export const WEEKDAY_SHORT = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { inTimeZone, TIME_ZONES } from '../shell/testing/frame.js'
+import { inTimeZone, TIME_ZONES } from '../kit/testing/frame.js'
 import { addDays, formatCell, mondayOf, parseCellInput, weekDates, weekTitle } from './timesheetWeek.js'
 
 describe('the cell parser', () => {

@@ -1,16 +1,97 @@
-// The invoice list shared by the page, and the overdue check of start-up.
+// The invoices of the page with their lines, statuses, designs and recurring
+// schedules, and the overdue check of start-up.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
-import { localDate } from '../../shell/dates.js'
+import { invoke } from '../../kit/bridge.js'
+import { errorMessage, reportError } from '../../kit/reportError.js'
+import { localDate } from '../../kit/dates.js'
+import { DEFAULT_NUMBER_PATTERN } from '../invoiceForm.js'
+
+// The groups of the design catalogue, in display order.
+export const templateCategories = [
+  { value: 'essential', label: 'Professional Essentials' },
+  { value: 'creative', label: 'Creative & Modern' },
+  { value: 'warm', label: 'Warm & Distinctive' },
+  { value: 'premium', label: 'Premium & Specialized' },
+]
+
+// The design used when no stored one is found.
+export const FALLBACK_TEMPLATE = Object.freeze({
+  id: 'clean',
+  name: 'Clean',
+  layout: 'clean',
+  category: 'essential',
+  description: 'Default',
+  colors: Object.freeze({
+    primary: '#1e293b',
+    secondary: '#3b82f6',
+    background: '#ffffff',
+    headerBg: '#ffffff',
+    headerText: '#1e293b',
+    bodyText: '#374151',
+    tableHeaderBg: '#f8fafc',
+    tableHeaderText: '#374151',
+    tableRowAlt: '#f8fafc',
+    tableBorder: '#e5e7eb',
+    totalHighlight: '#3b82f6',
+  }),
+})
+
+// An invoice as the Create form holds it: no client, the default number
+// pattern, dated today (the local date), no due date, no tax, discount or notes.
+export function newInvoice(values = {}, now = new Date()) {
+  const invoice = {}
+  if (values.id != null) invoice.id = values.id
+  invoice.client_id = values.client_id ?? 0
+  invoice.invoice_number = values.invoice_number ?? DEFAULT_NUMBER_PATTERN
+  invoice.date = values.date ?? localDate(now)
+  invoice.due_date = values.due_date ?? ''
+  invoice.tax_rate = values.tax_rate ?? 0
+  invoice.discount = values.discount ?? 0
+  invoice.notes = values.notes ?? ''
+  return invoice
+}
+
+// A line of the Create form: an empty description, one unit at no price.
+export function newInvoiceItem(values = {}) {
+  const item = { description: values.description ?? '', quantity: values.quantity ?? 1, unit_price: values.unit_price ?? 0 }
+  if (values.time_entry_id != null) item.time_entry_id = values.time_entry_id
+  if (values.expense_id != null) item.expense_id = values.expense_id
+  return item
+}
+
+// A recurring schedule as its dialog holds it.
+export function newRecurringInvoice(values = {}) {
+  const schedule = {}
+  if (values.id != null) schedule.id = values.id
+  schedule.client_id = values.client_id ?? 0
+  schedule.recurrence_rule = values.recurrence_rule ?? ''
+  schedule.next_due_date = values.next_due_date ?? ''
+  schedule.tax_rate = values.tax_rate ?? 0
+  schedule.discount = values.discount ?? 0
+  schedule.notes = values.notes ?? ''
+  schedule.enabled = values.enabled == null ? true : Number(values.enabled) === 1
+  return schedule
+}
+
+const GROUPS = ['draft', 'sent', 'overdue', 'paid']
 
 export const useInvoicesStore = defineStore('invoices', () => {
   const invoices = ref([])
   const loading = ref(false)
+  // The design catalogue, kept for the life of the page.
+  const templates = ref([])
+  const templatesLoaded = ref(false)
 
   // How many listed invoices are overdue (the navigation rail's badge).
   const overdueCount = computed(() => invoices.value.filter((i) => i.status === 'overdue').length)
+
+  // The listed invoices by status; any status but sent, overdue and paid counts as draft.
+  const groupedByStatus = computed(() => {
+    const groups = Object.fromEntries(GROUPS.map((g) => [g, []]))
+    for (const invoice of invoices.value) groups[GROUPS.includes(invoice.status) ? invoice.status : 'draft'].push(invoice)
+    return groups
+  })
 
   // Replaces the list with every invoice; resolves to true on success.
   async function fetchInvoices() {
@@ -41,5 +122,165 @@ export const useInvoicesStore = defineStore('invoices', () => {
     }
   }
 
-  return { invoices, loading, overdueCount, fetchInvoices, checkOverdue }
+  const replaceListed = (id, change) => {
+    const index = invoices.value.findIndex((i) => i.id === id)
+    if (index >= 0) invoices.value[index] = change(invoices.value[index])
+  }
+
+  // Stores a new invoice and puts it first; answers its id, or null.
+  async function createInvoice(invoice) {
+    try {
+      const id = Number(await invoke('create_invoice', { invoice }))
+      invoices.value.unshift({ ...invoice, id })
+      return id
+    } catch (error) {
+      reportError(error, 'Failed to create invoice')
+      return null
+    }
+  }
+
+  async function updateInvoice(invoice) {
+    try {
+      await invoke('update_invoice', { invoice })
+      replaceListed(invoice.id, () => ({ ...invoice }))
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to update invoice')
+      return false
+    }
+  }
+
+  async function updateInvoiceTemplate(id, templateId) {
+    try {
+      await invoke('update_invoice_template', { id, templateId })
+      replaceListed(id, (i) => ({ ...i, template_id: templateId }))
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to update invoice template')
+      return false
+    }
+  }
+
+  async function deleteInvoice(id) {
+    try {
+      await invoke('delete_invoice', { id })
+      invoices.value = invoices.value.filter((i) => i.id !== id)
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to delete invoice')
+      return false
+    }
+  }
+
+  async function getInvoiceItems(invoiceId) {
+    try {
+      const result = await invoke('get_invoice_items', { invoiceId })
+      return Array.isArray(result) ? result : []
+    } catch (error) {
+      reportError(error, 'Failed to fetch invoice items')
+      return []
+    }
+  }
+
+  async function createInvoiceItem(item) {
+    try {
+      return Number(await invoke('create_invoice_item', { item }))
+    } catch (error) {
+      reportError(error, 'Failed to create invoice item')
+      return null
+    }
+  }
+
+  // Stores an invoice's lines in one batch; a failure is reported and passed on.
+  async function saveInvoiceItems(invoiceId, lines) {
+    const items = lines.map((l) => ({
+      description: l.description,
+      quantity: l.quantity,
+      unit_price: l.unit_price,
+      time_entry_id: l.time_entry_id || null,
+    }))
+    try {
+      await invoke('save_invoice_items_batch', { invoiceId, items })
+    } catch (error) {
+      reportError(error, 'Failed to save invoice items')
+      throw error
+    }
+  }
+
+  async function updateStatus(id, status) {
+    try {
+      await invoke('update_invoice_status', { id, status })
+      replaceListed(id, (i) => ({ ...i, status }))
+      return true
+    } catch (error) {
+      reportError(error, 'Failed to update invoice status')
+      return false
+    }
+  }
+
+  // ---- The design catalogue ----
+
+  // The catalogue, read once it answered a non-empty list.
+  async function loadInvoiceTemplates() {
+    if (templatesLoaded.value && templates.value.length) return templates.value
+    try {
+      const result = await invoke('get_invoice_templates')
+      templates.value = Array.isArray(result) ? result : []
+      templatesLoaded.value = true
+    } catch (error) {
+      console.error('Failed to load invoice templates:', errorMessage(error))
+    }
+    return templates.value
+  }
+
+  // The design with an id; a missing one falls back to "clean", listed or built in.
+  function findInvoiceTemplate(id) {
+    return (
+      templates.value.find((t) => t.id === id) ?? templates.value.find((t) => t.id === 'clean') ?? FALLBACK_TEMPLATE
+    )
+  }
+
+  const templatesInCategory = (category) => templates.value.filter((t) => t.category === category)
+
+  // ---- Recurring schedules ----
+  // Each rejects with the error text: the screen reports its own failures.
+
+  async function fetchRecurringInvoices() {
+    const result = await invoke('get_recurring_invoices')
+    return Array.isArray(result) ? result : []
+  }
+  const createRecurringInvoice = (invoice) => invoke('create_recurring_invoice', { invoice })
+  const updateRecurringInvoice = (invoice) => invoke('update_recurring_invoice', { invoice })
+  const deleteRecurringInvoice = (id) => invoke('delete_recurring_invoice', { id })
+  // Makes the invoices of the schedules due by today; answers the new ids.
+  async function generateRecurringInvoices(now = new Date()) {
+    const result = await invoke('check_recurring_invoices', { today: localDate(now) })
+    return Array.isArray(result) ? result : []
+  }
+
+  return {
+    invoices,
+    loading,
+    overdueCount,
+    groupedByStatus,
+    templates,
+    fetchInvoices,
+    checkOverdue,
+    createInvoice,
+    updateInvoice,
+    updateInvoiceTemplate,
+    deleteInvoice,
+    getInvoiceItems,
+    createInvoiceItem,
+    saveInvoiceItems,
+    updateStatus,
+    loadInvoiceTemplates,
+    findInvoiceTemplate,
+    templatesInCategory,
+    fetchRecurringInvoices,
+    createRecurringInvoice,
+    updateRecurringInvoice,
+    deleteRecurringInvoice,
+    generateRecurringInvoices,
+  }
 })

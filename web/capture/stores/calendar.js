@@ -1,7 +1,7 @@
 // The calendar subscriptions of the page and the commands behind them. Each
 // action passes a failure on with its error text.
 import { defineStore } from 'pinia'
-import { invoke, nativeFetch } from '../../shell/bridge.js'
+import { invoke, nativeFetch } from '../../kit/bridge.js'
 
 export const useCalendarStore = defineStore('calendar', () => {
   // Every calendar source, as stored.

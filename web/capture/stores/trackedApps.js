@@ -1,8 +1,8 @@
 // The applications tracked for a project and the running applications they
 // are picked from. Each action passes a failure on with its error text.
 import { defineStore } from 'pinia'
-import { invoke } from '../../shell/bridge.js'
-import { useDesktopStore } from '../../shell/stores/desktop.js'
+import { invoke } from '../../kit/bridge.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
 
 export const useTrackedAppsStore = defineStore('trackedApps', () => {
   // The applications tracked for a project.

@@ -3,14 +3,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { mount } from '@vue/test-utils'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '@/shell/testing/frame.js'
-import { tooltip } from '@/shell/directives/tooltip.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { tooltip } from '@/kit/directives/tooltip.js'
 import { useTagsStore } from '../stores/tags.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import AppTagInput from './AppTagInput.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const TAGS = [
   { id: 1, name: 'Urgent', color: '#EF4444' },

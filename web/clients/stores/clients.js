@@ -1,8 +1,8 @@
 // The client list of the page, and the client commands behind it.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
 
 // The optional texts of a client, in the order of the client form.
 const CLIENT_TEXTS = ['email', 'phone', 'address', 'company', 'tax_id', 'payment_terms', 'notes', 'currency']

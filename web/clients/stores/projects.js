@@ -3,9 +3,9 @@
 // project cards, and saving a project with its tasks and tracked apps.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
-import { localDate } from '../../shell/dates.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
+import { localDate } from '../../kit/dates.js'
 import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
 
 export const DEFAULT_PROJECT_COLOR = '#F59E0B'

@@ -2,14 +2,14 @@
 // answers its fallback, leaves its list as it was and names the failed action
 // in an error toast; list loads that failed for a passing reason offer Retry.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { useClientsStore } from './clients.js'
 import { useProjectsStore } from './projects.js'
 import { useTagsStore } from './tags.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const CLIENT = { id: 1, name: 'Acme' }
 const PROJECT = { id: 5, client_id: 1, name: 'Site', hourly_rate: 50, color: '#F59E0B', archived: false }

@@ -1,8 +1,8 @@
 // The tag list of the page, and the tag and entry-tag commands behind it.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
 
 export const useTagsStore = defineStore('tags', () => {
   const tags = ref([])

@@ -2,14 +2,14 @@
 // the task estimates) from the budget and task commands, and a delete whose
 // dependents cannot be counted.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle, testRouter } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
-import { localDate } from '@/shell/dates.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle, testRouter } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
+import { localDate } from '@/kit/dates.js'
 import { budgetHealth, paceLine } from '../projectFigures.js'
 import Projects from './Projects.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 describe('pace line', () => {
   it.each([

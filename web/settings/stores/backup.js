@@ -3,7 +3,7 @@
 // its error text: the scheduled backup, the close-time backup and the Settings
 // screen each report it in their own way.
 import { defineStore } from 'pinia'
-import { invoke } from '../../shell/bridge.js'
+import { invoke } from '../../kit/bridge.js'
 
 export const useBackupStore = defineStore('backup', () => {
   // Writes a backup file into the folder; answers its path.

@@ -2,15 +2,15 @@
 // steps, the keys a control writes together and in which order, the logo
 // upload's failure, and the shortcut recorder's keys.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { isShowableLogo, logoDataUrl, readSettingsForm } from '../settingsForm.js'
 import { acceleratorFromKey } from '../shortcutKeys.js'
 import AppShortcutRecorder from '../components/AppShortcutRecorder.vue'
 import Settings from './Settings.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 describe('stored texts in the controls', () => {
   it.each([
@@ -30,6 +30,10 @@ describe('stored texts in the controls', () => {
     ['a volume of 0 shows 0, as it plays silently', { sound_volume: '0' }, {}, 'sound_volume', 0],
     ['an absent volume shows 70', {}, {}, 'sound_volume', 70],
     ['an empty currency shows USD', { currency: '' }, {}, 'currency', 'USD'],
+    ['an absent retention shows 7', {}, {}, 'auto_backup_retention', 7],
+    ['a stored retention is read from its digits', { auto_backup_retention: '12' }, {}, 'auto_backup_retention', 12],
+    ['an absent frequency shows daily', { auto_backup_frequency: '' }, {}, 'auto_backup_frequency', 'daily'],
+    ['auto-backup is on only for "true"', { auto_backup: 'yes' }, {}, 'auto_backup', false],
   ])('%s', (_name, stored, options, key, shown) => {
     expect(readSettingsForm(stored, options)[key]).toBe(shown)
   })

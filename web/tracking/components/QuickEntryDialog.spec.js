@@ -2,14 +2,14 @@
 // date and a duration in every time zone, the remembered project, and a failed
 // save that keeps the dialog with its values.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/shell/testing/frame.js'
-import { useSettingsStore } from '@/shell/stores/settings.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { useSettingsStore } from '@/kit/stores/settings.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { quickEntryRecord, rememberedProjectId } from '../quickEntry.js'
 import QuickEntryDialog from './QuickEntryDialog.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 describe('the quick entry record', () => {
   it.each(TIME_ZONES)('2025-03-04 with 1 h 30 min runs from 09:00 to 10:30 local time in %s', async (tz) => {

@@ -1,13 +1,13 @@
 // The save dialog bound to the timer store as the root component binds it.
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick } from 'vue'
-import { fakeBridge } from '../../shell/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '../../shell/testing/frame.js'
-import { useAnnouncer } from '../../shell/composables/useAnnouncer.js'
+import { fakeBridge } from '../../kit/testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle } from '../../kit/testing/frame.js'
+import { useAnnouncer } from '../../kit/composables/useAnnouncer.js'
 import { useTimerStore } from '../stores/timer.js'
 import TimerSaveDialog from './TimerSaveDialog.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const TIMERS = ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame', 'cancelAnimationFrame', 'Date']
 let wrapper

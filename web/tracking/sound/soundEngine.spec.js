@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../../shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '../../shell/testing/frame.js'
+import { fakeBridge } from '../../kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '../../kit/testing/frame.js'
 import { DEFAULT_SOUND_EVENTS, SOUND_CATALOGUE, SoundEngine } from './soundEngine.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const defaults = { enabled: false, mode: 'synthesized', volume: 70, events: { ...DEFAULT_SOUND_EVENTS } }
 beforeEach(() => {

@@ -4,8 +4,8 @@
 // keep nothing: the entries of a range of days and the search over descriptions.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
 
 // How many entries one page of the paged list holds.
 export const PAGE_SIZE = 50

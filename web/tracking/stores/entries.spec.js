@@ -1,12 +1,12 @@
 // The entries store: paging through the list, the held list after each write,
 // and what a failed command shows and answers.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { useEntriesStore } from './entries.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const entry = (id, extra = {}) => ({
   id,

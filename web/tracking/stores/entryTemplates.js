@@ -2,8 +2,8 @@
 // task, description, duration, billable) that new entries are made from.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
 
 export const useEntryTemplatesStore = defineStore('entryTemplates', () => {
   const templates = ref([])

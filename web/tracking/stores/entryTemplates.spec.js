@@ -1,12 +1,12 @@
 // The entry templates store: its list after each write, and what a failed
 // command shows and answers.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { useEntryTemplatesStore } from './entryTemplates.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const ALPHA = { id: 1, name: 'Alpha', project_id: 2, task_id: null, description: 'a', duration: 5400, billable: 1 }
 

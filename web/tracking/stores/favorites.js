@@ -2,8 +2,8 @@
 // description that start a run with one click, in the user's order.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
 
 export const useFavoritesStore = defineStore('favorites', () => {
   const favorites = ref([])

@@ -1,12 +1,12 @@
 // The favorites store: the optimistic reorder put back on a refusal, and the
 // sort order a new favorite takes from the caller.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia } from '@/shell/testing/frame.js'
-import { useToastStore } from '@/shell/stores/toast.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { useFavoritesStore } from './favorites.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const fav = (id, sort_order) => ({ id, project_id: 1, task_id: null, description: `f${id}`, sort_order })
 

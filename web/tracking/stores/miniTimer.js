@@ -1,7 +1,7 @@
 // The mini-timer window and the events its page exchanges with the main
 // window's timer. Each action passes a failure on with its error text.
 import { defineStore } from 'pinia'
-import { emit, invoke, listen } from '../../shell/bridge.js'
+import { emit, invoke, listen } from '../../kit/bridge.js'
 import { MINI_TIMER_PAUSE, MINI_TIMER_READY, MINI_TIMER_RESUME, MINI_TIMER_STOP, TIMER_SYNC } from '../timerEvents.js'
 
 export const useMiniTimerStore = defineStore('miniTimer', () => {

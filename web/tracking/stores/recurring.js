@@ -1,10 +1,10 @@
 // Recurring entries and their trigger: checked at start-up and every minute.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { invoke } from '../../shell/bridge.js'
-import { reportError } from '../../shell/reportError.js'
-import { useToastStore } from '../../shell/stores/toast.js'
-import { localDate, localDateOfInstant, localDateTimeAt, localTimeHM, localWeekday } from '../../shell/dates.js'
+import { invoke } from '../../kit/bridge.js'
+import { reportError } from '../../kit/reportError.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { localDate, localDateOfInstant, localDateTimeAt, localTimeHM, localWeekday } from '../../kit/dates.js'
 import { useTimerStore } from './timer.js'
 
 const SNOOZE_MS = 30 * 60 * 1000

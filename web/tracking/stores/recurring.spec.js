@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../../shell/testing/fakeBridge.js'
-import { freshPinia, inTimeZone } from '../../shell/testing/frame.js'
-import { useToastStore } from '../../shell/stores/toast.js'
+import { fakeBridge } from '../../kit/testing/fakeBridge.js'
+import { freshPinia, inTimeZone } from '../../kit/testing/frame.js'
+import { useToastStore } from '../../kit/stores/toast.js'
 import { ruleFallsDue, useRecurringStore } from './recurring.js'
 import { useTimerStore } from './timer.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const entry = (fields) => ({
   id: 1,

@@ -1,7 +1,7 @@
 // The sound command: hands a tone list to the native synthesiser, which plays
 // it without answering anything back.
 import { defineStore } from 'pinia'
-import { invoke } from '../../shell/bridge.js'
+import { invoke } from '../../kit/bridge.js'
 
 export const useSoundStore = defineStore('sound', () => {
   // Plays the tones at a volume from 0 to 1. Never rejects: a sound that

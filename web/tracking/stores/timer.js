@@ -4,12 +4,12 @@
 // choices, and saving a finished run.
 import { defineStore } from 'pinia'
 import { computed, ref, watch } from 'vue'
-import { emit, invoke, listen } from '../../shell/bridge.js'
-import { errorMessage, reportError } from '../../shell/reportError.js'
-import { announce } from '../../shell/composables/useAnnouncer.js'
-import { useSettingsStore } from '../../shell/stores/settings.js'
-import { useToastStore } from '../../shell/stores/toast.js'
-import { useDesktopStore } from '../../shell/stores/desktop.js'
+import { emit, invoke, listen } from '../../kit/bridge.js'
+import { errorMessage, reportError } from '../../kit/reportError.js'
+import { announce } from '../../kit/composables/useAnnouncer.js'
+import { useSettingsStore } from '../../kit/stores/settings.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { SoundEngine } from '../sound/soundEngine.js'
 import {

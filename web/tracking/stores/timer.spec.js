@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../../shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '../../shell/testing/frame.js'
-import { useSettingsStore } from '../../shell/stores/settings.js'
-import { useToastStore } from '../../shell/stores/toast.js'
-import { useAnnouncer } from '../../shell/composables/useAnnouncer.js'
+import { fakeBridge } from '../../kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '../../kit/testing/frame.js'
+import { useSettingsStore } from '../../kit/stores/settings.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { useAnnouncer } from '../../kit/composables/useAnnouncer.js'
 import { formatClock, useTimerStore } from './timer.js'
 import { DEFAULT_SOUND_EVENTS, SOUND_CATALOGUE, SoundEngine } from '../sound/soundEngine.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const HOUR = 3600_000
 let timer

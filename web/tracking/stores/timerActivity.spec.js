@@ -2,14 +2,14 @@
 // choices, the timeline, the overlapping-check guard, and the goal and break
 // reminders on the tick.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '../../shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '../../shell/testing/frame.js'
-import { useSettingsStore } from '../../shell/stores/settings.js'
-import { useAnnouncer } from '../../shell/composables/useAnnouncer.js'
+import { fakeBridge } from '../../kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '../../kit/testing/frame.js'
+import { useSettingsStore } from '../../kit/stores/settings.js'
+import { useAnnouncer } from '../../kit/composables/useAnnouncer.js'
 import { useTimerStore } from './timer.js'
 import { DEFAULT_SOUND_EVENTS, SoundEngine } from '../sound/soundEngine.js'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 const MINUTE = 60_000
 const EDITOR = { exe_name: 'code', exe_path: '/usr/bin/Code', title: 'main.rs' }

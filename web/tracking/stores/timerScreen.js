@@ -5,7 +5,7 @@
 // looked at other screens while the timer ran.
 import { ref } from 'vue'
 import { defineStore } from 'pinia'
-import { invoke, notification } from '../../shell/bridge.js'
+import { invoke, notification } from '../../kit/bridge.js'
 
 export const useTimerScreenStore = defineStore('timerScreen', () => ({
   // Tag ids for the next saved run.

@@ -3,7 +3,7 @@
 // action here answers what the native side answered (or rejects with its
 // error text), and the screen decides what a failure means.
 import { defineStore } from 'pinia'
-import { invoke } from '../../shell/bridge.js'
+import { invoke } from '../../kit/bridge.js'
 
 const list = (value) => (Array.isArray(value) ? value : [])
 

@@ -3,11 +3,11 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { nextTick } from 'vue'
-import { fakeBridge } from '../../shell/testing/fakeBridge.js'
-import { freshPinia, settle } from '../../shell/testing/frame.js'
+import { fakeBridge } from '../../kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '../../kit/testing/frame.js'
 import MiniTimer from './MiniTimer.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 let wrapper
 let projects

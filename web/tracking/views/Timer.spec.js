@@ -1,11 +1,11 @@
 // The Timer screen over a fake bridge: what a stop does with the chosen tags
 // and the overlap check, depending on what the stop saved.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/shell/testing/frame.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
 import Timer from './Timer.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 beforeEach(() => {
   fakeBridge.reset()

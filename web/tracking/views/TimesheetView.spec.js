@@ -1,12 +1,12 @@
 // The Timesheet screen's empty week and its way to the timer tour.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeBridge } from '@/shell/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/shell/testing/frame.js'
-import { useOnboardingStore } from '@/shell/stores/onboarding.js'
-import { useTourStore } from '@/shell/stores/tour.js'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { useOnboardingStore } from '@/kit/stores/onboarding.js'
+import { useTourStore } from '@/kit/stores/tour.js'
 import TimesheetView from './TimesheetView.vue'
 
-vi.mock('@/shell/bridge.js', () => import('@/shell/testing/fakeBridge.js'))
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 beforeEach(() => {
   fakeBridge.reset()

@@ -1,0 +1,322 @@
+// The Settings screen's Data tab in the real program: the export written to
+// the file chosen in the save dialog, the backup controls, clearing all data,
+// the restore wizard on an exported file, and CSV imports; then the backup
+// jobs against the real commands, at start-up and on close, with the
+// program's time zone pinned away from UTC.
+import assert from 'node:assert/strict'
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+import { clickButton, toasts, until } from './timerPage.mjs'
+import { finders } from './finders.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+const DATA_TZ = 'America/Los_Angeles'
+const BACKUP_TZ = 'Pacific/Kiritimati'
+
+// The calendar day in a time zone, `days` days from now.
+const dayIn = (tz, days = 0) =>
+  new Intl.DateTimeFormat('en-CA', { timeZone: tz, year: 'numeric', month: '2-digit', day: '2-digit' }).format(
+    new Date(Date.now() + days * 86400000),
+  )
+
+const stored = (app, key) => app.runInvoke('get_settings')[key]
+const count = (app, table) => app.runInvoke('export_data')[table].length
+
+// The user's next answers in the dialogs, one a line.
+const willAnswer = (file, ...answers) => writeFileSync(file, answers.map((a) => `${JSON.stringify(a)}\n`).join(''))
+const answersUsed = (file) => until('the dialog answered', () => readFileSync(file, 'utf8') === '')
+
+async function openDataTab(app) {
+  const { el } = finders(app, until)
+  await app.script('location.hash = "#/settings"')
+  await (await el('[role="tab"]', 'Data')).click()
+  await until('the Data tab', () => app.script('return document.getElementById("settings-panel")?.dataset.tab === "data"'))
+  await el('button', 'Export')
+}
+
+const hasToast = (app, text) => until(`the toast "${text}"`, async () => (await toasts(app)).some((t) => t.startsWith(text)))
+const textOf = (app, css) => app.script('return document.querySelector(arguments[0])?.textContent.trim() ?? null', css)
+const statusLine = (app) => app.script('return document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? null')
+
+const SEED = [
+  "INSERT INTO clients (name, email) VALUES ('Acme', 'ap@acme.test'), ('Globex', NULL)",
+  "INSERT INTO projects (client_id, name, hourly_rate, color) VALUES (2, 'Website', 95, '#3B82F6'), (NULL, 'Internal', 0, '#10B981')",
+  "INSERT INTO tasks (project_id, name) VALUES (1, 'Design')",
+  `INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) VALUES
+     (1, 1, 'Layout', '2025-03-07T09:00:00.000Z', '2025-03-07T10:30:00.000Z', 5400, 1),
+     (2, NULL, 'Planning', '2025-03-07T11:00:00.000Z', '2025-03-07T11:30:00.000Z', 1800, 0)`,
+  "INSERT INTO tags (name, color) VALUES ('urgent', '#EF4444')",
+  'INSERT INTO entry_tags (entry_id, tag_id) VALUES (1, 1)',
+]
+
+describe('the Data tab in the real program', { timeout: 240000 }, () => {
+  let app, folder, answers, el
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-data-'))
+    answers = join(folder, 'answers')
+    writeFileSync(answers, '')
+    app = await startApp({ env: { HOURWICK_AUTOMATION_DIALOGS: answers, TZ: DATA_TZ }, sql: SEED })
+    ;({ el } = finders(app, until))
+    await openDataTab(app)
+  })
+  after(async () => {
+    await app?.stop()
+    rmSync(folder, { recursive: true, force: true })
+  })
+
+  const exported = () => join(folder, 'export.json')
+
+  test('Export writes the document to the chosen file and shows when; a cancelled dialog writes nothing', async () => {
+    willAnswer(answers, exported())
+    await clickButton(app, 'Export')
+    await hasToast(app, 'Data exported successfully')
+    const document = JSON.parse(readFileSync(exported(), 'utf8'))
+    assert.equal(Object.keys(document).length, 21)
+    assert.deepEqual(document.clients.map((c) => c.name), ['Acme', 'Globex'])
+    assert.equal(document.time_entries.length, 2)
+    assert.match(readFileSync(exported(), 'utf8'), /^\{\n {2}"calendar_events": \[\],\n/)
+    const when = stored(app, 'last_exported')
+    assert.ok(Math.abs(Date.parse(when) - Date.now()) < 120000, when)
+    assert.match(await until('the export time shown', () => textOf(app, '[data-testid="last-exported"]')), /^Last exported \w/)
+
+    willAnswer(answers, null)
+    await clickButton(app, 'Export')
+    await answersUsed(answers)
+    assert.equal(stored(app, 'last_exported'), when)
+    assert.deepEqual(readdirSync(folder).sort(), ['answers', 'export.json'])
+  })
+
+  test('the backup controls store the switch, the chosen folder, the frequency and the retention', async () => {
+    const backups = join(folder, 'backups')
+    mkdirSync(backups)
+    await clickButton(app, 'Auto-backup on close')
+    await until('auto_backup stored', () => stored(app, 'auto_backup') === 'true')
+    assert.equal(await app.script('return document.getElementById("settings-panel").textContent.includes("Not set")'), true)
+
+    willAnswer(answers, backups)
+    await clickButton(app, 'Choose backup directory')
+    await until('backup_path stored', () => stored(app, 'backup_path') === backups)
+    await el('button[aria-label="Choose backup directory"]', 'Change')
+
+    await (await el('[aria-labelledby="setting-backup-frequency-label"]')).click()
+    await (await el('[role="listbox"] [role="option"]', 'Weekly')).click()
+    await until('the list closed', async () => !(await app.script('return document.querySelector(\'[role="listbox"]\')')))
+    await until('the frequency stored', () => stored(app, 'auto_backup_frequency') === 'weekly')
+
+    // Typed past its bound, the retention keeps to 30.
+    await (await el('[role="group"][aria-label="Retention"] [aria-label^="Edit value: "]')).click()
+    // The field opens focused with its text selected.
+    await until('the retention field focused', () =>
+      app.script('return document.activeElement?.matches(\'[role="group"][aria-label="Retention"] input\')'),
+    )
+    await app.driver.switchTo().activeElement().sendKeys('45', Key.ENTER)
+    await until('the retention stored', () => stored(app, 'auto_backup_retention') === '30')
+    await app.screenshot('data-tab-backups.png')
+    // Switched off, the folder's controls go and the settings stay.
+    await clickButton(app, 'Auto-backup on close')
+    await until('auto_backup off', () => stored(app, 'auto_backup') === 'false')
+    assert.equal(await app.script('return document.querySelector(\'[aria-label="Choose backup directory"]\')'), null)
+    assert.equal(stored(app, 'backup_path'), backups)
+  })
+
+  test('"Delete Everything" empties every table but the settings', async () => {
+    const settingsBefore = app.runInvoke('get_settings')
+    await clickButton(app, 'Clear Data')
+    await el('[role="alertdialog"]')
+    assert.match(
+      await app.script('return document.querySelector(\'[role="alertdialog"]\').textContent'),
+      /Are you sure\? This action cannot be undone\.\s*All time entries, projects, clients, and invoices will be permanently deleted\./,
+    )
+    await clickButton(app, 'Delete Everything')
+    await hasToast(app, 'All data has been cleared')
+    await until('the dialog closed', async () => !(await app.script('return document.querySelector(\'[role="alertdialog"]\')')))
+    const document = app.runInvoke('export_data')
+    for (const [table, rows] of Object.entries(document)) if (table !== 'settings') assert.deepEqual(rows, [], table)
+    assert.deepEqual(app.runInvoke('get_settings'), settingsBefore)
+  })
+
+  test('the wizard on the exported file imports only the checked types, their references intact', async () => {
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(answers, exported())
+    await clickButton(app, 'Select JSON File')
+    await el('[data-step="2"]')
+    // clients, projects, settings, tags, tasks, time_entries, entry_tags
+    assert.match(await textOf(app, '[data-step="2"]'), /Found 7 data types\. Select which to import:/)
+    const labels = await app.script('return [...document.querySelectorAll(\'[data-step="2"] label\')].map((l) => l.textContent.trim())')
+    assert.ok(labels.some((l) => /^Time Entries\s*2$/.test(l)), labels.join('|'))
+    assert.ok(labels.some((l) => /^Entry Tags\s*1$/.test(l)), labels.join('|'))
+    await app.screenshot('restore-wizard.png')
+    // Not the settings.
+    await app.script(`[...document.querySelectorAll('[data-step="2"] label')].find((l) => l.textContent.trim().startsWith('Settings')).querySelector('input').click()`)
+    const settingsRows = JSON.parse(readFileSync(exported(), 'utf8')).settings.length
+    await clickButton(app, 'Import')
+    // 2 clients, 2 projects, a task, 2 entries, a tag and its link to an entry.
+    await hasToast(app, 'Imported 9 items')
+    assert.ok(settingsRows > 0)
+    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
+    const restored = app.runInvoke('export_data')
+    const layout = restored.time_entries.find((e) => e.description === 'Layout')
+    const website = restored.projects.find((p) => p.id === layout.project_id)
+    assert.equal(website.name, 'Website')
+    assert.equal(restored.clients.find((c) => c.id === website.client_id).name, 'Globex')
+    assert.deepEqual(restored.entry_tags, [{ entry_id: layout.id, tag_id: restored.tags[0].id }])
+  })
+
+  test('a Toggl file with 25/12/2024 is read day first and imported; a header-only file imports 0 entries', async () => {
+    const toggl = join(folder, 'toggl.csv')
+    writeFileSync(
+      toggl,
+      [
+        'User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration',
+        'ann,a@x,,Toggl One,,"Review, then merge",Yes,25/12/2024,1:05 PM,25/12/2024,2:35 PM,01:30:00',
+        'ann,a@x,,Toggl One,,Standup,Yes,03/01/2025,09:15,03/01/2025,09:30,0:15',
+      ].join('\n'),
+    )
+    willAnswer(answers, toggl)
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await app.script('return document.querySelector(\'[data-testid="import-file"]\')?.textContent')) === 'File: toggl.csv')
+    await el('[data-testid="date-order"]')
+    assert.match(await textOf(app, '[data-testid="date-order"]'), /^Date format detected: DD\/MM\/YYYY/)
+    await app.screenshot('data-tab-import.png')
+    const before = count(app, 'time_entries')
+    await clickButton(app, 'Import')
+    await until('the import done', async () => (await statusLine(app)) === 'Imported 2 entries!')
+    const added = app.runInvoke('export_data').time_entries.slice(before)
+    assert.deepEqual(
+      added.map((e) => [e.description, e.start_time, e.duration]),
+      [
+        ['Review, then merge', '2024-12-25T13:05:00', 5400],
+        ['Standup', '2025-01-03T09:15:00', 900],
+      ],
+    )
+    assert.equal(app.runInvoke('get_projects').filter((p) => p.name === 'Toggl One').length, 1)
+
+    const empty = join(folder, 'empty.csv')
+    writeFileSync(empty, 'Project,Description,Start date,Start time,Duration\n')
+    willAnswer(answers, empty)
+    await clickButton(app, 'Choose File')
+    await el('[data-testid="import-file"]')
+    await clickButton(app, 'Import')
+    await until('the empty import done', async () => (await statusLine(app)) === 'Imported 0 entries!')
+    assert.equal(count(app, 'time_entries'), before + 2)
+  })
+})
+
+// ---- The backup jobs ----
+
+const backupName = (day) => `hourwick-backup-${day}.json`
+const backupsIn = (dir) => readdirSync(dir).filter((n) => n.startsWith('hourwick-backup-')).sort()
+
+// Start-up has passed the scheduled backup once the window's keys answer: the
+// key handler is installed after it.
+async function startupDone(app) {
+  const shortcutList = () => app.script('return Boolean(document.getElementById("shortcuts-heading"))')
+  const pressQuestionMark = () => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "?", bubbles: true }))')
+  await until('the window keys installed', async () => {
+    if (!(await shortcutList())) await pressQuestionMark()
+    return shortcutList()
+  })
+  await pressQuestionMark()
+  await until('the shortcut list closed', async () => !(await shortcutList()))
+}
+
+function backupSettings(dir, { frequency = 'weekly', last = null, retention = null } = {}) {
+  const rows = [
+    ['auto_backup', 'true'],
+    ['backup_path', dir],
+    ['auto_backup_frequency', frequency],
+  ]
+  if (last) rows.push(['auto_backup_last', last])
+  if (retention) rows.push(['auto_backup_retention', retention])
+  return rows.map(([k, v]) => `INSERT OR REPLACE INTO settings (key, value) VALUES ('${k}', '${v.replaceAll("'", "''")}')`)
+}
+
+describe('the backup jobs against the real commands', { timeout: 240000 }, () => {
+  let folder
+
+  before(() => {
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-backups-'))
+  })
+  after(() => rmSync(folder, { recursive: true, force: true }))
+
+  const start = (sql, answers = null) =>
+    startApp({ env: { TZ: BACKUP_TZ, ...(answers ? { HOURWICK_AUTOMATION_DIALOGS: answers } : {}) }, sql })
+
+  test('weekly and six days since the last: nothing at start; a close from the desktop writes the day\'s backup before the end', async () => {
+    const dir = join(folder, 'six')
+    mkdirSync(dir)
+    const last = dayIn(BACKUP_TZ, -6)
+    const app = await start(backupSettings(dir, { last }))
+    try {
+      await startupDone(app)
+      assert.deepEqual(backupsIn(dir), [])
+      assert.equal(stored(app, 'auto_backup_last'), last)
+      app.closeWindow('Hourwick')
+      await app.waitForExit()
+      assert.deepEqual(backupsIn(dir), [backupName(dayIn(BACKUP_TZ))])
+      assert.equal(JSON.parse(readFileSync(join(dir, backupName(dayIn(BACKUP_TZ))), 'utf8')).settings.length > 0, true)
+    } finally {
+      await app.stop()
+    }
+  })
+
+  test('seven days: one backup, the local today stored, eight older files pruned to seven; the title bar\'s Close writes the day\'s backup', async () => {
+    const dir = join(folder, 'seven')
+    mkdirSync(dir)
+    // Eight older backups, a day apart in name and time.
+    const now = Date.now() / 1000
+    for (let i = 1; i <= 8; i++) {
+      const path = join(dir, backupName(dayIn(BACKUP_TZ, -7 - i)))
+      writeFileSync(path, '{}')
+      utimesSync(path, now - (7 + i) * 86400, now - (7 + i) * 86400)
+    }
+    writeFileSync(join(dir, 'notes.json'), '{}')
+    const app = await start(backupSettings(dir, { last: dayIn(BACKUP_TZ, -7), retention: '7' }))
+    try {
+      await hasToast(app, 'Auto-backup completed')
+      const today = backupName(dayIn(BACKUP_TZ))
+      const left = backupsIn(dir)
+      assert.equal(left.length, 7, left.join(' '))
+      assert.ok(left.includes(today))
+      // The oldest two went.
+      assert.ok(!left.includes(backupName(dayIn(BACKUP_TZ, -15))) && !left.includes(backupName(dayIn(BACKUP_TZ, -14))))
+      assert.ok(existsSync(join(dir, 'notes.json')))
+      assert.equal(stored(app, 'auto_backup_last'), dayIn(BACKUP_TZ))
+
+      rmSync(join(dir, today))
+      // The program may end before the click is answered.
+      await app.driver.findElement({ css: 'header button[aria-label="Close"]' }).click().catch(() => {})
+      await app.waitForExit()
+      assert.ok(existsSync(join(dir, today)))
+    } finally {
+      await app.stop()
+    }
+  })
+
+  test('a backup folder that has gone: "Scheduled backup failed" at start, and on close the failure dialog, then the end', async () => {
+    const dir = join(folder, 'gone')
+    const answers = join(folder, 'gone-answers')
+    writeFileSync(answers, '')
+    const app = await start(backupSettings(dir, { frequency: 'daily' }), answers)
+    try {
+      await hasToast(app, 'Scheduled backup failed')
+      assert.equal(stored(app, 'auto_backup_last'), undefined)
+      await startupDone(app)
+      // The failure's message dialog takes this answer.
+      willAnswer(answers, true)
+      app.closeWindow('Hourwick')
+      await app.waitForExit()
+      assert.equal(readFileSync(answers, 'utf8'), '')
+      assert.equal(existsSync(dir), false)
+    } finally {
+      await app.stop()
+    }
+  })
+})

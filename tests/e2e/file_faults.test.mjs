@@ -1,0 +1,93 @@
+// Files that the page cannot use, in the real program: a named pipe and a file
+// above the read bound chosen in the open dialog are refused at once while the
+// window goes on answering, and an export over an earlier file onto a full file
+// system fails with its error and leaves the earlier file byte for byte. Dialogs
+// are answered from the HOURWICK_AUTOMATION_DIALOGS file.
+import assert from 'node:assert/strict'
+import { randomBytes } from 'node:crypto'
+import { execFileSync } from 'node:child_process'
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statfsSync, truncateSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { startApp } from './harness.mjs'
+import { storeAction } from './timerPage.mjs'
+
+// A store action's rejection text, or a failure when it resolved.
+async function refusal(app, id, action, ...args) {
+  try {
+    await storeAction(app, id, action, ...args)
+  } catch (error) {
+    return error.message.replace(`${id}.${action}: `, '')
+  }
+  assert.fail(`${id}.${action} was not refused`)
+}
+
+describe('files that cannot be read or written', () => {
+  let app, folder, answers
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-file-faults-'))
+    answers = join(folder, 'answers')
+    app = await startApp({ env: { HOURWICK_AUTOMATION_DIALOGS: answers } })
+  })
+  after(async () => {
+    await app?.stop()
+    rmSync(folder, { recursive: true, force: true })
+  })
+  // The user's next choice in a dialog.
+  const willChoose = (path) => writeFileSync(answers, `${JSON.stringify(path)}\n`)
+
+  test('a named pipe or a file above 64 MiB chosen to open is refused within a second, and the window answers on', async () => {
+    const pipe = join(folder, 'calendar.ics')
+    execFileSync('mkfifo', [pipe])
+    const large = join(folder, 'large.ics')
+    writeFileSync(large, '')
+    truncateSync(large, 64 * 2 ** 20 + 1)
+    const cases = [
+      [pipe, `Cannot read ${pipe}: not a regular file`],
+      [large, `Cannot read ${large}: the file is larger than 64 MiB, the most a page may read`],
+    ]
+    for (const [path, error] of cases) {
+      willChoose(path)
+      assert.equal(await storeAction(app, 'desktop', 'openFileDialog', {}), path)
+      for (const read of ['readTextFile', 'readFileBytes']) {
+        const started = Date.now()
+        assert.equal(await refusal(app, 'desktop', read, path), error)
+        const took = Date.now() - started
+        assert.ok(took < 1000, `${read} of ${path} answered after ${took} ms`)
+        assert.equal(await storeAction(app, 'desktop', 'getPlatform'), 'linux')
+      }
+    }
+    await app.screenshot('file-faults-after-refused-reads.png')
+  })
+
+  test('an export over an earlier file onto a full file system fails and leaves the earlier file byte for byte', async (t) => {
+    const disk = join(folder, 'disk')
+    mkdirSync(disk)
+    try {
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=1m', 'hourwick-e2e', disk], { stdio: 'pipe' })
+    } catch (error) {
+      t.skip(`no small file system can be mounted here: ${String(error.stderr || error.message).trim()}`)
+      return
+    }
+    try {
+      const earlier = join(disk, 'entries.csv')
+      const earlierBytes = randomBytes(100 * 1024)
+      writeFileSync(earlier, earlierBytes)
+      const { bavail, bsize } = statfsSync(disk)
+      writeFileSync(join(disk, 'filler'), Buffer.alloc(bavail * bsize - 16 * 1024))
+      willChoose(earlier)
+      assert.equal(await storeAction(app, 'desktop', 'saveFileDialog', {}), earlier)
+
+      // The Entries screen's export (save_binary_file) and a text file written by the page.
+      const full = 'No space left on device (os error 28)'
+      assert.equal(await refusal(app, 'entries', 'saveExport', earlier, 'x'.repeat(200 * 1024)), full)
+      assert.match(await refusal(app, 'desktop', 'writeTextFile', earlier, 'y'.repeat(200 * 1024)), /No space left on device/)
+      assert.ok(readFileSync(earlier).equals(earlierBytes), 'the earlier export changed')
+      assert.deepEqual(readdirSync(disk).sort(), ['entries.csv', 'filler'])
+    } finally {
+      execFileSync('umount', ['-l', disk])
+    }
+  })
+})

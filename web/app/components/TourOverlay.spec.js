@@ -1,0 +1,144 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { nextTick } from 'vue'
+import { freshPinia, mountInFrame } from '../../kit/testing/frame.js'
+import TourOverlay from './TourOverlay.vue'
+import { useTourStore } from '../../kit/stores/tour.js'
+import { tours } from '../../kit/tours.js'
+
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
+
+let wrapper
+let tour
+
+function target(id, rect) {
+  const el = document.createElement('button')
+  el.setAttribute('data-tour-id', id)
+  el.getBoundingClientRect = () => ({ ...rect, right: rect.left + rect.width, bottom: rect.top + rect.height })
+  document.getElementById('app').appendChild(el)
+  return el
+}
+
+const key = (k) => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }))
+const dialog = () => document.querySelector('[role="dialog"][aria-label^="Feature tour"]')
+const buttons = () => [...document.querySelectorAll('[aria-label="Tour navigation"] button')].map((b) => b.textContent.trim())
+
+// Lets the overlay find, scroll to and place the step.
+async function placed() {
+  await nextTick()
+  await nextTick()
+  await nextTick()
+  vi.advanceTimersByTime(350)
+  await nextTick()
+}
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  document.body.innerHTML = '<div id="app"></div>'
+  const pinia = freshPinia()
+  tour = useTourStore()
+  wrapper = mountInFrame(TourOverlay, { pinia, attachTo: document.getElementById('app') })
+})
+afterEach(() => {
+  wrapper.unmount()
+  vi.useRealTimers()
+  vi.restoreAllMocks()
+})
+
+describe('a feature tour', () => {
+  it('steps through its targets with the arrow keys, skipping one that is not on the screen', async () => {
+    target('reports-daterange', { top: 100, left: 100, width: 200, height: 40 })
+    target('reports-tabs', { top: 300, left: 100, width: 200, height: 40 })
+    tour.start(tours.reports)
+    await placed()
+    expect(dialog().getAttribute('aria-label')).toBe('Feature tour: step 1 of 3')
+    expect(document.querySelector('[data-tour-tooltip] h2').textContent.trim()).toBe('Set your date range')
+    expect(buttons()).toEqual(['Skip', 'Next'])
+    expect(document.activeElement).toBe(document.querySelector('[data-tour-tooltip]'))
+
+    key('ArrowLeft')
+    await placed()
+    expect(tour.currentStepIndex).toBe(0)
+
+    key('ArrowRight')
+    await placed()
+    await placed()
+    expect(dialog().getAttribute('aria-label')).toBe('Feature tour: step 3 of 3')
+    expect(document.querySelector('[data-tour-tooltip] h2').textContent.trim()).toBe('Explore report types')
+    expect(buttons()).toEqual(['Skip', 'Back', 'Done'])
+
+    key('ArrowDown')
+    await nextTick()
+    expect(tour.isActive).toBe(false)
+  })
+
+  it('ends at once when none of its targets is on the screen', async () => {
+    tour.start(tours.timer)
+    await placed()
+    await placed()
+    await placed()
+    expect(tour.isActive).toBe(false)
+  })
+
+  it('ends on Escape and on a click outside the card', async () => {
+    target('new-client', { top: 10, left: 10, width: 50, height: 20 })
+    tour.start(tours.clients)
+    await placed()
+    key('Escape')
+    expect(tour.isActive).toBe(false)
+    tour.start(tours.clients)
+    await placed()
+    document.querySelector('[data-tour-backdrop]').click()
+    expect(tour.isActive).toBe(false)
+  })
+
+  // The engine's answers under a zoom z. Some engines answer rectangles inside
+  // the zoomed #app in window pixels; WebKitGTK answers them in the zoomed
+  // element's own pixels (window pixels / z). The probe of the zoom transform
+  // is answered accordingly; `unit` is rectangle units per window pixel.
+  function engine(z, windowPixels) {
+    const unit = windowPixels ? 1 : 1 / z
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function () {
+      const scale = windowPixels ? z : 1
+      const top = (parseFloat(this.style.top) || 0) * scale
+      const left = (parseFloat(this.style.left) || 0) * scale
+      return { top, left, width: window.innerWidth * unit, height: window.innerHeight * unit, right: 0, bottom: 0 }
+    })
+    return unit
+  }
+
+  it.each([
+    ['window pixels', true],
+    ['the zoomed element’s own pixels (WebKitGTK)', false],
+  ])(
+    'surrounds the element with 6 px at a zoom of 120%% and keeps the card 12 px from the right edge: rectangles in %s',
+    async (_name, windowPixels) => {
+      document.getElementById('app').style.zoom = '120%'
+      const unit = engine(1.2, windowPixels)
+      // The element at 1000, 100 of the window, 50 x 20 window pixels.
+      target('new-project', { top: 100 * unit, left: 1000 * unit, width: 50 * unit, height: 20 * unit })
+      tour.start(tours.projects)
+      await placed()
+      // CSS pixels of #app, drawn at 1.2 window pixels each.
+      const spot = document.querySelector('[data-tour-spotlight]').style
+      const box = [spot.top, spot.left, spot.width, spot.height].map((v) => parseFloat(v) * 1.2)
+      box.forEach((v, i) => expect(v).toBeCloseTo([94, 994, 62, 32][i], 3))
+      const card = document.querySelector('[data-tour-tooltip]').style
+      const right = parseFloat(card.left) * 1.2 + 280 * 1.2
+      expect(right).toBeCloseTo(window.innerWidth - 12, 3)
+      expect(parseFloat(card.top) * 1.2).toBeCloseTo(132, 3)
+    },
+  )
+
+  it('ends at once when its targets are on the page but not shown (an empty anchor, a hidden one)', async () => {
+    target('timer-project', { top: 10, left: 10, width: 0, height: 0 })
+    const hidden = target('timer-start', { top: 10, left: 10, width: 50, height: 20 })
+    hidden.style.visibility = 'hidden'
+    target('timer-description', { top: 0, left: 0, width: 0, height: 0 })
+    tour.start(tours.timer)
+    await placed()
+    await placed()
+    await placed()
+    expect(tour.isActive).toBe(false)
+    expect(document.querySelector('[data-tour-spotlight]')).toBeNull()
+  })
+})

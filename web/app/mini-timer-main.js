@@ -1,0 +1,10 @@
+// The mini-timer window's page: one component with its own store library,
+// without the router or the tooltip directive.
+import { createApp } from 'vue'
+import { createPinia } from 'pinia'
+import '../kit/bridge.js'
+import MiniTimer from '../tracking/views/MiniTimer.vue'
+import { loadBaseFonts } from '../kit/appearance/fonts.js'
+
+loadBaseFonts()
+createApp(MiniTimer).use(createPinia()).mount('#app')

@@ -1,0 +1,54 @@
+// The twelve screens of the main window, by path, and what follows every navigation.
+import { createRouter, createWebHashHistory } from 'vue-router'
+import { useOnboardingStore } from '../kit/stores/onboarding.js'
+import { FOCUS_DELAY_MS } from '../kit/composables/useFocusTrap.js'
+
+export const routes = [
+  { path: '/', name: 'Dashboard', component: () => import('../reports/views/Dashboard.vue') },
+  { path: '/timer', name: 'Timer', component: () => import('../tracking/views/Timer.vue') },
+  { path: '/clients', name: 'Clients', component: () => import('../clients/views/Clients.vue') },
+  { path: '/projects', name: 'Projects', component: () => import('../clients/views/Projects.vue') },
+  { path: '/projects/:id', name: 'ProjectDetail', component: () => import('../reports/views/ProjectDetail.vue') },
+  { path: '/entries', name: 'Entries', component: () => import('../tracking/views/Entries.vue') },
+  { path: '/calendar', name: 'Calendar', component: () => import('../capture/views/CalendarView.vue') },
+  { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
+  { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },
+  { path: '/mini-timer', name: 'MiniTimer', component: () => import('../tracking/views/MiniTimer.vue') },
+  { path: '/invoices', name: 'Invoices', component: () => import('../billing/views/Invoices.vue') },
+  { path: '/settings', name: 'Settings', component: () => import('../settings/views/Settings.vue') },
+]
+
+export { FOCUS_DELAY_MS }
+
+// After every navigation: the window title at once, then the focus on the main
+// region and the polite announcement 300 ms later; the onboarding store hears
+// of the visit. A dialog keeps the focus, and so does any place the user has
+// put it in the meantime (a dialog opened with Ctrl+K right after a click in
+// the rail, a field or list of the new screen): the main region takes the focus
+// only from where it was at the navigation, or from nowhere (the old screen's
+// element gone with it).
+export function installNavigationEffects(router) {
+  router.afterEach((to) => {
+    const name = typeof to.name === 'string' && to.name ? to.name : 'Hourwick'
+    document.title = `${name} - Hourwick`
+    const focusedThen = document.activeElement
+    setTimeout(() => {
+      const focused = document.activeElement
+      const moved = focused && focused !== document.body && focused !== focusedThen
+      if (!moved && !focused?.closest?.('[aria-modal="true"]')) document.getElementById('main-content')?.focus()
+      const region = document.getElementById('route-announcer')
+      if (region) region.textContent = `Navigated to ${name}`
+    }, FOCUS_DELAY_MS)
+    try {
+      const onboarding = useOnboardingStore()
+      if (onboarding.loaded) onboarding.onRouteVisit(to.path)
+    } catch {
+      // The checklist never stands in the way of a navigation.
+    }
+  })
+  return router
+}
+
+export function createAppRouter(history = createWebHashHistory()) {
+  return installNavigationEffects(createRouter({ history, routes }))
+}

@@ -1,0 +1,34 @@
+// @vitest-environment node
+// The page's two import rules, run through ESLint with the project's own
+// configuration over small fixture texts placed where the rule applies.
+import { describe, expect, it } from 'vitest'
+import { ESLint } from 'eslint'
+import { dirname } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+const eslint = new ESLint({ cwd: dirname(fileURLToPath(import.meta.url)) })
+
+async function restrictedImports(filePath, code) {
+  const [result] = await eslint.lintText(code, { filePath })
+  return result.messages.filter((m) => m.ruleId === 'no-restricted-imports').map((m) => m.message)
+}
+
+describe('import rules', () => {
+  it.each([
+    // [file, import, refused]
+    ['kit/components/Fixture.js', "import { useTimerStore } from '../../tracking/stores/timer.js'", true],
+    ['kit/composables/fixture.js', "import { routes } from '../../app/router.js'", true],
+    ['kit/dates-fixture.js', "import Invoices from '@/billing/views/Invoices.vue'", true],
+    ['kit/stores/fixture.js', "import { useProjectsStore } from '../../clients/stores/projects.js'", true],
+    ['kit/components/Fixture.js', "import { localDate } from '../dates.js'", false],
+    ['kit/stores/fixture.js', "import { invoke } from '../bridge.js'", false],
+    ['tracking/components/Fixture.js', "import { localDate } from '../../kit/dates.js'", false],
+    ['app/fixture.js', "import Timer from '../tracking/views/Timer.vue'", false],
+    ['tracking/components/Fixture.js', "import { invoke } from '../../kit/bridge.js'", true],
+    ['kit/components/Fixture.js', "import { invoke } from '../bridge.js'", true],
+    ['billing/stores/fixture.js', "import { invoke } from '../../kit/bridge.js'", false],
+  ])('%s: %s (refused: %s)', async (file, line, refused) => {
+    const messages = await restrictedImports(file, `${line}\nexport const used = [${line.match(/\{ (\w+) \}|import (\w+)/).slice(1).find(Boolean)}]\n`)
+    expect(messages.length > 0).toBe(refused)
+  })
+})

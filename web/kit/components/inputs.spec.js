@@ -1,0 +1,254 @@
+// The shared form controls: date picker, date range presets, number input and select.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h, nextTick, ref } from 'vue'
+import { mount } from '@vue/test-utils'
+import { freshPinia, inTimeZone } from '../testing/frame.js'
+import { tooltip } from '../directives/tooltip.js'
+import AppDatePicker from './AppDatePicker.vue'
+import AppDateRangePresets from './AppDateRangePresets.vue'
+import AppNumberInput from './AppNumberInput.vue'
+import AppSelect from './AppSelect.vue'
+import { roundTo } from '../numberInput.js'
+
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
+
+let wrapper
+beforeEach(() => {
+  document.body.innerHTML = '<div id="app"></div>'
+  freshPinia()
+})
+afterEach(() => {
+  wrapper?.unmount()
+  wrapper = null
+  vi.useRealTimers()
+})
+
+const mountIn = (component, props) =>
+  (wrapper = mount(component, { props, attachTo: document.getElementById('app'), global: { directives: { tooltip } } }))
+
+// A parent that binds the control's value two-way, as the screens do;
+// `reported` collects every value the control reports.
+function bound(component, initial, props = {}, reported = []) {
+  const value = ref(initial)
+  const Parent = defineComponent({
+    setup: () => () =>
+      h(component, {
+        ...props,
+        modelValue: value.value,
+        'onUpdate:modelValue': (v) => {
+          reported.push(v)
+          value.value = v
+        },
+      }),
+  })
+  wrapper = mount(Parent, { attachTo: document.getElementById('app'), global: { directives: { tooltip } } })
+  return value
+}
+
+describe('AppDatePicker', () => {
+  const panel = () => document.querySelector('[aria-label="Date picker"]')
+  const days = () => [...panel().querySelectorAll('[aria-label="Calendar days"] button')]
+
+  it('shows the 42 cells of the chosen month, Monday first, and steps across the year', async () => {
+    mountIn(AppDatePicker, { modelValue: '2025-01-15' })
+    expect(wrapper.text()).toContain('Jan 15, 2025')
+    await wrapper.get('button').trigger('click')
+    expect(panel().querySelector('[data-calendar-title]').textContent).toBe('January 2025')
+    expect(days()).toHaveLength(42)
+    expect(days()[0].getAttribute('aria-label')).toBe('Monday, December 30, 2024')
+    expect(days()[0].disabled).toBe(true)
+    expect(panel().querySelector('[data-date="2025-01-15"]').getAttribute('aria-selected')).toBe('true')
+    panel().querySelector('button[aria-label="Previous month"]').click()
+    await nextTick()
+    expect(panel().querySelector('[data-calendar-title]').textContent).toBe('December 2024')
+    expect(wrapper.emitted('update:modelValue')).toBeUndefined()
+  })
+
+  it('reports a chosen day and closes; with showTime it stays open', async () => {
+    mountIn(AppDatePicker, { modelValue: '' })
+    expect(wrapper.text()).toContain('Select date')
+    await wrapper.get('button').trigger('click')
+    const firstOfMonth = days().find((d) => !d.disabled)
+    firstOfMonth.click()
+    await nextTick()
+    expect(wrapper.emitted('update:modelValue')).toEqual([[firstOfMonth.dataset.date]])
+    expect(panel()).toBeNull()
+
+    await wrapper.setProps({ showTime: true, hour: 9, minute: 5 })
+    await wrapper.get('button').trigger('click')
+    days().find((d) => !d.disabled).click()
+    await nextTick()
+    expect(panel()).not.toBeNull()
+    expect(panel().querySelectorAll('[role="spinbutton"]')).toHaveLength(2)
+  })
+
+  it('"Today" reports the local date, not the UTC one', async () => {
+    await inTimeZone('America/Los_Angeles', async () => {
+      vi.useFakeTimers({ toFake: ['Date'] })
+      vi.setSystemTime(new Date('2025-03-10T02:00:00Z'))
+      mountIn(AppDatePicker, { modelValue: '' })
+      await wrapper.get('button').trigger('click')
+      expect(panel().querySelector('[data-calendar-title]').textContent).toBe('March 2025')
+      ;[...panel().querySelectorAll('button')].find((b) => b.textContent.trim() === 'Today').click()
+      await nextTick()
+      expect(wrapper.emitted('update:modelValue')).toEqual([['2025-03-09']])
+    })
+  })
+
+  it('closes on a click outside trigger and panel', async () => {
+    mountIn(AppDatePicker, { modelValue: '2025-03-09' })
+    await wrapper.get('button').trigger('click')
+    document.body.click()
+    await nextTick()
+    expect(panel()).toBeNull()
+  })
+})
+
+describe('AppDateRangePresets', () => {
+  it('shows the applied range pressed and reports a chip range computed at the click', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.setSystemTime(new Date(2025, 2, 16, 12))
+    mountIn(AppDateRangePresets, { startDate: '2025-03-10', endDate: '2025-03-16' })
+    const chips = wrapper.findAll('button')
+    expect(chips.map((c) => c.attributes('aria-pressed'))).toEqual(['false', 'true', 'false', 'false', 'false', 'false', 'false', 'false'])
+    vi.setSystemTime(new Date(2025, 2, 17, 0, 5))
+    await chips[0].trigger('click')
+    expect(wrapper.emitted('select')).toEqual([[{ start: '2025-03-17', end: '2025-03-17' }]])
+  })
+
+  it('moves the one tab stop with the arrows, Home and End, wrapping at the ends', async () => {
+    mountIn(AppDateRangePresets, {})
+    const stop = () => wrapper.findAll('button').findIndex((c) => c.attributes('tabindex') === '0')
+    await wrapper.findAll('button')[0].trigger('keydown', { key: 'ArrowLeft' })
+    expect(stop()).toBe(7)
+    await wrapper.findAll('button')[7].trigger('keydown', { key: 'ArrowRight' })
+    expect(stop()).toBe(0)
+    await wrapper.findAll('button')[0].trigger('keydown', { key: 'End' })
+    expect(document.activeElement.textContent.trim()).toBe('This Year')
+  })
+})
+
+describe('AppNumberInput', () => {
+  it.each([
+    [1.239, 2, 1.24],
+    [1.005, 2, 1.01],
+    [-2.5, 0, -3],
+    [0.1 + 0.2, 1, 0.3],
+  ])('rounds %s to %i decimals as %s', (value, precision, expected) => {
+    expect(roundTo(value, precision)).toBe(expected)
+  })
+
+  const typeValue = async (text) => {
+    await wrapper.get('[role="button"]').trigger('click')
+    await nextTick()
+    const field = wrapper.get('input')
+    await field.setValue(text)
+    await field.trigger('keydown', { key: 'Enter' })
+  }
+
+  it.each([
+    ['-5', {}, 0],
+    ['1.239', { precision: 2 }, 1.24],
+    ['12abc', {}, 12],
+    ['500', { max: 100 }, 100],
+    ['abc', {}, 7],
+  ])('typing "%s" with %j gives %s', async (text, props, expected) => {
+    const value = bound(AppNumberInput, 7, props)
+    await typeValue(text)
+    expect(value.value).toBe(expected)
+  })
+
+  it('shows the value with its decimals, and disables minus at the minimum', async () => {
+    bound(AppNumberInput, 0, { precision: 2, prefix: '$' })
+    expect(wrapper.get('[role="button"]').attributes('aria-label')).toBe('Edit value: 0.00')
+    expect(wrapper.get('button[aria-label="Decrease value"]').attributes('disabled')).toBeDefined()
+    expect(wrapper.get('button[aria-label="Increase value"]').attributes('disabled')).toBeUndefined()
+  })
+
+  it('repeats a held step after 400 ms every 80 ms: 8 steps in the first second', async () => {
+    vi.useFakeTimers()
+    const value = bound(AppNumberInput, 0)
+    await wrapper.get('button[aria-label="Increase value"]').trigger('mousedown')
+    expect(value.value).toBe(1)
+    await vi.advanceTimersByTimeAsync(479)
+    expect(value.value).toBe(1)
+    await vi.advanceTimersByTimeAsync(521)
+    expect(value.value).toBe(8)
+    await wrapper.get('button[aria-label="Increase value"]').trigger('mouseup')
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(value.value).toBe(8)
+  })
+
+  it('stops repeating at the bound, when its button is disabled, and when removed', async () => {
+    vi.useFakeTimers()
+    const atBound = []
+    bound(AppNumberInput, 0, { max: 3 }, atBound)
+    await wrapper.get('button[aria-label="Increase value"]').trigger('mousedown')
+    await vi.advanceTimersByTimeAsync(2000)
+    expect(atBound).toEqual([1, 2, 3])
+    expect(vi.getTimerCount()).toBe(0)
+    wrapper.unmount()
+
+    const disabled = []
+    const value = bound(AppNumberInput, 0, { max: 10 }, disabled)
+    await wrapper.get('button[aria-label="Increase value"]').trigger('mousedown')
+    await vi.advanceTimersByTimeAsync(600)
+    value.value = 10 // set elsewhere: the plus button is disabled under the held pointer
+    await nextTick()
+    const count = disabled.length
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(disabled).toHaveLength(count)
+    expect(vi.getTimerCount()).toBe(0)
+    wrapper.unmount()
+
+    const removed = []
+    bound(AppNumberInput, 10, {}, removed)
+    await wrapper.get('button[aria-label="Decrease value"]').trigger('mousedown')
+    await vi.advanceTimersByTimeAsync(600)
+    wrapper.unmount()
+    wrapper = null
+    const before = removed.length
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(removed).toHaveLength(before)
+    expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+describe('AppSelect', () => {
+  const options = [
+    { id: 1, name: 'Alpha' },
+    { id: 2, name: 'Beta' },
+    { id: '3', name: 'Gamma' },
+  ]
+  const shown = () => [...document.querySelectorAll('[role="option"]')].map((o) => o.textContent.trim())
+
+  it('always offers the placeholder row, compares values strictly, and searches labels only', async () => {
+    mountIn(AppSelect, { modelValue: 3, options, searchable: true })
+    expect(wrapper.get('[role="combobox"]').text()).toBe('Select...')
+    await wrapper.get('[role="combobox"]').trigger('click')
+    expect(shown()).toEqual(['Select...', 'Alpha', 'Beta', 'Gamma'])
+    const search = document.querySelector('input[aria-label="Search options"]')
+    search.value = 'ET'
+    search.dispatchEvent(new Event('input'))
+    await nextTick()
+    expect(shown()).toEqual(['Select...', 'Beta'])
+    search.value = 'zzz'
+    search.dispatchEvent(new Event('input'))
+    await nextTick()
+    expect(shown()).toEqual(['Select...'])
+    document.querySelector('[role="option"]').click()
+    expect(wrapper.emitted('update:modelValue')).toEqual([[undefined]])
+  })
+
+  it('opens on the current choice and keeps the arrows within the rows', async () => {
+    mountIn(AppSelect, { modelValue: 2, options })
+    const trigger = wrapper.get('[role="combobox"]')
+    await trigger.trigger('keydown', { key: 'ArrowDown' })
+    expect(trigger.attributes('aria-activedescendant')).toBe('appselect-option-2')
+    for (let i = 0; i < 5; i++) await trigger.trigger('keydown', { key: 'ArrowDown' })
+    expect(trigger.attributes('aria-activedescendant')).toBe('appselect-option-3')
+    await trigger.trigger('keydown', { key: 'Enter' })
+    expect(wrapper.emitted('update:modelValue')).toEqual([['3']])
+    expect(trigger.attributes('aria-expanded')).toBe('false')
+  })
+})

@@ -1,0 +1,47 @@
+// The backup document on the page: the export's file name and text, and the
+// kinds of data a document holds as the restore wizard offers them.
+import { localDate } from '../kit/dates.js'
+
+const TYPE_LABELS = {
+  clients: 'Clients',
+  projects: 'Projects',
+  tasks: 'Tasks',
+  time_entries: 'Time Entries',
+  tags: 'Tags',
+  entry_tags: 'Entry Tags',
+  invoices: 'Invoices',
+  invoice_items: 'Invoice Items',
+  invoice_payments: 'Invoice Payments',
+  recurring_invoices: 'Recurring Invoices',
+  expenses: 'Expenses',
+  favorites: 'Favorites',
+  recurring_entries: 'Recurring Entries',
+  tracked_apps: 'Tracked Apps',
+  timeline_events: 'Timeline Events',
+  calendar_sources: 'Calendar Sources',
+  calendar_events: 'Calendar Events',
+  timesheet_locks: 'Timesheet Locks',
+  timesheet_rows: 'Timesheet Rows',
+  entry_templates: 'Entry Templates',
+  settings: 'Settings',
+}
+
+// The export's suggested file name, dated with the local day.
+export const exportFileName = (now) => `hourwick-export-${localDate(now)}.json`
+
+// The export as written: two-space indentation, keys in the order they came.
+export const documentText = (document) => JSON.stringify(document, null, 2)
+
+const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
+
+// The document's kinds of data: its keys holding non-empty arrays, in the
+// file's order, with their labels and row counts.
+export function backupDataTypes(document) {
+  if (!isRecord(document)) return []
+  return Object.entries(document)
+    .filter(([, rows]) => Array.isArray(rows) && rows.length > 0)
+    .map(([key, rows]) => ({ key, label: TYPE_LABELS[key] ?? key, count: rows.length }))
+}
+
+// A document of only the chosen kinds.
+export const selectedDocument = (document, keys) => Object.fromEntries(keys.map((key) => [key, document[key]]))

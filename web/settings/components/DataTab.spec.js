@@ -1,0 +1,149 @@
+// The Data tab's failures and choices, which the program's own runs rarely
+// reach: a failed export or write leaves no date and says so, the clearing
+// dialog stays open on a failure, the wizard sends only the ticked kinds and
+// keeps its place on a failure, and an import that fails keeps its file.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
+import { backupDataTypes, exportFileName } from '../backupDocument.js'
+import Settings from '../views/Settings.vue'
+
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
+
+const DOCUMENT = { clients: [{ name: 'Acme' }], settings: [], tags: [{ name: 'a' }, { name: 'b' }], extra: [1] }
+
+async function openDataTab(stored = {}) {
+  fakeBridge.answers({
+    get_platform: 'linux',
+    get_settings: stored,
+    update_settings: null,
+    get_recurring_entries: [],
+    get_projects: [],
+    get_calendar_sources: [],
+  })
+  const wrapper = mountInFrame(Settings, { attachTo: document.getElementById('app') })
+  await settle(60)
+  await wrapper.findAll('[role="tab"]').find((t) => t.text() === 'Data').trigger('click')
+  await settle(60)
+  return wrapper
+}
+
+const buttonNamed = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text)
+async function click(text) {
+  buttonNamed(text).click()
+  await settle(60)
+}
+const toastTexts = () => useToastStore().toasts.map((t) => `${t.type}: ${t.message}`)
+
+it.each(TIME_ZONES)('the export is named after the local day (%s)', async (tz) => {
+  await inTimeZone(tz, () => {
+    expect(exportFileName(new Date(2025, 2, 7, 23, 30))).toBe('hourwick-export-2025-03-07.json')
+    expect(exportFileName(new Date(2025, 2, 8, 0, 15))).toBe('hourwick-export-2025-03-08.json')
+  })
+})
+
+describe('Data tab', () => {
+  let wrapper
+
+  beforeEach(() => {
+    fakeBridge.reset()
+    freshPinia()
+    document.body.innerHTML = '<div id="app"></div>'
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+  })
+  afterEach(() => {
+    wrapper?.unmount()
+    vi.restoreAllMocks()
+  })
+
+  it.each([
+    ['the export is refused', (b) => b.fail('export_data', 'Invalid column type Null at index: 5, name: sync_interval')],
+    ['the file cannot be written', (b) => b.answer('export_data', DOCUMENT).fail('plugin:fs|write_text_file', 'Permission denied')],
+  ])('when %s: "Failed to export data", and no date is stored', async (_name, failing) => {
+    wrapper = await openDataTab()
+    fakeBridge.answer('plugin:dialog|save', '/home/ann/out.json')
+    failing(fakeBridge)
+    await click('Export')
+    expect(toastTexts()).toContain('error: Failed to export data')
+    expect(fakeBridge.argsOf('update_settings')).toEqual([])
+    expect(document.querySelector('[data-testid="last-exported"]')).toBeNull()
+  })
+
+  it('exports two-space text to the chosen path with the local day in the suggested name', async () => {
+    wrapper = await openDataTab()
+    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data: DOCUMENT, 'plugin:fs|write_text_file': null })
+    await click('Export')
+    expect(fakeBridge.argsOf('plugin:dialog|save')[0].options.defaultPath).toBe(exportFileName(new Date()))
+    expect(fakeBridge.argsOf('plugin:fs|write_text_file')).toEqual([{ path: '/home/ann/out.json', contents: JSON.stringify(DOCUMENT, null, 2) }])
+    expect(fakeBridge.argsOf('update_settings').map((a) => a.key)).toEqual(['last_exported'])
+    expect(toastTexts()).toContain('success: Data exported successfully')
+  })
+
+  it('a failed clear keeps the dialog open and says so', async () => {
+    wrapper = await openDataTab()
+    fakeBridge.fail('clear_all_data', 'database is locked')
+    await click('Clear Data')
+    await click('Delete Everything')
+    expect(toastTexts()).toContain('error: Failed to clear data')
+    expect(document.querySelector('[role="alertdialog"]')).not.toBeNull()
+  })
+
+  it('the wizard lists the kinds in file order, sends only the ticked ones, and stays on a failure', async () => {
+    expect(backupDataTypes(DOCUMENT)).toEqual([
+      { key: 'clients', label: 'Clients', count: 1 },
+      { key: 'tags', label: 'Tags', count: 2 },
+      { key: 'extra', label: 'extra', count: 1 },
+    ])
+    expect(backupDataTypes([[1]])).toEqual([])
+    wrapper = await openDataTab()
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/b.json', 'plugin:fs|read_text_file': JSON.stringify(DOCUMENT) })
+    await click('Restore from Backup')
+    await click('Select JSON File')
+    expect(document.querySelector('[data-step="2"]').textContent).toContain('Found 3 data types. Select which to import:')
+    const boxes = [...document.querySelectorAll('[data-step="2"] input[type="checkbox"]')]
+    boxes[0].click()
+    boxes[2].click()
+    fakeBridge.fail('import_json_data', 'FOREIGN KEY constraint failed')
+    await click('Import')
+    expect(fakeBridge.argsOf('import_json_data')).toEqual([{ data: { tags: DOCUMENT.tags } }])
+    expect(toastTexts()).toContain('error: Import failed: FOREIGN KEY constraint failed')
+    expect(document.querySelector('[data-step="2"]')).not.toBeNull()
+    fakeBridge.answer('import_json_data', { clients: 0, entries: 0, projects: 0, tags: 2, tasks: 0 })
+    await click('Import')
+    expect(toastTexts()).toContain('success: Imported 2 items')
+    expect(document.querySelector('[data-step]')).toBeNull()
+  })
+
+  it('the wizard reports a file that does not parse and stays at its first step', async () => {
+    wrapper = await openDataTab()
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/b.json', 'plugin:fs|read_text_file': '{"clients": [' })
+    await click('Restore from Backup')
+    await click('Select JSON File')
+    expect(toastTexts()).toContain('error: Failed to parse JSON file')
+    expect(document.querySelector('[data-step="1"]')).not.toBeNull()
+  })
+
+  it.each([
+    ['a refused import', 'toggl', 'Project,Start date,Duration\nWeb,2024-03-04,1:00', (b) => b.fail('import_entries', 'database is locked'), 'Error: database is locked'],
+    ['a JSON file that does not parse', 'json', '{oops', () => {}, 'Error: '],
+  ])('%s shows "Error: " with the reason and keeps the file', async (_name, format, text, failing, status) => {
+    wrapper = await openDataTab()
+    if (format === 'json') {
+      const formatSelect = document.querySelector('[aria-labelledby="import-format-label"]')
+      formatSelect.click()
+      await settle()
+      ;[...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === 'Hourwick JSON').click()
+      await settle()
+    }
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', 'plugin:fs|read_text_file': text })
+    failing(fakeBridge)
+    await click('Choose File')
+    await click('Import')
+    const line = document.querySelector('[data-testid="import-status"]')
+    expect(line.textContent.trim().startsWith(status)).toBe(true)
+    expect(line.className).toContain('text-status-error-text')
+    expect(document.querySelector('[data-testid="import-file"]').textContent).toBe('File: in.csv')
+    expect(fakeBridge.names().filter((n) => n.startsWith('import_'))).toEqual(format === 'json' ? [] : ['import_entries'])
+  })
+})

@@ -1,0 +1,21 @@
+// The whole database in and out: the export document, restoring a document,
+// importing time entries and clearing all data. Each action passes a failure
+// on with its error text: the Data tab reports it in the way each control asks.
+import { defineStore } from 'pinia'
+import { invoke } from '../../kit/bridge.js'
+
+export const useDataExchangeStore = defineStore('dataExchange', () => {
+  // Every table as one document.
+  const exportData = () => invoke('export_data')
+
+  // Adds a document's rows (an object of table arrays); answers the counts.
+  const restoreData = (data) => invoke('import_json_data', { data })
+
+  // Inserts import rows as time entries; answers how many were inserted.
+  const importEntries = (entries) => invoke('import_entries', { entries })
+
+  // Empties every table but the settings.
+  const clearAllData = () => invoke('clear_all_data')
+
+  return { exportData, restoreData, importEntries, clearAllData }
+})
