@@ -526,9 +526,16 @@ constexpr std::string_view declared_type(ColumnType type) {
 
 namespace detail {
 
+template <typename T>
+struct StoredValue : Unwrapped<T> {};
+template <typename T>
+struct StoredValue<Nullable<T>> {
+  using type = T;
+};
+
 template <typename M>
 constexpr ColumnType column_type() {
-  using T = typename Unwrapped<M>::type;
+  using T = typename StoredValue<M>::type;
   if constexpr (std::is_same_v<T, bool>) return ColumnType::Flag;
   else if constexpr (std::is_same_v<T, int32_t>) return ColumnType::Int32;
   else if constexpr (std::is_same_v<T, int64_t>) return ColumnType::Integer;
