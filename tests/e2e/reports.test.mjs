@@ -42,8 +42,9 @@ describe('the Reports screen', () => {
         `INSERT INTO expenses (project_id, category, description, amount, date, invoiced) VALUES (1, 'travel', 'Train', 45.5, '${today}', 1)`,
       ],
     })
-    ;({ find, el } = finders(app, until))
-    await app.script('location.hash = "#/reports"')
+    let go
+    ;({ find, el, go } = finders(app, until))
+    await go('/reports')
   })
   after(async () => {
     await app?.stop()
