@@ -72,6 +72,8 @@ void BM_SearchEntriesNoMatch(benchmark::State& state) {
   call(state, "search_entries", R"({"query":"no such words","limit":5})");
 }
 
+void BM_GetRecentDescriptions(benchmark::State& state) { call(state, "get_recent_descriptions", "{}"); }
+
 void BM_CheckEntryOverlap(benchmark::State& state) {
   call(state, "check_entry_overlap",
        R"({"startTime":"2023-06-07T10:00:00.000Z","endTime":"2023-06-07T11:00:00.000Z","excludeId":1})");
@@ -137,6 +139,12 @@ void BM_Compare_CountWeekByText(benchmark::State& state) {
             "2023-06-12");
 }
 
+// The recent descriptions grouped by SQLite (a sort of every description),
+// which the command's one pass stands for.
+void BM_Compare_RecentDescriptionsGrouped(benchmark::State& state) {
+  statement(state, tracking::sql::kRecentDescriptions);
+}
+
 // The page sorting whole rows, first page and deepest page...
 void BM_Compare_PageWholeRows(benchmark::State& state) {
   statement(state,
@@ -199,6 +207,7 @@ HW_BENCH(BM_PaginatedDeepPage);
 HW_BENCH(BM_PaginatedWeekFirstPage);
 HW_BENCH(BM_SearchEntries);
 HW_BENCH(BM_SearchEntriesNoMatch);
+HW_BENCH(BM_GetRecentDescriptions);
 HW_BENCH(BM_CheckEntryOverlap);
 HW_BENCH(BM_GetTimesheetData);
 HW_BENCH(BM_CreateTimeEntry);
@@ -206,6 +215,7 @@ HW_BENCH(BM_Compare_FullScanFloor);
 HW_BENCH(BM_Compare_CountWeekByDate);
 HW_BENCH(BM_Compare_CountWeekByLocalDate);
 HW_BENCH(BM_Compare_CountWeekByText);
+HW_BENCH(BM_Compare_RecentDescriptionsGrouped);
 BENCHMARK(BM_Compare_PageWholeRows)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_PageIdsFirst)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_PageAsCommanded)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
@@ -227,6 +237,7 @@ void print_plans(Database& db) {
       {"get_time_entries_paginated (deep page, range)", sql::kPageInRangeFromOldest},
       {"get_time_entries_paginated (deep page)", sql::kPageFromOldest},
       {"search_entries", sql::kSearch},
+      {"get_recent_descriptions", sql::kUsedDescriptions},
       {"check_entry_overlap", sql::kOverlapExcluding},
       {"get_timesheet_data", sql::kTimesheetGrid},
       {"week key", sql::kWeekKey},

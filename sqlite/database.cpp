@@ -4,6 +4,9 @@
 
 #include "sqlite/local_date.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -64,6 +67,22 @@ const char* code_description(int code) {
     case SQLITE_DONE: return "sqlite3_step() has finished executing";
     default: return "Unknown error code";
   }
+}
+
+// Reads go through a memory map of the file instead of a copy per page into
+// SQLite's page cache: a scan of every entry takes less than half the time.
+// The mapped pages are the system's file cache, shared and given back under
+// memory pressure; the map covers at most a quarter of the machine's memory
+// and at most 1 GiB, and a file larger than that is read as before past it.
+// The page cache stays at SQLite's 2 MiB: once reads are mapped a larger one
+// gains nothing, and sorts that spill (GROUP BY, ORDER BY without LIMIT) grow
+// slower with it.
+int64_t mapped_read_limit() {
+  constexpr int64_t kMostMapped = int64_t{1} << 30;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return std::min(kMostMapped, static_cast<int64_t>(pages) * page_size / 4);
 }
 
 }  // namespace
@@ -249,6 +268,7 @@ Database Database::open(const std::string& path) {
   Database database(db);
   if (const int added = register_local_date(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   database.exec("PRAGMA foreign_keys = ON");
+  database.exec("PRAGMA mmap_size = " + std::to_string(mapped_read_limit()));
   return database;
 }
 

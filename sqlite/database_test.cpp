@@ -42,6 +42,14 @@ TEST_F(DatabaseTest, ColumnReadersAnswerTheFixedTexts) {
   EXPECT_EQ(error_of([&] { stmt.get_f64(1); }), "Invalid column type Text at index: 1, name: b");
 }
 
+// Reads are mapped, within a bound, and the foreign keys stay enforced.
+TEST_F(DatabaseTest, ConnectionMapsReadsWithinABound) {
+  const auto mapped = db.query_value<int64_t>("PRAGMA mmap_size");
+  EXPECT_GT(mapped, 0);
+  EXPECT_LE(mapped, int64_t{1} << 30);
+  EXPECT_EQ(db.query_value<int64_t>("PRAGMA foreign_keys"), 1);
+}
+
 TEST_F(DatabaseTest, TextThatIsNotUtf8IsAConversionError) {
   db.exec("CREATE TABLE t (a TEXT)");
   db.exec("INSERT INTO t VALUES (CAST(x'61ff' AS TEXT))");

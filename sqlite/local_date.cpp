@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 namespace hw {
@@ -232,36 +233,58 @@ Period period_around(int64_t t) {
 
 constexpr int kPeriodSlots = 256;
 
+// What the times of one written UTC day ("YYYY-MM-DDT", then a time and "Z")
+// answer, found once for the day: the time of day before `split`
+// milliseconds falls on `before`, from it on `after`. Kept only for a day that
+// lies wholly within one offset period, so the offset is the same all day.
+struct DayAnswer {
+  char key[11] = {};  // "YYYY-MM-DDT" as written, the separator included
+  int64_t split = 0;
+  char before[16] = {}, after[16] = {};
+  int before_length = 0, after_length = 0;
+};
+
+constexpr int kDaySlots = 64;
+
 struct ZoneCache {
   unsigned generation = 0;
   int last = 0;
   int next = 0;
   Period slots[kPeriodSlots];
+  DayAnswer days[kDaySlots];
 };
 
 thread_local ZoneCache zone_cache;
 
-int64_t local_offset(int64_t seconds) {
+// The cache of this thread, emptied when the zone changed.
+ZoneCache& current_zone_cache() {
   ZoneCache& cache = zone_cache;
   const unsigned generation = zone_generation.load(std::memory_order_relaxed);
   if (cache.generation != generation) {
     cache = ZoneCache{};
     cache.generation = generation;
   }
+  return cache;
+}
+
+const Period& period_of(int64_t seconds) {
+  ZoneCache& cache = current_zone_cache();
   const Period& last = cache.slots[cache.last];
-  if (seconds >= last.from && seconds <= last.to) return last.offset;
+  if (seconds >= last.from && seconds <= last.to) return last;
   for (int i = 0; i < kPeriodSlots; ++i) {
     const Period& slot = cache.slots[i];
     if (seconds >= slot.from && seconds <= slot.to) {
       cache.last = i;
-      return slot.offset;
+      return slot;
     }
   }
   cache.slots[cache.next] = period_around(seconds);
   cache.last = cache.next;
   cache.next = (cache.next + 1) % kPeriodSlots;
-  return cache.slots[cache.last].offset;
+  return cache.slots[cache.last];
 }
+
+int64_t local_offset(int64_t seconds) { return period_of(seconds).offset; }
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -293,6 +316,76 @@ bool maybe_number_or_now(const char* z) {
   return true;
 }
 
+// The date of a reading, as date() writes it, in the program's zone; false
+// where there is none (the result is NULL).
+bool local_ymd(const Reading& reading, Ymd* out) {
+  int64_t jd = 0;
+  if (!julian_ms(reading, &jd)) return false;
+  *out = Ymd{reading.year, reading.month, reading.day};
+  const int64_t offset = reading.zoned ? local_offset(floor_div(jd - kUnixEpochJulianMs, 1000)) : 0;
+  // date() writes the date as it was written unless an offset moved the time
+  // (a time alone has no written date): so does this, where no offset applies.
+  if (!reading.has_date || reading.zone_minutes != 0 || offset != 0) {
+    const int64_t local = jd + offset * 1000;
+    if (!valid_julian_ms(local)) return false;
+    *out = ymd_of(local);
+  }
+  return true;
+}
+
+// ---- The common form, answered once per written day ----
+//
+// The program writes times as "YYYY-MM-DDTHH:MM:SS.sssZ". For such a text the
+// time of day is read from its fixed places and the date from the answer kept
+// for its day; the first time of a day is read in full, and its day's answer
+// kept when the zone's offset does not change during that UTC day.
+
+constexpr int64_t kDayMs = 86400000;
+
+// The milliseconds of "HH:MM:SSZ" or "HH:MM:SS.sssZ" from place 11 of a text
+// of `length` bytes (hours 00 to 23), or -1 for any other text.
+int64_t time_of_day_ms(const char* z, int length) {
+  if (length != 20 && length != 24) return -1;
+  if (z[13] != ':' || z[16] != ':' || z[length - 1] != 'Z') return -1;
+  int hour = 0, minute = 0, second = 0, milli = 0;
+  if (digits(z + 11, 2, 0, 23, &hour) == nullptr || digits(z + 14, 2, 0, 59, &minute) == nullptr ||
+      digits(z + 17, 2, 0, 59, &second) == nullptr) {
+    return -1;
+  }
+  if (length == 24 && (z[19] != '.' || digits(z + 20, 3, 0, 999, &milli) == nullptr)) return -1;
+  return ((hour * 60 + minute) * 60 + second) * int64_t{1000} + milli;
+}
+
+DayAnswer& day_slot(ZoneCache& cache, const char* z) {
+  const int index = (z[3] - '0') * 372 + ((z[5] - '0') * 10 + (z[6] - '0')) * 31 + (z[8] - '0') * 10 + (z[9] - '0');
+  return cache.days[index & (kDaySlots - 1)];
+}
+
+// Keeps the answer of the written day of `reading` (its date read from a
+// text of the common form), unless the offset changes during that day.
+void keep_day(const char* z, Reading reading) {
+  reading.hour = reading.minute = 0;
+  reading.second = 0;
+  int64_t start = 0;
+  if (!julian_ms(reading, &start) || !valid_julian_ms(start + kDayMs - 1)) return;
+  const Period& period = period_of(floor_div(start - kUnixEpochJulianMs, 1000));
+  if (floor_div(start + kDayMs - 1 - kUnixEpochJulianMs, 1000) > period.to) return;
+  DayAnswer day;
+  std::memcpy(day.key, z, sizeof day.key);
+  Ymd before{reading.year, reading.month, reading.day}, after{};
+  day.split = kDayMs;
+  if (period.offset != 0) {
+    const int64_t local = start + period.offset * 1000;
+    if (!valid_julian_ms(local) || !valid_julian_ms(local + kDayMs - 1)) return;
+    before = ymd_of(local);
+    day.split = kDayMs - (local + kDayMs / 2) % kDayMs;  // to the next local midnight
+    if (day.split < kDayMs) after = ymd_of(local + day.split);
+  }
+  day.before_length = format_date(before, day.before);
+  if (day.split < kDayMs) day.after_length = format_date(after, day.after);
+  day_slot(current_zone_cache(), z) = day;
+}
+
 void local_date(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_value* value = argv[0];
   const int type = sqlite3_value_type(value);
@@ -303,25 +396,25 @@ void local_date(sqlite3_context* context, int, sqlite3_value** argv) {
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
   if (text == nullptr) return;
+  const int64_t time_ms = time_of_day_ms(text, sqlite3_value_bytes(value));
+  if (time_ms >= 0) {
+    const DayAnswer& day = day_slot(current_zone_cache(), text);
+    if (day.before_length > 0 && std::memcmp(day.key, text, sizeof day.key) == 0) {
+      if (time_ms < day.split) sqlite3_result_text(context, day.before, day.before_length, SQLITE_TRANSIENT);
+      else sqlite3_result_text(context, day.after, day.after_length, SQLITE_TRANSIENT);
+      return;
+    }
+  }
   Reading reading;
   if (!read_date_time(text, reading)) {
     if (maybe_number_or_now(text)) answer_as_date(context, value);
     return;
   }
-  int64_t jd = 0;
-  if (!julian_ms(reading, &jd)) return;
-
-  Ymd date{reading.year, reading.month, reading.day};
-  const int64_t offset = reading.zoned ? local_offset(floor_div(jd - kUnixEpochJulianMs, 1000)) : 0;
-  // date() writes the date as it was written unless an offset moved the time
-  // (a time alone has no written date): so does this, where no offset applies.
-  if (!reading.has_date || reading.zone_minutes != 0 || offset != 0) {
-    const int64_t local = jd + offset * 1000;
-    if (!valid_julian_ms(local)) return;
-    date = ymd_of(local);
-  }
+  Ymd date{};
+  if (!local_ymd(reading, &date)) return;
   char out[16];
   sqlite3_result_text(context, out, format_date(date, out), SQLITE_TRANSIENT);
+  if (time_ms >= 0) keep_day(text, reading);
 }
 
 }  // namespace

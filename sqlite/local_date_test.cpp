@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "sqlite/database.h"
 #include "tests/test_support.h"
@@ -139,6 +144,58 @@ TEST_F(LocalDateTest, AgreesWithSqliteDateOverGeneratedTimes) {
   // Most of the generated times are readable, many of them with a zone.
   EXPECT_GT(std::stoi(test::rows(db, "SELECT COUNT(date(t)) FROM times")), 1000);
   EXPECT_GT(std::stoi(test::rows(db, "SELECT COUNT(date(t)) FROM times WHERE " + zoned)), 500);
+}
+
+// Every hour of 2023 and 2024, at its first and last millisecond and around
+// its half, in the forms the program writes ("...T10:00:00.000Z", also without
+// the milliseconds or with a blank for "T"), and days past a month's end, in
+// chronological and in shuffled order: each answers what the same instant
+// written with "+00:00" answers (read in full every time), and what SQLite's
+// 'localtime' answers. Kolkata, half an hour off the hour, joins the four zones.
+TEST_F(LocalDateTest, CommonFormAnswersAsTheFullReadingOverTwoYears) {
+  db.exec("CREATE TABLE times (t)");
+  std::vector<std::string> texts;
+  const char* const minutes[] = {"00:00.000", "29:59.999", "30:00.000", "59:59.999"};
+  for (time_t hour = 1672531200; hour < 1735689600; hour += 3600) {  // 2023-01-01 to 2025-01-01 UTC
+    std::tm tm{};
+    gmtime_r(&hour, &tm);
+    for (const char* at : minutes) {
+      char text[40];
+      const int form = static_cast<int>(texts.size() % 3);
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                    form == 2 ? ' ' : 'T', tm.tm_hour, at);
+      std::string written = text;
+      if (form == 1) written.resize(19);  // no milliseconds
+      texts.push_back(written + "Z");
+    }
+  }
+  for (const char* past_end : {"2023-02-29", "2023-02-31", "2024-02-30", "2024-04-31", "2023-12-31", "2024-11-31"}) {
+    for (const char* at : {"T00:00:00.000Z", "T11:29:59.999Z", "T13:30:00.000Z", "T23:59:59.999Z", " 05:00:00Z"}) {
+      texts.push_back(std::string(past_end) + at);
+    }
+  }
+  std::vector<std::string> shuffled = texts;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(38));
+  texts.insert(texts.end(), shuffled.begin(), shuffled.end());
+  {
+    Transaction tx(db);
+    Statement insert = db.prepare("INSERT INTO times VALUES (?1)");
+    for (const std::string& text : texts) insert.execute(text);
+    tx.commit();
+  }
+  const std::string written_in_full = "local_date(substr(t, 1, length(t) - 1) || '+00:00')";
+  for (const char* zone : {"UTC", "Asia/Tokyo", "America/Los_Angeles", "Pacific/Auckland", "Asia/Kolkata"}) {
+    test::ScopedTimeZone scoped(zone);
+    EXPECT_EQ(test::rows(db, "SELECT COUNT(*) FROM times WHERE local_date(t) IS NOT " + written_in_full), "0")
+        << zone << ": "
+        << test::rows(db, "SELECT t, local_date(t), " + written_in_full + " FROM times WHERE local_date(t) IS NOT " +
+                              written_in_full + " LIMIT 5");
+    // 'localtime' normalises a day past a month's end, which a time in UTC keeps as written.
+    EXPECT_EQ(test::rows(db, "SELECT COUNT(*) FROM times WHERE date(julianday(t)) = substr(t, 1, 10) AND "
+                             "local_date(t) IS NOT date(t, 'localtime')"),
+              "0")
+        << zone;
+  }
 }
 
 }  // namespace

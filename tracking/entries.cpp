@@ -1,5 +1,5 @@
 // Time entries: the list, the single-entry writes under the week-lock rule, the
-// paged list, search, overlap, recent descriptions and the bulk edits.
+// paged list, search, overlap and the bulk edits.
 #include <algorithm>
 
 #include "core/dependents.h"
@@ -265,17 +265,6 @@ Answer search_entries(CommandContext& ctx, const std::string& query, std::option
   }
   w.end_array();
   return Answer::json(w.take());
-}
-
-// At most 50 distinct non-empty descriptions, the most used first.
-Answer get_recent_descriptions(CommandContext& ctx) {
-  Statement stmt = ctx.db().prepare(
-      "SELECT description, COUNT(*) as cnt FROM time_entries "
-      "WHERE description IS NOT NULL AND description != '' "
-      "GROUP BY description ORDER BY cnt DESC LIMIT 50");
-  std::vector<std::string> descriptions;
-  while (stmt.step()) descriptions.push_back(stmt.get_text(0));
-  return Answer::of(descriptions);
 }
 
 // Finished entries that share time with [startTime, endTime), by text comparison.

@@ -90,6 +90,15 @@ inline constexpr const char* kEntryWeekLocked =
     "SELECT COUNT(*) FROM time_entries te "
     "JOIN timesheet_locks l ON l.week_start = date(local_date(te.start_time), 'weekday 0', '-6 days') "
     "WHERE te.id = ?1";
+// The recent descriptions: the grouping statement, and the descriptions it
+// counts, read in one pass.
+inline constexpr const char* kRecentDescriptions =
+    "SELECT description, COUNT(*) as cnt FROM time_entries "
+    "WHERE description IS NOT NULL AND description != '' "
+    "GROUP BY description ORDER BY cnt DESC LIMIT 50";
+inline constexpr const char* kUsedDescriptions =
+    "SELECT description FROM time_entries WHERE description IS NOT NULL AND description != ''";
+
 inline constexpr const char* kInsertEntry =
     "INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
