@@ -121,6 +121,37 @@ async function entriesExport(app, answersFile, folder) {
   return [`CSV export of ${held} held entries (click to the toast "Entries exported"): ${summary(times)} over ${runs} runs`]
 }
 
+// Generate on each tab of the Reports screen for the year up to today: the
+// time from running Generate (what the button runs) to the frame after the
+// report and the tab's data arrived.
+async function reportsTabs(app) {
+  const lines = []
+  for (const tab of ['hours', 'profitability', 'expenses', 'patterns']) {
+    const times = []
+    for (let i = 0; i < runs; i++) {
+      times.push(
+        await app.asyncScript(
+          `${STORE}
+           const done = arguments[arguments.length - 1]
+           const reports = store('reports')
+           const end = new Date()
+           const pad = (n) => String(n).padStart(2, '0')
+           const day = (d) => d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate())
+           reports.startDate = day(new Date(end.getFullYear() - 1, end.getMonth(), end.getDate() + 1))
+           reports.endDate = day(end)
+           reports.selectTab(arguments[0]).then(() => {
+             const t0 = performance.now()
+             reports.generate().then(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0))))
+           })`,
+          tab,
+        ),
+      )
+    }
+    lines.push(`Generate on the ${tab} tab for one year: ${summary(times)} over ${runs} runs`)
+  }
+  return lines
+}
+
 // 50 projects with two tasks each and `count` entries spread evenly over the
 // three years before today's noon (the newest on today, so the week shown at
 // start holds entries): every other entry has a task.
@@ -165,6 +196,15 @@ const SCREENS = {
     seed: entriesSeed,
     away: '/clients',
     ready: { selector: '[data-testid="timer-recent"] li', count: 5 },
+  },
+  // This month's report (entries ten minutes apart up to today): the Hours
+  // tab's breakdown of the 50 projects, with its chart.
+  '/reports': {
+    sizes: [10000, 100000],
+    seed: entriesSeed,
+    away: '/clients',
+    ready: { selector: '[aria-label="Hours breakdown"] li', count: 50, idle: '[role="img"][aria-label^="Hours by project chart"] canvas' },
+    extra: reportsTabs,
   },
 }
 

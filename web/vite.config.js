@@ -8,7 +8,11 @@ export default defineConfig({
   base: '/',
   plugins: [vue()],
   resolve: {
-    alias: { '@': resolve(__dirname) },
+    alias: {
+      '@': resolve(__dirname),
+      // Debian's fonts-dejavu-core: the Unicode font of the PDFs.
+      '@dejavu': '/usr/share/fonts/truetype/dejavu',
+    },
   },
   build: {
     outDir: resolve(__dirname, 'dist'),

@@ -207,6 +207,20 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await until('the empty import done', async () => (await statusLine(app)) === 'Imported 0 entries!')
     assert.equal(count(app, 'time_entries'), before + 2)
   })
+
+  test('the format "Hourwick JSON" restores the chosen document whole and says "Import complete!"', async () => {
+    await (await el('[aria-labelledby="import-format-label"]')).click()
+    await (await el('[role="listbox"] [role="option"]', 'Hourwick JSON')).click()
+    await until('the list closed', async () => !(await app.script('return document.querySelector(\'[role="listbox"]\')')))
+    const clients = count(app, 'clients')
+    willAnswer(answers, exported())
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: export.json')
+    assert.equal(await app.script('return document.querySelector(\'[aria-label="File preview"]\')'), null)
+    await clickButton(app, 'Import')
+    await until('the restore done', async () => (await statusLine(app)) === 'Import complete!')
+    assert.equal(count(app, 'clients'), clients + 2)
+  })
 })
 
 // ---- The backup jobs ----

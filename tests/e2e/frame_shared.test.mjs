@@ -283,11 +283,6 @@ describe('the frame\'s shared pieces in the running program', () => {
       'Explore reports': 'Not completed',
     })
 
-    // The Reports screen is still a placeholder whose anchors are empty; a step's
-    // target counts only when it is shown with a size, so they get one here.
-    await app.script(`const style = document.createElement('style')
-      style.textContent = '[data-tour-id^="reports-"] { display: block; width: 240px; height: 40px; margin: 8px 24px }'
-      document.head.appendChild(style)`)
     await app.driver.findElement(By.css('button[aria-label="Show me how to explore reports"]')).click()
     const step = async (n, title) => {
       await untilPage(`tour step ${n}`, `const d = document.querySelector(arguments[0])
@@ -379,14 +374,11 @@ describe('the frame\'s shared pieces in the running program', () => {
     await untilPage('the dialog to close', 'return !document.querySelector(\'[role="dialog"] button[role="combobox"]\')')
   })
 
-  test('the date picker shows 42 days from a Monday', async (t) => {
+  test('the date picker shows 42 days from a Monday', async () => {
     // The report's date range has date pickers.
     await openScreen('Reports', '/reports')
     const trigger = '[data-tour-id="reports-daterange"] button[aria-haspopup="dialog"]'
-    if (!(await shown(trigger))) {
-      t.skip('no screen renders the date picker yet (the Reports screen will, in its date range)')
-      return
-    }
+    await untilPage('the date picker\'s trigger', 'return !!document.querySelector(arguments[0])?.offsetParent', 5000, trigger)
     await app.driver.findElement(By.css(trigger)).click()
     const panel = '[role="dialog"][aria-label="Date picker"]'
     await untilPage('the date picker', 'return !!document.querySelector(arguments[0])', 2000, panel)

@@ -2,21 +2,9 @@
 // names the action and, for list loads that failed for a passing reason, a
 // toast button that loads again.
 import { useToastStore } from './stores/toast.js'
+import { errorMessage, refusalKind } from './refusals.js'
 
-// Words in an error text that mark a failure worth retrying.
-const PASSING_FAILURES = ['database is locked', 'connection', 'busy', 'timeout', 'network']
-
-// The text of whatever a failed call rejected with.
-export function errorMessage(error) {
-  if (error instanceof Error) return error.message
-  if (error && typeof error === 'object' && typeof error.message === 'string') return error.message
-  return String(error)
-}
-
-export function isRetryable(message) {
-  const text = String(message).toLowerCase()
-  return PASSING_FAILURES.some((word) => text.includes(word))
-}
+export { errorMessage }
 
 // Reports a failure. `retry`, given only by list loads, repeats the load and
 // resolves to true when it succeeded (a load that fails reports itself and
@@ -26,7 +14,7 @@ export function reportError(error, context, retry) {
     const message = errorMessage(error)
     console.error(`${context}:`, message)
     const toast = useToastStore()
-    if (typeof retry === 'function' && isRetryable(message)) {
+    if (typeof retry === 'function' && refusalKind(message) === 'passing') {
       toast.error(`${context}. Tap Retry to try again.`, {
         actionLabel: 'Retry',
         onUndo: async () => {

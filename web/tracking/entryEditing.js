@@ -4,6 +4,7 @@
 // store; "now" is always an argument, and every day is a local calendar day.
 import { localDate, localDateOffset, parseDate } from '../kit/dates.js'
 import { localMonday } from './entryList.js'
+import { newTimeEntry } from './stores/entries.js'
 
 const MINUTE = 60
 
@@ -21,15 +22,11 @@ const isoPlus = (startTime, seconds) => new Date(Date.parse(startTime) + seconds
 // entry's former end, with its own description.
 export function splitParts(entry, split, descriptionB) {
   const first = { ...entry, duration: split, end_time: isoPlus(entry.start_time, split) }
-  const second = {
-    project_id: entry.project_id,
-    task_id: entry.task_id ?? null,
+  const second = copyOfEntry(entry, new Date(first.end_time), {
     description: descriptionB ? descriptionB : null,
-    start_time: isoPlus(entry.start_time, split),
-    end_time: entry.end_time ?? isoPlus(entry.start_time, entry.duration),
+    end: entry.end_time ?? isoPlus(entry.start_time, entry.duration),
     duration: entry.duration - split,
-    billable: entry.billable ?? null,
-  }
+  })
   return { first, second }
 }
 
@@ -77,17 +74,15 @@ export function formOfTemplate(template, now) {
 // (seconds 0), the end at start plus duration, both ISO UTC; an empty
 // description left out. A new entry has no task; an edit keeps its own.
 export function entryOfForm(form) {
-  const start = localInstant(form.date, form.hour, form.minute)
-  const entry = {}
-  if (form.id != null) entry.id = form.id
-  entry.project_id = form.project_id
-  if (form.id != null) entry.task_id = form.task_id ?? null
-  if (form.description) entry.description = form.description
-  entry.start_time = start.toISOString()
-  entry.end_time = new Date(start.getTime() + form.duration * 1000).toISOString()
-  entry.duration = form.duration
-  entry.billable = form.billable
-  return entry
+  return newTimeEntry({
+    id: form.id,
+    project_id: form.project_id,
+    task_id: form.id != null ? (form.task_id ?? null) : undefined,
+    description: form.description || undefined,
+    start: localInstant(form.date, form.hour, form.minute),
+    duration: form.duration,
+    billable: form.billable,
+  })
 }
 
 // The template "Save as Template" stores from the form: named after the
@@ -131,24 +126,26 @@ export function lastWeekRange(now) {
   return { start: localDate(new Date(y, m - 1, d - 7)), end: localDate(new Date(y, m - 1, d - 1)) }
 }
 
-// A copy of an entry that starts at `start`, with the entry's duration.
-function copyAt(entry, start) {
-  return {
+// A copy of an entry (its project, task, description and billable flag) that
+// starts at `start`, with the entry's duration; `changes` replace fields of
+// the copy (the description, the end, the duration).
+export function copyOfEntry(entry, start, changes = {}) {
+  return newTimeEntry({
     project_id: entry.project_id,
     task_id: entry.task_id ?? null,
     description: entry.description ?? null,
-    start_time: start.toISOString(),
-    end_time: new Date(start.getTime() + entry.duration * 1000).toISOString(),
+    start,
     duration: entry.duration,
     billable: entry.billable ?? null,
-  }
+    ...changes,
+  })
 }
 
 // The copies of yesterday's entries on today's local date, same local clock time.
 export function copiesForToday(entries, now) {
   return entries.map((entry) => {
     const from = new Date(entry.start_time)
-    return copyAt(entry, new Date(now.getFullYear(), now.getMonth(), now.getDate(), from.getHours(), from.getMinutes()))
+    return copyOfEntry(entry, new Date(now.getFullYear(), now.getMonth(), now.getDate(), from.getHours(), from.getMinutes()))
   })
 }
 
@@ -156,7 +153,7 @@ export function copiesForToday(entries, now) {
 export function copiesForNextWeek(entries) {
   return entries.map((entry) => {
     const from = new Date(entry.start_time)
-    return copyAt(entry, new Date(from.getFullYear(), from.getMonth(), from.getDate() + 7, from.getHours(), from.getMinutes()))
+    return copyOfEntry(entry, new Date(from.getFullYear(), from.getMonth(), from.getDate() + 7, from.getHours(), from.getMinutes()))
   })
 }
 
@@ -176,13 +173,11 @@ export function bulkSummary(rows) {
 
 // The entry a valid row creates: from 09:00 local on its date, billable.
 export function entryOfBulkRow(row) {
-  const start = localInstant(row.date, 9, 0)
-  const duration = Math.round(Number(row.hours) * 3600)
-  const entry = { project_id: Number(row.project_id) }
-  if (row.description) entry.description = row.description
-  entry.start_time = start.toISOString()
-  entry.end_time = new Date(start.getTime() + duration * 1000).toISOString()
-  entry.duration = duration
-  entry.billable = 1
-  return entry
+  return newTimeEntry({
+    project_id: Number(row.project_id),
+    description: row.description || undefined,
+    start: localInstant(row.date, 9, 0),
+    duration: Math.round(Number(row.hours) * 3600),
+    billable: 1,
+  })
 }

@@ -1,6 +1,7 @@
 // The quick entry's record: a date and a duration become an entry starting at
 // 09:00 local time on that date.
 import { localDateTimeAt } from '../kit/dates.js'
+import { newTimeEntry } from './stores/entries.js'
 
 // The project remembered in last_project_id: a whole number above 0, or none.
 export function rememberedProjectId(text) {
@@ -15,12 +16,12 @@ export function quickEntryRecord({ projectId, taskId = null, description = '', d
   if (projectId == null || seconds <= 0) return null
   const start = localDateTimeAt(date, '09:00')
   if (!start) return null
-  const entry = { project_id: projectId }
-  if (taskId != null) entry.task_id = taskId
-  if (description) entry.description = description
-  entry.start_time = start.toISOString()
-  entry.end_time = new Date(start.getTime() + seconds * 1000).toISOString()
-  entry.duration = seconds
-  entry.billable = billable
-  return entry
+  return newTimeEntry({
+    project_id: projectId,
+    task_id: taskId ?? undefined,
+    description: description || undefined,
+    start,
+    duration: seconds,
+    billable,
+  })
 }

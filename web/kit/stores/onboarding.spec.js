@@ -57,6 +57,7 @@ describe('the checklist rules', () => {
     expect(useToastStore().toasts).toEqual([])
   })
 
+  // The first visits load the screens' modules, which takes a while on a busy machine.
   it('counts a visit of Entries or Reports only once loaded', async () => {
     withData()
     const router = testRouter()
@@ -67,7 +68,7 @@ describe('the checklist rules', () => {
     await router.push('/entries')
     await router.push('/clients')
     expect(ticked(store)).toEqual(['review_entries', 'explore_reports'])
-  })
+  }, 30_000)
 
   it('hides the card with all six done, even after restore(); reset() opens all six again', async () => {
     withData()

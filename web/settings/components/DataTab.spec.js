@@ -4,7 +4,7 @@
 // keeps its place on a failure, and an import that fails keeps its file.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { backupDataTypes, exportFileName } from '../backupDocument.js'
 import Settings from '../views/Settings.vue'
@@ -35,6 +35,13 @@ async function click(text) {
   await settle(60)
 }
 const toastTexts = () => useToastStore().toasts.map((t) => `${t.type}: ${t.message}`)
+
+it.each(TIME_ZONES)('the export is named after the local day (%s)', async (tz) => {
+  await inTimeZone(tz, () => {
+    expect(exportFileName(new Date(2025, 2, 7, 23, 30))).toBe('hourwick-export-2025-03-07.json')
+    expect(exportFileName(new Date(2025, 2, 8, 0, 15))).toBe('hourwick-export-2025-03-08.json')
+  })
+})
 
 describe('Data tab', () => {
   let wrapper

@@ -6,6 +6,7 @@ import { reportError } from '../../kit/reportError.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { localDate, localDateOfInstant, localDateTimeAt, localTimeHM, localWeekday } from '../../kit/dates.js'
 import { useTimerStore } from './timer.js'
+import { newTimeEntry } from './entries.js'
 
 const SNOOZE_MS = 30 * 60 * 1000
 
@@ -83,16 +84,14 @@ export const useRecurringStore = defineStore('recurring', () => {
   function buildTimeEntry(entry, now) {
     const start = localDateTimeAt(localDate(now), entry.time_of_day)
     if (!start) throw new Error(`Invalid time of day: ${entry.time_of_day}`)
-    const end = new Date(start.getTime() + (Number(entry.duration) || 0) * 1000)
-    return {
+    return newTimeEntry({
       project_id: entry.project_id,
       task_id: entry.task_id ?? null,
       description: entry.description ?? null,
-      start_time: start.toISOString(),
-      end_time: end.toISOString(),
+      start,
       duration: Number(entry.duration) || 0,
       billable: 1,
-    }
+    })
   }
 
   // Records that an entry fired today.

@@ -11,7 +11,9 @@ import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
+import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
 import { SoundEngine } from '../sound/soundEngine.js'
+import { newTimeEntry } from './entries.js'
 import {
   appTrackingMode,
   breakIntervalMinutes,
@@ -210,8 +212,8 @@ export const useTimerStore = defineStore('timer', () => {
       return
     }
     try {
-      const apps = await invoke('get_tracked_apps', { projectId })
-      if (request === trackedAppsRequest) trackedApps.value = Array.isArray(apps) ? apps : []
+      const apps = await useTrackedAppsStore().fetchTrackedApps(projectId)
+      if (request === trackedAppsRequest) trackedApps.value = apps
     } catch (error) {
       console.error('Failed to fetch tracked apps:', errorMessage(error))
       if (request === trackedAppsRequest) trackedApps.value = []
@@ -459,6 +461,22 @@ export const useTimerStore = defineStore('timer', () => {
     saveStateBackup()
   }
 
+  // Starts a run with an entry's project, task, description and billable flag.
+  // While a run is on nothing changes and the user is told to stop it first.
+  // Answers whether the run began.
+  function replay(entry) {
+    if (timerState.value !== 'STOPPED') {
+      useToastStore().info('Timer is already running. Stop it first.')
+      return false
+    }
+    setProject(entry.project_id)
+    setTask(entry.task_id ?? null)
+    setDescription(entry.description ?? '')
+    setBillable(entry.billable ?? 1)
+    start()
+    return true
+  }
+
   // Pause by the user (only while running).
   function pauseManual() {
     if (timerState.value !== 'RUNNING') return
@@ -511,16 +529,15 @@ export const useTimerStore = defineStore('timer', () => {
   }
 
   function timeEntryOf(now, worked) {
-    const entry = {
+    return newTimeEntry({
       project_id: selectedProjectId.value,
-      start_time: startTime.value.toISOString(),
-      end_time: new Date(now).toISOString(),
+      task_id: selectedTaskId.value ?? undefined,
+      description: description.value || undefined,
+      start: startTime.value,
+      end: new Date(now),
       duration: worked,
       billable: billable.value,
-    }
-    if (selectedTaskId.value != null) entry.task_id = selectedTaskId.value
-    if (description.value) entry.description = description.value
-    return entry
+    })
   }
 
   // The run could not be saved: it goes on as it was, with its snapshot, and
@@ -735,6 +752,7 @@ export const useTimerStore = defineStore('timer', () => {
     setDescription,
     setBillable,
     start,
+    replay,
     pauseManual,
     resumeFromPause,
     stop,

@@ -1,0 +1,231 @@
+// Pure helpers of the Reports screen: the default range, the figures of each
+// tab (hours by project with the billable filter, profitability totals, the
+// expense breakdowns, the weekday × hour heatmap), the rounding preview, the
+// duration texts, the hours CSV and the export file names. They call no store;
+// "now" is always an argument and projects are looked up through a function.
+import { localDate } from '../kit/dates.js'
+import { formatHoursMinutes, localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
+
+export const UNKNOWN_PROJECT = 'Unknown Project'
+export const NO_PROJECT_COLOR = '#6B7280'
+export const WEEKDAY_SHORT = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
+export const WEEKDAY_LONG = ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday']
+export const HOURS = Array.from({ length: 24 }, (_, hour) => hour)
+
+// The range the screen opens with: the local first of the month to the local today.
+export function defaultRange(now) {
+  return { start: localDate(new Date(now.getFullYear(), now.getMonth(), 1)), end: localDate(now) }
+}
+
+// A project's name, colour and rate as the screen shows them, from a lookup
+// by id (undefined when the project is not known).
+export function projectFacts(project, fallback = {}) {
+  return {
+    name: project?.name ?? fallback.name ?? UNKNOWN_PROJECT,
+    color: project?.color ?? fallback.color ?? NO_PROJECT_COLOR,
+    rate: Number(project?.hourly_rate ?? 0) || 0,
+  }
+}
+
+// "1h 5m" or "45m": every duration of the screen.
+export const durationText = formatHoursMinutes
+
+// The rounding line's duration: "1h 5m", "2h" or "18m".
+export function roundingDurationText(seconds) {
+  const total = Math.round(Math.abs(seconds))
+  const hours = Math.floor(total / 3600)
+  const minutes = Math.floor((total % 3600) / 60)
+  if (hours === 0) return `${minutes}m`
+  return minutes === 0 ? `${hours}h` : `${hours}h ${minutes}m`
+}
+
+const isBillable = (entry) => entry.billable == null || Number(entry.billable) === 1
+const isNonBillable = (entry) => entry.billable != null && Number(entry.billable) === 0
+const seconds = (entry) => Number(entry.duration) || 0
+
+// The billable and non-billable seconds of the fetched entries.
+export function billableSplit(entries) {
+  let billable = 0
+  let nonBillable = 0
+  for (const entry of entries) {
+    if (isBillable(entry)) billable += seconds(entry)
+    else if (isNonBillable(entry)) nonBillable += seconds(entry)
+  }
+  return { billable, nonBillable }
+}
+
+// The total earnings of a report's project rows at the rates the lookup knows.
+export function earningsOf(byProject, lookup) {
+  return byProject.reduce((sum, row) => sum + ((Number(row.total_seconds) || 0) / 3600) * projectFacts(lookup(row.project_id)).rate, 0)
+}
+
+// The Hours tab under a filter ("all", "billable", "non-billable"): its project
+// rows { project_id, total_seconds, name, color, rate, hours, earnings, share }
+// and the totals. "all" takes the report's own rows and totals; the other two
+// sum the fetched entries by project, in the order the projects first occur.
+export function hoursView(report, entries, filter, lookup) {
+  let rows
+  if (filter === 'all') {
+    rows = report.byProject.map((row) => ({ project_id: row.project_id, total_seconds: Number(row.total_seconds) || 0, _row: row }))
+  } else {
+    const keep = filter === 'billable' ? isBillable : isNonBillable
+    const byId = new Map()
+    for (const entry of entries) {
+      if (!keep(entry)) continue
+      const row = byId.get(entry.project_id)
+      if (row) row.total_seconds += seconds(entry)
+      else byId.set(entry.project_id, { project_id: entry.project_id, total_seconds: seconds(entry) })
+    }
+    rows = [...byId.values()]
+  }
+  rows = rows.map(({ _row, ...row }) => {
+    const facts = projectFacts(lookup(row.project_id), _row)
+    const hours = row.total_seconds / 3600
+    return { ...row, ...facts, hours, earnings: hours * facts.rate }
+  })
+  const totalSeconds = filter === 'all' ? Number(report.totalSeconds) || 0 : rows.reduce((s, r) => s + r.total_seconds, 0)
+  const totalEarnings = filter === 'all' ? Number(report.totalEarnings) || 0 : rows.reduce((s, r) => s + r.earnings, 0)
+  const totalHours = totalSeconds / 3600
+  for (const row of rows) row.share = totalHours > 0 ? (row.hours / totalHours) * 100 : 0
+  return { rows, totalSeconds, totalEarnings }
+}
+
+// The rounding the settings would give the fetched entries, shown and never
+// applied: null when rounding is off or changes nothing, else the line's text.
+export function roundingPreview(entries, settings) {
+  const rounding = roundingOf(settings)
+  if (!(rounding.increment > 0)) return null
+  let difference = 0
+  let count = 0
+  for (const entry of entries) {
+    const stored = seconds(entry)
+    const rounded = roundedSeconds(stored, rounding)
+    if (rounded !== stored) {
+      difference += rounded - stored
+      count += 1
+    }
+  }
+  if (difference === 0) return null
+  const verb = difference > 0 ? 'added' : 'subtracted'
+  return `Rounding ${verb}: ${roundingDurationText(difference)} across ${count} ${count === 1 ? 'entry' : 'entries'}`
+}
+
+// The Profitability tab's totals over its rows.
+export function profitTotals(rows) {
+  const sum = (pick) => rows.reduce((s, row) => s + (Number(pick(row)) || 0), 0)
+  const revenue = sum((r) => r.revenue)
+  const hours = sum((r) => r.total_hours)
+  return {
+    revenue,
+    expenses: sum((r) => r.expenses ?? 0),
+    net: sum((r) => r.net_profit ?? r.revenue),
+    hours,
+    avgRate: hours > 0 ? revenue / hours : 0,
+  }
+}
+
+// The category an expense without one is grouped under (the column's default).
+export const NO_CATEGORY = 'other'
+
+function shares(sums, total) {
+  return [...sums.entries()]
+    .map(([key, amount]) => ({ key, amount, percentage: (amount / total) * 100 }))
+    .sort((a, b) => b.amount - a.amount)
+}
+
+// The Expenses tab: totals, the top category and both breakdowns, largest
+// first, each row { key, amount, percentage } (by category: key = the
+// category's name through `labelOf`; by project: key = project id).
+export function expenseView(expenses, labelOf = (category) => category) {
+  let total = 0
+  let invoiced = 0
+  const byCategory = new Map()
+  const byProject = new Map()
+  for (const expense of expenses) {
+    const amount = Number(expense.amount) || 0
+    total += amount
+    if (Number(expense.invoiced)) invoiced += amount
+    const category = labelOf(expense.category || NO_CATEGORY)
+    byCategory.set(category, (byCategory.get(category) ?? 0) + amount)
+    byProject.set(expense.project_id, (byProject.get(expense.project_id) ?? 0) + amount)
+  }
+  let topCategory = '-'
+  let topAmount = -Infinity
+  for (const [category, amount] of byCategory) {
+    if (amount > topAmount) [topCategory, topAmount] = [category, amount]
+  }
+  const empty = expenses.length === 0 || total === 0
+  return {
+    total,
+    count: expenses.length,
+    invoiced,
+    uninvoiced: total - invoiced,
+    topCategory,
+    byCategory: empty ? [] : shares(byCategory, total),
+    byProject: empty ? [] : shares(byProject, total),
+  }
+}
+
+// An empty heatmap: 7 weekdays (Monday first) of 24 hours.
+export const emptyHeatmap = () => WEEKDAY_SHORT.map(() => HOURS.map(() => 0))
+
+// The hours of the entries by the local weekday and hour of their start; the
+// whole duration counts in the start hour.
+export function computeHeatmap(entries) {
+  const heatmap = emptyHeatmap()
+  for (const entry of entries) {
+    if (!entry.start_time) continue
+    const instant = new Date(entry.start_time)
+    if (Number.isNaN(instant.getTime())) continue
+    const day = (instant.getDay() + 6) % 7
+    heatmap[day][localStartParts(entry.start_time).hour] += seconds(entry) / 3600
+  }
+  return heatmap
+}
+
+// The weekday (its index) with the most hours and the fullest cell
+// { day, hour }, each the first on a tie; null when the heatmap is empty.
+export function heatmapPeaks(heatmap) {
+  let peakDay = null
+  let dayBest = 0
+  let peakCell = null
+  let cellBest = 0
+  heatmap.forEach((row, day) => {
+    const sum = row.reduce((s, v) => s + v, 0)
+    if (sum > dayBest) [peakDay, dayBest] = [day, sum]
+    row.forEach((value, hour) => {
+      if (value > cellBest) [peakCell, cellBest] = [{ day, hour }, value]
+    })
+  })
+  return {
+    peakDay: peakDay == null ? null : WEEKDAY_LONG[peakDay],
+    peakHour: peakCell == null ? null : `${peakCell.hour}:00`,
+  }
+}
+
+export const heatmapMax = (heatmap) => Math.max(0, ...heatmap.flat())
+
+// A grid cell's background: transparent when empty, else amber whose opacity
+// grows with the value's share of the largest cell (taken as at least 1).
+export function heatCellColor(value, max) {
+  if (!(value > 0)) return 'transparent'
+  const alpha = 0.1 + Math.min(value / Math.max(max, 1), 1) * 0.6
+  return `rgba(245, 158, 11, ${Number(alpha.toFixed(3))})`
+}
+
+// The hours CSV: every project of the report (whatever the filter), each line
+// ended by a line feed, numbers with two decimals.
+export function hoursCsv(report, lookup) {
+  const two = (n) => (Number(n) || 0).toFixed(2)
+  const lines = ['Project,Hours,Rate,Earnings']
+  for (const row of report.byProject) {
+    const facts = projectFacts(lookup(row.project_id), row)
+    const hours = (Number(row.total_seconds) || 0) / 3600
+    lines.push(`"${facts.name.replaceAll('"', '""')}",${two(hours)},${two(facts.rate)},${two(hours * facts.rate)}`)
+  }
+  lines.push('', `Total,${two((Number(report.totalSeconds) || 0) / 3600)},,${two(report.totalEarnings)}`)
+  return `${lines.join('\n')}\n`
+}
+
+export const csvFileName = (start, end) => `time-report-${start}-to-${end}.csv`
+export const pdfFileName = (tab, start, end) => `${tab}-report-${start}-to-${end}.pdf`

@@ -1,0 +1,269 @@
+// The reports of the page: the report queries (hours by project over a range,
+// profitability by project), the Reports screen's state with its Generate and
+// tab loads, and the report files it writes (CSV and PDF, only where the user
+// chose in the save dialog). `getReport` and `getProfitability` answer the
+// native side's value or reject with its error text: the callers decide what a
+// failure means for them (the Dashboard keeps what it had; the Reports screen
+// says so).
+import { defineStore } from 'pinia'
+import { computed, ref } from 'vue'
+import { invoke } from '../../kit/bridge.js'
+import { errorMessage } from '../../kit/reportError.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { useSettingsStore } from '../../kit/stores/settings.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { useProjectsStore } from '../../clients/stores/projects.js'
+import { useEntriesStore } from '../../tracking/stores/entries.js'
+import { expenseCategories, useExpensesStore } from '../../billing/stores/expenses.js'
+import {
+  billableSplit,
+  computeHeatmap,
+  csvFileName,
+  defaultRange,
+  earningsOf,
+  emptyHeatmap,
+  heatmapPeaks,
+  hoursCsv,
+  hoursView,
+  pdfFileName,
+  profitTotals,
+  roundingPreview,
+} from '../reportFigures.js'
+import { reportPdfInput } from '../pdf/inputs.js'
+
+export const REPORT_TABS = ['hours', 'profitability', 'expenses', 'patterns']
+export const BILLABLE_FILTERS = [
+  { value: 'all', label: 'All entries' },
+  { value: 'billable', label: 'Billable only' },
+  { value: 'non-billable', label: 'Non-billable only' },
+]
+
+// An expense category's name as the screens show it.
+export const categoryLabel = (value) => expenseCategories.find((c) => c.value === value)?.label ?? value
+
+const emptyReport = () => ({ totalSeconds: 0, totalEarnings: 0, byProject: [] })
+
+export const useReportsStore = defineStore('reports', () => {
+  const toast = useToastStore()
+  const projectsStore = useProjectsStore()
+  const entriesStore = useEntriesStore()
+  const settingsStore = useSettingsStore()
+  const lookup = (id) => projectsStore.projectById(id)
+
+  // ---- Queries ----
+  // The hours by project of the local days from `start` to `end`: { totalSeconds, byProject }.
+  async function getReport(start, end) {
+    const result = await invoke('get_reports', { startDate: start, endDate: end })
+    return {
+      totalSeconds: Number(result?.totalSeconds ?? 0),
+      byProject: Array.isArray(result?.byProject) ? result.byProject : [],
+    }
+  }
+
+  // One profitability row per project over the range.
+  async function getProfitability(start, end) {
+    const result = await invoke('get_profitability_report', { startDate: start, endDate: end })
+    return Array.isArray(result) ? result : []
+  }
+
+  // ---- The Reports screen ----
+  const activeTab = ref('hours')
+  const startDate = ref('')
+  const endDate = ref('')
+  const billableFilter = ref('all')
+  const hoursReport = ref(emptyReport())
+  const profitRows = ref([])
+  const reportExpenses = ref([])
+  const heatmap = ref(emptyHeatmap())
+  const patternsLoaded = ref(false)
+  const generating = ref(false)
+  // Which Generate the screen shows; a later one makes an earlier answer stale.
+  let generation = 0
+
+  const rangeSet = () => Boolean(startDate.value && endDate.value)
+  const fetchedEntries = computed(() => entriesStore.entries)
+  const hours = computed(() => hoursView(hoursReport.value, fetchedEntries.value, billableFilter.value, lookup))
+  const split = computed(() => billableSplit(fetchedEntries.value))
+  const rounding = computed(() => roundingPreview(fetchedEntries.value, settingsStore.settings))
+  const profit = computed(() => profitTotals(profitRows.value))
+  const peaks = computed(() => heatmapPeaks(heatmap.value))
+
+  // The screen opens: projects, every entry and the settings, then this
+  // month's report (the local first of the month to the local today).
+  async function open(now = new Date()) {
+    activeTab.value = 'hours'
+    billableFilter.value = 'all'
+    hoursReport.value = emptyReport()
+    profitRows.value = []
+    reportExpenses.value = []
+    heatmap.value = emptyHeatmap()
+    patternsLoaded.value = false
+    await Promise.all([projectsStore.fetchProjects(), entriesStore.fetchEntries(), settingsStore.fetchSettings()])
+    const range = defaultRange(now)
+    startDate.value = range.start
+    endDate.value = range.end
+    return generate()
+  }
+
+  // The report of the chosen range, then the active tab's data. Resolves to
+  // true when the report arrived.
+  async function generate() {
+    if (!rangeSet()) {
+      toast.info('Please select a date range')
+      return false
+    }
+    const mine = ++generation
+    const [start, end] = [startDate.value, endDate.value]
+    patternsLoaded.value = false
+    generating.value = true
+    try {
+      if (!(await entriesStore.fetchEntries(start, end))) return false
+      const report = await getReport(start, end)
+      if (mine !== generation) return false
+      hoursReport.value = { ...report, totalEarnings: earningsOf(report.byProject, lookup) }
+      if (activeTab.value === 'profitability') await loadProfitability()
+      else if (activeTab.value === 'expenses') await loadExpenses()
+      else if (activeTab.value === 'patterns') computePatterns()
+      return true
+    } catch (error) {
+      console.error('Failed to generate report:', errorMessage(error))
+      toast.error('Failed to generate report')
+      return false
+    } finally {
+      if (mine === generation) generating.value = false
+    }
+  }
+
+  async function loadProfitability() {
+    if (!rangeSet()) {
+      toast.info('Please select a date range')
+      return
+    }
+    try {
+      profitRows.value = await getProfitability(startDate.value, endDate.value)
+    } catch (error) {
+      console.error('Failed to generate profitability report:', errorMessage(error))
+      toast.error('Failed to generate profitability report')
+    }
+  }
+
+  // The expenses of the range, every project, through the expenses store (which
+  // reports its own failure); the tab keeps a copy.
+  async function loadExpenses() {
+    if (!rangeSet()) return
+    const expensesStore = useExpensesStore()
+    if (await expensesStore.fetchExpenses(null, startDate.value, endDate.value)) {
+      reportExpenses.value = [...expensesStore.expenses]
+    }
+  }
+
+  function computePatterns() {
+    heatmap.value = computeHeatmap(fetchedEntries.value)
+    patternsLoaded.value = true
+  }
+
+  // Selecting a tab loads what it shows when it has nothing yet.
+  async function selectTab(tab) {
+    activeTab.value = tab
+    if (tab === 'profitability' && profitRows.value.length === 0 && rangeSet()) await loadProfitability()
+    else if (tab === 'expenses' && reportExpenses.value.length === 0 && rangeSet()) await loadExpenses()
+    else if (tab === 'patterns' && !patternsLoaded.value) computePatterns()
+  }
+
+  // ---- Files ----
+  // Asks for a path with the save dialog and writes the bytes there; false
+  // when the dialog was cancelled.
+  async function saveThroughDialog(defaultPath, filter, bytes) {
+    const path = await useDesktopStore().saveFileDialog({ defaultPath, filters: [filter] })
+    if (!path) return false
+    await invoke('save_binary_file', { path, data: Array.from(bytes) })
+    return true
+  }
+
+  // The hours by project of the range (every project, whatever the filter) as CSV.
+  async function exportCsv() {
+    if (hoursReport.value.byProject.length === 0) {
+      toast.info('No data to export')
+      return false
+    }
+    const text = hoursCsv(hoursReport.value, lookup)
+    try {
+      const saved = await saveThroughDialog(
+        csvFileName(startDate.value, endDate.value),
+        { name: 'CSV', extensions: ['csv'] },
+        new TextEncoder().encode(text),
+      )
+      if (saved) toast.success('Report exported')
+      return saved
+    } catch (error) {
+      console.error('Failed to export CSV:', errorMessage(error))
+      toast.error('Failed to export CSV')
+      return false
+    }
+  }
+
+  // The active tab as an A4 PDF.
+  async function exportPdf() {
+    const tab = activeTab.value
+    const input = reportPdfInput(tab, {
+      range: { start: startDate.value, end: endDate.value },
+      hours: hours.value,
+      split: split.value,
+      profitRows: profitRows.value,
+      profit: profit.value,
+      expenses: reportExpenses.value,
+      categoryLabel,
+      heatmap: heatmap.value,
+      peaks: peaks.value,
+      lookup,
+      hoursReport: hoursReport.value,
+    })
+    if (!input) {
+      toast.info('No data to export')
+      return false
+    }
+    try {
+      const { buildReportPdf } = await import('../pdf/reportPdfs.js')
+      const doc = await buildReportPdf(tab, input)
+      const saved = await saveThroughDialog(
+        pdfFileName(tab, startDate.value, endDate.value),
+        { name: 'PDF', extensions: ['pdf'] },
+        new Uint8Array(doc.output('arraybuffer')),
+      )
+      if (saved) toast.success('Report PDF exported')
+      return saved
+    } catch (error) {
+      console.error('Failed to export PDF:', errorMessage(error))
+      toast.error('Failed to export PDF')
+      return false
+    }
+  }
+
+  return {
+    getReport,
+    getProfitability,
+    activeTab,
+    startDate,
+    endDate,
+    billableFilter,
+    hoursReport,
+    profitRows,
+    reportExpenses,
+    heatmap,
+    patternsLoaded,
+    generating,
+    hours,
+    split,
+    rounding,
+    profit,
+    peaks,
+    open,
+    generate,
+    loadProfitability,
+    loadExpenses,
+    computePatterns,
+    selectTab,
+    exportCsv,
+    exportPdf,
+  }
+})
