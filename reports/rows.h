@@ -19,6 +19,18 @@ struct ProjectSeconds {
   int64_t total_seconds = 0;
 };
 
+// An entry's project and seconds (sql::kRangeEntries).
+struct EntrySeconds {
+  int64_t project_id = 0;
+  std::optional<int64_t> duration;
+};
+
+// A project as a report names it (sql::kProjectShown).
+struct ProjectLabel {
+  int64_t project_id = 0;
+  std::string name, color;
+};
+
 // A project with its rates, budgets, client and seconds over a range (sql::kProfitability).
 struct ProjectFigures {
   int64_t project_id = 0;
@@ -54,6 +66,21 @@ struct RecordInfo<reports::ProjectSeconds> {
   static constexpr auto fields =
       std::make_tuple(Field{"project_id", &R::project_id, "id"}, Field{"name", &R::name}, Field{"color", &R::color},
                       Field{"total_seconds", &R::total_seconds, "total_duration"});
+};
+
+template <>
+struct RecordInfo<reports::EntrySeconds> {
+  using R = reports::EntrySeconds;
+  static constexpr std::string_view name = "EntrySeconds";
+  static constexpr auto fields = std::make_tuple(Field{"project_id", &R::project_id}, Field{"duration", &R::duration});
+};
+
+template <>
+struct RecordInfo<reports::ProjectLabel> {
+  using R = reports::ProjectLabel;
+  static constexpr std::string_view name = "ProjectLabel";
+  static constexpr auto fields =
+      std::make_tuple(Field{"project_id", &R::project_id, "id"}, Field{"name", &R::name}, Field{"color", &R::color});
 };
 
 template <>

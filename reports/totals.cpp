@@ -1,6 +1,11 @@
 // Totals by project, profitability and task actuals.
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/json.h"
 #include "model/record.h"
@@ -26,29 +31,77 @@ double project_expenses(Database& db, int64_t project_id, const std::string& sta
   }
 }
 
+// The range's total and each project's sum, written as get_reports writes them.
+std::string report_json(const std::vector<ProjectSeconds>& rows, int64_t total) {
+  JsonWriter w;
+  SortedObject report(w);
+  report.key("byProject");
+  w.begin_array();
+  for (const ProjectSeconds& row : rows) {
+    SortedObject(w)
+        .field("color", row.color)
+        .field("name", row.name)
+        .field("project_id", row.project_id)
+        .field("total_seconds", row.total_seconds)
+        .end();
+  }
+  w.end_array();
+  report.field("totalSeconds", total).end();
+  return w.take();
+}
+
+// The report from one reading of the range's entries, summed here: the total
+// in the order of the table, as its statement sums it, and each project's
+// seconds, ordered as the grouped statement orders them (most first, equal
+// ones the latest id first). Nothing where the statements may answer
+// otherwise: a project or duration that is no integer (or NULL throughout a
+// project), a sum that overflows, or one that could in another order.
+std::optional<std::string> report_in_one_pass(Database& db, const std::string& start, const std::string& end) {
+  SecondsSum total;
+  std::map<int64_t, SecondsSum> by_project;
+  try {
+    Statement entries = db.prepare(sql::kRangeEntries);
+    check_columns<EntrySeconds>(entries);
+    entries.bind_all(start, end);
+    while (entries.step()) {
+      const auto [project, seconds] = read_row<EntrySeconds>(entries);
+      SecondsSum& sum = by_project[project];
+      if (!seconds) continue;
+      total.add(*seconds);
+      sum.add(*seconds);
+    }
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+  if (!total.exact()) return std::nullopt;
+  std::vector<std::pair<int64_t, int64_t>> order;  // (seconds, id)
+  for (const auto& [id, sum] : by_project) {
+    if (!sum.any() || !sum.settled()) return std::nullopt;
+    order.emplace_back(sum.value(), id);
+  }
+  std::sort(order.begin(), order.end(), std::greater<>());
+  std::vector<ProjectSeconds> rows;
+  Statement project = db.prepare(sql::kProjectShown);
+  check_columns<ProjectLabel>(project);
+  for (const auto& [seconds, id] : order) {
+    project.reset();
+    project.bind_all(id);
+    if (!project.step()) continue;  // entries of a project that is gone count in the total alone
+    ProjectLabel label = read_row<ProjectLabel>(project);
+    rows.push_back({label.project_id, std::move(label.name), std::move(label.color), seconds});
+  }
+  return report_json(rows, total.any() ? total.value() : 0);
+}
+
 }  // namespace
 
 // Projects without entries in the range are left out; the total counts every
 // entry in it, whatever its project.
 Answer get_reports(CommandContext& ctx, const std::string& start_date, const std::string& end_date) {
   Database& db = ctx.db();
+  if (auto report = report_in_one_pass(db, start_date, end_date)) return Answer::json(std::move(*report));
   const auto total = db.query_value<int64_t>(sql::kRangeTotal, start_date, end_date);
-  const auto projects = query_records<ProjectSeconds>(db, sql::kRangeByProject, start_date, end_date);
-  JsonWriter w;
-  SortedObject report(w);
-  report.key("byProject");
-  w.begin_array();
-  for (const ProjectSeconds& p : projects) {
-    SortedObject(w)
-        .field("color", p.color)
-        .field("name", p.name)
-        .field("project_id", p.project_id)
-        .field("total_seconds", p.total_seconds)
-        .end();
-  }
-  w.end_array();
-  report.field("totalSeconds", total).end();
-  return Answer::json(w.take());
+  return Answer::json(report_json(query_records<ProjectSeconds>(db, sql::kRangeByProject, start_date, end_date), total));
 }
 
 // Every project, with 0 seconds when it has no entry in the range. The rate
