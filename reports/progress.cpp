@@ -82,8 +82,22 @@ Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const 
 // A `today` that is no date answers 0 for all three.
 Answer get_goal_progress(CommandContext& ctx, const std::string& today) {
   Database& db = ctx.db();
-  const auto today_seconds = db.query_value<int64_t>(sql::kDayTotal, today);
-  const auto week_seconds = db.query_value<int64_t>(sql::kWeekTotal, today);
+  int64_t today_seconds = 0, week_seconds = 0;
+  const auto day = db.query_value<std::optional<std::string>>("SELECT date(?1)", today);
+  if (day && !day->starts_with('-')) {
+    Statement totals = db.prepare(sql::kDayAndWeekTotals);
+    totals.bind_all(today);
+    totals.step();
+    today_seconds = totals.get_i64(0);
+    try {
+      week_seconds = totals.get_i64(1);
+    } catch (const DbError&) {  // described as the week's own statement describes it
+      throw DbError(invalid_column_type_text(totals.column_type(1), 0, totals.column_name(1)));
+    }
+  } else {
+    today_seconds = db.query_value<int64_t>(sql::kDayTotal, today);
+    week_seconds = db.query_value<int64_t>(sql::kWeekTotal, today);
+  }
   // Days with entries, newest first: the streak is the run of them that ends on
   // `today`, one day apart; a day without an entry ends it.
   int64_t streak_days = 0;

@@ -1,6 +1,11 @@
 // Totals by project, profitability and task actuals.
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/json.h"
 #include "model/record.h"
@@ -25,34 +30,85 @@ double project_expenses(Database& db, int64_t project_id, const std::string& sta
   }
 }
 
+// The range's total and each project's sum, written as get_reports writes them.
+struct ProjectRow {
+  int64_t id;
+  std::string name, color;
+  int64_t seconds;
+};
+
+std::string report_json(const std::vector<ProjectRow>& rows, int64_t total) {
+  JsonWriter w;
+  SortedObject report(w);
+  report.key("byProject");
+  w.begin_array();
+  for (const ProjectRow& row : rows) {
+    SortedObject(w)
+        .field("color", row.color)
+        .field("name", row.name)
+        .field("project_id", row.id)
+        .field("total_seconds", row.seconds)
+        .end();
+  }
+  w.end_array();
+  report.field("totalSeconds", total).end();
+  return w.take();
+}
+
+// The report from one reading of the range's entries, summed here: the total
+// in the order of the table, as its statement sums it, and each project's
+// seconds, ordered as the grouped statement orders them (most first, equal
+// ones the latest id first). Nothing where the statements may answer
+// otherwise: a project or duration that is no integer (or NULL throughout a
+// project), a sum that overflows, or one that could in another order.
+std::optional<std::string> report_in_one_pass(Database& db, const std::string& start, const std::string& end) {
+  SecondsSum total;
+  std::map<int64_t, SecondsSum> by_project;
+  try {
+    Statement entries = db.prepare(sql::kRangeEntries);
+    entries.bind_all(start, end);
+    while (entries.step()) {
+      const int64_t project = entries.get_i64(0);
+      SecondsSum& sum = by_project[project];
+      if (entries.is_null(1)) continue;
+      const int64_t seconds = entries.get_i64(1);
+      total.add(seconds);
+      sum.add(seconds);
+    }
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+  if (!total.exact()) return std::nullopt;
+  std::vector<std::pair<int64_t, int64_t>> order;  // (seconds, id)
+  for (const auto& [id, sum] : by_project) {
+    if (!sum.any() || !sum.settled()) return std::nullopt;
+    order.emplace_back(sum.value(), id);
+  }
+  std::sort(order.begin(), order.end(), std::greater<>());
+  std::vector<ProjectRow> rows;
+  Statement project = db.prepare(sql::kProjectShown);
+  for (const auto& [seconds, id] : order) {
+    project.reset();
+    project.bind_all(id);
+    if (!project.step()) continue;  // entries of a project that is gone count in the total alone
+    rows.push_back({project.get_i64(0), project.get_text(1), project.get_text(2), seconds});
+  }
+  return report_json(rows, total.any() ? total.value() : 0);
+}
+
 }  // namespace
 
 // Projects without entries in the range are left out; the total counts every
 // entry in it, whatever its project.
 Answer get_reports(CommandContext& ctx, const std::string& start_date, const std::string& end_date) {
   Database& db = ctx.db();
+  if (auto report = report_in_one_pass(db, start_date, end_date)) return Answer::json(std::move(*report));
   const auto total = db.query_value<int64_t>(sql::kRangeTotal, start_date, end_date);
   Statement stmt = db.prepare(sql::kRangeByProject);
   stmt.bind_all(start_date, end_date);
-  JsonWriter w;
-  SortedObject report(w);
-  report.key("byProject");
-  w.begin_array();
-  while (stmt.step()) {
-    const auto project_id = stmt.get_i64(0);
-    const auto name = stmt.get_text(1);
-    const auto color = stmt.get_text(2);
-    const auto total_seconds = stmt.get_i64(3);
-    SortedObject(w)
-        .field("color", color)
-        .field("name", name)
-        .field("project_id", project_id)
-        .field("total_seconds", total_seconds)
-        .end();
-  }
-  w.end_array();
-  report.field("totalSeconds", total).end();
-  return Answer::json(w.take());
+  std::vector<ProjectRow> rows;
+  while (stmt.step()) rows.push_back({stmt.get_i64(0), stmt.get_text(1), stmt.get_text(2), stmt.get_i64(3)});
+  return Answer::json(report_json(rows, total));
 }
 
 // Every project, with 0 seconds when it has no entry in the range. The rate
