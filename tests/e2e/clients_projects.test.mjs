@@ -16,13 +16,14 @@ const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-w
 function pageOf(app) {
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-  const { find, el } = finders(app, until)
+  const { find, el, go } = finders(app, until)
 
   return {
     sleep,
     until,
     find,
     el,
+    go,
     async click(css, text = null) {
       const target = await el(css, text)
       try {
@@ -37,12 +38,6 @@ function pageOf(app) {
     },
     innerText: async (css) => app.script('return arguments[0].innerText', await el(css)),
     bodyText: () => app.script('return document.getElementById("app").innerText'),
-    async go(hash, { wait = true } = {}) {
-      await app.script('location.hash = arguments[0]', hash)
-      if (wait) await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
-      // The screen before leaves and the next one comes in with a short transition.
-      await sleep(450)
-    },
     // Waits for a dialog by its title's id to take the focus (it does so on the
     // next frame; typing before that would lose keys to the move).
     dialog: (titleId, title = null) =>

@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { clickButton, fromStores, mondayOf, sleep, until } from './timerPage.mjs'
+import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -56,14 +57,11 @@ async function clickFound(what, find) {
 
 // Page helpers over one running app.
 function pageOf(app) {
+  const { go } = finders(app, until)
   const rowIds = () => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
   return {
     rowIds,
-    async go(hash) {
-      await app.script('location.hash = arguments[0]', hash)
-      await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
-      await sleep(450)
-    },
+    go,
     text: (css) => app.script('return document.querySelector(arguments[0])?.textContent.trim() ?? null', css),
     // Clicks a button with this accessible name in the row of an entry.
     rowButton: (entryId, label) =>

@@ -41,15 +41,11 @@ export async function clickFound(what, find) {
 }
 
 export function pageOf(app) {
-  const { find, el } = finders(app, until)
+  const { find, el, go } = finders(app, until)
   return {
     el,
     click: (css, text = null) => clickFound(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text)),
-    async go(hash) {
-      await app.script('location.hash = arguments[0]', hash)
-      await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
-      await sleep(450)
-    },
+    go,
     rowButton: (entryId, label) =>
       clickFound(`${label} of entry ${entryId}`, () => find(`tr[data-entry-id="${entryId}"] button[aria-label="${label}"]`)),
     dialogTitle: (id) => app.script('return document.getElementById(arguments[0])?.textContent.trim() ?? null', id),

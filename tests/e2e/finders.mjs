@@ -1,7 +1,40 @@
-// Finding elements of the page by a selector and, when given, their trimmed text.
+// Finding elements of the page by a selector and, when given, their trimmed
+// text, and going to a screen.
+
+// Whether the screen of the route with this path has drawn its content: the
+// router is on the route, the screen before has left and the new one's
+// entrance is over (no element of the main region in the page transition's
+// classes), the main region holds the route's own screen, nothing in it is
+// still loading (aria-busy), and the frame has announced the navigation (it
+// moves the focus at the same moment). Answers true, or what is still awaited.
+const SCREEN_DRAWN = `
+  const [path] = arguments
+  const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
+  const route = router.currentRoute.value
+  if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route'
+  const main = document.getElementById('main-content')
+  if (main.querySelector('.page-leave-active, .page-enter-active')) return 'the transition'
+  const root = route.matched.at(-1)?.instances.default?.$el
+  if (!root?.isConnected || !main.contains(root)) return 'the screen'
+  if (main.querySelector('[aria-busy="true"]')) return 'its data'
+  const name = typeof route.name === 'string' && route.name ? route.name : 'Hourwick'
+  return document.getElementById('route-announcer')?.textContent === 'Navigated to ' + name || 'the announcement'`
+
+// Sets the hash; the announcement is cleared first, so that the one of this
+// navigation is the one waited for (unless the page is on that route already,
+// when no navigation follows).
+const NAVIGATE = `
+  const [hash] = arguments
+  if (location.hash === hash) return
+  const announcer = document.getElementById('route-announcer')
+  if (announcer) announcer.textContent = ''
+  location.hash = hash`
 
 // `find(css, text)` answers the first matching element or null; `el(css, text)`
-// waits for one through the test's own `until(what, check)`.
+// waits for one through the test's own `until(what, check)`. `go(route)` goes
+// to '#/x' or '/x' (a query may follow) and waits until that screen has drawn
+// its content (a screen loading its data under a busy machine may take a
+// while: up to 20 s); with `{ wait: false }` it only sets the hash.
 export function finders(app, until) {
   const find = (css, text = null) =>
     app.script(
@@ -11,5 +44,16 @@ export function finders(app, until) {
       text,
     )
   const el = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text))
-  return { find, el }
+  const go = async (route, { wait = true } = {}) => {
+    const hash = route.startsWith('#') ? route : `#${route}`
+    await app.script(NAVIGATE, hash)
+    if (!wait) return
+    let pending
+    await until(`the screen of ${hash}`, async () => (pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])) === true, 20000)
+      .catch((error) => {
+        error.message += `, still waiting for ${pending}`
+        throw error
+      })
+  }
+  return { find, el, go }
 }

@@ -23,18 +23,14 @@ const value = (answer) => {
 
 // Page helpers over one running app.
 function pageOf(app) {
-  const { find, el } = finders(app, until)
+  const { find, el, go } = finders(app, until)
   return {
     find,
     el,
     async click(css, text = null) {
       await (await el(css, text)).click()
     },
-    async go(hash) {
-      await app.script('location.hash = arguments[0]', hash)
-      await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
-      await sleep(450)
-    },
+    go,
     // Selects a tab and waits for its panel.
     async tab(label) {
       await (await el('[role="tab"]', label)).click()

@@ -10,6 +10,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, until } from './harness.mjs'
+import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -34,6 +35,7 @@ const WINDOW_RECTS = `
 
 function pageOf(app) {
   const rects = (css, text = null) => app.script(WINDOW_RECTS, css, text)
+  const { go } = finders(app, until)
   const rect = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, async () => (await rects(css, text))[0])
   return {
     until,
@@ -46,11 +48,7 @@ function pageOf(app) {
       const y = Math.round(r.top + r.height / 2)
       await app.driver.actions({ async: true }).move({ origin: 'viewport', x, y }).press().release().perform()
     },
-    async go(hash) {
-      await app.script('location.hash = arguments[0]', hash)
-      await until(`route ${hash}`, async () => (await app.script('return location.hash')) === hash)
-      await sleep(450)
-    },
+    go,
     // The dialog whose title has this id, once it holds the focus.
     dialog: (titleId) =>
       until(`the dialog ${titleId}`, () =>
