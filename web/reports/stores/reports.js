@@ -76,6 +76,7 @@ export const useReportsStore = defineStore('reports', () => {
   const reportExpenses = ref([])
   const heatmap = ref(emptyHeatmap())
   const patternsLoaded = ref(false)
+  // True from opening or Generate until the report is shown.
   const generating = ref(false)
   // Which Generate the screen shows; a later one makes an earlier answer stale.
   let generation = 0
@@ -98,6 +99,7 @@ export const useReportsStore = defineStore('reports', () => {
     reportExpenses.value = []
     heatmap.value = emptyHeatmap()
     patternsLoaded.value = false
+    generating.value = true
     await Promise.all([projectsStore.fetchProjects(), entriesStore.fetchEntries(), settingsStore.fetchSettings()])
     const range = defaultRange(now)
     startDate.value = range.start
@@ -109,6 +111,7 @@ export const useReportsStore = defineStore('reports', () => {
   // true when the report arrived.
   async function generate() {
     if (!rangeSet()) {
+      generating.value = false
       toast.info('Please select a date range')
       return false
     }
