@@ -2,7 +2,7 @@
 // generateInvoicePdf, for looking at with poppler (pdftotext, pdffonts,
 // pdfimages, pdftoppm).
 //
-//   node tools/render-invoice-pdf.mjs FIXTURE.json OUT.pdf
+//   node tools/render-invoice-pdf.mjs FIXTURE.json OUT.pdf [FIXTURE.json OUT.pdf ...]
 //
 // A fixture is { "invoice", "client", "items", "design" (a template with
 // `layout` and `colors`), "business" ({ name, address, email, phone, logo }),
@@ -17,16 +17,17 @@ import { generateInvoicePdf } from '../web/billing/pdf/invoicePdf.js'
 
 const DEJAVU = '/usr/share/fonts/truetype/dejavu'
 
-const [fixturePath, outPath] = process.argv.slice(2)
-if (!fixturePath || !outPath) {
-  console.error('usage: node tools/render-invoice-pdf.mjs FIXTURE.json OUT.pdf')
+const paths = process.argv.slice(2)
+if (paths.length === 0 || paths.length % 2 !== 0) {
+  console.error('usage: node tools/render-invoice-pdf.mjs FIXTURE.json OUT.pdf [FIXTURE.json OUT.pdf ...]')
   process.exit(2)
 }
-const fixture = JSON.parse(readFileSync(fixturePath, 'utf8'))
 setActivePinia(createPinia())
-useSettingsStore().settings = { locale: fixture.locale ?? 'en-US', currency: fixture.currency ?? 'USD' }
-const { invoice, client, items, design, business } = fixture
-const doc = await generateInvoicePdf(invoice, client, items, design, business, async (file) =>
-  readFileSync(`${DEJAVU}/${file}`).toString('base64'),
-)
-writeFileSync(outPath, Buffer.from(doc.output('arraybuffer')))
+const loadFont = async (file) => readFileSync(`${DEJAVU}/${file}`).toString('base64')
+for (let i = 0; i < paths.length; i += 2) {
+  const fixture = JSON.parse(readFileSync(paths[i], 'utf8'))
+  useSettingsStore().settings = { locale: fixture.locale ?? 'en-US', currency: fixture.currency ?? 'USD' }
+  const { invoice, client, items, design, business } = fixture
+  const doc = await generateInvoicePdf(invoice, client, items, design, business, loadFont)
+  writeFileSync(paths[i + 1], Buffer.from(doc.output('arraybuffer')))
+}

@@ -31,12 +31,22 @@ export const manyItems = (count) =>
   Array.from({ length: count }, (_, i) => ({ description: `Item ${i + 1}`, quantity: 1, rate: 10, amount: 10 }))
 
 let serial = 0
-// Renders a fixture object; answers the PDF's path.
-export function render(fixture) {
-  serial += 1
-  const source = join(work, `invoice-${serial}.json`)
-  const pdf = join(work, `invoice-${serial}.pdf`)
-  writeFileSync(source, JSON.stringify(fixture))
-  execFileSync('node', [join(ROOT, 'tools', 'render-invoice-pdf.mjs'), source, pdf])
-  return pdf
+// Renders fixture objects in one run of the script; answers the PDFs' paths.
+export function renderAll(fixtures) {
+  const pairs = fixtures.map(() => {
+    serial += 1
+    return [join(work, `invoice-${serial}.json`), join(work, `invoice-${serial}.pdf`)]
+  })
+  pairs.forEach(([source], i) => writeFileSync(source, JSON.stringify(fixtures[i])))
+  execFileSync('node', [join(ROOT, 'tools', 'render-invoice-pdf.mjs'), ...pairs.flat()])
+  return pairs.map(([, pdf]) => pdf)
+}
+
+// Renders one fixture object; answers the PDF's path.
+export const render = (fixture) => renderAll([fixture])[0]
+
+// The fixture in each design of the catalogue: { id: fixture }.
+export function inEachDesign(changes = {}) {
+  const designs = JSON.parse(readFileSync(join(FIXTURES, 'designs.json'), 'utf8'))
+  return Object.fromEntries(designs.map((design) => [design.id, variant({ ...changes, design })]))
 }

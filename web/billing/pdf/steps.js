@@ -329,3 +329,36 @@ export const filledHeader = (sheet, x, width, rowHeight) => (y, draw) => {
 export const alternate = (sheet, x, width, rowHeight) => (y, index) => {
   if (index % 2 === 1) box(sheet, x, y, width, rowHeight, 'tableRowAlt')
 }
+
+// The table most layouts draw: columns over (20, 170), rows 9 high with an
+// inset of 4, the header on a filled `tableHeaderBg` rectangle; `striped` puts
+// the rows at odd positions on `tableRowAlt`. Answers the position under it.
+export function standardTable(sheet, y, { striped = false, rowHeight = 9, ...options } = {}) {
+  return table(sheet, y, columns(20, 170), {
+    rowHeight,
+    header: filledHeader(sheet, 20, 170, rowHeight),
+    before: striped ? alternate(sheet, 20, 170, rowHeight) : undefined,
+    ...options,
+  })
+}
+
+// What ends most layouts: `gap` under the table, the shared totals at 190 in
+// `bodyText` with the total in `totalColor` at 18, 12 lower the notes at x 20,
+// 170 wide.
+export function finish(sheet, y, { totalColor = 'totalHighlight', gap = 10 } = {}) {
+  const under = totals(sheet, 190, y + gap, 'bodyText', totalColor, 18) + 12
+  notes(sheet, 20, under, 170, 'bodyText')
+}
+
+// A text right-aligned at r with the spacing of `spaced`.
+export function spacedRight(sheet, value, r, y) {
+  const chars = Array.from(String(value))
+  spaced(sheet, value, r - sheet.doc.getTextWidth(String(value)) - 0.3 * (chars.length - 1), y)
+}
+
+// The invoice's date and due date as the layouts write them.
+export const dateLine = (sheet) => `Date: ${day(sheet.invoice.date)}`
+export const dueLine = (sheet) => (present(sheet.invoice.due_date) ? `Due: ${day(sheet.invoice.due_date)}` : '')
+// "# {number}  |  {date}", with "  |  Due: {due}" when there is one.
+export const numberDateDue = (sheet, prefix) =>
+  [`${prefix}${sheet.invoice.invoice_number}`, day(sheet.invoice.date), dueLine(sheet)].filter(Boolean).join('  |  ')
