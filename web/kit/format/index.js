@@ -35,24 +35,39 @@ export function getCurrency() {
 
 // A locale the engine can format with: an unknown or malformed tag gives
 // "en-US" rather than an error in the middle of a screen.
+// The answers are kept by tag and code: a list formats hundreds of values, and
+// asking the engine each time costs more than the formatting itself.
+const usable = new Map()
+
 function usableLocale() {
   const locale = getLocale()
-  try {
-    if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) return locale
-  } catch {
-    // A malformed tag.
+  const key = `locale|${locale}`
+  if (!usable.has(key)) {
+    let answer = FALLBACK_LOCALE
+    try {
+      if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) answer = locale
+    } catch {
+      // A malformed tag.
+    }
+    usable.set(key, answer)
   }
-  return FALLBACK_LOCALE
+  return usable.get(key)
 }
 
 function usableCurrency() {
   const currency = getCurrency()
-  try {
-    new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
-    return currency
-  } catch {
-    return DEFAULT_CURRENCY
+  const key = `currency|${currency}`
+  if (!usable.has(key)) {
+    let answer = DEFAULT_CURRENCY
+    try {
+      new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
+      answer = currency
+    } catch {
+      // An unknown code.
+    }
+    usable.set(key, answer)
   }
+  return usable.get(key)
 }
 
 // Number formatters by locale and options; building one is costly and lists
