@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <csignal>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +20,6 @@
 
 #include "core/spawn.h"
 #include "sqlite/utf8.h"
-
-extern char** environ;
 
 namespace hw {
 namespace {
@@ -263,121 +259,6 @@ std::string base64(std::string_view bytes) {
     if (two) out[o + 2] = kAlphabet[(v >> 6) & 63];
   }
   return out;
-}
-
-// ---- Child processes ----
-
-struct ChildOutput {
-  enum class End { NotStarted, Exited, TimedOut } end = End::NotStarted;
-  int status = 0;  // as waitpid gives it, when Exited
-  std::string out;
-  bool out_too_long = false;
-};
-
-// More standard output than any bus reply: the rest is drained and dropped.
-constexpr size_t kMaxChildOutput = size_t{1} << 20;
-
-// Kills the child with everything it started (its own process group) and reaps it.
-void kill_and_reap(pid_t pid) {
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
-int remaining_ms(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
-}
-
-// Starts `argv[0]` through PATH without a shell, with no standard input, and
-// collects its standard output (standard error is read and dropped) until it ends
-// or `deadline` passes.
-ChildOutput run_captured(const std::vector<std::string>& args, Clock::time_point deadline) {
-  ChildOutput result;
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
-    return result;
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-
-  // Its own process group, so that a time-out ends whatever it started too; the
-  // default signal handling and an empty mask, not ours.
-  posix_spawnattr_t attr;
-  init_helper_spawn(attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (rc != 0) {
-    ::close(out[0]);
-    ::close(err[0]);
-    return result;
-  }
-
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = 2;
-  bool timed_out = false;
-  char buffer[8192];
-  while (open_fds > 0) {
-    const int wait = remaining_ms(deadline);
-    if (wait == 0) {
-      timed_out = true;
-      break;
-    }
-    const int ready = ::poll(fds, 2, wait);
-    if (ready < 0 && errno != EINTR) break;
-    for (int k = 0; k < 2 && ready > 0; ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) {
-        ::close(fds[k].fd);
-        fds[k].fd = -1;
-        --open_fds;
-        continue;
-      }
-      if (k == 0) {
-        if (result.out.size() + static_cast<size_t>(n) > kMaxChildOutput) result.out_too_long = true;
-        else result.out.append(buffer, static_cast<size_t>(n));
-      }
-    }
-  }
-  for (const pollfd& p : fds)
-    if (p.fd >= 0) ::close(p.fd);
-
-  // Both streams are closed: wait for the child to end, within the same deadline.
-  int status = 0;
-  while (!timed_out) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      result.end = ChildOutput::End::Exited;
-      result.status = status;
-      return result;
-    }
-    if (done < 0 && errno != EINTR) return result;  // not our child any more
-    if (remaining_ms(deadline) == 0) timed_out = true;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill_and_reap(pid);
-  result.end = ChildOutput::End::TimedOut;
-  return result;
 }
 
 // ---- The scan ----
@@ -635,7 +516,7 @@ BusNumber gdbus_query_u64(std::string_view destination, std::string_view object_
   const std::vector<std::string> args = {"gdbus", "call", "--session", "--dest", std::string(destination),
                                          "--object-path", std::string(object_path), "--method",
                                          std::string(interface) + "." + std::string(method)};
-  const ChildOutput child = run_captured(args, deadline);
+  const ChildOutput child = run_child(args, deadline);
   BusNumber result;
   if (child.end == ChildOutput::End::TimedOut) {
     result.timed_out = true;

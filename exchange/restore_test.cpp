@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/backup_document.h"
+#include "exchange/restore.h"
 #include "model/json.h"
+#include "model/records.h"
 #include "tests/test_support.h"
 
 namespace hw {
@@ -103,6 +107,91 @@ void fill_every_table(test::App& app) {
       "UPDATE expenses SET amount = 12.5;"
       "UPDATE time_entries SET description = 'Fix the API', billable = 0 WHERE id = 2;"
       "INSERT INTO settings (key, value) VALUES ('backup_path', '/b');");
+}
+
+// The backup document of a database with every table filled, and what the
+// restore makes of it, of it with every number but the ids and references null
+// and of it with those numbers written as texts, against the answers recorded
+// in tests/fixtures/ (HOURWICK_RECORD_BACKUP=1 writes them).
+TEST(Restore, EveryTableAsRecorded) {
+  test::App app;
+  fill_every_table(app);
+  app.db().exec(
+      "UPDATE invoice_payments SET created_at = '2024-03-05 10:00:00';"
+      "UPDATE recurring_invoices SET created_at = '2024-03-06 11:00:00';"
+      "UPDATE timesheet_locks SET locked_at = '2024-03-07 12:00:00';");
+  const std::string exported = app.ok_call("export_data");
+  auto other_values = [](const Json& doc, auto change) {
+    Json out = doc;
+    for (auto& [table, table_rows] : out.items()) {
+      for (Json& row : table_rows) {
+        for (auto& [key, value] : row.items()) {
+          if (key != "id" && !kReferences.count(key) && value.is_number()) value = change(value);
+        }
+      }
+    }
+    return out;
+  };
+  auto restored = [](const Json& doc) {
+    test::App fresh;
+    fresh.db().exec("DELETE FROM settings");
+    const std::string counted = fresh.ok_call("import_json_data", R"({"data":)" + to_json_text(doc) + "}");
+    return counted + "\n" + fresh.ok_call("export_data");
+  };
+  const Json doc = parse_json(exported);
+  const std::string text =
+      "== exported\n" + exported + "\n== restored\n" + restored(doc) + "\n== nulled\n" +
+      restored(other_values(doc, [](const Json&) { return Json(nullptr); })) + "\n== numbers as texts\n" +
+      restored(other_values(doc, [](const Json&) { return Json("7"); })) +
+      "\n";
+  const fs::path fixture = fs::path(HOURWICK_SOURCE_DIR) / "tests/fixtures/every_table_backup.txt";
+  if (std::getenv("HOURWICK_RECORD_BACKUP") != nullptr) test::write_file(fixture, text);
+  EXPECT_EQ(text, test::read_file(fixture));
+}
+
+// The invoices' field table with one column more, and nothing else.
+struct WiderInvoice : Invoice {
+  OptText purchase_order;
+};
+
+}  // namespace
+
+template <>
+struct RecordInfo<WiderInvoice> {
+  static constexpr std::string_view name = "WiderInvoice";
+  static constexpr std::string_view table = "invoices";
+  static constexpr auto fields = std::tuple_cat(
+      RecordInfo<Invoice>::fields, std::make_tuple(Field{"purchase_order", &WiderInvoice::purchase_order}));
+  static constexpr auto stored_only = RecordInfo<Invoice>::stored_only;
+};
+
+namespace {
+
+// A column added to a field table is written into the backup document and
+// read back by the restore, with no other change; every other value stays.
+TEST(Restore, AColumnAddedToAFieldTableIsBackedUpAndRestored) {
+  test::App app;
+  fill_every_table(app);
+  app.db().exec(
+      "ALTER TABLE invoices ADD COLUMN purchase_order TEXT;"
+      "UPDATE invoices SET purchase_order = 'PO-' || id;");
+  std::vector<TableInfo> stored = stored_tables();
+  for (TableInfo& table : stored) {
+    if (table.name == RecordInfo<Invoice>::table) table = describe_table<WiderInvoice>();
+  }
+  std::string text;
+  exchange::write_backup_document(app.db(), exchange::Layout::Compact, text, {}, exchange::document_tables(stored));
+  Json doc = parse_json(text);
+  ASSERT_EQ(doc.at("invoices").size(), 2u);
+  EXPECT_EQ(doc.at("invoices")[1].at("purchase_order"), "PO-2");
+  Json without = doc;
+  for (Json& row : without.at("invoices")) row.erase("purchase_order");
+  EXPECT_EQ(without, parse_json(app.ok_call("export_data")));
+
+  test::App fresh;
+  fresh.db().exec("ALTER TABLE invoices ADD COLUMN purchase_order TEXT");
+  EXPECT_EQ(exchange::restore_document(fresh.db(), doc, stored), counts(2, 3, 3, 2, 2));
+  EXPECT_EQ(rows(fresh.db(), "SELECT invoice_number, purchase_order FROM invoices ORDER BY id"), "INV-A,PO-1;INV-B,PO-2");
 }
 
 TEST(Restore, ValueKindsAndDefaults) {

@@ -8,6 +8,7 @@
 #include "model/record.h"
 #include "reports/figures.h"
 #include "reports/reports.h"
+#include "reports/rows.h"
 #include "reports/statements.h"
 #include "sqlite/database.h"
 
@@ -44,16 +45,9 @@ Outlook outlook(double budget_hours, double hours_used, double daily_average_hou
 Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const std::string& today) {
   Database& db = ctx.db();
   const auto total = db.query_value<int64_t>(sql::kProjectTotal, project_id);
-  OptNumber budget_hours, budget_amount;
-  double hourly_rate = 0;
-  {
-    Statement project = db.prepare(sql::kProjectBudget);
-    project.bind_all(project_id);
-    if (!project.step()) return Answer::error(query_returned_no_rows_text());
-    budget_hours = project.get<OptNumber>(0);
-    budget_amount = project.get<OptNumber>(1);
-    hourly_rate = project.get_f64(2);
-  }
+  const auto projects = query_records<ProjectBudget>(db, sql::kProjectBudget, project_id);
+  if (projects.empty()) return Answer::error(query_returned_no_rows_text());
+  const auto& [budget_hours, budget_amount, hourly_rate] = projects.front();
   const auto window_start = db.query_value<std::string>(sql::kWindowStart, today);
   const auto recent = db.query_value<int64_t>(sql::kProjectRecent, project_id, window_start);
 

@@ -5,9 +5,10 @@
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
+import { createRequire } from 'node:module'
 import { after, before, describe, test } from 'node:test'
 
-import { startApp } from './harness.mjs'
+import { repoRoot, startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
 import { insertEntries, pageOf, value } from './entriesPage.mjs'
 
@@ -18,6 +19,9 @@ const today = localDay(now)
 const yesterday = localDay(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1))
 // Earlier today (local), as an instant.
 const earlierToday = (minutes) => new Date(now.getFullYear(), now.getMonth(), now.getDate(), 0, minutes)
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+const SEARCH = '[role="dialog"][aria-label="Search"]'
 
 const toasts = (app) => fromStores(app, "store('toast').toasts.map((t) => t.message)")
 const lineCount = (app) => app.script('return document.querySelectorAll(\'[data-testid="invoice-line"]\').length')
@@ -89,7 +93,16 @@ describe('the Invoices screen', () => {
   test('at start a sent invoice due yesterday becomes overdue, with its toast, badge and search', async () => {
     await page.toastSeen('1 invoice(s) now overdue')
     assert.equal((await page.invoices()).find((i) => i.invoice_number === 'OLD-1').status, 'overdue')
-    await until('the badge', () => app.script('return [...document.querySelectorAll("nav a, nav button")].some((e) => /Invoices/.test(e.getAttribute("aria-label") ?? e.textContent) && e.textContent.includes("1"))'))
+    await page.el('#nav-overdue-badge', '1')
+
+    // The global search finds it by its number.
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform()
+    const input = await page.el(`${SEARCH} input`)
+    await input.sendKeys('old-1')
+    await until('the invoice found', () =>
+      app.script(`return [...document.querySelectorAll(arguments[0] + ' [role="option"]')].some((o) => o.textContent.includes('OLD-1') && o.textContent.includes('overdue'))`, SEARCH))
+    await input.sendKeys(Key.ESCAPE)
+    await until('the search to close', async () => !(await app.script('return !!document.querySelector(arguments[0])', SEARCH)))
   })
 
   test('opening the screen makes the invoice of a schedule due today', async () => {

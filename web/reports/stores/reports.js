@@ -6,7 +6,7 @@
 // failure means for them (the Dashboard keeps what it had; the Reports screen
 // says so).
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { errorMessage } from '../../kit/reportError.js'
 import { useToastStore } from '../../kit/stores/toast.js'
@@ -82,7 +82,9 @@ export const useReportsStore = defineStore('reports', () => {
   let generation = 0
 
   const rangeSet = () => Boolean(startDate.value && endDate.value)
-  const fetchedEntries = computed(() => entriesStore.entries)
+  // The fetched entries, read without the store's reactive wrappers: the
+  // figures walk tens of thousands of them and only ever read them.
+  const fetchedEntries = computed(() => toRaw(entriesStore.entries))
   const hours = computed(() => hoursView(hoursReport.value, fetchedEntries.value, billableFilter.value, lookup))
   const split = computed(() => billableSplit(fetchedEntries.value))
   const rounding = computed(() => roundingPreview(fetchedEntries.value, settingsStore.settings))
