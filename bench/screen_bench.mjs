@@ -174,6 +174,59 @@ function timesheetSeed(count) {
   ]
 }
 
+// 20 clients with two projects each, `count` invoices spread over the clients
+// and the last year, and 100,000 billable entries over the year before today's
+// noon on the 40 projects.
+function invoicesSeed(count) {
+  const noon = todayNoon()
+  const step = Math.floor((365 * 86400) / 100000)
+  return [
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)
+     INSERT INTO clients (name) SELECT 'Client ' || i FROM n`,
+    `INSERT INTO projects (name, client_id, hourly_rate, color)
+     SELECT 'Project ' || id || 'a', id, 80, '#3B82F6' FROM clients UNION ALL SELECT 'Project ' || id || 'b', id, 60, '#10B981' FROM clients`,
+    `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${count - 1})
+     INSERT INTO invoices (client_id, invoice_number, date, due_date, subtotal, tax_rate, tax_amount, discount, total, status)
+     SELECT i % 20 + 1, 'INV-' || printf('%05d', i + 1), date(${noon} - i * 6000, 'unixepoch'), date(${noon} - i * 6000 + 30 * 86400, 'unixepoch'),
+            100 + i % 900, 10, (100 + i % 900) / 10.0, 0, (100 + i % 900) * 1.1,
+            CASE i % 4 WHEN 0 THEN 'draft' WHEN 1 THEN 'sent' WHEN 2 THEN 'paid' ELSE 'partial' END
+     FROM n`,
+    `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)
+     INSERT INTO time_entries (project_id, description, start_time, end_time, duration, billable)
+     SELECT i % 40 + 1, 'Work item ' || i,
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * ${step}, 'unixepoch'),
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * ${step} + 300, 'unixepoch'),
+            300, i % 5 <> 0
+     FROM n`,
+  ]
+}
+
+// What the Create view's hours import reads and counts for one project over
+// the year up to today (100,000 entries stored, 2,500 of them the project's):
+// the entries of the range through the entries store, then the project's
+// billable ones summed, to the frame after.
+async function invoicesHoursImport(app) {
+  const times = []
+  for (let i = 0; i < runs; i++) {
+    const answer = await app.asyncScript(
+      `${STORE}
+       const done = arguments[arguments.length - 1]
+       const end = new Date()
+       const pad = (n) => String(n).padStart(2, '0')
+       const day = (d) => d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate())
+       const t0 = performance.now()
+       store('entries').entriesBetween(day(new Date(end.getFullYear() - 1, end.getMonth(), end.getDate() + 1)), day(end)).then((entries) => {
+         const mine = entries.filter((e) => e.project_id === 2 && (e.billable == null || e.billable === 1))
+         const hours = mine.reduce((sum, e) => sum + e.duration, 0) / 3600
+         requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - t0, read: entries.length, counted: mine.length, hours })))
+       })`,
+    )
+    times.push(answer.ms)
+    if (i === 0) console.log(`  (read ${answer.read} entries, counted ${answer.counted}, ${answer.hours.toFixed(1)} h)`)
+  }
+  return [`Hours import of one project over a year of 100,000 stored entries: ${summary(times)} over ${runs} runs`]
+}
+
 const SCREENS = {
   '/timesheet': {
     sizes: [10000, 100000],
@@ -205,6 +258,15 @@ const SCREENS = {
     away: '/clients',
     ready: { selector: '[aria-label="Hours breakdown"] li', count: 50, idle: '[role="img"][aria-label^="Hours by project chart"] canvas' },
     extra: reportsTabs,
+  },
+  // Every invoice listed (the screen does not page), after the design
+  // catalogue and the recurring generation.
+  '/invoices': {
+    sizes: [1000, 5000],
+    seed: invoicesSeed,
+    away: '/clients',
+    ready: { selector: 'tr[data-invoice-id]', count: 1000, idle: 'table[aria-label="Invoices"][aria-busy="false"]' },
+    extra: invoicesHoursImport,
   },
 }
 

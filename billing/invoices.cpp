@@ -3,6 +3,7 @@
 // amount when the page saves its lines.
 #include "billing/invoices.h"
 #include "billing/line_items.h"
+#include "core/dependents.h"
 #include "model/record.h"
 #include "sqlite/database.h"
 
@@ -31,9 +32,7 @@ Answer update_invoice(CommandContext& ctx, const Invoice& invoice) {
 Answer delete_invoice(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
   Transaction tx(db);
-  db.execute("DELETE FROM invoice_payments WHERE invoice_id = ?1", id);
-  db.execute("DELETE FROM invoice_items WHERE invoice_id = ?1", id);
-  db.execute("DELETE FROM invoices WHERE id = ?1", id);
+  delete_cascade(db, "invoices", kInvoiceDependents, id);
   tx.commit();
   return Answer::null();
 }

@@ -4,6 +4,7 @@
 
 #include "capture/commands.h"
 #include "capture/ics.h"
+#include "core/dependents.h"
 #include "model/json.h"
 #include "model/records.h"
 
@@ -35,8 +36,7 @@ Answer update_calendar_source(CommandContext& ctx, const CalendarSource& source)
 Answer delete_calendar_source(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
   Transaction tx(db);
-  db.execute("DELETE FROM calendar_events WHERE source_id = ?1", id);
-  db.execute("DELETE FROM calendar_sources WHERE id = ?1", id);
+  delete_cascade(db, "calendar_sources", kCalendarSourceDependents, id);
   tx.commit();
   return Answer::null();
 }

@@ -1,5 +1,6 @@
 // Tags and the tags on time entries.
 #include "clients/commands.h"
+#include "core/dependents.h"
 
 namespace hw::clients {
 
@@ -23,8 +24,7 @@ Answer update_tag(CommandContext& ctx, const Tag& tag) {
 Answer delete_tag(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
   Transaction tx(db);
-  db.execute("DELETE FROM entry_tags WHERE tag_id = ?1", id);
-  db.execute("DELETE FROM tags WHERE id = ?1", id);
+  delete_cascade(db, "tags", kTagDependents, id);
   tx.commit();
   return Answer::null();
 }

@@ -30,6 +30,12 @@ std::vector<std::string> cascade_statements(std::span<const Dependent> dependent
   return steps;
 }
 
+void delete_cascade(Database& db, std::string_view table, std::span<const Dependent> dependents, int64_t id) {
+  for (const std::string& sql : with_last(cascade_statements(dependents), "DELETE FROM " + std::string(table) + " WHERE id = ?1")) {
+    db.execute(sql, id);
+  }
+}
+
 void delete_project_cascade(Database& db, int64_t project_id) {
   static const std::vector<std::string> steps =
       with_last(cascade_statements(kProjectDependents), "DELETE FROM projects WHERE id = ?1");

@@ -1,7 +1,6 @@
-// What hangs on a client, a project, a task and a time entry, and how each goes
-// when what it names is deleted. One table drives the cascades of
-// delete_client, delete_project and delete_task, the time-entry deletes and the
-// dependents counts.
+// What hangs on a client, a project, a task, a time entry, an invoice, a tag
+// and a calendar source, and how each goes when what it names is deleted. One
+// table drives every cascading delete and the dependents counts.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +63,25 @@ inline constexpr Dependent kClientDependents[] = {
     {"recurring_invoices", "client_id", OnDelete::Delete},
 };
 
+// What names a tag: its links to time entries.
+inline constexpr Dependent kTagDependents[] = {
+    {"entry_tags", "tag_id", OnDelete::Delete},
+};
+
+// What names a calendar source: its events.
+inline constexpr Dependent kCalendarSourceDependents[] = {
+    {"calendar_events", "source_id", OnDelete::Delete},
+};
+
 // The statements of a cascade, each with the one parameter ?1 (the parent's
 // id), in running order: for each dependent, what names its rows, then its rows.
 std::vector<std::string> cascade_statements(std::span<const Dependent> dependents);
+
+// Deletes the row `id` of `table` after its dependents (kInvoiceDependents for
+// an invoice, kTagDependents for a tag, kCalendarSourceDependents for a
+// calendar source). Inside the caller's transaction; the first failing
+// statement throws.
+void delete_cascade(Database& db, std::string_view table, std::span<const Dependent> dependents, int64_t id);
 
 // Deletes the project, everything that names it and what names that in turn.
 // Runs inside the caller's transaction; the first failing statement throws.

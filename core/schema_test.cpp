@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "model/records.h"
 #include "sqlite/database.h"
 #include "tests/test_support.h"
 
@@ -175,6 +177,51 @@ TEST_F(SchemaTest, FreshDatabaseHasEveryTableColumnAndForeignKey) {
   EXPECT_EQ(db.query_value<int64_t>("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 0);
   EXPECT_EQ(db.query_value<int64_t>("SELECT count(*) FROM pragma_index_list('tags') WHERE \"unique\" = 1"), 1);
   EXPECT_EQ(db.query_value<int64_t>("SELECT count(*) FROM pragma_index_list('timesheet_locks') WHERE \"unique\" = 1"), 1);
+}
+
+// Each table is described once, by its record's field table and the columns it
+// lists as stored only: together they are the table's columns in the schema's
+// order, each with its declared type, and the fields that name other rows are
+// the table's foreign keys.
+TEST_F(SchemaTest, EveryTableIsDescribedByItsRecord) {
+  init_database(db);
+  std::set<std::string> in_schema, described;
+  Statement tables = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+  while (tables.step()) in_schema.insert(tables.get_text(0));
+  for (const TableInfo& table : stored_tables()) {
+    SCOPED_TRACE(std::string(table.name));
+    described.insert(std::string(table.name));
+    // The schema's columns, as carried by the record or stored only, each in the schema's order.
+    std::vector<std::string> carried, stored_only, references;
+    Statement info = db.prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
+    info.bind_all(std::string(table.name));
+    while (info.step()) {
+      const std::string name = info.get_text(0);
+      const ColumnInfo* column = nullptr;
+      for (const ColumnInfo& c : table.columns) {
+        if (c.name == name) column = &c;
+      }
+      if (column == nullptr) {
+        ADD_FAILURE() << "column " << name << " is not described";
+        continue;
+      }
+      EXPECT_EQ(info.get_text(1), declared_type(column->type)) << name;
+      (column->carried ? carried : stored_only).push_back(name);
+    }
+    std::vector<std::string> fields, listed;
+    for (const ColumnInfo& c : table.columns) {
+      (c.carried ? fields : listed).emplace_back(c.name);
+      if (!c.references.empty()) references.push_back(std::string(c.name) + " -> " + std::string(c.references) + "(id)");
+    }
+    EXPECT_EQ(carried, fields);
+    EXPECT_EQ(stored_only, listed);
+    std::vector<std::string> keys;
+    for (const std::string& key : foreign_keys_of(db, std::string(table.name))) keys.push_back(key.substr(0, key.find(')') + 1));
+    std::sort(references.begin(), references.end());
+    EXPECT_EQ(keys, references);
+  }
+  EXPECT_EQ(described, in_schema);
+  EXPECT_EQ(stored_tables().size(), 21u);
 }
 
 TEST_F(SchemaTest, SeedsTheEighteenDefaultSettings) {

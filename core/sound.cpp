@@ -1,13 +1,9 @@
 #include "core/sound.h"
 
-#include <fcntl.h>
 #include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -15,8 +11,6 @@
 #include <thread>
 
 #include "core/spawn.h"
-
-extern char** environ;
 
 namespace hw {
 namespace {
@@ -84,45 +78,13 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 
 void put_text(std::vector<uint8_t>& out, const char (&text)[5]) { out.insert(out.end(), text, text + 4); }
 
-// Starts `player` with the stream on its standard input and waits for it.
-// False when it could not be started.
+// Starts `player` with the stream on its standard input and waits for it, for
+// the sound's length and ten seconds more at most. False when it could not be started.
 bool play_with(const char* player, const std::vector<uint8_t>& wav) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-
-  // The player gets the default SIGPIPE and an empty signal mask, not ours.
-  posix_spawnattr_t attr;
-  init_helper_spawn(attr);
-
-  char* const argv[] = {const_cast<char*>(player), const_cast<char*>("--"), const_cast<char*>("/dev/stdin"), nullptr};
-  pid_t pid = 0;
-  // glibc reports a failed exec (not found, not executable) as the return value.
-  const int rc = posix_spawnp(&pid, player, &actions, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (rc != 0) {
-    close(fds[1]);
-    return false;
-  }
-
-  size_t written = 0;
-  while (written < wav.size()) {
-    const ssize_t w = write(fds[1], wav.data() + written, wav.size() - written);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;  // no progress, or the player closed its input
-    written += static_cast<size_t>(w);
-  }
-  close(fds[1]);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return true;
+  const auto length = std::chrono::seconds(wav.size() / (2 * kSampleRate) + 10);
+  const ChildOutput child = run_child({player, "--", "/dev/stdin"}, std::chrono::steady_clock::now() + length,
+                                      std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()), Output::Discard);
+  return child.end != ChildOutput::End::NotStarted;
 }
 
 }  // namespace

@@ -5,82 +5,41 @@
 #include <cmath>
 
 #include "model/json.h"
+#include "model/records.h"
 
 namespace hw::exchange {
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
 
-Column col(std::string_view name, ReadKind kind) { return {name, kind, name}; }
+ReadKind read_kind(ColumnType type) {
+  switch (type) {
+    case ColumnType::Integer: return ReadKind::Int;
+    case ColumnType::Int32:
+    case ColumnType::Flag: return ReadKind::Int32;  // flags keep their stored integers
+    case ColumnType::Real: return ReadKind::Real;
+    case ColumnType::Text: return ReadKind::Text;
+  }
+  return ReadKind::Text;
+}
 
-std::vector<Table> make_tables() {
-  using enum ReadKind;
-  std::vector<Table> tables = {
-      {"clients",
-       {col("id", Int), col("name", Text), col("email", Text), col("address", Text), col("company", Text),
-        col("phone", Text), col("tax_id", Text), col("payment_terms", Text), col("notes", Text),
-        col("currency", Text)}},
-      {"projects",
-       {col("id", Int), col("client_id", Int), col("name", Text), col("hourly_rate", Real), col("color", Text),
-        col("archived", Int32), col("budget_hours", Real), col("budget_amount", Real), col("rounding_override", Int32),
-        col("notes", Text), col("currency", Text)}},
-      {"tasks",
-       {col("id", Int), col("project_id", Int), col("name", Text), col("estimated_hours", Real),
-        col("hourly_rate", Real)}},
-      {"time_entries",
-       {col("id", Int), col("project_id", Int), col("task_id", Int), col("description", Text),
-        col("start_time", Text), col("end_time", Text), col("duration", Int), col("billable", Int)}},
-      {"tags", {col("id", Int), col("name", Text), col("color", Text)}},
-      {"entry_tags", {col("entry_id", Int), col("tag_id", Int)}},
-      {"invoices",
-       {col("id", Int), col("client_id", Int), col("invoice_number", Text), col("date", Text), col("due_date", Text),
-        col("subtotal", Real), col("tax_rate", Real), col("tax_amount", Real), col("discount", Real),
-        col("total", Real), col("notes", Text), col("status", Text), col("template_id", Text)}},
-      {"invoice_items",
-       {col("id", Int), col("invoice_id", Int), col("description", Text), col("quantity", Real), col("rate", Real),
-        col("amount", Real), col("time_entry_id", Int)}},
-      {"tracked_apps",
-       {col("id", Int), col("project_id", Int), col("exe_name", Text), col("exe_path", Text),
-        col("display_name", Text)}},
-      {"favorites",
-       {col("id", Int), col("project_id", Int), col("task_id", Int), col("description", Text),
-        col("sort_order", Int32)}},
-      {"recurring_entries",
-       {col("id", Int), col("project_id", Int), col("task_id", Int), col("description", Text), col("duration", Int),
-        col("recurrence_rule", Text), col("time_of_day", Text), col("mode", Text), col("enabled", Int32),
-        col("last_triggered", Text)}},
-      {"expenses",
-       {col("id", Int), col("project_id", Int), col("client_id", Int), col("category", Text),
-        col("description", Text), col("amount", Real), col("date", Text), col("receipt_path", Text),
-        col("invoiced", Int32)}},
-      {"timeline_events",
-       {col("id", Int), col("project_id", Int), col("exe_name", Text), col("exe_path", Text),
-        col("window_title", Text), col("started_at", Text), col("ended_at", Text), col("duration", Int)}},
-      {"calendar_sources",
-       {col("id", Int), col("name", Text), {"type", Text, "source_type"}, col("url", Text), col("last_synced", Text),
-        col("sync_interval", Int32), col("enabled", Int32)}},
-      {"calendar_events",
-       {col("id", Int), col("source_id", Int), col("uid", Text), col("summary", Text), col("start_time", Text),
-        col("end_time", Text), col("duration", Int), col("location", Text)}},
-      {"timesheet_locks", {col("id", Int), col("week_start", Text), col("status", Text), col("locked_at", Text)}},
-      {"entry_templates",
-       {col("id", Int), col("name", Text), col("project_id", Int), col("task_id", Int), col("description", Text),
-        col("duration", Int), col("billable", Int32)}},
-      {"timesheet_rows",
-       {col("id", Int), col("week_start", Text), col("project_id", Int), col("task_id", Int),
-        col("sort_order", Int32)}},
-      {"invoice_payments",
-       {col("id", Int), col("invoice_id", Int), col("amount", Real), col("date", Text), col("method", Text),
-        col("notes", Text), col("created_at", Text)}},
-      {"recurring_invoices",
-       {col("id", Int), col("client_id", Int), col("template_id", Text), col("line_items_json", Text),
-        col("tax_rate", Real), col("discount", Real), col("notes", Text), col("recurrence_rule", Text),
-        col("next_due_date", Text), col("enabled", Int32), col("created_at", Text)}},
-      {"settings", {col("key", Text), col("value", Text)}},
-  };
+}  // namespace
+
+// Each stored table's columns that the backups carry, in the record's order.
+std::vector<Table> document_tables(const std::vector<TableInfo>& stored) {
+  std::vector<Table> tables;
+  for (const TableInfo& info : stored) {
+    Table table{info.name, {}};
+    for (const ColumnInfo& column : info.columns) {
+      if (column.in_backups) table.columns.push_back({column.name, read_kind(column.type), column.key});
+    }
+    tables.push_back(std::move(table));
+  }
   std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.name < b.name; });
   return tables;
 }
+
+namespace {
 
 // One cell as read, before it is written in its key's place.
 struct Cell {
@@ -149,12 +108,17 @@ constexpr Punctuation kPretty{"\n  ", ",\n  ", ": ", "\n    ", ",\n    ", "\n   
 }  // namespace
 
 const std::vector<Table>& backup_tables() {
-  static const std::vector<Table> tables = make_tables();
+  static const std::vector<Table> tables = document_tables(stored_tables());
   return tables;
 }
 
 void write_backup_document(Database& db, Layout layout, std::string& out,
                            const std::function<void(std::string&)>& drain) {
+  write_backup_document(db, layout, out, drain, backup_tables());
+}
+
+void write_backup_document(Database& db, Layout layout, std::string& out,
+                           const std::function<void(std::string&)>& drain, const std::vector<Table>& tables) {
   const Punctuation& p = layout == Layout::Pretty ? kPretty : kCompact;
   auto maybe_drain = [&] {
     if (drain && out.size() >= kChunk) drain(out);
@@ -162,7 +126,7 @@ void write_backup_document(Database& db, Layout layout, std::string& out,
   std::vector<Cell> cells;
   out += '{';
   bool first_table = true;
-  for (const Table& table : backup_tables()) {
+  for (const Table& table : tables) {
     out += first_table ? p.open_table : p.table_sep;
     first_table = false;
     append_json_string(out, table.name);

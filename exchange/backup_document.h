@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/stored_table.h"
 #include "sqlite/database.h"
 
 namespace hw::exchange {
@@ -36,8 +37,14 @@ struct Table {
   std::vector<Column> columns;  // in the order they are selected
 };
 
-// The 21 tables in byte order of their names, which is the order of the document's keys.
+// The 21 tables in byte order of their names, which is the order of the
+// document's keys: document_tables(stored_tables()).
 const std::vector<Table>& backup_tables();
+
+// The document's tables made from the stored tables' descriptions (model/):
+// every column the backups carry, read by the kind its type gives, under its
+// record's key; in byte order of the tables' names.
+std::vector<Table> document_tables(const std::vector<TableInfo>& stored);
 
 enum class Layout {
   Compact,  // no white space
@@ -51,5 +58,8 @@ enum class Layout {
 // stored value its column's kind refuses); what was written before stays written.
 void write_backup_document(Database& db, Layout layout, std::string& out,
                            const std::function<void(std::string&)>& drain = {});
+// The same, of the given tables in place of backup_tables().
+void write_backup_document(Database& db, Layout layout, std::string& out,
+                           const std::function<void(std::string&)>& drain, const std::vector<Table>& tables);
 
 }  // namespace hw::exchange

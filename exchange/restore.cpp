@@ -1,13 +1,16 @@
 #include "exchange/restore.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
 #include "model/json.h"
+#include "model/records.h"
 #include "sqlite/database.h"
 
 namespace hw::exchange {
@@ -54,8 +57,10 @@ const std::string* as_text(const Json* value) {
 
 // ---- The tables' rules ----
 
-// The rows whose ids the document's references name.
-enum class Ids { None, Clients, Projects, Tasks, Entries, Tags, Invoices, Sources, Count };
+// The columns, their kinds and their references come from the stored tables'
+// descriptions (model/); what the restore adds of its own is the order of the
+// tables, each statement's conflict clause, which values a row needs and the
+// defaults of absent ones.
 
 struct Fallback {
   enum { Null, Integer, Number, Text } kind = Null;
@@ -68,155 +73,183 @@ constexpr Fallback integer(int64_t value) { return {Fallback::Integer, value, 0,
 constexpr Fallback number(double value) { return {Fallback::Number, 0, value, {}}; }
 constexpr Fallback text(std::string_view value) { return {Fallback::Text, 0, 0, value}; }
 
+enum class Need {
+  None,
+  Value,     // absent or of another kind: the row is skipped
+  NonEmpty,  // as Value, and an empty text too
+};
+
 struct Field {
   std::string_view key;
   Kind kind;
   Fallback fallback = kNull;
-  bool required = false;  // absent, of another kind or an empty text: the row is skipped
-  Ids ref = Ids::None;    // a reference to a row of that table
+  Need need = Need::None;
+  int ref = -1;  // the id map of the table it names
 };
-
-Field required(std::string_view key, Kind kind, Ids ref = Ids::None) { return {key, kind, kNull, true, ref}; }
-Field ref(std::string_view key, Ids ids, Fallback fallback = kNull) { return {key, Kind::Integer, fallback, false, ids}; }
 
 enum Counted { kClients, kEntries, kProjects, kTags, kTasks, kNotCounted };
 
-struct Rule {
-  std::string_view key;
-  std::string_view sql;
-  std::vector<Field> fields;  // in the order of the statement's parameters
-  bool stops;                 // a refused row ends the restore (else it is skipped)
+// What is the restore's own about one table.
+struct Own {
+  std::string_view table;
+  std::string_view verb;  // "INSERT", "INSERT OR IGNORE" or "INSERT OR REPLACE"
+  bool stops;             // a refused row ends the restore (else it is skipped)
   Counted counted;
-  Ids own;  // the ids its rows receive, for later references
+  std::vector<std::pair<std::string_view, Need>> needs;
+  std::vector<std::pair<std::string_view, Fallback>> defaults;
+  std::string_view same_by = {};  // an ignored row is the stored one with this key's value
 };
 
-const std::vector<Rule>& rules() {
-  using enum Kind;
-  static const std::vector<Rule> list = {
-      {"clients",
-       "INSERT OR IGNORE INTO clients (name, email, address, company, phone, tax_id, payment_terms, notes, currency) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-       {required("name", Text), {"email", Text}, {"address", Text}, {"company", Text}, {"phone", Text},
-        {"tax_id", Text}, {"payment_terms", Text}, {"notes", Text}, {"currency", Text}},
-       true, kClients, Ids::Clients},
-      {"projects",
-       "INSERT OR IGNORE INTO projects (client_id, name, hourly_rate, color, archived, budget_hours, budget_amount, "
-       "rounding_override, notes, currency) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-       {ref("client_id", Ids::Clients), required("name", Text), {"hourly_rate", Number, number(0)},
-        {"color", Text, text("#F59E0B")}, {"archived", Flag}, {"budget_hours", Number}, {"budget_amount", Number},
-        {"rounding_override", Int32}, {"notes", Text}, {"currency", Text}},
-       true, kProjects, Ids::Projects},
-      {"tags", "INSERT OR IGNORE INTO tags (name, color) VALUES (?1, ?2)",
-       {required("name", Text), {"color", Text, text("#6B7280")}}, true, kTags, Ids::Tags},
-      {"tasks",
-       "INSERT OR IGNORE INTO tasks (project_id, name, estimated_hours, hourly_rate) VALUES (?1, ?2, ?3, ?4)",
-       {required("project_id", Integer, Ids::Projects), required("name", Text), {"estimated_hours", Number},
-        {"hourly_rate", Number}},
-       true, kTasks, Ids::Tasks},
-      {"time_entries",
-       "INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-       {required("project_id", Integer, Ids::Projects), ref("task_id", Ids::Tasks), {"description", Text},
-        required("start_time", Text), {"end_time", Text}, {"duration", Integer, integer(0)},
-        {"billable", Integer, integer(1)}},
-       true, kEntries, Ids::Entries},
-      {"entry_tags", "INSERT OR IGNORE INTO entry_tags (entry_id, tag_id) VALUES (?1, ?2)",
-       {required("entry_id", Integer, Ids::Entries), required("tag_id", Integer, Ids::Tags)}, false, kNotCounted,
-       Ids::None},
-      {"invoices",
-       "INSERT INTO invoices (client_id, invoice_number, date, due_date, subtotal, tax_rate, tax_amount, discount, "
-       "total, notes, status, template_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-       {ref("client_id", Ids::Clients, integer(0)), required("invoice_number", Text), {"date", Text, text("")},
-        {"due_date", Text}, {"subtotal", Number, number(0)}, {"tax_rate", Number, number(0)},
-        {"tax_amount", Number, number(0)}, {"discount", Number, number(0)}, {"total", Number, number(0)},
-        {"notes", Text}, {"status", Text, text("draft")}, {"template_id", Text}},
-       false, kNotCounted, Ids::Invoices},
-      {"invoice_items",
-       "INSERT INTO invoice_items (invoice_id, description, quantity, rate, amount, time_entry_id) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-       {ref("invoice_id", Ids::Invoices, integer(0)), {"description", Text, text("")}, {"quantity", Number, number(1)},
-        {"rate", Number, number(0)}, {"amount", Number, number(0)}, ref("time_entry_id", Ids::Entries)},
-       false, kNotCounted, Ids::None},
-      {"tracked_apps",
-       "INSERT INTO tracked_apps (project_id, exe_name, exe_path, display_name) VALUES (?1, ?2, ?3, ?4)",
-       {ref("project_id", Ids::Projects, integer(0)), required("exe_name", Text), {"exe_path", Text},
-        {"display_name", Text}},
-       false, kNotCounted, Ids::None},
-      {"favorites",
-       "INSERT INTO favorites (project_id, task_id, description, sort_order) VALUES (?1, ?2, ?3, ?4)",
-       {ref("project_id", Ids::Projects, integer(0)), ref("task_id", Ids::Tasks), {"description", Text},
-        {"sort_order", Int32, integer(0)}},
-       false, kNotCounted, Ids::None},
-      {"recurring_entries",
-       "INSERT INTO recurring_entries (project_id, task_id, description, duration, recurrence_rule, time_of_day, "
-       "mode, enabled, last_triggered) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-       {ref("project_id", Ids::Projects, integer(0)), ref("task_id", Ids::Tasks), {"description", Text},
-        {"duration", Integer, integer(0)}, required("recurrence_rule", Text), {"time_of_day", Text}, {"mode", Text},
-        {"enabled", Int32, integer(1)}, {"last_triggered", Text}},
-       false, kNotCounted, Ids::None},
-      {"expenses",
-       "INSERT INTO expenses (project_id, client_id, category, description, amount, date, receipt_path, invoiced) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-       {ref("project_id", Ids::Projects, integer(0)), ref("client_id", Ids::Clients), {"category", Text},
-        {"description", Text}, {"amount", Number, number(0)}, required("date", Text), {"receipt_path", Text},
-        {"invoiced", Int32, integer(0)}},
-       false, kNotCounted, Ids::None},
-      {"timeline_events",
-       "INSERT INTO timeline_events (project_id, exe_name, exe_path, window_title, started_at, ended_at, duration) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-       {ref("project_id", Ids::Projects, integer(0)), {"exe_name", Text}, {"exe_path", Text}, {"window_title", Text},
-        required("started_at", Text), {"ended_at", Text}, {"duration", Integer, integer(0)}},
-       false, kNotCounted, Ids::None},
-      {"calendar_sources",
-       "INSERT INTO calendar_sources (name, type, url, last_synced, sync_interval, enabled) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-       {required("name", Text), {"source_type", Text, text("")}, {"url", Text}, {"last_synced", Text},
-        {"sync_interval", Int32, integer(3600)}, {"enabled", Int32, integer(1)}},
-       false, kNotCounted, Ids::Sources},
-      {"calendar_events",
-       "INSERT INTO calendar_events (source_id, uid, summary, start_time, end_time, duration, location) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-       {ref("source_id", Ids::Sources, integer(0)), {"uid", Text}, {"summary", Text}, {"start_time", Text},
-        {"end_time", Text}, {"duration", Integer, integer(0)}, {"location", Text}},
-       false, kNotCounted, Ids::None},
-      {"invoice_payments",
-       "INSERT INTO invoice_payments (invoice_id, amount, date, method, notes, created_at) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-       {ref("invoice_id", Ids::Invoices, integer(0)), {"amount", Number, number(0)}, required("date", Text),
-        {"method", Text}, {"notes", Text}, {"created_at", Text}},
-       false, kNotCounted, Ids::None},
-      {"recurring_invoices",
-       "INSERT INTO recurring_invoices (client_id, template_id, line_items_json, tax_rate, discount, notes, "
-       "recurrence_rule, next_due_date, enabled, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-       {ref("client_id", Ids::Clients, integer(0)), {"template_id", Text}, {"line_items_json", Text, text("[]")},
-        {"tax_rate", Number, number(0)}, {"discount", Number, number(0)}, {"notes", Text},
-        required("recurrence_rule", Text), required("next_due_date", Text), {"enabled", Int32, integer(1)},
-        {"created_at", Text}},
-       false, kNotCounted, Ids::None},
+struct Rule {
+  std::string_view key;
+  std::string sql;
+  std::vector<Field> fields;  // in the order of the statement's parameters
+  bool stops;
+  Counted counted;
+  int own = -1;               // the id map its rows fill, for later references
+  std::string_view id_key;    // the row's own id in the document
+  std::string same_sql;       // finds the stored row an ignored one stands for
+  std::string_view same_key;
+};
+
+template <typename R>
+constexpr std::string_view table_of() {
+  return RecordInfo<R>::table;
+}
+
+const std::vector<Own>& own_rules() {
+  const auto req = [](auto member) { return std::pair{key_of(member), Need::NonEmpty}; };
+  const auto def = [](auto member, Fallback fallback) { return std::pair{key_of(member), fallback}; };
+  static const std::vector<Own> list = {
+      {table_of<Client>(), "INSERT OR IGNORE", true, kClients, {req(&Client::name)}, {}},
+      {table_of<Project>(), "INSERT OR IGNORE", true, kProjects, {req(&Project::name)},
+       {def(&Project::hourly_rate, number(0)), def(&Project::color, text("#F59E0B"))}},
+      {table_of<Tag>(), "INSERT OR IGNORE", true, kTags, {req(&Tag::name)}, {def(&Tag::color, text("#6B7280"))},
+       key_of(&Tag::name)},
+      {table_of<Task>(), "INSERT OR IGNORE", true, kTasks, {req(&Task::project_id), req(&Task::name)}, {}},
+      {table_of<TimeEntry>(), "INSERT", true, kEntries, {req(&TimeEntry::project_id), req(&TimeEntry::start_time)},
+       {def(&TimeEntry::duration, integer(0)), def(&TimeEntry::billable, integer(1))}},
+      {table_of<EntryTag>(), "INSERT OR IGNORE", false, kNotCounted, {req(&EntryTag::entry_id), req(&EntryTag::tag_id)},
+       {}},
+      {table_of<Invoice>(), "INSERT", false, kNotCounted, {req(&Invoice::invoice_number)},
+       {def(&Invoice::client_id, integer(0)), def(&Invoice::date, text("")), def(&Invoice::subtotal, number(0)),
+        def(&Invoice::tax_rate, number(0)), def(&Invoice::tax_amount, number(0)), def(&Invoice::discount, number(0)),
+        def(&Invoice::total, number(0)), def(&Invoice::status, text("draft"))}},
+      {table_of<InvoiceItem>(), "INSERT", false, kNotCounted, {},
+       {def(&InvoiceItem::invoice_id, integer(0)), def(&InvoiceItem::description, text("")),
+        def(&InvoiceItem::quantity, number(1)), def(&InvoiceItem::rate, number(0)),
+        def(&InvoiceItem::amount, number(0))}},
+      {table_of<TrackedApp>(), "INSERT", false, kNotCounted, {req(&TrackedApp::exe_name)},
+       {def(&TrackedApp::project_id, integer(0))}},
+      {table_of<Favorite>(), "INSERT", false, kNotCounted, {},
+       {def(&Favorite::project_id, integer(0)), def(&Favorite::sort_order, integer(0))}},
+      {table_of<RecurringEntry>(), "INSERT", false, kNotCounted, {req(&RecurringEntry::recurrence_rule)},
+       {def(&RecurringEntry::project_id, integer(0)), def(&RecurringEntry::duration, integer(0)),
+        def(&RecurringEntry::enabled, integer(1))}},
+      {table_of<Expense>(), "INSERT", false, kNotCounted, {req(&Expense::date)},
+       {def(&Expense::project_id, integer(0)), def(&Expense::amount, number(0)), def(&Expense::invoiced, integer(0))}},
+      {table_of<TimelineEvent>(), "INSERT", false, kNotCounted, {req(&TimelineEvent::started_at)},
+       {def(&TimelineEvent::project_id, integer(0)), def(&TimelineEvent::duration, integer(0))}},
+      {table_of<CalendarSource>(), "INSERT", false, kNotCounted, {req(&CalendarSource::name)},
+       {def(&CalendarSource::source_type, text("")), def(&CalendarSource::sync_interval, integer(3600)),
+        def(&CalendarSource::enabled, integer(1))}},
+      {table_of<CalendarEvent>(), "INSERT", false, kNotCounted, {},
+       {def(&CalendarEvent::source_id, integer(0)), def(&CalendarEvent::duration, integer(0))}},
+      {table_of<InvoicePayment>(), "INSERT", false, kNotCounted, {req(&InvoicePayment::date)},
+       {def(&InvoicePayment::invoice_id, integer(0)), def(&InvoicePayment::amount, number(0))}},
+      {table_of<RecurringInvoice>(), "INSERT", false, kNotCounted,
+       {req(&RecurringInvoice::recurrence_rule), req(&RecurringInvoice::next_due_date)},
+       {def(&RecurringInvoice::client_id, integer(0)), def(&RecurringInvoice::line_items_json, text("[]")),
+        def(&RecurringInvoice::tax_rate, number(0)), def(&RecurringInvoice::discount, number(0)),
+        def(&RecurringInvoice::enabled, integer(1))}},
       // A settings row without a text value is skipped: the settings hold texts only.
-      {"settings", "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)",
-       {required("key", Text), {"value", Text}}, false, kNotCounted, Ids::None},
-      {"entry_templates",
-       "INSERT INTO entry_templates (name, project_id, task_id, description, duration, billable) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-       {required("name", Text), ref("project_id", Ids::Projects, integer(0)), ref("task_id", Ids::Tasks),
-        {"description", Text}, {"duration", Integer, integer(0)}, {"billable", Int32, integer(1)}},
-       false, kNotCounted, Ids::None},
-      {"timesheet_rows",
-       "INSERT INTO timesheet_rows (week_start, project_id, task_id, sort_order) VALUES (?1, ?2, ?3, ?4)",
-       {required("week_start", Text), ref("project_id", Ids::Projects, integer(0)), ref("task_id", Ids::Tasks),
-        {"sort_order", Int32, integer(0)}},
-       false, kNotCounted, Ids::None},
-      {"timesheet_locks", "INSERT OR IGNORE INTO timesheet_locks (week_start, status, locked_at) VALUES (?1, ?2, ?3)",
-       {required("week_start", Text), {"status", Text}, {"locked_at", Text}}, false, kNotCounted, Ids::None},
+      {table_of<Setting>(), "INSERT OR REPLACE", false, kNotCounted,
+       {req(&Setting::key), {key_of(&Setting::value), Need::Value}}, {}},
+      {table_of<EntryTemplate>(), "INSERT", false, kNotCounted, {req(&EntryTemplate::name)},
+       {def(&EntryTemplate::project_id, integer(0)), def(&EntryTemplate::duration, integer(0)),
+        def(&EntryTemplate::billable, integer(1))}},
+      {table_of<TimesheetRow>(), "INSERT", false, kNotCounted, {req(&TimesheetRow::week_start)},
+       {def(&TimesheetRow::project_id, integer(0)), def(&TimesheetRow::sort_order, integer(0))}},
+      {table_of<TimesheetLock>(), "INSERT OR IGNORE", false, kNotCounted, {req(&TimesheetLock::week_start)}, {}},
   };
   return list;
 }
 
+Kind kind_of(ColumnType type) {
+  switch (type) {
+    case ColumnType::Integer: return Kind::Integer;
+    case ColumnType::Int32: return Kind::Int32;
+    case ColumnType::Flag: return Kind::Flag;
+    case ColumnType::Real: return Kind::Number;
+    case ColumnType::Text: return Kind::Text;
+  }
+  return Kind::Text;
+}
+
+const TableInfo& stored_table(const std::vector<TableInfo>& stored, std::string_view name) {
+  for (const TableInfo& table : stored) {
+    if (table.name == name) return table;
+  }
+  throw std::logic_error("no stored table " + std::string(name));
+}
+
+// The rules of the restore: each table's columns that the backups carry but
+// its row id, bound in the description's order, with the restore's own needs
+// and defaults; a table that another one's column names keeps an id map.
+std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
+  std::vector<std::string_view> named;  // the tables whose ids references name, in order of first use
+  auto map_of = [&](std::string_view table) {
+    for (size_t i = 0; i < named.size(); ++i) {
+      if (named[i] == table) return static_cast<int>(i);
+    }
+    named.push_back(table);
+    return static_cast<int>(named.size() - 1);
+  };
+  std::vector<Rule> rules;
+  for (const Own& own : own_rules()) {
+    const TableInfo& table = stored_table(stored, own.table);
+    Rule rule{table.name, {}, {}, own.stops, own.counted, -1, {}, {}, {}};
+    std::string columns, values;
+    std::string_view id_column, same_column;
+    for (const ColumnInfo& column : table.columns) {
+      if (column.row_id) {
+        rule.id_key = column.key;
+        id_column = column.name;
+      }
+      if (column.key == own.same_by) same_column = column.name;
+      if (column.row_id || !column.in_backups) continue;
+      Field field{column.key, kind_of(column.type)};
+      for (const auto& [key, need] : own.needs) {
+        if (key == column.key) field.need = need;
+      }
+      for (const auto& [key, fallback] : own.defaults) {
+        if (key == column.key) field.fallback = fallback;
+      }
+      if (!column.references.empty()) field.ref = map_of(column.references);
+      rule.fields.push_back(field);
+      columns += (columns.empty() ? "" : ", ") + std::string(column.name);
+      values += (values.empty() ? "?" : ", ?") + std::to_string(rule.fields.size());
+    }
+    rule.sql = std::string(own.verb) + " INTO " + std::string(table.name) + " (" + columns + ") VALUES (" + values + ")";
+    if (!own.same_by.empty()) {
+      rule.same_sql = "SELECT " + std::string(id_column) + " FROM " + std::string(table.name) + " WHERE " +
+                      std::string(same_column) + " = ?1";
+      rule.same_key = own.same_by;
+    }
+    rules.push_back(std::move(rule));
+  }
+  for (Rule& rule : rules) {
+    for (size_t i = 0; i < named.size(); ++i) {
+      if (named[i] == rule.key) rule.own = static_cast<int>(i);
+    }
+  }
+  return rules;
+}
+
 using IdMap = std::unordered_map<int64_t, int64_t>;
 
-// Binds one row's values; false when a required value is missing (the row is skipped).
-bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::array<IdMap, size_t(Ids::Count)>& ids) {
+// Binds one row's values; false when a needed value is missing (the row is skipped).
+bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vector<IdMap>& ids) {
   int index = 0;
   for (const Field& field : rule.fields) {
     ++index;
@@ -224,16 +257,20 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::arr
     bool present = false;
     switch (field.kind) {
       case Kind::Text:
-        if (const std::string* s = as_text(value); s != nullptr && !(field.required && s->empty())) {
+        if (const std::string* s = as_text(value); s != nullptr && !(field.need == Need::NonEmpty && s->empty())) {
           stmt.bind(index, std::string_view(*s));
           present = true;
         }
         break;
       case Kind::Integer:
         if (auto v = as_integer(value)) {
-          if (field.ref != Ids::None) {
+          // A reference follows only a row that this restore stored; an id the
+          // document does not hold (or whose row was skipped) names nothing.
+          if (field.ref >= 0) {
             const IdMap& map = ids[size_t(field.ref)];
-            if (auto it = map.find(*v); it != map.end()) v = it->second;
+            const auto it = map.find(*v);
+            if (it == map.end()) break;
+            v = it->second;
           }
           stmt.bind(index, *v);
           present = true;
@@ -260,7 +297,7 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::arr
       }
     }
     if (present) continue;
-    if (field.required) return false;
+    if (field.need != Need::None) return false;
     switch (field.fallback.kind) {
       case Fallback::Null: stmt.bind_null(index); break;
       case Fallback::Integer: stmt.bind(index, field.fallback.integer); break;
@@ -271,26 +308,28 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::arr
   return true;
 }
 
-}  // namespace
-
 // One transaction: a refused row of the first five tables undoes everything
-// and answers the database's text; refused rows of the later tables are
-// skipped. A row's "id" only tells which new row later references mean.
-Answer import_json_data(CommandContext& ctx, const Json& data) {
-  Database& db = ctx.db();
+// and throws the database's error; refused rows of the later tables are
+// skipped. A row's id only tells which new row later references mean; a
+// reference to any other id is absent (NULL, or the row skipped when it needs it).
+std::string restore(Database& db, const Json& data, const std::vector<Rule>& rules) {
   std::array<int64_t, kNotCounted> counts{};
-  std::array<IdMap, size_t(Ids::Count)> ids;
+  size_t maps = 0;
+  for (const Rule& rule : rules) {
+    maps = std::max(maps, size_t(rule.own + 1));
+    for (const Field& field : rule.fields) maps = std::max(maps, size_t(field.ref + 1));
+  }
+  std::vector<IdMap> ids(maps);
   Transaction tx(db);
-  for (const Rule& rule : rules()) {
+  for (const Rule& rule : rules) {
     const Json* rows = find(data, rule.key);
     if (rows == nullptr || !rows->is_array() || rows->empty()) continue;
     Statement stmt = db.prepare(rule.sql);
-    std::optional<Statement> tag_by_name;
-    if (rule.own != Ids::None) ids[size_t(rule.own)].reserve(rows->size());
+    std::optional<Statement> same;
+    if (rule.own >= 0) ids[size_t(rule.own)].reserve(rows->size());
     for (const Json& row : *rows) {
       stmt.reset();
       if (!bind_row(stmt, rule, row, ids)) continue;
-      if (rule.key == "settings" && as_text(find(row, "value")) == nullptr) continue;
       int64_t changed = 0;
       if (rule.stops) {
         changed = stmt.execute();
@@ -303,17 +342,21 @@ Answer import_json_data(CommandContext& ctx, const Json& data) {
           continue;
         }
       }
-      const auto old_id = as_integer(find(row, "id"));
+      if (rule.own < 0) {
+        if (changed > 0 && rule.counted != kNotCounted) ++counts[rule.counted];
+        continue;
+      }
+      const auto old_id = as_integer(find(row, rule.id_key));
       if (changed > 0) {
         if (rule.counted != kNotCounted) ++counts[rule.counted];
-        if (rule.own != Ids::None && old_id) ids[size_t(rule.own)][*old_id] = db.last_insert_rowid();
-      } else if (rule.own == Ids::Tags && old_id) {
-        // A tag of that name exists already: the document's tag is that one.
-        if (!tag_by_name) tag_by_name.emplace(db.prepare("SELECT id FROM tags WHERE name = ?1"));
-        tag_by_name->reset();
-        tag_by_name->bind_all(*as_text(find(row, "name")));
-        if (tag_by_name->step()) ids[size_t(Ids::Tags)][*old_id] = tag_by_name->get_i64(0);
-        tag_by_name->reset();
+        if (old_id) ids[size_t(rule.own)][*old_id] = db.last_insert_rowid();
+      } else if (!rule.same_sql.empty() && old_id) {
+        // A row that stands for it is stored already (a tag of that name): the document's row is that one.
+        if (!same) same.emplace(db.prepare(rule.same_sql));
+        same->reset();
+        same->bind_all(*as_text(find(row, rule.same_key)));
+        if (same->step()) ids[size_t(rule.own)][*old_id] = same->get_i64(0);
+        same->reset();
       }
     }
   }
@@ -326,7 +369,18 @@ Answer import_json_data(CommandContext& ctx, const Json& data) {
   out.key("tags").integer(counts[kTags]);
   out.key("tasks").integer(counts[kTasks]);
   out.end_object();
-  return Answer::json(out.take());
+  return out.take();
+}
+
+}  // namespace
+
+std::string restore_document(Database& db, const Json& data, const std::vector<TableInfo>& stored) {
+  return restore(db, data, make_rules(stored));
+}
+
+Answer import_json_data(CommandContext& ctx, const Json& data) {
+  static const std::vector<Rule> rules = make_rules(stored_tables());
+  return Answer::json(restore(ctx.db(), data, rules));
 }
 
 // Children before the rows they name, so the foreign keys never refuse a step.

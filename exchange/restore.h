@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "model/stored_table.h"
 
 namespace hw::exchange {
 
@@ -13,6 +14,11 @@ namespace hw::exchange {
 // follows its row to the id that row receives. Answers the counts of clients,
 // entries, projects, tags and tasks really inserted.
 Answer import_json_data(CommandContext& ctx, const Json& data);
+
+// The restore of import_json_data, by the rules made from `stored` (the stored
+// tables' descriptions, stored_tables() for the command): answers the counts'
+// JSON text, or throws the database's error.
+std::string restore_document(Database& db, const Json& data, const std::vector<TableInfo>& stored);
 
 // Empties every table but the settings, one statement per table.
 Answer clear_all_data(CommandContext& ctx);

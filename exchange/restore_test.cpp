@@ -1,24 +1,21 @@
 // The restore of a backup document, clearing all data and the import of time
 // entries, through the real dispatcher (and the headless runner where a killed
-// process or a hostile request line matters).
-#include <sys/mount.h>
-#include <sys/statvfs.h>
-
-#include <cerrno>
+// process or a hostile request line matters). A clear killed part-way or on a
+// full disk: clear_test.cpp.
 #include <chrono>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "exchange/backup_document.h"
+#include "exchange/restore.h"
 #include "model/json.h"
+#include "model/records.h"
 #include "tests/test_support.h"
 
 namespace hw {
@@ -103,6 +100,91 @@ void fill_every_table(test::App& app) {
       "UPDATE expenses SET amount = 12.5;"
       "UPDATE time_entries SET description = 'Fix the API', billable = 0 WHERE id = 2;"
       "INSERT INTO settings (key, value) VALUES ('backup_path', '/b');");
+}
+
+// The backup document of a database with every table filled, and what the
+// restore makes of it, of it with every number but the ids and references null
+// and of it with those numbers written as texts, against the answers recorded
+// in tests/fixtures/ (HOURWICK_RECORD_BACKUP=1 writes them).
+TEST(Restore, EveryTableAsRecorded) {
+  test::App app;
+  fill_every_table(app);
+  app.db().exec(
+      "UPDATE invoice_payments SET created_at = '2024-03-05 10:00:00';"
+      "UPDATE recurring_invoices SET created_at = '2024-03-06 11:00:00';"
+      "UPDATE timesheet_locks SET locked_at = '2024-03-07 12:00:00';");
+  const std::string exported = app.ok_call("export_data");
+  auto other_values = [](const Json& doc, auto change) {
+    Json out = doc;
+    for (auto& [table, table_rows] : out.items()) {
+      for (Json& row : table_rows) {
+        for (auto& [key, value] : row.items()) {
+          if (key != "id" && !kReferences.count(key) && value.is_number()) value = change(value);
+        }
+      }
+    }
+    return out;
+  };
+  auto restored = [](const Json& doc) {
+    test::App fresh;
+    fresh.db().exec("DELETE FROM settings");
+    const std::string counted = fresh.ok_call("import_json_data", R"({"data":)" + to_json_text(doc) + "}");
+    return counted + "\n" + fresh.ok_call("export_data");
+  };
+  const Json doc = parse_json(exported);
+  const std::string text =
+      "== exported\n" + exported + "\n== restored\n" + restored(doc) + "\n== nulled\n" +
+      restored(other_values(doc, [](const Json&) { return Json(nullptr); })) + "\n== numbers as texts\n" +
+      restored(other_values(doc, [](const Json&) { return Json("7"); })) +
+      "\n";
+  const fs::path fixture = fs::path(HOURWICK_SOURCE_DIR) / "tests/fixtures/every_table_backup.txt";
+  if (std::getenv("HOURWICK_RECORD_BACKUP") != nullptr) test::write_file(fixture, text);
+  EXPECT_EQ(text, test::read_file(fixture));
+}
+
+// The invoices' field table with one column more, and nothing else.
+struct WiderInvoice : Invoice {
+  OptText purchase_order;
+};
+
+}  // namespace
+
+template <>
+struct RecordInfo<WiderInvoice> {
+  static constexpr std::string_view name = "WiderInvoice";
+  static constexpr std::string_view table = "invoices";
+  static constexpr auto fields = std::tuple_cat(
+      RecordInfo<Invoice>::fields, std::make_tuple(Field{"purchase_order", &WiderInvoice::purchase_order}));
+  static constexpr auto stored_only = RecordInfo<Invoice>::stored_only;
+};
+
+namespace {
+
+// A column added to a field table is written into the backup document and
+// read back by the restore, with no other change; every other value stays.
+TEST(Restore, AColumnAddedToAFieldTableIsBackedUpAndRestored) {
+  test::App app;
+  fill_every_table(app);
+  app.db().exec(
+      "ALTER TABLE invoices ADD COLUMN purchase_order TEXT;"
+      "UPDATE invoices SET purchase_order = 'PO-' || id;");
+  std::vector<TableInfo> stored = stored_tables();
+  for (TableInfo& table : stored) {
+    if (table.name == RecordInfo<Invoice>::table) table = describe_table<WiderInvoice>();
+  }
+  std::string text;
+  exchange::write_backup_document(app.db(), exchange::Layout::Compact, text, {}, exchange::document_tables(stored));
+  Json doc = parse_json(text);
+  ASSERT_EQ(doc.at("invoices").size(), 2u);
+  EXPECT_EQ(doc.at("invoices")[1].at("purchase_order"), "PO-2");
+  Json without = doc;
+  for (Json& row : without.at("invoices")) row.erase("purchase_order");
+  EXPECT_EQ(without, parse_json(app.ok_call("export_data")));
+
+  test::App fresh;
+  fresh.db().exec("ALTER TABLE invoices ADD COLUMN purchase_order TEXT");
+  EXPECT_EQ(exchange::restore_document(fresh.db(), doc, stored), counts(2, 3, 3, 2, 2));
+  EXPECT_EQ(rows(fresh.db(), "SELECT invoice_number, purchase_order FROM invoices ORDER BY id"), "INV-A,PO-1;INV-B,PO-2");
 }
 
 TEST(Restore, ValueKindsAndDefaults) {
@@ -194,15 +276,82 @@ TEST(Restore, RoundTripThroughAClearedDatabase) {
   EXPECT_EQ(canonical(doubled, 2), canonical(exported));
 }
 
+// Each table's last row id.
+std::map<std::string, std::string> last_row_ids(Database& db) {
+  std::map<std::string, std::string> last;
+  Statement tables = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+  while (tables.step()) {
+    last[tables.get_text(0)] = rows(db, "SELECT COALESCE(MAX(rowid), 0) FROM " + tables.get_text(0));
+  }
+  return last;
+}
+
+// The rows stored up to those ids, as text.
+std::string rows_up_to(Database& db, const std::map<std::string, std::string>& last) {
+  std::string text;
+  for (const auto& [table, id] : last) {
+    text += table + ": " + rows(db, "SELECT * FROM " + table + " WHERE rowid <= " + id + " ORDER BY rowid") + "\n";
+  }
+  return text;
+}
+
+// Restored into a database that holds data, a reference to an id that the
+// document does not hold names nothing: it is NULL where the column admits it,
+// and a row that needs it is skipped. No stored row gains or loses anything.
+// (The world's last ids: client 2, project 3, task 2, entry 3, tag 2, invoice 2,
+// line 5, payment 2.)
+TEST(Restore, ReferencesOutsideTheDocumentNameNothing) {
+  const std::string client = R"("clients":[{"id":7,"name":"New"}],)";
+  const std::string invoice = client + R"("invoices":[{"id":1,"client_id":7,"invoice_number":"R-1"}],)";
+  const std::string project = R"("projects":[{"id":9,"name":"NewP"}],)";
+  const struct {
+    std::string what, data, answer, query, rows;
+  } cases[] = {
+      {"a line", invoice + R"("invoice_items":[{"invoice_id":2,"description":"stray"},)"
+                           R"({"invoice_id":1,"description":"kept","time_entry_id":1}]})",
+       counts(1, 0, 0, 0, 0), "SELECT invoice_id, description, time_entry_id FROM invoice_items WHERE id > 5",
+       "3,kept,null"},
+      {"a payment", invoice + R"("invoice_payments":[{"invoice_id":2,"amount":5,"date":"d"},)"
+                              R"({"invoice_id":1,"amount":7,"date":"d"}]})",
+       counts(1, 0, 0, 0, 0), "SELECT invoice_id, amount FROM invoice_payments WHERE id > 2", "3,7.0"},
+      {"an entry", project + R"("time_entries":[{"project_id":1,"start_time":"s1"},)"
+                             R"({"project_id":9,"task_id":1,"start_time":"s2"}]})",
+       counts(0, 1, 1, 0, 0), "SELECT project_id, task_id, start_time FROM time_entries WHERE id > 3", "4,null,s2"},
+      {"a task", project + R"("tasks":[{"project_id":1,"name":"stray"},{"project_id":9,"name":"kept"}]})",
+       counts(0, 0, 1, 0, 1), "SELECT project_id, name FROM tasks WHERE id > 2", "4,kept"},
+      {"a project", R"("projects":[{"id":3,"name":"Q","client_id":1}]})", counts(0, 0, 1, 0, 0),
+       "SELECT name, client_id FROM projects WHERE id > 3", "Q,null"},
+      {"an entry's tag", project + R"("tags":[{"id":5,"name":"new"}],"time_entries":[{"id":1,"project_id":9,)"
+                                   R"("start_time":"s"}],"entry_tags":[{"entry_id":1,"tag_id":1},)"
+                                   R"({"entry_id":2,"tag_id":5},{"entry_id":1,"tag_id":5}]})",
+       counts(0, 1, 1, 1, 0), "SELECT entry_id, tag_id FROM entry_tags WHERE entry_id > 3", "4,3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::App app;
+    test::World world(app.db());
+    const auto last = last_row_ids(app.db());
+    const std::string before = rows_up_to(app.db(), last);
+    EXPECT_EQ(app.call("import_json_data", R"({"data":{)" + c.data + "}"), ok(c.answer));
+    EXPECT_EQ(rows(app.db(), c.query), c.rows);
+    EXPECT_EQ(rows_up_to(app.db(), last), before);
+    EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM entry_tags WHERE rowid > " + last.at("entry_tags") +
+                                 " AND entry_id <= " + last.at("time_entries")),
+              "0");
+  }
+}
+
 // A refused row of the first tables undoes the whole restore.
 TEST(Restore, RefusedProjectUndoesEverything) {
   test::App app;
   test::World world(app.db());
+  app.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON projects WHEN NEW.name = 'p3' "
+                "BEGIN SELECT RAISE(ABORT, 'project refused'); END");
   const std::string before = test::snapshot(app.db());
   EXPECT_EQ(app.call("import_json_data",
                      R"({"data":{"clients":[{"id":1,"name":"X"}],"tags":[{"name":"new"}],)"
-                     R"("projects":[{"name":"p1"},{"name":"p2","client_id":1},{"name":"p3","client_id":999999}]}})"),
-            err("FOREIGN KEY constraint failed"));
+                     R"("projects":[{"name":"p1"},{"name":"p2","client_id":1},{"name":"p3","client_id":1}]}})"),
+            err("project refused"));
   EXPECT_EQ(test::snapshot(app.db()), before);
   EXPECT_FALSE(app.db().in_transaction());
 }
@@ -313,149 +462,6 @@ TEST(RestoreKilled, LeavesTheOldStateOrTheNewOne) {
   EXPECT_EQ(integrity(db), "ok");
   const std::string after = test::snapshot(db);
   EXPECT_TRUE(after == old_state || after == new_state);
-}
-
-// Every table's row count.
-std::map<std::string, std::string> table_counts(Database& db) {
-  std::map<std::string, std::string> counts;
-  Statement tables = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-  while (tables.step()) counts[tables.get_text(0)] = rows(db, "SELECT COUNT(*) FROM " + tables.get_text(0));
-  return counts;
-}
-
-// What a cleared file holds: the settings as they were, every other table empty.
-std::map<std::string, std::string> cleared(std::map<std::string, std::string> counts) {
-  for (auto& [table, count] : counts) {
-    if (table != "settings") count = "0";
-  }
-  return counts;
-}
-
-// A data directory whose database holds the small world and `entries` more
-// entries, each tagged, every tenth billed on an invoice line, with an activity
-// event for each.
-void fill_for_clearing(const fs::path& data_dir, int entries) {
-  {
-    test::Runner runner(data_dir);
-    ASSERT_EQ(runner.call("clear_all_data"), ok("null"));
-  }
-  Database db = Database::open((data_dir / "timetracker.db").string());
-  test::World world(db);
-  db.execute(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-      "INSERT INTO time_entries (project_id, description, start_time, duration) "
-      "SELECT ?2, 'entry ' || i, '2025-03-07T09:00:00.000Z', i FROM n",
-      int64_t{entries}, world.pa);
-  db.exec(
-      "INSERT INTO entry_tags (entry_id, tag_id) SELECT id, 1 FROM time_entries WHERE id > 3;"
-      "INSERT INTO invoice_items (invoice_id, description, amount, time_entry_id) "
-      "SELECT 1, 'line', 10, id FROM time_entries WHERE id > 3 AND id % 10 = 0;"
-      "INSERT INTO timeline_events (project_id, started_at) SELECT 1, start_time FROM time_entries;");
-}
-
-// The runner killed at random points while it clears 200,000 entries with
-// their tags, invoices and lines, 30 times over copies of one file: the
-// reopened file is always whole, and holds all it held or none of it.
-TEST(ClearKilled, LeavesEveryRowOrNone) {
-  test::TempDir source;
-  fill_for_clearing(source / "data", 200000);
-  std::map<std::string, std::string> full;
-  {
-    Database db = Database::open((source / "data" / "timetracker.db").string());
-    full = table_counts(db);
-  }
-  ASSERT_EQ(full["time_entries"], "200003");
-  // An unkilled clear, to spread the kills over the time one takes.
-  std::chrono::microseconds took{};
-  {
-    test::TempDir copy;
-    fs::copy(source / "data", copy / "data", fs::copy_options::recursive);
-    test::Runner runner(copy / "data");
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(runner.call("clear_all_data"), ok("null"));
-    took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  }
-  const unsigned seed = std::random_device{}();
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int64_t> delay(0, took.count());
-  int old_state = 0, new_state = 0;
-  for (int run = 0; run < 30; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
-    test::TempDir copy;
-    fs::copy(source / "data", copy / "data", fs::copy_options::recursive);
-    test::Runner runner(copy / "data");
-    runner.send(R"(["clear_all_data",{}])");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(journal_of(runner.data_dir())) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    runner.kill();
-    Database db = Database::open((copy / "data" / "timetracker.db").string());
-    EXPECT_EQ(integrity(db), "ok");
-    const auto now = table_counts(db);
-    EXPECT_TRUE(now == full || now == cleared(full)) << "entries: " << now.at("time_entries")
-                                                     << ", invoices: " << now.at("invoices");
-    (now == full ? old_state : new_state) += 1;
-  }
-  std::printf("killed clears: %d left every row, %d none\n", old_state, new_state);
-}
-
-// Mounts a small file system of its own at a fresh folder, unmounted with the object.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::string& size) {
-    if (::mount("hourwick-test", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + size).c_str()) != 0) {
-      error_ = std::strerror(errno);
-    }
-  }
-  ~SmallFileSystem() {
-    if (error_.empty()) ::umount2(dir_.path().c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  const std::string& error() const { return error_; }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  // Fills the file system up to `left` bytes with a file of that name.
-  void fill(const std::string& name, uintmax_t left) const {
-    struct statvfs space{};
-    ASSERT_EQ(::statvfs(dir_.path().c_str(), &space), 0);
-    const uintmax_t free = uintmax_t{space.f_bavail} * space.f_frsize;
-    ASSERT_GT(free, left);
-    std::ofstream(dir_ / name, std::ios::binary) << std::string(free - left, 'x');
-  }
-
- private:
-  test::TempDir dir_;
-  std::string error_;
-};
-
-// On a file system too small for the clear's journal, the clear answers the
-// database's text and every row stays; with room again it clears.
-TEST(ClearOnAFullDisk, FailsWithItsErrorAndDeletesNothing) {
-  SmallFileSystem disk("24m");
-  if (!disk.error().empty()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
-  fill_for_clearing(disk / "data", 20000);
-  std::string before;
-  {
-    Database db = Database::open((disk / "data" / "timetracker.db").string());
-    before = test::snapshot(db);
-  }
-  disk.fill("filler", 64 * 1024);
-  {
-    test::Runner runner(disk / "data");
-    EXPECT_EQ(runner.call("clear_all_data"), err("database or disk is full"));
-    EXPECT_EQ(runner.call("get_invoices").ok, true);  // the runner still answers
-  }
-  {
-    Database db = Database::open((disk / "data" / "timetracker.db").string());
-    EXPECT_EQ(integrity(db), "ok");
-    EXPECT_EQ(test::snapshot(db), before);
-  }
-  fs::remove(disk / "filler");
-  test::Runner runner(disk / "data");
-  EXPECT_EQ(runner.call("clear_all_data"), ok("null"));
-  Database db = Database::open((disk / "data" / "timetracker.db").string());
-  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM time_entries"), "0");
 }
 
 // Each hostile request answers its counts with every row in place, or an error

@@ -13,7 +13,10 @@
 //   };
 //
 // A field's column is named like its key unless the field names it
-// (Field{"source_type", &CalendarSource::source_type, "type"}).
+// (Field{"source_type", &CalendarSource::source_type, "type"}). A stored
+// field may say more of its column: .refers_to("projects") for a reference,
+// .int32_column() for a signed 32-bit integer, .not_in_backups() for a column
+// the backup document leaves out (model/stored_table.h reads them).
 // The array form holds one element per field; a record may set
 // `static constexpr size_t min_elements` to let trailing optional fields be left out.
 // A member of type std::optional<T> is an optional field (null and absence mean
@@ -27,6 +30,7 @@
 // (a SELECT in another order is refused, never read into the wrong fields).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -52,7 +56,29 @@ struct Field {
   std::string_view key;
   M R::*member;
   std::string_view column_name = {};  // set only when the column is not named like the key
+  std::string_view references = {};   // the table whose `id` a stored reference names
+  bool holds_int32 = false;           // an integer column whose values are signed 32-bit, whatever the member
+  bool in_backups = true;             // the backup document carries the column
+
   constexpr std::string_view column() const { return column_name.empty() ? key : column_name; }
+  // The same field, naming a row of `table` by its id.
+  constexpr Field refers_to(std::string_view table) const {
+    Field f = *this;
+    f.references = table;
+    return f;
+  }
+  // The same field, stored as a signed 32-bit integer.
+  constexpr Field int32_column() const {
+    Field f = *this;
+    f.holds_int32 = true;
+    return f;
+  }
+  // The same field, left out of the backup document.
+  constexpr Field not_in_backups() const {
+    Field f = *this;
+    f.in_backups = false;
+    return f;
+  }
 };
 
 template <typename T>
@@ -266,6 +292,31 @@ void write_value(JsonWriter& w, const R& record) {
         ((w.key(field.key), write_value(w, record.*(field.member))), ...);
       },
       RecordInfo<R>::fields);
+  w.end_object();
+}
+
+// Writes a record as an object with every field, its keys in ascending byte
+// order (the order of the answers the pages have).
+template <typename R>
+  requires IsRecord<R>::value
+void write_sorted(JsonWriter& w, const R& record) {
+  static const std::vector<size_t> order = [] {
+    std::vector<std::string_view> keys;
+    std::apply([&](const auto&... field) { (keys.push_back(field.key), ...); }, RecordInfo<R>::fields);
+    std::vector<size_t> indexes(keys.size());
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+    std::sort(indexes.begin(), indexes.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    return indexes;
+  }();
+  w.begin_object();
+  for (size_t wanted : order) {
+    size_t index = 0;
+    std::apply(
+        [&](const auto&... field) {
+          ((index++ == wanted ? (w.key(field.key), write_value(w, record.*(field.member)), 0) : 0), ...);
+        },
+        RecordInfo<R>::fields);
+  }
   w.end_object();
 }
 

@@ -231,13 +231,15 @@ TEST(RecordSql, EveryStoredRecordFitsItsTable) {
   auto check = [&](auto record) {
     using R = decltype(record);
     EXPECT_NO_THROW(db.prepare(insert_sql<R>())) << RecordInfo<R>::name;
-    EXPECT_NO_THROW(db.prepare(update_sql<R>())) << RecordInfo<R>::name;
+    if constexpr (requires(R r) { r.id; }) {
+      EXPECT_NO_THROW(db.prepare(update_sql<R>())) << RecordInfo<R>::name;
+    }
     EXPECT_NO_THROW(query_records<R>(db, select_sql<R>("WHERE 0"))) << RecordInfo<R>::name;
   };
   std::apply([&](auto... records) { (check(records), ...); },
              std::tuple<Client, Project, Task, Tag, TimeEntry, Favorite, RecurringEntry, TimesheetLock, Invoice,
                         InvoiceItem, InvoicePayment, Expense, RecurringInvoice, TrackedApp, TimelineEvent,
-                        CalendarSource, CalendarEvent>{});
+                        CalendarSource, CalendarEvent, EntryTag, EntryTemplate, TimesheetRow, Setting>{});
 
   auto source = std::get<CalendarSource>(decode_record<CalendarSource>(parse_json(
       R"({"id":9,"name":"Work","source_type":"ics","url":"https://x","last_synced":"t","sync_interval":15,"enabled":0})")));

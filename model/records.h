@@ -1,13 +1,17 @@
 // The records that pass between the pages and the native side, each with its
 // fields in declaration order (the order they are written and read in) and,
-// when it is stored, its table.
+// when it is stored, its table: every table of the schema has its record here,
+// whose field table, with the columns it lists as stored_only, is the one
+// description of the table's columns (a test of the schema holds it to the
+// statements that create the tables).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "model/record.h"
+#include "model/stored_table.h"
 
 namespace hw {
 
@@ -34,6 +38,7 @@ struct RecordInfo<Client> {
       Field{"address", &Client::address}, Field{"company", &Client::company}, Field{"phone", &Client::phone},
       Field{"tax_id", &Client::tax_id}, Field{"payment_terms", &Client::payment_terms},
       Field{"notes", &Client::notes}, Field{"currency", &Client::currency});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct Project {
@@ -52,11 +57,13 @@ struct RecordInfo<Project> {
   static constexpr std::string_view name = "Project";
   static constexpr std::string_view table = "projects";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &Project::id}, Field{"client_id", &Project::client_id}, Field{"name", &Project::name},
+      Field{"id", &Project::id}, Field{"client_id", &Project::client_id}.refers_to("clients"), Field{"name", &Project::name},
       Field{"hourly_rate", &Project::hourly_rate}, Field{"color", &Project::color},
       Field{"archived", &Project::archived}, Field{"budget_hours", &Project::budget_hours},
       Field{"budget_amount", &Project::budget_amount}, Field{"rounding_override", &Project::rounding_override},
       Field{"notes", &Project::notes}, Field{"currency", &Project::currency});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text},
+                                             StoredColumn{"timeline_override", ColumnType::Text}};
 };
 
 struct Task {
@@ -70,8 +77,9 @@ struct RecordInfo<Task> {
   static constexpr std::string_view name = "Task";
   static constexpr std::string_view table = "tasks";
   static constexpr auto fields =
-      std::make_tuple(Field{"id", &Task::id}, Field{"project_id", &Task::project_id}, Field{"name", &Task::name},
+      std::make_tuple(Field{"id", &Task::id}, Field{"project_id", &Task::project_id}.refers_to("projects"), Field{"name", &Task::name},
                       Field{"estimated_hours", &Task::estimated_hours}, Field{"hourly_rate", &Task::hourly_rate});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct Tag {
@@ -85,6 +93,19 @@ struct RecordInfo<Tag> {
   static constexpr std::string_view table = "tags";
   static constexpr auto fields =
       std::make_tuple(Field{"id", &Tag::id}, Field{"name", &Tag::name}, Field{"color", &Tag::color});
+};
+
+// A time entry's link to one of its tags.
+struct EntryTag {
+  int64_t entry_id = 0;
+  int64_t tag_id = 0;
+};
+template <>
+struct RecordInfo<EntryTag> {
+  static constexpr std::string_view name = "EntryTag";
+  static constexpr std::string_view table = "entry_tags";
+  static constexpr auto fields = std::make_tuple(Field{"entry_id", &EntryTag::entry_id}.refers_to("time_entries"),
+                                                 Field{"tag_id", &EntryTag::tag_id}.refers_to("tags"));
 };
 
 // ---- Time tracking ----
@@ -104,10 +125,11 @@ struct RecordInfo<TimeEntry> {
   static constexpr std::string_view name = "TimeEntry";
   static constexpr std::string_view table = "time_entries";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &TimeEntry::id}, Field{"project_id", &TimeEntry::project_id}, Field{"task_id", &TimeEntry::task_id},
+      Field{"id", &TimeEntry::id}, Field{"project_id", &TimeEntry::project_id}.refers_to("projects"), Field{"task_id", &TimeEntry::task_id}.refers_to("tasks"),
       Field{"description", &TimeEntry::description}, Field{"start_time", &TimeEntry::start_time},
       Field{"end_time", &TimeEntry::end_time}, Field{"duration", &TimeEntry::duration},
       Field{"billable", &TimeEntry::billable});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct Favorite {
@@ -122,7 +144,7 @@ struct RecordInfo<Favorite> {
   static constexpr std::string_view name = "Favorite";
   static constexpr std::string_view table = "favorites";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &Favorite::id}, Field{"project_id", &Favorite::project_id}, Field{"task_id", &Favorite::task_id},
+      Field{"id", &Favorite::id}, Field{"project_id", &Favorite::project_id}.refers_to("projects"), Field{"task_id", &Favorite::task_id}.refers_to("tasks"),
       Field{"description", &Favorite::description}, Field{"sort_order", &Favorite::sort_order});
 };
 
@@ -143,11 +165,12 @@ struct RecordInfo<RecurringEntry> {
   static constexpr std::string_view name = "RecurringEntry";
   static constexpr std::string_view table = "recurring_entries";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &RecurringEntry::id}, Field{"project_id", &RecurringEntry::project_id},
-      Field{"task_id", &RecurringEntry::task_id}, Field{"description", &RecurringEntry::description},
+      Field{"id", &RecurringEntry::id}, Field{"project_id", &RecurringEntry::project_id}.refers_to("projects"),
+      Field{"task_id", &RecurringEntry::task_id}.refers_to("tasks"), Field{"description", &RecurringEntry::description},
       Field{"duration", &RecurringEntry::duration}, Field{"recurrence_rule", &RecurringEntry::recurrence_rule},
       Field{"time_of_day", &RecurringEntry::time_of_day}, Field{"mode", &RecurringEntry::mode},
-      Field{"enabled", &RecurringEntry::enabled}, Field{"last_triggered", &RecurringEntry::last_triggered});
+      Field{"enabled", &RecurringEntry::enabled}.int32_column(), Field{"last_triggered", &RecurringEntry::last_triggered});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct TimesheetLock {
@@ -163,6 +186,48 @@ struct RecordInfo<TimesheetLock> {
   static constexpr auto fields =
       std::make_tuple(Field{"id", &TimesheetLock::id}, Field{"week_start", &TimesheetLock::week_start},
                       Field{"status", &TimesheetLock::status}, Field{"locked_at", &TimesheetLock::locked_at});
+};
+
+struct EntryTemplate {
+  OptInt id;
+  std::string name;
+  int64_t project_id = 0;
+  OptInt task_id;
+  OptText description;
+  int64_t duration = 0;
+  int64_t billable = 1;
+  std::string created_at;
+};
+template <>
+struct RecordInfo<EntryTemplate> {
+  static constexpr std::string_view name = "EntryTemplate";
+  static constexpr std::string_view table = "entry_templates";
+  static constexpr auto fields = std::make_tuple(
+      Field{"id", &EntryTemplate::id}, Field{"name", &EntryTemplate::name},
+      Field{"project_id", &EntryTemplate::project_id}.refers_to("projects"),
+      Field{"task_id", &EntryTemplate::task_id}.refers_to("tasks"),
+      Field{"description", &EntryTemplate::description}, Field{"duration", &EntryTemplate::duration},
+      Field{"billable", &EntryTemplate::billable}.int32_column(),
+      Field{"created_at", &EntryTemplate::created_at}.not_in_backups());
+};
+
+// One saved row of a week's timesheet layout.
+struct TimesheetRow {
+  OptInt id;
+  std::string week_start;
+  int64_t project_id = 0;
+  OptInt task_id;
+  int64_t sort_order = 0;
+};
+template <>
+struct RecordInfo<TimesheetRow> {
+  static constexpr std::string_view name = "TimesheetRow";
+  static constexpr std::string_view table = "timesheet_rows";
+  static constexpr auto fields = std::make_tuple(
+      Field{"id", &TimesheetRow::id}, Field{"week_start", &TimesheetRow::week_start},
+      Field{"project_id", &TimesheetRow::project_id}.refers_to("projects"),
+      Field{"task_id", &TimesheetRow::task_id}.refers_to("tasks"),
+      Field{"sort_order", &TimesheetRow::sort_order}.int32_column());
 };
 
 // ---- Invoicing and expenses ----
@@ -183,12 +248,13 @@ struct RecordInfo<Invoice> {
   static constexpr std::string_view name = "Invoice";
   static constexpr std::string_view table = "invoices";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &Invoice::id}, Field{"client_id", &Invoice::client_id},
+      Field{"id", &Invoice::id}, Field{"client_id", &Invoice::client_id}.refers_to("clients"),
       Field{"invoice_number", &Invoice::invoice_number}, Field{"date", &Invoice::date},
       Field{"due_date", &Invoice::due_date}, Field{"subtotal", &Invoice::subtotal},
       Field{"tax_rate", &Invoice::tax_rate}, Field{"tax_amount", &Invoice::tax_amount},
       Field{"discount", &Invoice::discount}, Field{"total", &Invoice::total}, Field{"notes", &Invoice::notes},
       Field{"status", &Invoice::status}, Field{"template_id", &Invoice::template_id});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct InvoiceItem {
@@ -203,10 +269,10 @@ struct RecordInfo<InvoiceItem> {
   static constexpr std::string_view name = "InvoiceItem";
   static constexpr std::string_view table = "invoice_items";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &InvoiceItem::id}, Field{"invoice_id", &InvoiceItem::invoice_id},
+      Field{"id", &InvoiceItem::id}, Field{"invoice_id", &InvoiceItem::invoice_id}.refers_to("invoices"),
       Field{"description", &InvoiceItem::description}, Field{"quantity", &InvoiceItem::quantity},
       Field{"rate", &InvoiceItem::rate}, Field{"amount", &InvoiceItem::amount},
-      Field{"time_entry_id", &InvoiceItem::time_entry_id});
+      Field{"time_entry_id", &InvoiceItem::time_entry_id}.refers_to("time_entries"));
 };
 
 struct InvoicePayment {
@@ -221,9 +287,10 @@ struct RecordInfo<InvoicePayment> {
   static constexpr std::string_view name = "InvoicePayment";
   static constexpr std::string_view table = "invoice_payments";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &InvoicePayment::id}, Field{"invoice_id", &InvoicePayment::invoice_id},
+      Field{"id", &InvoicePayment::id}, Field{"invoice_id", &InvoicePayment::invoice_id}.refers_to("invoices"),
       Field{"amount", &InvoicePayment::amount}, Field{"date", &InvoicePayment::date},
       Field{"method", &InvoicePayment::method}, Field{"notes", &InvoicePayment::notes});
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
 };
 
 struct Expense {
@@ -242,10 +309,11 @@ struct RecordInfo<Expense> {
   static constexpr std::string_view name = "Expense";
   static constexpr std::string_view table = "expenses";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &Expense::id}, Field{"project_id", &Expense::project_id}, Field{"client_id", &Expense::client_id},
+      Field{"id", &Expense::id}, Field{"project_id", &Expense::project_id}.refers_to("projects"), Field{"client_id", &Expense::client_id}.refers_to("clients"),
       Field{"category", &Expense::category}, Field{"description", &Expense::description},
       Field{"amount", &Expense::amount}, Field{"date", &Expense::date},
-      Field{"receipt_path", &Expense::receipt_path}, Field{"invoiced", &Expense::invoiced});
+      Field{"receipt_path", &Expense::receipt_path}, Field{"invoiced", &Expense::invoiced}.int32_column());
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct RecurringInvoice {
@@ -264,12 +332,13 @@ struct RecordInfo<RecurringInvoice> {
   static constexpr std::string_view name = "RecurringInvoice";
   static constexpr std::string_view table = "recurring_invoices";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &RecurringInvoice::id}, Field{"client_id", &RecurringInvoice::client_id},
+      Field{"id", &RecurringInvoice::id}, Field{"client_id", &RecurringInvoice::client_id}.refers_to("clients"),
       Field{"template_id", &RecurringInvoice::template_id},
       Field{"line_items_json", &RecurringInvoice::line_items_json}, Field{"tax_rate", &RecurringInvoice::tax_rate},
       Field{"discount", &RecurringInvoice::discount}, Field{"notes", &RecurringInvoice::notes},
       Field{"recurrence_rule", &RecurringInvoice::recurrence_rule},
-      Field{"next_due_date", &RecurringInvoice::next_due_date}, Field{"enabled", &RecurringInvoice::enabled});
+      Field{"next_due_date", &RecurringInvoice::next_due_date}, Field{"enabled", &RecurringInvoice::enabled}.int32_column());
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
 };
 
 // ---- Calendar and activity capture ----
@@ -285,7 +354,7 @@ struct RecordInfo<TrackedApp> {
   static constexpr std::string_view name = "TrackedApp";
   static constexpr std::string_view table = "tracked_apps";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &TrackedApp::id}, Field{"project_id", &TrackedApp::project_id},
+      Field{"id", &TrackedApp::id}, Field{"project_id", &TrackedApp::project_id}.refers_to("projects"),
       Field{"exe_name", &TrackedApp::exe_name}, Field{"exe_path", &TrackedApp::exe_path},
       Field{"display_name", &TrackedApp::display_name});
 };
@@ -303,7 +372,7 @@ struct RecordInfo<TimelineEvent> {
   static constexpr std::string_view name = "TimelineEvent";
   static constexpr std::string_view table = "timeline_events";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &TimelineEvent::id}, Field{"project_id", &TimelineEvent::project_id},
+      Field{"id", &TimelineEvent::id}, Field{"project_id", &TimelineEvent::project_id}.refers_to("projects"),
       Field{"exe_name", &TimelineEvent::exe_name}, Field{"exe_path", &TimelineEvent::exe_path},
       Field{"window_title", &TimelineEvent::window_title}, Field{"started_at", &TimelineEvent::started_at},
       Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration});
@@ -324,8 +393,9 @@ struct RecordInfo<CalendarSource> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &CalendarSource::id}, Field{"name", &CalendarSource::name},
       Field{"source_type", &CalendarSource::source_type, "type"}, Field{"url", &CalendarSource::url},
-      Field{"last_synced", &CalendarSource::last_synced}, Field{"sync_interval", &CalendarSource::sync_interval},
-      Field{"enabled", &CalendarSource::enabled});
+      Field{"last_synced", &CalendarSource::last_synced}, Field{"sync_interval", &CalendarSource::sync_interval}.int32_column(),
+      Field{"enabled", &CalendarSource::enabled}.int32_column());
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
 struct CalendarEvent {
@@ -340,10 +410,11 @@ struct RecordInfo<CalendarEvent> {
   static constexpr std::string_view name = "CalendarEvent";
   static constexpr std::string_view table = "calendar_events";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &CalendarEvent::id}, Field{"source_id", &CalendarEvent::source_id}, Field{"uid", &CalendarEvent::uid},
+      Field{"id", &CalendarEvent::id}, Field{"source_id", &CalendarEvent::source_id}.refers_to("calendar_sources"), Field{"uid", &CalendarEvent::uid},
       Field{"summary", &CalendarEvent::summary}, Field{"start_time", &CalendarEvent::start_time},
       Field{"end_time", &CalendarEvent::end_time}, Field{"duration", &CalendarEvent::duration},
-      Field{"location", &CalendarEvent::location}, Field{"synced_at", &CalendarEvent::synced_at});
+      Field{"location", &CalendarEvent::location}, Field{"synced_at", &CalendarEvent::synced_at}.not_in_backups());
+  static constexpr std::array stored_only = {StoredColumn{"description", ColumnType::Text}};
 };
 
 struct RunningApp {
@@ -393,6 +464,19 @@ struct RecordInfo<InvoiceTemplate> {
       Field{"description", &InvoiceTemplate::description}, Field{"colors", &InvoiceTemplate::colors});
 };
 
+// ---- Settings ----
+
+struct Setting {
+  std::string key;
+  OptText value;
+};
+template <>
+struct RecordInfo<Setting> {
+  static constexpr std::string_view name = "Setting";
+  static constexpr std::string_view table = "settings";
+  static constexpr auto fields = std::make_tuple(Field{"key", &Setting::key}, Field{"value", &Setting::value});
+};
+
 // ---- Sound ----
 
 // One tone of a synthesised sound.
@@ -412,5 +496,9 @@ struct RecordInfo<SoundTone> {
       Field{"delay_ms", &SoundTone::delay_ms}, Field{"freq_end", &SoundTone::freq_end},
       Field{"detune", &SoundTone::detune});
 };
+
+// The stored tables, one for each record that has a table, in the order the
+// schema creates them.
+const std::vector<TableInfo>& stored_tables();
 
 }  // namespace hw

@@ -8,6 +8,7 @@
 #include "model/record.h"
 #include "reports/figures.h"
 #include "reports/reports.h"
+#include "reports/rows.h"
 #include "reports/statements.h"
 #include "sqlite/database.h"
 
@@ -44,16 +45,9 @@ Outlook outlook(double budget_hours, double hours_used, double daily_average_hou
 Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const std::string& today) {
   Database& db = ctx.db();
   const auto total = db.query_value<int64_t>(sql::kProjectTotal, project_id);
-  OptNumber budget_hours, budget_amount;
-  double hourly_rate = 0;
-  {
-    Statement project = db.prepare(sql::kProjectBudget);
-    project.bind_all(project_id);
-    if (!project.step()) return Answer::error(query_returned_no_rows_text());
-    budget_hours = project.get<OptNumber>(0);
-    budget_amount = project.get<OptNumber>(1);
-    hourly_rate = project.get_f64(2);
-  }
+  const auto projects = query_records<ProjectBudget>(db, sql::kProjectBudget, project_id);
+  if (projects.empty()) return Answer::error(query_returned_no_rows_text());
+  const auto& [budget_hours, budget_amount, hourly_rate] = projects.front();
   const auto window_start = db.query_value<std::string>(sql::kWindowStart, today);
   const auto recent = db.query_value<int64_t>(sql::kProjectRecent, project_id, window_start);
 
@@ -82,8 +76,22 @@ Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const 
 // A `today` that is no date answers 0 for all three.
 Answer get_goal_progress(CommandContext& ctx, const std::string& today) {
   Database& db = ctx.db();
-  const auto today_seconds = db.query_value<int64_t>(sql::kDayTotal, today);
-  const auto week_seconds = db.query_value<int64_t>(sql::kWeekTotal, today);
+  int64_t today_seconds = 0, week_seconds = 0;
+  const auto day = db.query_value<std::optional<std::string>>("SELECT date(?1)", today);
+  if (day && !day->starts_with('-')) {
+    Statement totals = db.prepare(sql::kDayAndWeekTotals);
+    totals.bind_all(today);
+    totals.step();
+    today_seconds = totals.get_i64(0);
+    try {
+      week_seconds = totals.get_i64(1);
+    } catch (const DbError&) {  // described as the week's own statement describes it
+      throw DbError(invalid_column_type_text(totals.column_type(1), 0, totals.column_name(1)));
+    }
+  } else {
+    today_seconds = db.query_value<int64_t>(sql::kDayTotal, today);
+    week_seconds = db.query_value<int64_t>(sql::kWeekTotal, today);
+  }
   // Days with entries, newest first: the streak is the run of them that ends on
   // `today`, one day apart; a day without an entry ends it.
   int64_t streak_days = 0;

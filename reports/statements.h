@@ -9,14 +9,24 @@
 namespace hw::reports::sql {
 
 // ---- get_reports ----
+// BETWEEN reads each entry's day once. The projects' seconds are summed by
+// project_id before the join, so the grouping sorts two numbers per entry and
+// the projects are looked up once each. Grouped after the join, projects with
+// equal totals came out the latest id first (SQLite's sort gives equal rows
+// in the reverse of the order they reach it, here by id): p.id DESC says so.
+// The entries of the range, read once for the total and each project's sum.
+inline constexpr const char* kRangeEntries =
+    "SELECT project_id, duration FROM time_entries WHERE local_date(start_time) BETWEEN date(?1) AND date(?2)";
+inline constexpr const char* kProjectShown = "SELECT p.id, p.name, p.color FROM projects p WHERE p.id = ?1";
 inline constexpr const char* kRangeTotal =
     "SELECT COALESCE(SUM(duration), 0) FROM time_entries "
-    "WHERE local_date(start_time) >= date(?1) AND local_date(start_time) <= date(?2)";
+    "WHERE local_date(start_time) BETWEEN date(?1) AND date(?2)";
 inline constexpr const char* kRangeByProject =
-    "SELECT p.id, p.name, p.color, SUM(t.duration) as total_duration "
-    "FROM time_entries t JOIN projects p ON t.project_id = p.id "
-    "WHERE local_date(t.start_time) >= date(?1) AND local_date(t.start_time) <= date(?2) "
-    "GROUP BY p.id ORDER BY total_duration DESC";
+    "SELECT p.id, p.name, p.color, s.total as total_duration "
+    "FROM (SELECT project_id, SUM(duration) AS total FROM time_entries "
+    "WHERE local_date(start_time) BETWEEN date(?1) AND date(?2) GROUP BY project_id) s "
+    "JOIN projects p ON s.project_id = p.id "
+    "ORDER BY total_duration DESC, p.id DESC";
 
 // ---- get_profitability_report ----
 // Each project's seconds are summed in one pass over the entries of the range
@@ -58,6 +68,21 @@ inline constexpr const char* kDayTotal =
 inline constexpr const char* kWeekTotal =
     "SELECT COALESCE(SUM(duration), 0) FROM time_entries "
     "WHERE strftime('%Y-%W', local_date(start_time)) = strftime('%Y-%W', ?1)";
+// The day's and the week's seconds in one pass, each as its statement above
+// sums them (the same entries in the same order). The days that share
+// `today`'s '%Y-%W' run from the later of its Monday and New Year to the
+// earlier of its Sunday and New Year's Eve; a day local_date() writes as it
+// was written though it is none ("2023-04-31", read by strftime() as May 1)
+// sorts as text at most three days before the day it stands for, so only
+// days from three days before that range to its end are read any further.
+// For a `today` with a year of four digits (a negative one sorts otherwise).
+inline constexpr const char* kDayAndWeekTotals =
+    "SELECT COALESCE(SUM(duration) FILTER (WHERE d = date(?1)), 0) AS \"COALESCE(SUM(duration), 0)\", "
+    "COALESCE(SUM(duration) FILTER (WHERE strftime('%Y-%W', d) = strftime('%Y-%W', ?1)), 0) "
+    "AS \"COALESCE(SUM(duration), 0)\" "
+    "FROM (SELECT local_date(start_time) AS d, duration FROM time_entries) "
+    "WHERE d BETWEEN date(max(date(?1, 'start of year'), date(?1, '-6 days', 'weekday 1')), '-3 days') "
+    "AND min(date(?1, 'start of year', '+1 year', '-1 day'), date(?1, 'weekday 0'))";
 // The streak, counted back day by day from `today`: one pass over the days
 // with entries up to `today`, newest first, as Julian day numbers beside the
 // one of `today`. Day by day, the days visited after `today` are written as

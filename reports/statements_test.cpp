@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "model/json.h"
+#include "model/record.h"
 #include "reports/statements.h"
 #include "tests/test_support.h"
 
@@ -24,6 +25,43 @@ constexpr const char* kPlainProfitability =
 constexpr const char* kPlainTaskActuals =
     "SELECT t.id, t.name, t.estimated_hours, t.hourly_rate, COALESCE(SUM(te.duration), 0) as actual_seconds "
     "FROM tasks t LEFT JOIN time_entries te ON te.task_id = t.id WHERE t.project_id = ?1 GROUP BY t.id ORDER BY t.name";
+
+constexpr const char* kPlainRangeTotal =
+    "SELECT COALESCE(SUM(duration), 0) FROM time_entries "
+    "WHERE local_date(start_time) >= date(?1) AND local_date(start_time) <= date(?2)";
+constexpr const char* kPlainRangeByProject =
+    "SELECT p.id, p.name, p.color, SUM(t.duration) as total_duration "
+    "FROM time_entries t JOIN projects p ON t.project_id = p.id "
+    "WHERE local_date(t.start_time) >= date(?1) AND local_date(t.start_time) <= date(?2) "
+    "GROUP BY p.id ORDER BY total_duration DESC";
+
+// get_reports as the two plain statements answer it.
+test::Reply plain_report(Database& db, const std::string& start, const std::string& end) {
+  try {
+    const auto total = db.query_value<int64_t>(kPlainRangeTotal, start, end);
+    Statement stmt = db.prepare(kPlainRangeByProject);
+    stmt.bind_all(start, end);
+    JsonWriter w;
+    SortedObject report(w);
+    report.key("byProject");
+    w.begin_array();
+    while (stmt.step()) {
+      const auto id = stmt.get_i64(0);
+      const auto name = stmt.get_text(1), color = stmt.get_text(2);
+      const auto seconds = stmt.get_i64(3);
+      SortedObject(w).field("color", color).field("name", name).field("project_id", id).field("total_seconds", seconds).end();
+    }
+    w.end_array();
+    report.field("totalSeconds", total).end();
+    return test::ok(w.take());
+  } catch (const DbError& error) {
+    return test::err(error.what());
+  }
+}
+
+std::string range_args(const std::string& start, const std::string& end) {
+  return R"({"startDate":")" + start + R"(","endDate":")" + end + "\"}";
+}
 
 // Every row of a statement as text, with its column names.
 template <typename... Values>
@@ -84,6 +122,15 @@ void generate(Database& db, uint32_t seed) {
     db.execute("INSERT INTO time_entries (project_id, task_id, start_time, duration) VALUES (?1, ?2, ?3, ?4)",
                1 + below(13), task, start, duration);  // project 13 is gone
   }
+  // Around New Year, and days past a month's end next to a week's start
+  // ("2023-04-31" is read as Monday, 2023-05-01).
+  for (const char* start : {"2024-12-28T10:00:00.000Z", "2024-12-29T23:30:00.000Z", "2024-12-30T12:00:00.000Z",
+                            "2024-12-31T23:59:59.999Z", "2025-01-01T00:30:00.000Z", "2025-01-05T12:00:00Z",
+                            "2025-01-06T12:00:00.000Z", "2023-04-30T12:00:00.000Z", "2023-04-31T10:00:00.000Z",
+                            "2023-04-31T10:00:00", "2023-05-01T10:00:00Z", "2023-05-07T23:00:00.000Z"}) {
+    db.execute("INSERT INTO time_entries (project_id, start_time, duration) VALUES (?1, ?2, ?3)", 1 + below(12), start,
+               1 + below(5000));
+  }
   // Two projects with equal totals in every range, and two without entries.
   db.exec(
       "INSERT INTO projects (id, name, hourly_rate) VALUES (20, 'Q1', 1), (21, 'Q2', 1), (22, 'E1', 1), (23, 'E2', 1);"
@@ -120,6 +167,12 @@ TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
     for (const auto& [start, end] : ranges) {
       EXPECT_EQ(answer_of(db, reports::sql::kProfitability, start, end), answer_of(db, kPlainProfitability, start, end))
           << seed << " " << start << " " << end;
+      EXPECT_EQ(answer_of(db, reports::sql::kRangeTotal, start, end), answer_of(db, kPlainRangeTotal, start, end))
+          << seed << " " << start << " " << end;
+      EXPECT_EQ(answer_of(db, reports::sql::kRangeByProject, start, end), answer_of(db, kPlainRangeByProject, start, end))
+          << seed << " " << start << " " << end;
+      EXPECT_EQ(app.call("get_reports", range_args(start, end)), plain_report(db, start, end))
+          << seed << " " << start << " " << end;
     }
     for (int64_t project = 0; project <= 6; ++project) {
       EXPECT_EQ(answer_of(db, reports::sql::kTaskActuals, project), answer_of(db, kPlainTaskActuals, project))
@@ -130,14 +183,49 @@ TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
     for (int day = 0; day < 95; ++day) {
       todays.push_back(db.query_value<std::string>("SELECT date('2024-01-30', ?1)", "+" + std::to_string(day) + " days"));
     }
+    for (const char* more : {"2023-04-28", "2023-04-30", "2023-05-01", "2023-05-03", "2023-05-07", "2023-05-08",
+                             "2024-12-29", "2024-12-30", "2024-12-31", "2025-01-01", "2025-01-05", "2025-01-06",
+                             "2024-12-31T23:30:00-05:00", "now", "-0001-03-01", "2024-05-01 10:00"}) {
+      todays.push_back(more);
+    }
     int64_t longest = 0;
     for (const std::string& today : todays) {
       const Json goals = parse_json(app.ok_call("get_goal_progress", R"({"today":")" + today + "\"}"));
       const int64_t streak = streak_day_by_day(db, today);
       EXPECT_EQ(goals.at("streak_days").get<int64_t>(), streak) << seed << " " << today;
+      EXPECT_EQ(goals.at("today_seconds").get<int64_t>(), db.query_value<int64_t>(reports::sql::kDayTotal, today))
+          << seed << " " << today;
+      EXPECT_EQ(goals.at("week_seconds").get<int64_t>(), db.query_value<int64_t>(reports::sql::kWeekTotal, today))
+          << seed << " " << today;
       longest = std::max(longest, streak);
     }
     EXPECT_GT(longest, 20) << seed;
+    // Where the sums could differ in C++, the report is the statements' own: NULL
+    // durations throughout a project, a real duration, sums past 64 bits either
+    // way; and a project without a color is the same error.
+    const std::string march = range_args("2024-03-01", "2024-03-31");
+    for (const char* change :
+         {"UPDATE time_entries SET duration = NULL WHERE project_id = 21",
+          "UPDATE time_entries SET duration = 9223372036854775000 WHERE project_id = 21",
+          "UPDATE time_entries SET duration = -9223372036854775000 WHERE project_id = 21 AND id % 2 = 0",
+          "UPDATE projects SET color = NULL WHERE id = 20", "UPDATE time_entries SET duration = 2.5 WHERE project_id = 20"}) {
+      db.exec(change);
+      EXPECT_EQ(app.call("get_reports", march), plain_report(db, "2024-03-01", "2024-03-31")) << change;
+    }
+    EXPECT_FALSE(plain_report(db, "2024-03-01", "2024-03-31").ok);
+    // A duration that is no whole number makes the sum a real one: the same error as the week's own statement.
+    db.exec("UPDATE time_entries SET duration = 1.5 WHERE start_time = '2023-05-01T10:00:00Z'");  // May 1 everywhere
+    for (const char* today : {"2023-05-01", "2023-05-05"}) {
+      std::string plain;
+      try {
+        db.query_value<int64_t>(reports::sql::kDayTotal, today);
+        db.query_value<int64_t>(reports::sql::kWeekTotal, today);
+      } catch (const DbError& error) {
+        plain = error.what();
+      }
+      EXPECT_NE(plain, "") << today;
+      EXPECT_EQ(app.call("get_goal_progress", std::string(R"({"today":")") + today + "\"}"), test::err(plain)) << today;
+    }
   }
 }
 

@@ -4,7 +4,11 @@
 // written in every time zone; the zone tests are in progress_test.cpp.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model/json.h"
+#include "reports/rows.h"
+#include "reports/statements.h"
 #include "tests/test_support.h"
 
 namespace hw {
@@ -163,6 +167,36 @@ TEST_F(Totals, TaskActualsAgainstEstimates) {
                R"({"actual_hours":0.5,"actual_seconds":1800,"estimated_hours":0.0,"hourly_rate":null,"progress":0.0,)"
                R"("task_id":3,"task_name":"c zero","variance":0.5}])"));
   EXPECT_EQ(app.call("get_task_actuals", R"({"projectId":9999})"), ok("[]"));
+}
+
+// Each report row is read by its columns' names: the real statements fit their
+// records, and a statement whose columns trade places is refused with the
+// names of the column found and the one expected, never read into the wrong figure.
+TEST(ReportRows, AStatementWhoseColumnsMoveIsRefusedByName) {
+  test::App app;
+  Database& db = app.db();
+  auto moved = [](std::string sql, const std::string& a, const std::string& b) {
+    const size_t at = sql.find(a + ", " + b);
+    EXPECT_NE(at, std::string::npos) << a << ", " << b;
+    return sql.replace(at, a.size() + 2 + b.size(), b + ", " + a);
+  };
+  auto check = [&](auto row, const char* sql, const std::string& a, const std::string& b, auto... values) {
+    using Row = decltype(row);
+    EXPECT_NO_THROW(query_records<Row>(db, sql, values...)) << sql;
+    try {
+      query_records<Row>(db, moved(sql, a, b), values...);
+      ADD_FAILURE() << "read with " << b << " before " << a;
+    } catch (const std::logic_error& error) {
+      EXPECT_NE(std::string(error.what()).find("is `" + b.substr(b.find('.') + 1) + "`"), std::string::npos)
+          << error.what();
+    }
+  };
+  const std::string day = "2024-03-04";
+  check(reports::ProjectSeconds{}, reports::sql::kRangeByProject, "p.name", "p.color", day, day);
+  check(reports::ProjectFigures{}, reports::sql::kProfitability, "p.hourly_rate", "p.budget_hours", day, day);
+  check(reports::ProjectFigures{}, reports::sql::kProfitability, "p.budget_hours", "p.budget_amount", day, day);
+  check(reports::TaskSeconds{}, reports::sql::kTaskActuals, "t.estimated_hours", "t.hourly_rate", int64_t{1});
+  check(reports::ProjectBudget{}, reports::sql::kProjectBudget, "budget_hours", "budget_amount", int64_t{1});
 }
 
 }  // namespace

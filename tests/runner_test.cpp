@@ -207,10 +207,11 @@ TEST(CommandTable, HoldsTheOneHundredSixteenCommandsOnce) {
   }
   EXPECT_EQ(command_table().size(), 116u);
   EXPECT_EQ(names.size(), 116u);
-  // Eleven commands do not use the state; get_invoice_templates reads only the data directory.
+  // Ten commands do not use the state; get_invoice_templates reads only the data directory.
+  // delete_backup_file reads the backup folder from the settings, so it takes the lock.
   size_t unlocked = 0;
   for (const Command* command : command_table()) unlocked += command->locks() ? 0 : 1;
-  EXPECT_EQ(unlocked, 12u);
+  EXPECT_EQ(unlocked, 11u);
 }
 
 TEST(PlaySound, RefusesSoundsLongerThanAMinute) {

@@ -7,6 +7,26 @@
 #include "tracking/tracking.h"
 
 namespace hw::tracking {
+
+// A finished entry that shares time with a span, with its project's name (sql::kOverlap).
+struct OverlappingEntry {
+  int64_t id = 0;
+  OptText description;
+  std::string start_time, end_time, project_name;
+};
+
+}  // namespace hw::tracking
+
+template <>
+struct hw::RecordInfo<hw::tracking::OverlappingEntry> {
+  using R = hw::tracking::OverlappingEntry;
+  static constexpr std::string_view name = "OverlappingEntry";
+  static constexpr auto fields =
+      std::make_tuple(Field{"id", &R::id}, Field{"description", &R::description}, Field{"start_time", &R::start_time},
+                      Field{"end_time", &R::end_time}, Field{"project_name", &R::project_name});
+};
+
+namespace hw::tracking {
 namespace {
 
 // The page has more entries after it when limit + offset < total. SQLite reads
@@ -169,27 +189,34 @@ Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& s
   return Answer::of(query_records<TimeEntry>(db, sql::kLatestEntries));
 }
 
+// The week-lock check and the write run under one transaction, so no lock
+// can come between them.
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {
   Database& db = ctx.db();
+  Transaction tx(db);
   require_open_week(db, entry.start_time);
-  return Answer::integer(insert_record(db, entry));
+  const int64_t id = insert_record(db, entry);
+  tx.commit();
+  return Answer::integer(id);
 }
 
 // Rewrites every data column. Neither the week the entry leaves nor the week
 // it moves to may be locked.
 Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry) {
   Database& db = ctx.db();
+  Transaction tx(db);
   require_open_week(db, entry.start_time);
   if (entry.id && LockedEntryCheck(db)(*entry.id)) return Answer::error(std::string(kLockedWeek));
   update_record(db, entry);
+  tx.commit();
   return Answer::null();
 }
 
 Answer delete_time_entry(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
+  Transaction tx(db);
   const auto start = db.query_value<std::string>("SELECT start_time FROM time_entries WHERE id = ?1", id);
   require_open_week(db, start);
-  Transaction tx(db);
   EntryDelete remove(db);
   remove(id);
   tx.commit();
@@ -271,24 +298,11 @@ Answer search_entries(CommandContext& ctx, const std::string& query, std::option
 Answer check_entry_overlap(CommandContext& ctx, const std::string& start, const std::string& end,
                            std::optional<int64_t> exclude) {
   Database& db = ctx.db();
-  Statement stmt = db.prepare(exclude ? sql::kOverlapExcluding : sql::kOverlap);
-  if (exclude) stmt.bind_all(start, end, *exclude);
-  else stmt.bind_all(start, end);
   JsonWriter w;
   w.begin_array();
-  while (stmt.step()) {
-    const auto id = stmt.get_i64(0);
-    const auto description = stmt.get<OptText>(1);
-    const auto start_time = stmt.get_text(2);
-    const auto end_time = stmt.get_text(3);
-    const auto project_name = stmt.get_text(4);
-    SortedObject(w)
-        .field("description", description)
-        .field("end_time", end_time)
-        .field("id", id)
-        .field("project_name", project_name)
-        .field("start_time", start_time)
-        .end();
+  for (const OverlappingEntry& entry : exclude ? query_records<OverlappingEntry>(db, sql::kOverlapExcluding, start, end, *exclude)
+                                               : query_records<OverlappingEntry>(db, sql::kOverlap, start, end)) {
+    write_sorted(w, entry);
   }
   w.end_array();
   return Answer::json(w.take());

@@ -20,18 +20,9 @@ std::optional<std::string> text_field(const Json& value, const char* key) {
   return it->get<std::string>();
 }
 
-struct TemplateFields {
-  std::string name;
-  int64_t project_id = 0;
-  OptInt task_id;
-  OptText description;
-  int64_t duration = 0;
-  int64_t billable = 1;
-};
-
 // The stored fields with their defaults; refuses without a usable project_id.
-TemplateFields template_fields(const Json& value) {
-  TemplateFields fields;
+EntryTemplate template_fields(const Json& value) {
+  EntryTemplate fields;
   const auto project_id = int_field(value, "project_id");
   if (!project_id) throw Refusal("project_id required");
   fields.project_id = *project_id;
@@ -42,6 +33,9 @@ TemplateFields template_fields(const Json& value) {
   fields.billable = int_field(value, "billable").value_or(1);
   return fields;
 }
+
+// The column the database fills when a template is made.
+constexpr std::string_view kCreatedAt = "created_at";
 
 }  // namespace
 
@@ -76,53 +70,24 @@ Answer reorder_favorites(CommandContext& ctx, const std::vector<int64_t>& ids) {
 
 // By name, in byte order; each object's keys in byte order.
 Answer get_entry_templates(CommandContext& ctx) {
-  Statement stmt = ctx.db().prepare(
-      "SELECT id, name, project_id, task_id, description, duration, billable, created_at "
-      "FROM entry_templates ORDER BY name");
+  static const std::string sql = select_sql<EntryTemplate>("ORDER BY name");
   JsonWriter w;
   w.begin_array();
-  while (stmt.step()) {
-    const auto id = stmt.get_i64(0);
-    const auto name = stmt.get_text(1);
-    const auto project_id = stmt.get_i64(2);
-    const auto task_id = stmt.get<OptInt>(3);
-    const auto description = stmt.get<OptText>(4);
-    const auto duration = stmt.get_i64(5);
-    const auto billable = stmt.get_i64(6);
-    const auto created_at = stmt.get_text(7);
-    SortedObject(w)
-        .field("billable", billable)
-        .field("created_at", created_at)
-        .field("description", description)
-        .field("duration", duration)
-        .field("id", id)
-        .field("name", name)
-        .field("project_id", project_id)
-        .field("task_id", task_id)
-        .end();
-  }
+  for (const EntryTemplate& t : query_records<EntryTemplate>(ctx.db(), sql)) write_sorted(w, t);
   w.end_array();
   return Answer::json(w.take());
 }
 
 Answer create_entry_template(CommandContext& ctx, const Json& value) {
-  const TemplateFields t = template_fields(value);
-  Database& db = ctx.db();
-  db.execute(
-      "INSERT INTO entry_templates (name, project_id, task_id, description, duration, billable) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-      t.name, t.project_id, t.task_id, t.description, t.duration, t.billable);
-  return Answer::integer(db.last_insert_rowid());
+  return Answer::integer(insert_record(ctx.db(), template_fields(value), {kCreatedAt}));
 }
 
 Answer update_entry_template(CommandContext& ctx, const Json& value) {
   const auto id = int_field(value, "id");
   if (!id) return Answer::error("id required");
-  const TemplateFields t = template_fields(value);
-  ctx.db().execute(
-      "UPDATE entry_templates SET name=?1, project_id=?2, task_id=?3, description=?4, duration=?5, billable=?6 "
-      "WHERE id=?7",
-      t.name, t.project_id, t.task_id, t.description, t.duration, t.billable, *id);
+  EntryTemplate t = template_fields(value);
+  t.id = id;
+  update_record(ctx.db(), t, {kCreatedAt});
   return Answer::null();
 }
 

@@ -30,28 +30,12 @@ std::string cell_end_time(const std::string& date, int64_t duration) {
   return date + "T" + clock_text(end);
 }
 
-// The saved layout of one week, by position.
+// The saved layout of one week, by position; each object's keys in byte order.
 Answer timesheet_rows(Database& db, const std::string& week_start) {
-  Statement stmt = db.prepare(
-      "SELECT id, week_start, project_id, task_id, sort_order FROM timesheet_rows "
-      "WHERE week_start = ?1 ORDER BY sort_order");
-  stmt.bind_all(week_start);
+  static const std::string sql = select_sql<TimesheetRow>("WHERE week_start = ?1 ORDER BY sort_order");
   JsonWriter w;
   w.begin_array();
-  while (stmt.step()) {
-    const auto id = stmt.get_i64(0);
-    const auto week = stmt.get_text(1);
-    const auto project_id = stmt.get_i64(2);
-    const auto task_id = stmt.get<OptInt>(3);
-    const auto sort_order = stmt.get_i64(4);
-    SortedObject(w)
-        .field("id", id)
-        .field("project_id", project_id)
-        .field("sort_order", sort_order)
-        .field("task_id", task_id)
-        .field("week_start", week)
-        .end();
-  }
+  for (const TimesheetRow& row : query_records<TimesheetRow>(db, sql, week_start)) write_sorted(w, row);
   w.end_array();
   return Answer::json(w.take());
 }

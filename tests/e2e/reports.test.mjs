@@ -4,12 +4,12 @@
 // save dialog (answered from HOURWICK_AUTOMATION_DIALOGS) says.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { startApp, until } from './harness.mjs'
+import { artifactsDir, startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
 import { insertEntries } from './entriesPage.mjs'
 import { clickButton, fromStores, storeAction } from './timerPage.mjs'
@@ -42,8 +42,9 @@ describe('the Reports screen', () => {
         `INSERT INTO expenses (project_id, category, description, amount, date, invoiced) VALUES (1, 'travel', 'Train', 45.5, '${today}', 1)`,
       ],
     })
-    ;({ find, el } = finders(app, until))
-    await app.script('location.hash = "#/reports"')
+    let go
+    ;({ find, el, go } = finders(app, until))
+    await go('/reports')
   })
   after(async () => {
     await app?.stop()
@@ -55,7 +56,7 @@ describe('the Reports screen', () => {
   const rows = (css) => app.script(`return [...document.querySelectorAll(arguments[0])].map((li) =>
     [...li.querySelectorAll('span')].map((s) => s.textContent.trim()).filter(Boolean).join(' '))`, css)
   const breakdown = () => rows('[aria-label="Hours breakdown"] li')
-  const stats = () => texts('[role="tabpanel"] .card p')
+  const stats = () => texts('[data-testid="report-stat"] > div')
   const toasts = () => fromStores(app, "store('toast').toasts.map((t) => t.message)")
   const toastSeen = (text) => until(`the toast "${text}"`, async () => (await toasts()).includes(text))
   const clearToasts = () => fromStores(app, "(store('toast').toasts.splice(0), null)")
@@ -128,6 +129,8 @@ describe('the Reports screen', () => {
       await clickButton(app, 'Export PDF')
       await toastSeen('Report PDF exported')
       assert.equal(readFileSync(path).subarray(0, 4).toString(), '%PDF')
+      mkdirSync(artifactsDir, { recursive: true })
+      copyFileSync(path, join(artifactsDir, `reports-${tabName}.pdf`)) // to be looked at
       const text = execFileSync('pdftotext', ['-layout', path, '-'], { encoding: 'utf8' })
       assert.ok(text.includes(title) && text.includes(`${firstOfMonth} to ${today}`), text)
       return text
@@ -182,5 +185,20 @@ describe('the Reports screen', () => {
     await clearToasts()
     await clickButton(app, 'Export PDF')
     await toastSeen('No data to export')
+  })
+
+  test('amounts in euros reach the PDF through the Unicode font', async () => {
+    await fromStores(app, "(store('settings').settings.currency = 'EUR', null)")
+    await setRange(firstOfMonth, today)
+    await tab('Hours')
+    await clickButton(app, 'Generate')
+    await until('the report', async () => (await breakdown()).length === 2)
+    const path = join(folder, 'euros.pdf')
+    await clearToasts()
+    willChoose(path)
+    await clickButton(app, 'Export PDF')
+    await toastSeen('Report PDF exported')
+    assert.ok(execFileSync('pdftotext', ['-layout', path, '-'], { encoding: 'utf8' }).includes('€120.00'))
+    assert.match(execFileSync('pdffonts', [path], { encoding: 'utf8' }), /DejaVuSans\s+CID TrueType/)
   })
 })

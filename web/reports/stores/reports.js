@@ -6,7 +6,7 @@
 // failure means for them (the Dashboard keeps what it had; the Reports screen
 // says so).
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { errorMessage } from '../../kit/reportError.js'
 import { useToastStore } from '../../kit/stores/toast.js'
@@ -76,12 +76,15 @@ export const useReportsStore = defineStore('reports', () => {
   const reportExpenses = ref([])
   const heatmap = ref(emptyHeatmap())
   const patternsLoaded = ref(false)
+  // True from opening or Generate until the report is shown.
   const generating = ref(false)
   // Which Generate the screen shows; a later one makes an earlier answer stale.
   let generation = 0
 
   const rangeSet = () => Boolean(startDate.value && endDate.value)
-  const fetchedEntries = computed(() => entriesStore.entries)
+  // The fetched entries, read without the store's reactive wrappers: the
+  // figures walk tens of thousands of them and only ever read them.
+  const fetchedEntries = computed(() => toRaw(entriesStore.entries))
   const hours = computed(() => hoursView(hoursReport.value, fetchedEntries.value, billableFilter.value, lookup))
   const split = computed(() => billableSplit(fetchedEntries.value))
   const rounding = computed(() => roundingPreview(fetchedEntries.value, settingsStore.settings))
@@ -98,6 +101,7 @@ export const useReportsStore = defineStore('reports', () => {
     reportExpenses.value = []
     heatmap.value = emptyHeatmap()
     patternsLoaded.value = false
+    generating.value = true
     await Promise.all([projectsStore.fetchProjects(), entriesStore.fetchEntries(), settingsStore.fetchSettings()])
     const range = defaultRange(now)
     startDate.value = range.start
@@ -109,6 +113,7 @@ export const useReportsStore = defineStore('reports', () => {
   // true when the report arrived.
   async function generate() {
     if (!rangeSet()) {
+      generating.value = false
       toast.info('Please select a date range')
       return false
     }

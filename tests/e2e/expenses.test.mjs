@@ -1,0 +1,182 @@
+// The Expenses tab of the Entries screen in the real program over a real
+// database: the first showing loads this week, an expense added with a receipt
+// chosen in the open dialog, the receipt viewer served through the receipt
+// scheme (and nothing else through it), an edit that keeps `invoiced`, a save
+// the database refuses, and the delete.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { startApp } from './harness.mjs'
+import { fromStores, until } from './timerPage.mjs'
+import { pageOf, value } from './entriesPage.mjs'
+
+const pad = (n) => String(n).padStart(2, '0')
+const localDay = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
+const today = localDay(new Date())
+const longAgo = localDay(new Date(Date.now() - 40 * 86400000))
+
+const rowIds = (app) => app.script('return [...document.querySelectorAll("tr[data-expense-id]")].map((r) => Number(r.dataset.expenseId))')
+const stored = async (app) => value(await app.invoke('get_expenses', {}))
+const zoomText = (app) => app.script('return document.querySelector(\'[data-testid="receipt-zoom"]\')?.textContent.trim() ?? null')
+
+// Whether the page can load an image from this address: "loaded", "refused".
+const imageLoads = (app, url) =>
+  app.asyncScript(
+    `const done = arguments[arguments.length - 1]
+     const img = new Image()
+     img.onload = () => done(img.naturalWidth > 0 ? 'loaded' : 'empty')
+     img.onerror = () => done('refused')
+     img.src = arguments[0]`,
+    url,
+  )
+const receiptAddress = (path) => `receipt://localhost${path.split('/').map(encodeURIComponent).join('/')}`
+
+describe('the Expenses tab', () => {
+  let app
+  let page
+  let folder
+  let answers
+  let taxi
+  let bill
+  // Dialogs and the viewer have finished fading in or out.
+  const settled = () => until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'))
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-expenses-'))
+    answers = join(folder, 'answers')
+    taxi = join(folder, 'taxi.png')
+    execFileSync('convert', ['-size', '600x400', 'xc:#f59e0b', '-fill', '#1e293b', '-draw', 'rectangle 40,40 560,120', '-fill', '#ffffff', '-draw', 'circle 300,260 300,320', taxi])
+    bill = join(folder, 'hotel bill.pdf')
+    writeFileSync(bill, '%PDF-1.4\n%%EOF\n')
+    app = await startApp({
+      env: { HOURWICK_AUTOMATION_DIALOGS: answers },
+      seed: [
+        ['create_client', { client: { name: 'Acme' } }],
+        ['create_project', { project: { name: 'Site', client_id: 1, hourly_rate: 80, color: '#10B981', archived: false } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'software', description: 'Editor licence', amount: 99, date: today } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'meals', description: 'Old lunch', amount: 15, date: longAgo } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Hotel', amount: 180, date: today, receipt_path: bill } }],
+      ],
+    })
+    page = pageOf(app)
+    await page.go('#/entries')
+    await page.click('#entries-tab-expenses')
+  })
+  after(async () => {
+    await app?.stop()
+    rmSync(folder, { recursive: true, force: true })
+  })
+
+  test("its first showing loads only this week's expenses", async () => {
+    await until("this week's rows", async () => JSON.stringify((await rowIds(app)).sort()) === '[1,3]')
+  })
+
+  test('an expense added with a receipt chosen in the open dialog shows its row, and the viewer zooms it', async () => {
+    await page.click('#entries-panel-expenses .card button', 'Add Expense')
+    await until('the form', async () => (await page.dialogTitle('expense-form-title')) === 'Add Expense')
+    await page.select('button[aria-labelledby="expense-project-label"]', 'Site')
+    await page.select('button[aria-labelledby="expense-category-label"]', 'Travel')
+    await (await page.el('#expense-description')).sendKeys('Taxi')
+    await page.number('[role="dialog"]', 'Amount', 20)
+    writeFileSync(answers, `${JSON.stringify(taxi)}\n`)
+    await page.click('button[aria-label="Choose receipt file"]')
+    await page.el('[data-testid="receipt-name"]', 'taxi.png')
+    await page.el('button[aria-label="Choose receipt file"]', 'Change')
+    await page.click('[role="dialog"] button[type="submit"]', 'Add')
+    await until('the dialog to close', async () => (await page.dialogTitle('expense-form-title')) === null)
+
+    const added = (await stored(app)).find((e) => e.description === 'Taxi')
+    assert.deepEqual({ ...added, id: 0 }, { id: 0, project_id: 1, client_id: 1, category: 'travel', description: 'Taxi', amount: 20, date: today, receipt_path: taxi, invoiced: 0 })
+    await until('its row', async () => (await rowIds(app)).includes(added.id))
+    await settled()
+    await app.screenshot('expenses-tab.png')
+
+    await page.click('button[aria-label="View receipt for Taxi"]')
+    await until('the viewer at 100%', async () => (await zoomText(app)) === '100%')
+    await until('the receipt drawn through the receipt scheme', () =>
+      app.script(`const img = document.querySelector('[data-testid="receipt-lightbox"] img')
+        return img && img.complete && img.naturalWidth === 600 && img.src === arguments[0]`, receiptAddress(taxi)))
+    for (let i = 0; i < 10; i++) await page.click('button[aria-label="Zoom in"]')
+    await until('300%, drawn three times its size in an area that scrolls', () =>
+      app.script(`const area = document.querySelector('[data-testid="receipt-area"]')
+        return document.querySelector('[data-testid="receipt-zoom"]').textContent === '300%' &&
+          area.querySelector('img').getBoundingClientRect().width >= 1790 && area.scrollWidth > area.clientWidth`))
+    await settled()
+    await app.screenshot('receipt-viewer.png')
+    await page.click('button[aria-label="Close lightbox"]')
+    await until('the viewer to close', async () => (await zoomText(app)) === null)
+    await page.click('button[aria-label="View receipt for Taxi"]')
+    await until('the viewer at 100% again', async () => (await zoomText(app)) === '100%')
+    await page.click('button[aria-label="Close lightbox"]')
+    await until('the viewer to close', async () => (await zoomText(app)) === null)
+  })
+
+  test('a PDF receipt is named by its file, not drawn', async () => {
+    await page.click('button[aria-label="View receipt for Hotel"]')
+    await page.el('[data-testid="receipt-file-name"]', 'hotel bill.pdf')
+    assert.equal(await app.script('return document.querySelector(\'[data-testid="receipt-lightbox"] img\')'), null)
+    await page.click('button[aria-label="Close lightbox"]')
+    await until('the viewer to close', async () => (await zoomText(app)) === null)
+  })
+
+  test('the receipt scheme serves the main page stored receipts only, and the mini-timer nothing', async () => {
+    const database = join(app.dir, 'data', 'timetracker.db')
+    assert.equal(await imageLoads(app, receiptAddress(taxi)), 'loaded')
+    for (const path of [database, '/etc/passwd', join(folder, 'answers'), `${taxi}/..`, folder]) {
+      assert.equal(await imageLoads(app, receiptAddress(path)), 'refused', path)
+    }
+    await app.use('mini-timer')
+    try {
+      // The file the main page has shown, and the same with a query that no cache holds.
+      assert.equal(await imageLoads(app, receiptAddress(taxi)), 'refused')
+      assert.equal(await imageLoads(app, `${receiptAddress(taxi)}?mini`), 'refused')
+    } finally {
+      await app.use('main')
+    }
+  })
+
+  test('an edit keeps invoiced, and a save the database refuses keeps the dialog open with what was typed', async () => {
+    value(await app.invoke('mark_expenses_invoiced', { ids: [1] }))
+    await page.click('#entries-panel-expenses button', 'Apply')
+    await until('the row marked invoiced', () => app.script('return document.querySelector(\'tr[data-expense-id="1"]\')?.textContent.includes("Yes")'))
+
+    await page.click('tr[data-expense-id="1"] button[aria-label="Edit expense"]')
+    await until('the edit form', async () => (await page.dialogTitle('expense-form-title')) === 'Edit Expense')
+    await app.script('const f = document.getElementById("expense-description"); f.select()')
+    await (await page.el('#expense-description')).sendKeys('Editor licence 2026')
+    await page.click('[role="dialog"] button[type="submit"]', 'Save')
+    await until('the dialog to close', async () => (await page.dialogTitle('expense-form-title')) === null)
+    const edited = (await stored(app)).find((e) => e.id === 1)
+    assert.deepEqual([edited.description, edited.invoiced], ['Editor licence 2026', 1])
+
+    const database = join(app.dir, 'data', 'timetracker.db')
+    execFileSync('sqlite3', [database, "CREATE TRIGGER refuse BEFORE UPDATE ON expenses BEGIN SELECT RAISE(ABORT, 'refused'); END"])
+    try {
+      await page.click('tr[data-expense-id="1"] button[aria-label="Edit expense"]')
+      await until('the edit form', async () => (await page.dialogTitle('expense-form-title')) === 'Edit Expense')
+      await app.script('const f = document.getElementById("expense-description"); f.select()')
+      await (await page.el('#expense-description')).sendKeys('Never stored')
+      await page.click('[role="dialog"] button[type="submit"]', 'Save')
+      await until('the failure reported', async () => (await fromStores(app, "store('toast').toasts.map((t) => t.message)")).includes('Failed to update expense'))
+      assert.equal(await page.dialogTitle('expense-form-title'), 'Edit Expense')
+      assert.equal(await app.script('return document.getElementById("expense-description").value'), 'Never stored')
+      await page.click('[role="dialog"] button', 'Cancel')
+      await until('the dialog to close', async () => (await page.dialogTitle('expense-form-title')) === null)
+    } finally {
+      execFileSync('sqlite3', [database, 'DROP TRIGGER refuse'])
+    }
+    assert.equal((await stored(app)).find((e) => e.id === 1).description, 'Editor licence 2026')
+  })
+
+  test('"Delete Expense" removes the row', async () => {
+    await page.click('tr[data-expense-id="3"] button[aria-label="Delete expense"]')
+    await until('the question', async () => (await page.dialogTitle('expense-delete-title')) === 'Delete Expense')
+    await page.click('[role="dialog"] button', 'Delete')
+    await until('the row to go', async () => !(await rowIds(app)).includes(3))
+    assert.equal((await stored(app)).some((e) => e.id === 3), false)
+  })
+})

@@ -1,0 +1,227 @@
+// The Invoices screen in the real program over a real database: creating an
+// invoice with typed lines, the hours import of billable entries, the expense
+// import with its ties, the recurring schedules and their generation, and the
+// list with its filters and row actions.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { join } from 'node:path'
+import { createRequire } from 'node:module'
+import { after, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+import { fromStores, until } from './timerPage.mjs'
+import { insertEntries, pageOf, value } from './entriesPage.mjs'
+
+const pad = (n) => String(n).padStart(2, '0')
+const localDay = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
+const now = new Date()
+const today = localDay(now)
+const yesterday = localDay(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1))
+// Earlier today (local), as an instant.
+const earlierToday = (minutes) => new Date(now.getFullYear(), now.getMonth(), now.getDate(), 0, minutes)
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+const SEARCH = '[role="dialog"][aria-label="Search"]'
+
+const toasts = (app) => fromStores(app, "store('toast').toasts.map((t) => t.message)")
+const lineCount = (app) => app.script('return document.querySelectorAll(\'[data-testid="invoice-line"]\').length')
+
+// Page helpers of this screen.
+function invoicesPage(app) {
+  const page = pageOf(app)
+  return {
+    ...page,
+    tab: (label) => page.click('[role="tab"]', label),
+    settled: () => until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")')),
+    toastSeen: (text) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text)),
+    async chooseClient(name) {
+      await page.select('button[aria-labelledby="invoice-client-label"]', name)
+    },
+    async typeLine(index, description, quantity, rate) {
+      await page.click('button', '+ Add Row')
+      const field = await page.el(`input[aria-label="Description of line ${index}"]`)
+      await field.sendKeys(description)
+      await page.number('form', `Quantity of line ${index}`, quantity)
+      await page.number('form', `Rate of line ${index}`, rate)
+    },
+    async create() {
+      await page.click('form button[type="submit"]', 'Create Invoice')
+      await page.el('[data-testid="picker-number"]')
+    },
+    async backToList() {
+      await page.click('button[aria-label="Back to invoice list"]')
+      await page.el('[role="tab"]', 'List')
+    },
+    invoices: async () => value(await app.invoke('get_invoices', {})),
+    items: async (invoiceId) => value(await app.invoke('get_invoice_items', { invoiceId })),
+    expenses: async () => value(await app.invoke('get_expenses', {})),
+  }
+}
+
+describe('the Invoices screen', () => {
+  let app
+  let page
+
+  before(async () => {
+    app = await startApp({
+      seed: [
+        ['create_client', { client: { name: 'C', email: 'c@example.com', company: 'C Ltd' } }],
+        ['create_client', { client: { name: 'D' } }],
+        ['create_project', { project: { name: 'Site', client_id: 1, hourly_rate: 80, color: '#10B981', archived: false } }],
+        ['create_project', { project: { name: 'Unbilled', client_id: 1, hourly_rate: 50, color: '#3B82F6', archived: false } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Taxi', amount: 20, date: today } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'meals', amount: 12.5, date: today } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'office', description: 'Ink', amount: 8, date: today } }],
+        ['create_invoice', { invoice: { client_id: 2, invoice_number: 'OLD-1', date: yesterday, due_date: yesterday, subtotal: 10, tax_rate: 0, tax_amount: 0, discount: 0, total: 10, status: 'sent' } }],
+        ['create_recurring_invoice', { invoice: { id: 0, client_id: 2, template_id: 'clean', line_items_json: '[]', tax_rate: 0, discount: 0, notes: '', recurrence_rule: 'monthly', next_due_date: today, enabled: 1 } }],
+      ],
+      sql: [
+        insertEntries([
+          { project: 1, start: earlierToday(30), duration: 3000, billable: 1 },
+          { project: 1, start: earlierToday(90), duration: 1450, billable: 1 },
+          { project: 1, start: earlierToday(150), duration: 7200, billable: 0 },
+          { project: 2, start: earlierToday(300), duration: 3600, billable: 0 },
+        ]),
+      ],
+    })
+    page = invoicesPage(app)
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('at start a sent invoice due yesterday becomes overdue, with its toast, badge and search', async () => {
+    await page.toastSeen('1 invoice(s) now overdue')
+    assert.equal((await page.invoices()).find((i) => i.invoice_number === 'OLD-1').status, 'overdue')
+    await page.el('#nav-overdue-badge', '1')
+
+    // The global search finds it by its number.
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform()
+    const input = await page.el(`${SEARCH} input`)
+    await input.sendKeys('old-1')
+    await until('the invoice found', () =>
+      app.script(`return [...document.querySelectorAll(arguments[0] + ' [role="option"]')].some((o) => o.textContent.includes('OLD-1') && o.textContent.includes('overdue'))`, SEARCH))
+    await input.sendKeys(Key.ESCAPE)
+    await until('the search to close', async () => !(await app.script('return !!document.querySelector(arguments[0])', SEARCH)))
+  })
+
+  test('opening the screen makes the invoice of a schedule due today', async () => {
+    await page.go('#/invoices')
+    await page.toastSeen('1 recurring invoice(s) created')
+    await until('both listed', async () => (await app.script('return document.querySelectorAll("tr[data-invoice-id]").length')) === 2)
+  })
+
+  test('an invoice made of two typed lines is stored as a draft with its totals and lines, then its design picker shows', async () => {
+    await page.tab('Create')
+    await page.chooseClient('C')
+    await page.el('[data-testid="bill-to"]')
+    await page.typeLine(1, 'Design', 2, 50)
+    await page.typeLine(2, 'Host', 1, 20)
+    await page.number('form', 'Tax Rate (%)', 10)
+    await page.number('form', 'Discount ($)', 5)
+    await until('the totals', () => app.script('return document.querySelector(\'[data-testid="invoice-totals"]\').textContent.replace(/\\s+/g, "").includes("Tax(10%):$12.00Discount:-$5.00Total:$127.00")'))
+    await page.settled()
+    await app.screenshot('invoices-create.png')
+    await page.create()
+
+    const year = String(now.getFullYear())
+    const stored = (await page.invoices()).find((i) => i.client_id === 1)
+    assert.deepEqual(
+      [stored.invoice_number, stored.status, stored.template_id, stored.subtotal, stored.tax_amount, stored.total],
+      [`INV-${year}-003`, 'draft', null, 120, 12, 127],
+    )
+    assert.deepEqual((await page.items(stored.id)).map((i) => [i.description, i.quantity, i.rate]), [['Design', 2, 50], ['Host', 1, 20]])
+    await page.backToList()
+  })
+
+  test('the hours import counts billable entries only and adds one line at the project\'s rate', async () => {
+    await page.tab('Create')
+    await page.select('button[aria-labelledby="import-project-label"]', 'Site')
+    await page.el('[data-testid="hours-preview"]', '2 entries, 1.2 hours, $98.89')
+    await page.click('button', 'Import')
+    await until('the line', async () => (await lineCount(app)) === 1)
+    assert.equal(await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value'), 'Site - 1.2h tracked')
+
+    await page.select('button[aria-labelledby="import-project-label"]', 'Unbilled')
+    await page.click('button', 'Import')
+    await page.toastSeen('No time entries found for this project in the selected date range')
+    assert.equal(await lineCount(app), 1)
+
+    await page.chooseClient('D')
+    await page.create()
+    const stored = (await page.invoices()).find((i) => i.client_id === 2 && i.subtotal > 0)
+    assert.deepEqual((await page.items(stored.id)).map((i) => [i.description, i.quantity, i.rate]), [['Site - 1.2h tracked', 1.24, 80]])
+    await page.backToList()
+  })
+
+  test('expenses imported twice give one line each; a removed line leaves its expense unbilled; after a visit to the list, creating marks the rest', async () => {
+    await page.tab('Create')
+    await page.chooseClient('C')
+    for (let round = 0; round < 2; round++) {
+      await fromStores(app, "store('toast').toasts.splice(0).length")
+      await page.click('button', 'Import Expenses')
+      await page.toastSeen('Imported 3 expense(s)')
+      assert.equal(await lineCount(app), 3)
+    }
+    await page.click('button[aria-label="Remove line item 3"]')
+    await until('two lines', async () => (await lineCount(app)) === 2)
+    await page.tab('List')
+    await page.tab('Create')
+    assert.equal(await lineCount(app), 2)
+    await page.create()
+    const invoiced = Object.fromEntries((await page.expenses()).map((e) => [e.description ?? e.category, e.invoiced]))
+    assert.deepEqual(invoiced, { Taxi: 1, meals: 1, Ink: 0 })
+    await page.backToList()
+  })
+
+  test('a line save the database refuses marks no expense', async () => {
+    const database = join(app.dir, 'data', 'timetracker.db')
+    execFileSync('sqlite3', [database, "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items BEGIN SELECT RAISE(ABORT, 'refused'); END"])
+    try {
+      await page.tab('Create')
+      await page.chooseClient('C')
+      await page.click('button', 'Import Expenses')
+      await until('the line of Ink', async () => (await lineCount(app)) === 1)
+      await page.create()
+      await page.toastSeen('Invoice created but line items failed to save')
+    } finally {
+      execFileSync('sqlite3', [database, 'DROP TRIGGER refuse'])
+    }
+    assert.equal((await page.expenses()).find((e) => e.description === 'Ink').invoiced, 0)
+    await page.backToList()
+  })
+
+  test('the list filters by status with counts, marks an invoice sent and deletes one', async () => {
+    await page.settled()
+    await app.screenshot('invoices-list.png')
+    await page.click('[aria-label="Filter by status"] button', 'Partial (0)')
+    await page.el('h2', 'No partial invoices')
+    await page.click('button', 'Show All')
+    const draft = (await page.invoices()).find((i) => i.status === 'draft')
+    await page.click(`tr[data-invoice-id="${draft.id}"] button[aria-label="Mark invoice ${draft.invoice_number} as sent"]`)
+    await until('sent', async () => (await page.invoices()).find((i) => i.id === draft.id).status === 'sent')
+    await page.click(`tr[data-invoice-id="${draft.id}"] button[aria-label="Delete invoice"]`)
+    await until('the question', async () => (await page.dialogTitle('invoice-delete-title')) === 'Delete Invoice')
+    await page.click('[role="dialog"] button', 'Delete')
+    await until('gone', async () => !(await page.invoices()).some((i) => i.id === draft.id))
+  })
+
+  test('a schedule saved with "Enabled" off is stored paused, with the clean design and no lines', async () => {
+    await page.tab('Recurring')
+    await page.click('button', '+ Add')
+    await page.select('button[aria-labelledby="recurring-client-label"]', 'C')
+    await page.select('button[aria-labelledby="recurring-frequency-label"]', 'Weekly')
+    // The next due date is typed as the picker offers it: today.
+    await page.click('[aria-labelledby="recurring-due-label"] button')
+    await page.click('[role="dialog"] button', 'Today')
+    await page.click('[role="dialog"] input[type="checkbox"]')
+    await page.click('[role="dialog"] button[type="submit"]', 'Create')
+    await page.toastSeen('Recurring invoice created')
+    const schedules = value(await app.invoke('get_recurring_invoices', {}))
+    const made = schedules.find((s) => s.client_id === 1)
+    assert.deepEqual([made.enabled, made.template_id, made.line_items_json, made.recurrence_rule], [0, 'clean', '[]', 'weekly'])
+    await until('listed paused', () => app.script(`return document.querySelector('tr[data-schedule-id="${made.id}"]')?.textContent.includes('Paused')`))
+    await page.settled()
+    await app.screenshot('invoices-recurring.png')
+  })
+})
