@@ -2,18 +2,20 @@
 // text, and going to a screen.
 
 // Whether the screen of the route with this path has drawn its content: the
-// router is on the route, the screen before has left and the new one's
-// entrance is over (no element of the main region in the page transition's
-// classes), the main region holds the route's own screen, nothing in it is
-// still loading (aria-busy), and the frame has announced the navigation (it
-// moves the focus at the same moment). Answers true, or what is still awaited.
+// router is on the route, the screen before has left (no element of the main
+// region in the page transition's leave classes), the main region holds the
+// route's own screen, nothing in it is still loading (aria-busy), and the
+// frame has announced the navigation (it moves the focus at the same moment).
+// The new screen's entrance may still run: it moves the screen by a few
+// pixels, and on a loaded machine its two frames can take seconds. Answers
+// true, or what is still awaited.
 const SCREEN_DRAWN = `
   const [path] = arguments
   const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
   const route = router.currentRoute.value
   if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route'
   const main = document.getElementById('main-content')
-  if (main.querySelector('.page-leave-active, .page-enter-active')) return 'the transition'
+  if (main.querySelector('.page-leave-active')) return 'the screen before to leave'
   const root = route.matched.at(-1)?.instances.default?.$el
   if (!root?.isConnected || !main.contains(root)) return 'the screen'
   if (main.querySelector('[aria-busy="true"]')) return 'its data'
@@ -52,7 +54,7 @@ export function clickFound(until, what, find, onTaken = async () => {}) {
       await onTaken()
       return false
     }
-  }, 10000, 200)
+  }, 30000, 200)
 }
 
 // What may stand open over a screen: dialogs, lists, menus, the tour's card.
@@ -62,7 +64,7 @@ const OPEN = '[role="dialog"], [role="alertdialog"], [role="listbox"], [role="me
 // waits for one through the test's own `until(what, check)`. `go(route)` goes
 // to '#/x' or '/x' (a query may follow) and waits until that screen has drawn
 // its content (a screen loading its data under a busy machine may take a
-// while: up to 20 s); with `{ wait: false }` it only sets the hash.
+// while: up to 30 s); with `{ wait: false }` it only sets the hash.
 // `settled()` waits until the page stands still and two more frames are drawn
 // (software rendering under a virtual display lags), as before a screenshot.
 // `clearUp()` closes with Escape, as a user would, what a test that failed
@@ -82,14 +84,14 @@ export function finders(app, until) {
     await app.script(NAVIGATE, hash)
     if (!wait) return
     let pending
-    await until(`the screen of ${hash}`, async () => (pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])) === true, 20000)
+    await until(`the screen of ${hash}`, async () => (pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])) === true, 30000)
       .catch((error) => {
         error.message += `, still waiting for ${pending}`
         throw error
       })
   }
   const settled = async () => {
-    await until('the page to stand still', () => app.script(STILL))
+    await until('the page to stand still', () => app.script(STILL), 30000)
     await app.asyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))')
   }
   const clearUp = async () => {

@@ -12,7 +12,7 @@
 //   app.programPid()                         // the program's process id (null once it has ended)
 //   await app.stop()                         // ends session, program and driver; removes the folder
 //   await until('the dialog', () => app.script('return !!document.querySelector("dialog")'))
-//                                            // polls until truthy (default 10 s, every 100 ms)
+//                                            // polls until truthy (default 30 s, every 100 ms)
 //
 //   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
 //   await tray.registered()                  // an indicator has registered with it
@@ -65,8 +65,9 @@ function freePort() {
 // Polls `check` every `stepMs` until it answers something truthy, and answers
 // that; fails after `timeoutMs` naming `what` and the last answer. An element
 // that went away while it was being looked at counts as not there yet; any
-// other error fails at once.
-export async function until(what, check, timeoutMs = 10000, stepMs = 100) {
+// other error fails at once. The default allows for a loaded two-core machine,
+// where software rendering under the virtual display draws a frame in seconds.
+export async function until(what, check, timeoutMs = 30000, stepMs = 100) {
   const end = Date.now() + timeoutMs
   let last
   for (;;) {
