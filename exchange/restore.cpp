@@ -208,7 +208,7 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
   std::vector<Rule> rules;
   for (const Own& own : own_rules()) {
     const TableInfo& table = stored_table(stored, own.table);
-    Rule rule{table.name, {}, {}, own.stops, own.counted};
+    Rule rule{table.name, {}, {}, own.stops, own.counted, -1, {}, {}, {}};
     std::string columns, values;
     std::string_view id_column, same_column;
     for (const ColumnInfo& column : table.columns) {
@@ -264,9 +264,13 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vec
         break;
       case Kind::Integer:
         if (auto v = as_integer(value)) {
+          // A reference follows only a row that this restore stored; an id the
+          // document does not hold (or whose row was skipped) names nothing.
           if (field.ref >= 0) {
             const IdMap& map = ids[size_t(field.ref)];
-            if (auto it = map.find(*v); it != map.end()) v = it->second;
+            const auto it = map.find(*v);
+            if (it == map.end()) break;
+            v = it->second;
           }
           stmt.bind(index, *v);
           present = true;
@@ -306,7 +310,8 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vec
 
 // One transaction: a refused row of the first five tables undoes everything
 // and throws the database's error; refused rows of the later tables are
-// skipped. A row's id only tells which new row later references mean.
+// skipped. A row's id only tells which new row later references mean; a
+// reference to any other id is absent (NULL, or the row skipped when it needs it).
 std::string restore(Database& db, const Json& data, const std::vector<Rule>& rules) {
   std::array<int64_t, kNotCounted> counts{};
   size_t maps = 0;

@@ -35,39 +35,24 @@ export function getCurrency() {
 
 // A locale the engine can format with: an unknown or malformed tag gives
 // "en-US" rather than an error in the middle of a screen.
-// The answers are kept by tag and code: a list formats hundreds of values, and
-// asking the engine each time costs more than the formatting itself.
-const usable = new Map()
-
 function usableLocale() {
   const locale = getLocale()
-  const key = `locale|${locale}`
-  if (!usable.has(key)) {
-    let answer = FALLBACK_LOCALE
-    try {
-      if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) answer = locale
-    } catch {
-      // A malformed tag.
-    }
-    usable.set(key, answer)
+  try {
+    if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) return locale
+  } catch {
+    // A malformed tag.
   }
-  return usable.get(key)
+  return FALLBACK_LOCALE
 }
 
 function usableCurrency() {
   const currency = getCurrency()
-  const key = `currency|${currency}`
-  if (!usable.has(key)) {
-    let answer = DEFAULT_CURRENCY
-    try {
-      new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
-      answer = currency
-    } catch {
-      // An unknown code.
-    }
-    usable.set(key, answer)
+  try {
+    new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
+    return currency
+  } catch {
+    return DEFAULT_CURRENCY
   }
-  return usable.get(key)
 }
 
 // Number formatters by locale and options; building one is costly and lists

@@ -69,7 +69,8 @@ describe('opening and Generate', () => {
   })
 })
 
-describe('exports', () => {
+// The first PDF loads the PDF library, which takes a while on a busy machine.
+describe('exports', { timeout: 30_000 }, () => {
   async function opened() {
     const store = useReportsStore()
     await store.open(new Date(2024, 2, 31, 12))

@@ -4,6 +4,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { mountInFrame } from '@/kit/testing/frame.js'
+import { useOnboardingStore } from '@/kit/stores/onboarding.js'
+import { useTourStore } from '@/kit/stores/tour.js'
 import Reports from './Reports.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -63,6 +65,20 @@ describe('the Reports screen', () => {
     expect(panel).toContain('Billable: 7m')
     expect(panel).toContain('Non-billable: 20m')
     expect(wrapper.get('[data-testid="rounding-preview"]').text()).toBe('Rounding added: 18m across 2 entries')
+    wrapper.unmount()
+  })
+
+  it('offers the reports tour in its empty state only while the checklist shows', async () => {
+    fakeBridge.answer('get_reports', { totalSeconds: 0, byProject: [] })
+    const wrapper = await mounted()
+    const showMe = () => wrapper.findAll('button').find((b) => b.text() === 'Show me how')
+    expect(wrapper.text()).toContain('Generate a report to see your data')
+    expect(wrapper.text()).toContain('No data for selected date range')
+    expect(showMe()).toBeUndefined()
+    await useOnboardingStore().load()
+    await flushPromises()
+    await showMe().trigger('click')
+    expect(useTourStore().activeTourId).toBe('reports')
     wrapper.unmount()
   })
 })
