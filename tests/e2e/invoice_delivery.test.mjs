@@ -108,6 +108,20 @@ describe('exporting, paying and e-mailing an invoice', () => {
     assert.ok(text.includes('INV-12') && text.includes('$127.00'), text)
   })
 
+  test("the picker exports in the design chosen there, whatever the invoice's own", async () => {
+    const file = join(folder, 'INV-7-natural.pdf')
+    willChoose(file)
+    await rowButton(1, 'View invoice')
+    await page.click('nav[aria-label="Invoice designs"] button', 'Natural')
+    await until('the design chosen', () =>
+      app.script('return [...document.querySelectorAll(\'nav[aria-label="Invoice designs"] button[aria-pressed="true"]\')].map((b) => b.textContent.trim()).join()').then((t) => t === 'Natural'))
+    await page.click('button', 'Export PDF')
+    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    assert.equal(pagePixels(file)[0].atPixel(580, 830), '#FDF6EC')
+    await page.click('button[aria-label="Back to invoice list"]')
+    await page.el('tr[data-invoice-id="1"]')
+  })
+
   test('payments: recorded, paid off to the remaining amount and deleted; not offered on drafts or paid invoices', async () => {
     assert.equal(await hasButton(4, 'Record payment for invoice INV-10'), false)
     assert.equal(await hasButton(5, 'Record payment for invoice INV-11'), false)
