@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test'
 import { startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
 import { insertEntries } from './entriesPage.mjs'
-import { clickButton, fromStores, snapshotSeed, storeAction, toasts } from './timerPage.mjs'
+import { clickButton, fromStores, snapshotSeed, storeAction, toastSeen } from './timerPage.mjs'
 
 const now = new Date()
 const todayAt = (hour) => new Date(now.getFullYear(), now.getMonth(), now.getDate(), hour)
@@ -81,21 +81,19 @@ describe('the Dashboard with a working history', () => {
   })
 
   test('a project that does not exist shows "Project not found" and asks nothing', async () => {
+    // A project's visit first, so that every store the screen asks through exists and can be watched.
+    await go('/projects/1')
     for (const route of ['/projects/abc', '/projects/0']) {
-      // Every command the screen could send is noted on its way out.
-      const watching = await app.script(`const real = window.__hourwick_ipc
+      const watched = await app.script(`const pinia = document.getElementById("app").__vue_app__.config.globalProperties.$pinia
         window.__calls = []
-        window.__hourwick_ipc = (cmd, args) => (window.__calls.push(cmd), real(cmd, args))
-        window.__restore = () => (window.__hourwick_ipc = real)
-        return window.__hourwick_ipc !== real`)
-      assert.equal(watching, true)
+        window.__unwatch = ['projects', 'clients', 'entries', 'reports', 'trackedApps'].filter((id) => pinia._s.has(id))
+          .map((id) => pinia._s.get(id).$onAction(({ name }) => window.__calls.push(id + '.' + name)))
+        return window.__unwatch.length`)
+      assert.equal(watched, 5)
       await go(route)
       await el('[data-testid="project-not-found"]')
       assert.match(await pageText(app), /Project not found/)
-      const calls = await app.script('window.__restore(); return window.__calls')
-      const screens = ['get_projects', 'get_clients', 'get_tasks', 'get_time_entries', 'get_task_actuals',
-        'get_project_budget_status', 'get_tracked_apps', 'get_profitability_report']
-      assert.deepEqual(calls.filter((c) => screens.includes(c)), [])
+      assert.deepEqual(await app.script('window.__unwatch.forEach((u) => u()); return window.__calls'), [])
     }
   })
 
@@ -154,7 +152,7 @@ describe('the Dashboard comparing weeks, with a paused run', () => {
   test('replay while the run is paused says to stop it first and starts nothing', async () => {
     assert.equal(await fromStores(app, "store('timer').timerState"), 'PAUSED_MANUAL')
     await app.script('document.querySelector(\'[aria-label="Start timer with this entry"]\').click()')
-    await until('the toast', async () => (await toasts(app)).includes('Timer is already running. Stop it first.'))
+    await toastSeen(app, 'Timer is already running. Stop it first.')
     assert.equal(await fromStores(app, "store('timer').timerState"), 'PAUSED_MANUAL')
     assert.equal(await app.script('return location.hash'), '#/')
   })
