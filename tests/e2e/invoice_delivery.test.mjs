@@ -12,7 +12,7 @@ import { startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
 import { pageOf } from './entriesPage.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
-import { pagePixels, pdfText } from './pdfPoppler.mjs'
+import { fontNames, pagePixels, pdfText } from './pdfPoppler.mjs'
 
 const invoice = (id, client, number, status, template, extra = {}) => ['create_invoice', {
   invoice: { client_id: client, invoice_number: number, date: '2025-03-01', due_date: '2025-03-31', subtotal: 120, tax_rate: 10,
@@ -47,18 +47,20 @@ describe('exporting, paying and e-mailing an invoice', () => {
         ['create_client', { client: { name: 'Client Co' } }],
         ['create_client', { client: { name: 'Acme', email: 'a@b.c' } }],
         ['create_client', { client: { name: 'Odd', email: 'x@y.z?bcc=e@f.g' } }],
+        ['create_client', { client: { name: 'Łódź Sp. z o.o.' } }],
         invoice(1, 1, 'INV-7', 'sent', 'house'),
         invoice(2, 2, 'INV-8', 'sent', 'clean', { due_date: null }),
         invoice(3, 3, 'INV-9', 'sent', 'clean'),
         invoice(4, 1, 'INV-10', 'draft', 'clean'),
         invoice(5, 1, 'INV-11', 'paid', 'clean'),
         invoice(6, 1, 'INV-12', 'sent', 'dark'),
+        invoice(7, 4, 'INV-14', 'sent', 'clean'),
         item(1, 'Design', 2, 50),
         item(1, 'Hosting', 1, 20),
         item(6, 'Design', 2, 50),
       ],
       // An invoice whose client is gone.
-      sql: ["INSERT INTO invoices (client_id, invoice_number, date, subtotal, tax_rate, tax_amount, discount, total, status) VALUES (99, 'INV-13', '2025-03-01', 10, 0, 0, 0, 10, 'sent')"],
+      sql: ["INSERT INTO invoices (id, client_id, invoice_number, date, subtotal, tax_rate, tax_amount, discount, total, status) VALUES (13, 99, 'INV-13', '2025-03-01', 10, 0, 0, 0, 10, 'sent')"],
     })
     // A design of the user's own: "clean" with a green accent.
     const clean = JSON.parse(readFileSync(join(app.dir, 'data', 'templates', 'clean.json'), 'utf8'))
@@ -91,10 +93,19 @@ describe('exporting, paying and e-mailing an invoice', () => {
     willChoose(null)
     await rowButton(1, 'Export invoice INV-7 as PDF')
     await until('the dialog to be answered', () => readFileSync(answers, 'utf8') === '')
-    await rowButton(7, 'Export invoice INV-13 as PDF')
+    await rowButton(13, 'Export invoice INV-13 as PDF')
     await until('the refusal', async () => (await toasts()).includes('Client not found for invoice'))
     assert.ok(!existsSync(cancelled))
     assert.ok(!(await toasts()).includes('PDF exported successfully'))
+  })
+
+  test("a name outside Latin-1 is drawn with the page's own DejaVu Sans", async () => {
+    const file = join(folder, 'INV-14.pdf')
+    willChoose(file)
+    await rowButton(7, 'Export invoice INV-14 as PDF')
+    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    assert.ok(pdfText(file).includes('Łódź Sp. z o.o.'))
+    assert.ok(fontNames(file).every((name) => /DejaVuSans/.test(name)), fontNames(file).join())
   })
 
   test('a dark invoice exports painted dark', async () => {
@@ -106,6 +117,20 @@ describe('exporting, paying and e-mailing an invoice', () => {
     assert.equal(first.atPixel(580, 830), '#0F172A')
     const text = pdfText(file)
     assert.ok(text.includes('INV-12') && text.includes('$127.00'), text)
+  })
+
+  test("the picker exports in the design chosen there, whatever the invoice's own", async () => {
+    const file = join(folder, 'INV-7-natural.pdf')
+    willChoose(file)
+    await rowButton(1, 'View invoice')
+    await page.click('nav[aria-label="Invoice designs"] button', 'Natural')
+    await until('the design chosen', () =>
+      app.script('return [...document.querySelectorAll(\'nav[aria-label="Invoice designs"] button[aria-pressed="true"]\')].map((b) => b.textContent.trim()).join()').then((t) => t === 'Natural'))
+    await page.click('button', 'Export PDF')
+    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    assert.equal(pagePixels(file)[0].atPixel(580, 830), '#FDF6EC')
+    await page.click('button[aria-label="Back to invoice list"]')
+    await page.el('tr[data-invoice-id="1"]')
   })
 
   test('payments: recorded, paid off to the remaining amount and deleted; not offered on drafts or paid invoices', async () => {
