@@ -103,14 +103,19 @@ for (const zoom of [100, 150]) {
     test('the entry dialog\'s date picker shows every day and "Today" inside the window', async () => {
       await page.go('#/entries')
       await until('the rows', async () => (await rowCount()) === 6)
-      // The first entry's row sits at the foot of the table; it is brought into sight first.
-      await app.script('document.querySelector(\'tr[data-entry-id="1"]\').scrollIntoView({ block: "center" })')
-      await page.rowButton(1, 'Edit')
+      // Clicked in the page: the driver's own clicks take the zoomed page's
+      // rectangles for window ones.
+      await app.script('document.querySelector(\'tr[data-entry-id="1"] button[aria-label="Edit"]\').click()')
       await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
-      await page.click('[role="dialog"] button[aria-haspopup="dialog"]')
+      await page.el('[role="dialog"] button[aria-haspopup="dialog"]')
+      await app.script('document.querySelector(\'[role="dialog"] button[aria-haspopup="dialog"]\').click()')
       await page.el('[aria-label="Date picker"] button', 'Today')
       // Placed once drawn: it ends inside the window.
       await until('the panel inside the window', async () => (await outsideWindow('[aria-label="Date picker"]')).length === 0)
+      await until('the panel faded in', () =>
+        app.script(`const panel = document.querySelector('[aria-label="Date picker"]')
+          return !panel.matches('.dropdown-enter-active') && getComputedStyle(panel).opacity === '1'`),
+      )
       await app.screenshot(`entry-date-picker-${zoom}.png`)
       assert.deepEqual(await outsideWindow('[aria-label="Date picker"] button'), [])
       await app.driver.actions().sendKeys(Key.ESCAPE).perform()
