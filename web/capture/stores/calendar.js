@@ -17,5 +17,12 @@ export const useCalendarStore = defineStore('calendar', () => {
   // needed): { ok, status, text() }.
   const fetchFeed = (url) => nativeFetch(url)
 
-  return { fetchSources, importIcs, fetchFeed }
+  // The events of enabled sources starting on the local days from `startDate`
+  // to `endDate` (YYYY-MM-DD, both included).
+  async function fetchEvents(startDate, endDate) {
+    const events = await invoke('get_calendar_events', { startDate, endDate })
+    return Array.isArray(events) ? events : []
+  }
+
+  return { fetchSources, importIcs, fetchFeed, fetchEvents }
 })
