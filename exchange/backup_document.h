@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/record.h"
+#include "model/stored_table.h"
 #include "sqlite/database.h"
 
 namespace hw::exchange {

@@ -29,8 +29,6 @@ std::string_view extension(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 // Makes the pages of a new buffer present before it is written, in one call
 // (where the system offers it).
 void prefault(char* data, size_t size) {

@@ -208,7 +208,7 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
   std::vector<Rule> rules;
   for (const Own& own : own_rules()) {
     const TableInfo& table = stored_table(stored, own.table);
-    Rule rule{table.name, {}, {}, own.stops, own.counted};
+    Rule rule{table.name, {}, {}, own.stops, own.counted, -1, {}, {}, {}};
     std::string columns, values;
     std::string_view id_column, same_column;
     for (const ColumnInfo& column : table.columns) {

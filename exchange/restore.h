@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/command.h"
-#include "model/record.h"
+#include "model/stored_table.h"
 
 namespace hw::exchange {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/record.h"
+#include "model/stored_table.h"
 
 namespace hw {
 

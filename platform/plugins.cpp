@@ -31,13 +31,14 @@ std::string os_error_text(int error) {
   return std::string(text) + " (os error " + std::to_string(error) + ")";
 }
 
-// The most a page may read from one file.
-constexpr off_t kReadLimit = off_t{64} << 20;
+// The most a page may read from one file: room for the export of about a
+// million entries, which the restore reads back, and still a bound.
+constexpr off_t kReadLimit = off_t{256} << 20;
 
 using ReadResult = std::variant<std::string, std::string>;  // the content, or the error text
 ReadResult read_failure(std::string text) { return ReadResult(std::in_place_index<1>, std::move(text)); }
 
-// The whole content of a regular file of at most 64 MiB, or the error text.
+// The whole content of a regular file of at most 256 MiB, or the error text.
 // The file is opened without waiting (a named pipe would block the window
 // until something wrote to it) and its kind and size are checked before a
 // byte is read; a file that grows while it is read stops at the bound too.
@@ -51,7 +52,7 @@ ReadResult read_whole_file(const std::string& path) {
   struct stat status{};
   if (::fstat(fd, &status) != 0) return read_failure(os_error_text(errno));
   if (!S_ISREG(status.st_mode)) return read_failure("Cannot read " + path + ": not a regular file");
-  const std::string too_large = "Cannot read " + path + ": the file is larger than 64 MiB, the most a page may read";
+  const std::string too_large = "Cannot read " + path + ": the file is larger than 256 MiB, the most a page may read";
   if (status.st_size > kReadLimit) return read_failure(too_large);
   std::string content;
   content.reserve(static_cast<std::size_t>(status.st_size));

@@ -159,19 +159,19 @@ TEST_F(PluginsTest, OnlyAFileChosenInAnOpenDialogCanBeRead) {
 
 // Only a regular file within the bound is read, and the refusal comes at once:
 // a named pipe is not waited on, a device is not read without end, and a file
-// above 64 MiB is refused before a byte of it is read.
+// above 256 MiB is refused before a byte of it is read.
 TEST_F(PluginsTest, OnlyARegularFileWithinTheBoundIsRead) {
   const std::string pipe = file("pipe.ics"), large = file("large.ics"), at_bound = file("at-bound.bin");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::filesystem::resize_file((std::ofstream(large), large), (std::uintmax_t{64} << 20) + 1);
-  std::ofstream(at_bound) << std::string(std::size_t{64} << 20, 'a');
+  std::filesystem::resize_file((std::ofstream(large), large), (std::uintmax_t{256} << 20) + 1);
+  std::ofstream(at_bound) << std::string(std::size_t{256} << 20, 'a');
   const struct {
     std::string path, answer;
   } cases[] = {
       {pipe, "Cannot read " + pipe + ": not a regular file"},
       {"/dev/zero", "Cannot read /dev/zero: not a regular file"},
       {dir.string(), "Cannot read " + dir.string() + ": not a regular file"},
-      {large, "Cannot read " + large + ": the file is larger than 64 MiB, the most a page may read"},
+      {large, "Cannot read " + large + ": the file is larger than 256 MiB, the most a page may read"},
   };
   for (const auto& c : cases) {
     pick("open", std::vector<std::string>{c.path});
@@ -184,7 +184,7 @@ TEST_F(PluginsTest, OnlyARegularFileWithinTheBoundIsRead) {
   pick("open", std::vector<std::string>{at_bound});
   const CallReply r = call("main", "plugin:fs|read_text_file", R"({"path":)" + json_string(at_bound) + "}");
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.text.size(), (std::size_t{64} << 20) + 2);
+  EXPECT_EQ(r.text.size(), (std::size_t{256} << 20) + 2);
 }
 
 // A text write replaces the file whole: a link put at the chosen path is

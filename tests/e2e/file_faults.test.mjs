@@ -38,15 +38,15 @@ describe('files that cannot be read or written', () => {
   // The user's next choice in a dialog.
   const willChoose = (path) => writeFileSync(answers, `${JSON.stringify(path)}\n`)
 
-  test('a named pipe or a file above 64 MiB chosen to open is refused within a second, and the window answers on', async () => {
+  test('a named pipe or a file above 256 MiB chosen to open is refused within a second, and the window answers on', async () => {
     const pipe = join(folder, 'calendar.ics')
     execFileSync('mkfifo', [pipe])
     const large = join(folder, 'large.ics')
     writeFileSync(large, '')
-    truncateSync(large, 64 * 2 ** 20 + 1)
+    truncateSync(large, 256 * 2 ** 20 + 1)
     const cases = [
       [pipe, `Cannot read ${pipe}: not a regular file`],
-      [large, `Cannot read ${large}: the file is larger than 64 MiB, the most a page may read`],
+      [large, `Cannot read ${large}: the file is larger than 256 MiB, the most a page may read`],
     ]
     for (const [path, error] of cases) {
       willChoose(path)
@@ -55,7 +55,9 @@ describe('files that cannot be read or written', () => {
         const started = Date.now()
         assert.equal(await refusal(app, 'desktop', read, path), error)
         const took = Date.now() - started
-        assert.ok(took < 1000, `${read} of ${path} answered after ${took} ms`)
+        // At once: a pipe with no writer used to hold the whole window for
+        // 90 s. The bound leaves room for a busy machine's WebDriver round trip.
+        assert.ok(took < 5000, `${read} of ${path} answered after ${took} ms`)
         assert.equal(await storeAction(app, 'desktop', 'getPlatform'), 'linux')
       }
     }

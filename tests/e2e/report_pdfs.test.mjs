@@ -5,10 +5,11 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { pageCount, pagePixels, pdfText } from './pdfPoppler.mjs'
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..')
 const FIXTURES = join(ROOT, 'tests', 'fixtures', 'reports')
@@ -24,37 +25,6 @@ function render(name, content) {
   writeFileSync(source, JSON.stringify(content))
   execFileSync('node', [join(ROOT, 'tools', 'render-report-pdf.mjs'), source, pdf])
   return pdf
-}
-
-export const pdfText = (pdf) => execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' })
-const pageCount = (pdf) => Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }))[1])
-
-// Every page as RGB pixels at 72 dots per inch: [{ width, height, at(xMm, yMm) -> "#RRGGBB" }].
-export function pagePixels(pdf) {
-  const prefix = join(work, `px-${Math.random().toString(36).slice(2)}`)
-  execFileSync('pdftoppm', ['-r', '72', pdf, prefix])
-  const files = readdirSync(work).filter((f) => f.startsWith(prefix.slice(work.length + 1))).sort()
-  return files.map((file) => {
-    const data = readFileSync(join(work, file))
-    // P6 header: magic, width, height, max value, each followed by white space.
-    const fields = []
-    let offset = 0
-    while (fields.length < 4) {
-      while (/\s/.test(String.fromCharCode(data[offset]))) offset++
-      let token = ''
-      while (!/\s/.test(String.fromCharCode(data[offset]))) token += String.fromCharCode(data[offset++])
-      fields.push(token)
-    }
-    offset++
-    const [width, height] = [Number(fields[1]), Number(fields[2])]
-    const at = (xMm, yMm) => {
-      const x = Math.round((xMm / 25.4) * 72)
-      const y = Math.round((yMm / 25.4) * 72)
-      const i = offset + (y * width + x) * 3
-      return `#${[data[i], data[i + 1], data[i + 2]].map((v) => v.toString(16).padStart(2, '0').toUpperCase()).join('')}`
-    }
-    return { width, height, at }
-  })
 }
 
 test('each report holds its title, range, names, totals and amounts', () => {

@@ -24,18 +24,26 @@ export function useEntryDecorations() {
   const isLocked = (entry) => lockedWeeks.value.has(weekOfStart(entry.start_time))
 
   // Loads the tags of every held entry, one after the other, and the task names
-  // of every project an entry belongs to. The rows take them all at once, so the
-  // table is drawn again once, not once per answer.
+  // of every project an entry belongs to. The reads are sent together, the tags
+  // in the order of the entries and then the tasks, and the program runs them
+  // one after the other in that order: the page waits for the last answer
+  // only, not for each in turn. The rows take them all at once, so the table
+  // is drawn again once, not once per answer.
   async function loadTagsAndTasks() {
     decorating.value = true
     try {
       const held = [...store.entries]
+      const projectIds = [...new Set(held.map((e) => e.project_id))]
+      const tagReads = held.map((entry) => tagsStore.getEntryTags(entry.id))
+      const taskReads = projectIds.map((projectId) => projectsStore.fetchTasks(projectId))
+      const tagLists = await Promise.all(tagReads)
+      const taskLists = await Promise.all(taskReads)
       const tagsFound = {}
-      for (const entry of held) tagsFound[entry.id] = (await tagsStore.getEntryTags(entry.id)).map((t) => t.id)
+      held.forEach((entry, i) => {
+        tagsFound[entry.id] = tagLists[i].map((t) => t.id)
+      })
       const namesFound = {}
-      for (const projectId of new Set(held.map((e) => e.project_id))) {
-        for (const task of await projectsStore.fetchTasks(projectId)) namesFound[task.id] = task.name
-      }
+      for (const tasks of taskLists) for (const task of tasks) namesFound[task.id] = task.name
       Object.assign(tagIdsOf, tagsFound)
       Object.assign(taskNames, namesFound)
     } finally {

@@ -5,17 +5,21 @@
 // mangled. The Unicode font is loaded only when some text needs it.
 //
 //   needsUnicodeFont(texts)              -> true when a text holds a character past Latin-1
-//   await useFontsFor(doc, texts, load?) -> the family to draw with ("helvetica" or
+//   await useFontsFor(doc, texts, load?, { bold }?)
+//                                        -> the family to draw with ("helvetica" or
 //                                           "DejaVuSans"), registered on the document
 //                                           and set as its font
 //
 // `texts` is every text the document will draw (nested lists and numbers are
-// fine). `load` answers the TrueType file as base64 text; by default the copy
-// among the page's assets is fetched (scripts outside the page pass their own).
+// fine). `load(file)` answers a TrueType file ("DejaVuSans.ttf", or
+// "DejaVuSans-Bold.ttf" when `bold` asks for the bold weight too) as base64
+// text; by default the copy among the page's assets is fetched (scripts outside
+// the page pass their own).
 
 export const LATIN_FAMILY = 'helvetica'
 export const UNICODE_FAMILY = 'DejaVuSans'
-const UNICODE_FILE = 'DejaVuSans.ttf'
+export const UNICODE_FILE = 'DejaVuSans.ttf'
+export const UNICODE_BOLD_FILE = 'DejaVuSans-Bold.ttf'
 
 // A character past U+00FF.
 const BEYOND_LATIN1 = /[\u0100-\u{10ffff}]/u
@@ -31,8 +35,9 @@ export function needsUnicodeFont(texts) {
 }
 
 // The font the page serves among its assets, as base64 (fetched on first use).
-async function bundledFont() {
-  const { default: url } = await import('./dejavuSans.js')
+async function bundledFont(file = UNICODE_FILE) {
+  const urls = await import('./dejavuSans.js')
+  const url = file === UNICODE_BOLD_FILE ? urls.boldUrl : urls.default
   const response = await fetch(url)
   if (!response.ok) throw new Error(`The PDF font could not be loaded (${response.status})`)
   const bytes = new Uint8Array(await response.arrayBuffer())
@@ -41,14 +46,16 @@ async function bundledFont() {
   return btoa(binary)
 }
 
-export async function useFontsFor(doc, texts, load = bundledFont) {
+export async function useFontsFor(doc, texts, load = bundledFont, { bold = false } = {}) {
   if (!needsUnicodeFont(texts)) {
     doc.setFont(LATIN_FAMILY, 'normal')
     return LATIN_FAMILY
   }
-  if (!doc.existsFileInVFS(UNICODE_FILE)) {
-    doc.addFileToVFS(UNICODE_FILE, await load())
-    doc.addFont(UNICODE_FILE, UNICODE_FAMILY, 'normal')
+  const weights = bold ? [[UNICODE_FILE, 'normal'], [UNICODE_BOLD_FILE, 'bold']] : [[UNICODE_FILE, 'normal']]
+  for (const [file, weight] of weights) {
+    if (doc.existsFileInVFS(file)) continue
+    doc.addFileToVFS(file, await load(file))
+    doc.addFont(file, UNICODE_FAMILY, weight)
   }
   doc.setFont(UNICODE_FAMILY, 'normal')
   return UNICODE_FAMILY

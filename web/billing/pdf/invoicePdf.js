@@ -1,0 +1,108 @@
+// An invoice as an A4 PDF document: the entry point, the dispatcher over the
+// designs' layouts, the table every layout draws, and the layout "clean".
+import { jsPDF } from 'jspdf'
+import { useFontsFor } from '../../kit/pdf/fonts.js'
+import { isTypedHex } from '../../clients/color.js'
+import { FALLBACK_TEMPLATE } from '../stores/invoices.js'
+import {
+  box,
+  columns,
+  day,
+  filledHeader,
+  font,
+  logo,
+  money,
+  notes,
+  PAGE_TOP,
+  parties,
+  present,
+  quantityText,
+  rule,
+  stack,
+  table,
+  text,
+  totals,
+  totalLines,
+} from './steps.js'
+import { LAYOUTS } from './layouts.js'
+
+const NO_BUSINESS = Object.freeze({ name: '', address: '', email: '', phone: '', logo: '' })
+
+// The design's eleven colours in lower case; one that is not "#" and six hex
+// digits takes the colour of "clean" for that slot.
+export function designColors(design) {
+  const given = design?.colors ?? {}
+  return Object.fromEntries(
+    Object.entries(FALLBACK_TEMPLATE.colors).map(([key, fallback]) => [
+      key,
+      isTypedHex(given[key]) ? given[key].toLowerCase() : fallback,
+    ]),
+  )
+}
+
+// Every text the document may draw, for the choice of font: with the amounts
+// and dates as the locale writes them.
+function textsOf({ invoice, client, items, business }) {
+  const texts = [business.name, business.address, business.email, business.phone]
+  texts.push(client.name, client.email, client.address)
+  texts.push(invoice.invoice_number, invoice.notes, invoice.status, money(invoice.total), money(-1234567.5))
+  for (const [label, amount] of totalLines(invoice)) texts.push(label, amount)
+  if (present(invoice.date)) texts.push(day(invoice.date))
+  if (present(invoice.due_date)) texts.push(day(invoice.due_date))
+  for (const item of items) texts.push(item.description, money(item.rate), money(item.amount), quantityText(item.quantity))
+  return texts
+}
+
+function clean(sheet) {
+  let y = PAGE_TOP
+  y += logo(sheet, 20, y, 16)
+  font(sheet, 'bold', 16, 'primary')
+  text(sheet, sheet.business.name ?? '', 20, y)
+  y += 6
+  font(sheet, 'normal', 10, 'bodyText')
+  const b = sheet.business
+  y = stack(sheet, [b.address, b.email, b.phone], 20, y, 5)
+  y += 4
+  font(sheet, 'bold', 28, 'primary')
+  text(sheet, 'INVOICE', 20, y)
+  y += 3
+  box(sheet, 20, y, 51, 0.8, 'secondary')
+  y += 8
+  font(sheet, 'normal', 10, 'bodyText')
+  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, y)
+  text(sheet, `Date: ${day(sheet.invoice.date)}`, 70, y)
+  if (present(sheet.invoice.due_date)) text(sheet, `Due: ${day(sheet.invoice.due_date)}`, 125, y)
+  y += 10
+  y = parties(sheet, y)
+  const cols = columns(20, 170)
+  y = table(sheet, y, cols, {
+    header: filledHeader(sheet, 20, 170, 9),
+    after: (at) => rule(sheet, 20, at + 9, 190, at + 9, 0.3, 'tableBorder'),
+  })
+  y += 10
+  y = totals(sheet, 190, y, 'bodyText', 'secondary', 18) + 12
+  notes(sheet, 20, y, 170, 'bodyText')
+}
+
+const DRAW = { clean, ...LAYOUTS }
+
+// The document of one invoice in a design (a template with `layout` and
+// `colors`; any unknown layout is drawn as "clean" in the design's colours).
+// `loadFont(file)` answers a Unicode font file as base64 when a text needs it
+// (see kit/pdf/fonts.js; undefined fetches the page's own copy). Answers the jsPDF document; its bytes are
+// doc.output('arraybuffer').
+export async function generateInvoicePdf(invoice, client, items, design, business, loadFont) {
+  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4', putOnlyUsedFonts: true })
+  const sheet = {
+    doc,
+    colors: designColors(design ?? FALLBACK_TEMPLATE),
+    invoice: invoice ?? {},
+    client: client ?? {},
+    items: Array.isArray(items) ? items : [],
+    business: { ...NO_BUSINESS, ...(business ?? {}) },
+  }
+  sheet.family = await useFontsFor(doc, textsOf(sheet), loadFont, { bold: true })
+  const draw = Object.hasOwn(DRAW, design?.layout) ? DRAW[design.layout] : clean
+  draw(sheet)
+  return doc
+}

@@ -1,0 +1,364 @@
+// The drawing steps every invoice layout shares (jsPDF, A4 portrait,
+// millimetres from the top left, font sizes in points). A layout works on a
+// sheet: { doc, colors, family, invoice, client, items, business, paint },
+// where `paint` draws what a layout puts on every page (a painted background,
+// a side bar) and `family` is the font every text is drawn in.
+import { formatCurrency, formatDate } from '../../kit/format/index.js'
+
+export const PAGE_WIDTH = 210
+export const PAGE_HEIGHT = 297
+// The lowest baseline a block may reach before it continues on a new page.
+export const PAGE_BOTTOM = 287
+// Where the rows, totals and notes go on on a new page.
+export const PAGE_TOP = 20
+
+export const money = (amount) => formatCurrency(Number(amount) || 0)
+export const day = (text) => formatDate(text)
+export const present = (value) => value != null && String(value).trim() !== ''
+// A quantity as its plain decimal text (40, 1.5).
+export const quantityText = (value) => String(Number(value) || 0)
+
+// ---- Colours and fonts ----
+
+// The three components of "#rrggbb" as texts jsPDF writes unchanged: it would
+// round numbers to two decimals and shift a colour by one step.
+const components = (hex) => [1, 3, 5].map((i) => String(Number((parseInt(hex.slice(i, i + 2), 16) / 255).toFixed(4))))
+
+export const fill = (sheet, key) => sheet.doc.setFillColor(...components(sheet.colors[key] ?? key))
+export const stroke = (sheet, key) => sheet.doc.setDrawColor(...components(sheet.colors[key] ?? key))
+export const ink = (sheet, key) => sheet.doc.setTextColor(...components(sheet.colors[key] ?? key))
+
+// Sets the weight, size and colour of the next texts.
+export function font(sheet, weight, size, color) {
+  sheet.doc.setFont(sheet.family, weight)
+  sheet.doc.setFontSize(size)
+  if (color) ink(sheet, color)
+}
+
+export function box(sheet, x, y, width, height, color) {
+  fill(sheet, color)
+  sheet.doc.rect(x, y, width, height, 'F')
+}
+
+export function outline(sheet, x, y, width, height, lineWidth, color) {
+  sheet.doc.setLineWidth(lineWidth)
+  stroke(sheet, color)
+  sheet.doc.rect(x, y, width, height, 'S')
+}
+
+export function rule(sheet, x1, y1, x2, y2, lineWidth, color) {
+  sheet.doc.setLineWidth(lineWidth)
+  stroke(sheet, color)
+  sheet.doc.line(x1, y1, x2, y2)
+}
+
+// ---- Texts ----
+
+export const text = (sheet, value, x, y, align) => sheet.doc.text(String(value), x, y, align ? { align } : undefined)
+export const right = (sheet, value, x, y) => text(sheet, value, x, y, 'right')
+export const centre = (sheet, value, x, y) => text(sheet, value, x, y, 'center')
+
+// A text with 0.3 mm between its characters; the spacing returns to 0.
+export function spaced(sheet, value, x, y) {
+  sheet.doc.setCharSpace(0.3)
+  text(sheet, value, x, y)
+  sheet.doc.setCharSpace(0)
+}
+
+// The text whole when it fits the width at the current font; else as many of
+// its first characters as fit followed by "...".
+export function fitText(sheet, value, maxWidth) {
+  const whole = String(value ?? '')
+  const width = (t) => sheet.doc.getTextWidth(t)
+  if (width(whole) <= maxWidth) return whole
+  const chars = Array.from(whole)
+  // The longest start that fits with "..." (the width grows with the length).
+  let low = 0
+  let high = chars.length - 1
+  while (low < high) {
+    const mid = Math.ceil((low + high) / 2)
+    if (width(`${chars.slice(0, mid).join('')}...`) <= maxWidth) low = mid
+    else high = mid - 1
+  }
+  return `${chars.slice(0, low).join('')}...`
+}
+
+// The lines of a text with its own line breaks.
+export const linesOf = (value) => String(value ?? '').split(/\r?\n/)
+
+// One text item of several lines at the font's line height, drawn at (x, y);
+// answers y advanced by `step` for each line drawn.
+export function block(sheet, value, x, y, step, align) {
+  const lines = Array.isArray(value) ? value : linesOf(value)
+  sheet.doc.text(lines, x, y, align ? { align } : undefined)
+  return y + step * lines.length
+}
+
+// Each present text under the one before, `step` apart (an address by its
+// lines); answers the position under the last.
+export function stack(sheet, values, x, y, step, align) {
+  let at = y
+  for (const value of values) if (present(value)) at = block(sheet, value, x, at, step, align)
+  return at
+}
+
+// ---- Pages ----
+
+// A new page, with what the layout draws on every page.
+export function newPage(sheet) {
+  sheet.doc.addPage('a4', 'portrait')
+  sheet.paint?.(sheet)
+}
+
+// The page test before a row: a new page when y is below the limit.
+export function pageTest(sheet, y, limit = 262) {
+  if (y <= limit) return false
+  newPage(sheet)
+  return true
+}
+
+// A block of `height` starting at y that would pass the bottom goes on a new
+// page; answers where it starts.
+export function keepOnPage(sheet, y, height) {
+  if (y + height <= PAGE_BOTTOM) return y
+  newPage(sheet)
+  return PAGE_TOP
+}
+
+// ---- The shared blocks ----
+
+// The logo at (x, y) `height` high in its own proportions; answers height + 2,
+// or 0 without a logo or when it cannot be drawn (PNG and JPEG only).
+export function logo(sheet, x, y, height = 16) {
+  const data = String(sheet.business.logo ?? '')
+  const format = /^data:image\/png;base64,/.test(data) ? 'PNG' : /^data:image\/jpe?g;base64,/.test(data) ? 'JPEG' : null
+  if (!format) return 0
+  try {
+    const { width: w, height: h } = sheet.doc.getImageProperties(data)
+    if (!(w > 0 && h > 0)) return 0
+    sheet.doc.addImage(data, format, x, y, (height * w) / h, height)
+    return height + 2
+  } catch {
+    return 0
+  }
+}
+
+// Four columns of 48, 12, 20 and 20 % of the width from x.
+export function columns(x, width) {
+  const shares = [0.48, 0.12, 0.2, 0.2]
+  let left = x
+  return shares.map((share) => {
+    const column = { left, width: width * share, right: left + width * share }
+    left = column.right
+    return column
+  })
+}
+
+export function headerRow(sheet, cols, y, rowHeight, color, p, size = 9, baseline = 0.65) {
+  font(sheet, 'bold', size, color)
+  const at = y + rowHeight * baseline
+  spaced(sheet, 'DESCRIPTION', cols[0].left + p, at)
+  spaced(sheet, 'QTY', cols[1].left + p, at)
+  right(sheet, 'RATE', cols[2].right - p, at)
+  right(sheet, 'AMOUNT', cols[3].right - p, at)
+}
+
+// One line of the table; answers y + the row height.
+export function itemRow(sheet, item, cols, y, rowHeight, color, p, opts = {}) {
+  const { size = 10, baseline = 0.65, fitWidth = cols[0].width - 2 * p } = opts
+  font(sheet, 'normal', size, color)
+  const at = y + rowHeight * baseline
+  text(sheet, fitText(sheet, item.description, fitWidth), cols[0].left + p, at)
+  text(sheet, quantityText(item.quantity), cols[1].left + p, at)
+  right(sheet, money(item.rate), cols[2].right - p, at)
+  right(sheet, money(item.amount), cols[3].right - p, at)
+  return y + rowHeight
+}
+
+// The lines of the totals block: [label, amount] for subtotal, tax, discount.
+export function totalLines(invoice) {
+  const lines = [['Subtotal', money(invoice.subtotal)]]
+  if (Number(invoice.tax_rate) > 0) lines.push([`Tax (${Number(invoice.tax_rate)}%)`, money(invoice.tax_amount)])
+  if (Number(invoice.discount) > 0) lines.push(['Discount', `-${money(invoice.discount)}`])
+  return lines
+}
+
+// Room under the last baseline of a block for its descenders.
+const DESCENT = 3
+
+// Subtotal, tax and discount `gap` apart, then `extra` lower the total; moved
+// whole to a new page when it would pass the bottom. Answers the total's
+// baseline. `draw(label, amount, y, isTotal)` writes each line.
+export function totalsBlock(sheet, y, gap, extra, draw) {
+  const lines = totalLines(sheet.invoice)
+  let at = keepOnPage(sheet, y, gap * lines.length + extra + DESCENT)
+  for (const [label, amount] of lines) {
+    draw(label, amount, at, false)
+    at += gap
+  }
+  at += extra
+  draw('TOTAL', money(sheet.invoice.total), at, true)
+  return at
+}
+
+// A label at x and an amount right-aligned at r on one line; the label moves
+// left when a wide amount would run into it.
+export function labelAndAmount(sheet, label, amount, x, r, y) {
+  const widest = r - sheet.doc.getTextWidth(amount) - 3 - sheet.doc.getTextWidth(label)
+  text(sheet, label, Math.min(x, widest), y)
+  right(sheet, amount, r, y)
+}
+
+// The shared totals at the right edge r; answers the TOTAL line's baseline.
+export function totals(sheet, r, y, textColor, totalColor, totalSize, labelX = r - 50, gap = 7, extra = 3) {
+  return totalsBlock(sheet, y, gap, extra, (label, amount, at, isTotal) => {
+    if (isTotal) font(sheet, 'bold', totalSize, totalColor)
+    else font(sheet, 'normal', 10, textColor)
+    labelAndAmount(sheet, label, amount, labelX, r, at)
+  })
+}
+
+// The notes under "Notes:", wrapped to the width; they start a new page when
+// they would begin below 260 and go on over as many pages as they need.
+// Answers the position under them.
+export function notes(sheet, x, y, width, color) {
+  if (!present(sheet.invoice.notes)) return y
+  let at = y
+  if (at > 260) {
+    newPage(sheet)
+    at = PAGE_TOP
+  }
+  font(sheet, 'normal', 8, color)
+  text(sheet, 'Notes:', x, at)
+  at += 5
+  const lines = sheet.doc.splitTextToSize(String(sheet.invoice.notes), width)
+  const lineHeight = (8 * 1.15 * 25.4) / 72
+  const room = Math.max(1, Math.floor((PAGE_BOTTOM - at) / lineHeight) + 1)
+  let drawn = lines.slice(0, room)
+  let rest = lines.slice(room)
+  sheet.doc.text(drawn, x, at)
+  while (rest.length > 0) {
+    newPage(sheet)
+    font(sheet, 'normal', 8, color)
+    at = PAGE_TOP
+    const perPage = Math.floor((PAGE_BOTTOM - at) / lineHeight) + 1
+    drawn = rest.slice(0, perPage)
+    rest = rest.slice(perPage)
+    sheet.doc.text(drawn, x, at)
+  }
+  return at + 4 * drawn.length
+}
+
+// A party block under its spaced label: the name in bold, then the other
+// present fields (addresses wrapped to the width), 5 apart. Answers y under it.
+function partyBlock(sheet, label, [name, ...rest], x, y, textColor, labelColor, width) {
+  font(sheet, 'bold', 11, labelColor)
+  spaced(sheet, label, x, y)
+  let at = y + 6
+  if (present(name)) {
+    font(sheet, 'bold', 10, textColor)
+    text(sheet, name, x, at)
+    at += 5
+  }
+  font(sheet, 'normal', 10, textColor)
+  for (const field of rest) {
+    if (!present(field.value)) continue
+    at = field.wrap ? block(sheet, sheet.doc.splitTextToSize(String(field.value), width), x, at, 5) : block(sheet, [String(field.value)], x, at, 5)
+  }
+  return at
+}
+
+export function fromBlock(sheet, x, y, textColor, labelColor, width) {
+  const b = sheet.business
+  return partyBlock(sheet, 'FROM', [b.name, { value: b.address, wrap: true }, { value: b.email }, { value: b.phone }], x, y, textColor, labelColor, width)
+}
+
+export function toBlock(sheet, x, y, textColor, labelColor, width) {
+  const c = sheet.client ?? {}
+  return partyBlock(sheet, 'TO', [c.name, { value: c.email }, { value: c.address, wrap: true }], x, y, textColor, labelColor, width)
+}
+
+// FROM and TO side by side (the defaults of every layout); answers the larger y + 10.
+export function parties(sheet, y, { fromX = 20, toX = 110, width = 70, after = 10 } = {}) {
+  const from = fromBlock(sheet, fromX, y, 'bodyText', 'primary', width)
+  const to = toBlock(sheet, toX, y, 'bodyText', 'primary', width)
+  return Math.max(from, to) + after
+}
+
+// ---- The table ----
+
+// The table over `cols`: the header row, then each item after the page test
+// (the rows go on at `top` on a new page, without a header row). Answers the
+// position under the last row. Options:
+//   header(y)                 draws the header's background or rules; answers y under it
+//   headerColor, rowColor     the colours of the labels and the cells
+//   before(y, index), after(y, index)   drawn around each row (fills, lines, outlines)
+//   gap                       added under each row
+//   headerOpts, rowOpts       size and baseline of the labels, and of the cells
+export function table(sheet, y, cols, options) {
+  const { rowHeight = 9, inset = 4, top = PAGE_TOP, gap = 0 } = options
+  const { headerColor = 'tableHeaderText', rowColor = 'bodyText', headerOpts = {}, rowOpts = {} } = options
+  const [size, baseline] = [headerOpts.size ?? 9, headerOpts.baseline ?? 0.65]
+  let at = y
+  const drawHeader = (top = at) => headerRow(sheet, cols, top, rowHeight, headerColor, inset, size, baseline)
+  if (options.header) {
+    const under = options.header(at, drawHeader)
+    at = under
+  } else {
+    drawHeader()
+    at += rowHeight
+  }
+  sheet.items.forEach((item, index) => {
+    if (pageTest(sheet, at)) at = top
+    options.before?.(at, index)
+    itemRow(sheet, item, cols, at, rowHeight, rowColor, inset, rowOpts)
+    options.after?.(at, index)
+    at += rowHeight + gap
+  })
+  return at
+}
+
+// The header on a filled `tableHeaderBg` rectangle the row's size.
+export const filledHeader = (sheet, x, width, rowHeight) => (y, draw) => {
+  box(sheet, x, y, width, rowHeight, 'tableHeaderBg')
+  draw()
+  return y + rowHeight
+}
+
+// Rows at odd positions on a filled `tableRowAlt` rectangle.
+export const alternate = (sheet, x, width, rowHeight) => (y, index) => {
+  if (index % 2 === 1) box(sheet, x, y, width, rowHeight, 'tableRowAlt')
+}
+
+// The table most layouts draw: columns over (20, 170), rows 9 high with an
+// inset of 4, the header on a filled `tableHeaderBg` rectangle; `striped` puts
+// the rows at odd positions on `tableRowAlt`. Answers the position under it.
+export function standardTable(sheet, y, { striped = false, rowHeight = 9, ...options } = {}) {
+  return table(sheet, y, columns(20, 170), {
+    rowHeight,
+    header: filledHeader(sheet, 20, 170, rowHeight),
+    before: striped ? alternate(sheet, 20, 170, rowHeight) : undefined,
+    ...options,
+  })
+}
+
+// What ends most layouts: `gap` under the table, the shared totals at 190 in
+// `bodyText` with the total in `totalColor` at 18, 12 lower the notes at x 20,
+// 170 wide.
+export function finish(sheet, y, { totalColor = 'totalHighlight', gap = 10 } = {}) {
+  const under = totals(sheet, 190, y + gap, 'bodyText', totalColor, 18) + 12
+  notes(sheet, 20, under, 170, 'bodyText')
+}
+
+// A text right-aligned at r with the spacing of `spaced`.
+export function spacedRight(sheet, value, r, y) {
+  const chars = Array.from(String(value))
+  spaced(sheet, value, r - sheet.doc.getTextWidth(String(value)) - 0.3 * (chars.length - 1), y)
+}
+
+// The invoice's date and due date as the layouts write them.
+export const dateLine = (sheet) => `Date: ${day(sheet.invoice.date)}`
+export const dueLine = (sheet) => (present(sheet.invoice.due_date) ? `Due: ${day(sheet.invoice.due_date)}` : '')
+// "# {number}  |  {date}", with "  |  Due: {due}" when there is one.
+export const numberDateDue = (sheet, prefix) =>
+  [`${prefix}${sheet.invoice.invoice_number}`, day(sheet.invoice.date), dueLine(sheet)].filter(Boolean).join('  |  ')
