@@ -227,13 +227,14 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       }
       if (!column.references.empty()) field.ref = map_of(column.references);
       rule.fields.push_back(field);
-      columns += (columns.empty() ? "" : ", ") + std::string(column.name);
-      values += (values.empty() ? "?" : ", ?") + std::to_string(rule.fields.size());
+      columns.append(columns.empty() ? "" : ", ").append(column.name);
+      values.append(values.empty() ? "?" : ", ?").append(std::to_string(rule.fields.size()));
     }
-    rule.sql = std::string(own.verb) + " INTO " + std::string(table.name) + " (" + columns + ") VALUES (" + values + ")";
+    rule.sql.append(own.verb).append(" INTO ").append(table.name).append(" (").append(columns);
+    rule.sql.append(") VALUES (").append(values).append(")");
     if (!own.same_by.empty()) {
-      rule.same_sql = "SELECT " + std::string(id_column) + " FROM " + std::string(table.name) + " WHERE " +
-                      std::string(same_column) + " = ?1";
+      rule.same_sql.append("SELECT ").append(id_column).append(" FROM ").append(table.name);
+      rule.same_sql.append(" WHERE ").append(same_column).append(" = ?1");
       rule.same_key = own.same_by;
     }
     rules.push_back(std::move(rule));

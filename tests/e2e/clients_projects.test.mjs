@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { rmSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
@@ -14,16 +14,16 @@ const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-w
 
 // Page helpers over one running app.
 function pageOf(app) {
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-  const { find, el, go } = finders(app, until)
+  const { find, el, go, settled, clearUp } = finders(app, until)
 
   return {
-    sleep,
     until,
     find,
     el,
     go,
+    settled,
+    clearUp,
     async click(css, text = null) {
       const target = await el(css, text)
       try {
@@ -78,8 +78,7 @@ async function stopApp(app) {
     await app.stop()
   } catch (error) {
     if (error.code !== 'ENOTEMPTY') throw error
-    await new Promise((r) => setTimeout(r, 1000))
-    rmSync(app.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 })
+    rmSync(app.dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 200 })
   }
 }
 
@@ -98,6 +97,8 @@ describe('clients and projects through their screens', () => {
     app = await startApp()
     page = pageOf(app)
   })
+  // A test that failed half-way leaves nothing open over the next one.
+  afterEach(() => page?.clearUp())
   after(async () => {
     await stopApp(app)
   })
@@ -195,11 +196,16 @@ describe('clients and projects through their screens', () => {
 
   test('the edit query opens the project form, and the edit is stored', async () => {
     await page.go('#/')
+    // The announcements of the navigation and of the query's removal, each made
+    // with the frame's focus move.
+    await app.script(`window.announced = 0
+      const region = document.getElementById('route-announcer')
+      new MutationObserver(() => { if (region.textContent) window.announced++ }).observe(region, { childList: true })`)
     await page.go(`#/projects?edit=${projectId}`, { wait: false })
     await page.dialog('project-form-title', 'Edit Project')
     await page.until('the query to go', async () => (await app.script('return location.hash')) === '#/projects')
     // The page's focus move after the navigation does not leave the form without the focus.
-    await page.sleep(500)
+    await page.until('both focus moves', () => app.script('return window.announced >= 2'))
     await page.dialog('project-form-title', 'Edit Project')
     assert.equal(await app.script('return document.getElementById("project-name").value'), 'Atlas')
 
@@ -242,7 +248,9 @@ describe('clients and projects through their screens', () => {
 
     await page.click('button[type="submit"]', 'Create')
     await page.until('the error toast', async () => (await page.bodyText()).includes('Failed to create project'))
-    await page.sleep(300)
+    // The save is over (its button enabled again), and the form stayed.
+    await page.until('the save to end', () =>
+      app.script('return [...document.querySelectorAll(\'button[type="submit"]\')].some((b) => b.textContent.trim() === "Create" && !b.disabled)'))
     assert.equal(await app.script('return document.getElementById("project-form-title")?.textContent.trim()'), 'Create Project')
     assert.equal(await app.script('return document.getElementById("project-name").value'), 'Orphan')
     assert.equal(await app.script('return document.getElementById("project-notes").value'), 'typed before the failure')
@@ -311,7 +319,7 @@ describe('screens with seeded data', () => {
     const page = pageOf(app)
     await page.go('#/clients')
     await page.el('[role="button"] h2', 'Initech')
-    await page.sleep(600)
+    await page.settled()
     await app.screenshot('clients-screen.png')
 
     await page.go('#/projects')
@@ -324,14 +332,14 @@ describe('screens with seeded data', () => {
     )
     assert.deepEqual(sections, ['Acme Corp', 'Globex', 'No Client'])
     await page.until('the grouping setting', async () => value(await app.invoke('get_settings')).projects_group_by_client === 'true')
-    await page.sleep(600)
+    await page.settled()
     await app.screenshot('projects-screen.png')
 
     await page.click(`article[data-project-id="1"] button[aria-label="Edit"]`)
     await page.el('button', 'Tasks (2)')
     await page.click('button[aria-label="Color picker"]')
     await page.el('[aria-label="Choose color"]')
-    await page.sleep(1000)
+    await page.settled()
     await app.screenshot('project-form.png')
   })
 })

@@ -33,8 +33,8 @@ const willAnswer = (file, ...answers) => writeFileSync(file, answers.map((a) => 
 const answersUsed = (file) => until('the dialog answered', () => readFileSync(file, 'utf8') === '')
 
 async function openDataTab(app) {
-  const { el } = finders(app, until)
-  await app.script('location.hash = "#/settings"')
+  const { el, go } = finders(app, until)
+  await go('#/settings')
   await (await el('[role="tab"]', 'Data')).click()
   await until('the Data tab', () => app.script('return document.getElementById("settings-panel")?.dataset.tab === "data"'))
   await el('button', 'Export')

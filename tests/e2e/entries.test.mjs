@@ -6,15 +6,15 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { clickButton, fromStores, mondayOf, sleep, until } from './timerPage.mjs'
+import { clickButton, fromStores, mondayOf, toastSeen, toastsShown, until } from './timerPage.mjs'
 import { finders } from './finders.mjs'
+import { clickFound } from './entriesPage.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
-const toastTexts = (app) => fromStores(app, "store('toast').toasts.map((t) => t.message)")
 
 const pad = (n) => String(n).padStart(2, '0')
 const localDay = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
@@ -40,28 +40,15 @@ const value = (answer) => {
   return answer.value
 }
 
-// Clicks the element that `find` answers; a dialog or list still fading in or
-// out takes a click for a moment, so an intercepted click is tried again.
-async function clickFound(what, find) {
-  for (let attempt = 1; ; attempt++) {
-    const element = await until(what, find)
-    try {
-      await element.click()
-      return
-    } catch (error) {
-      if (error.name !== 'ElementClickInterceptedError' || attempt === 40) throw error
-      await sleep(200)
-    }
-  }
-}
-
 // Page helpers over one running app.
 function pageOf(app) {
-  const { go } = finders(app, until)
+  const { go, settled, clearUp } = finders(app, until)
   const rowIds = () => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
   return {
     rowIds,
     go,
+    settled,
+    clearUp,
     text: (css) => app.script('return document.querySelector(arguments[0])?.textContent.trim() ?? null', css),
     // Clicks a button with this accessible name in the row of an entry.
     rowButton: (entryId, label) =>
@@ -89,7 +76,7 @@ function pageOf(app) {
       await search.sendKeys(name, Key.ARROW_DOWN, Key.ENTER)
     },
     // Whether a toast with this text has been shown (it may be leaving already).
-    toastSeen: (text) => until(`the toast "${text}"`, async () => (await toastTexts(app)).includes(text)),
+    toastSeen: (text) => toastSeen(app, text),
     entries: async () => value(await app.invoke('get_time_entries', { startDate: null, endDate: null })),
   }
 }
@@ -105,6 +92,8 @@ describe('the entries list: paging, markdown and replay', () => {
     page = pageOf(app)
     await page.go('#/entries')
   })
+  // A test that failed half-way leaves nothing open over the next one.
+  afterEach(() => page?.clearUp())
   after(async () => {
     await app?.stop()
   })
@@ -179,6 +168,8 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     await clickButton(app, 'Clear')
     await until('all rows', async () => (await page.rowIds()).length === 5)
   })
+  // A test that failed half-way leaves nothing open over the next one.
+  afterEach(() => page?.clearUp())
   after(async () => {
     await app?.stop()
     rmSync(folder, { recursive: true, force: true })
@@ -220,6 +211,7 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
 
   test('a selection with an entry of a locked week is refused with the locked-week toast and changes nothing', async () => {
     const before = await page.entries()
+    const earlier = (await toastsShown(app)).length
     await page.select([4, 5])
     await page.bulk('Toggle Billable')
     await page.toastSeen('Cannot modify entries in a locked week')
@@ -228,11 +220,11 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     await clickButton(app, 'Confirm')
     await page.toastSeen('Cannot delete entries in a locked week')
     await until('the question to go', () => app.script('return !document.getElementById("entries-bulk-delete-title")'))
-    await sleep(300)
     await page.chooseBulkProject('Beta')
-    await until('the second locked-week toast', async () => (await toastTexts(app)).filter((t) => t === 'Cannot modify entries in a locked week').length === 2)
+    await until('the second locked-week toast', async () =>
+      (await toastsShown(app)).slice(earlier).filter((t) => t === 'Cannot modify entries in a locked week').length === 2)
     assert.deepEqual(await page.entries(), before)
-    await sleep(600)
+    await page.settled()
     await app.screenshot('entries-selection.png')
     await page.bulk('Deselect')
   })
@@ -275,7 +267,7 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     // The toasts of the earlier steps are dismissed, as a user would.
     await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
       toast.toasts.forEach((t) => toast.removeToast(t.id))`)
-    await sleep(600)
+    await page.settled()
     await app.screenshot('entries-empty.png')
   })
 })

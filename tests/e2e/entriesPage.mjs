@@ -6,8 +6,8 @@ import { createRequire } from 'node:module'
 import { join } from 'node:path'
 
 import { repoRoot } from './harness.mjs'
-import { fromStores, sleep, until } from './timerPage.mjs'
-import { finders } from './finders.mjs'
+import { toastSeen, until } from './timerPage.mjs'
+import { clickFound as clickWhenFree, finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -25,33 +25,22 @@ export const value = (answer) => {
   return answer.value
 }
 
-// Clicks the element that `find` answers; a dialog or list still fading in or
-// out takes a click for a moment, so an intercepted click is tried again.
-export async function clickFound(what, find) {
-  for (let attempt = 1; ; attempt++) {
-    const element = await until(what, find)
-    try {
-      await element.click()
-      return
-    } catch (error) {
-      if (error.name !== 'ElementClickInterceptedError' || attempt === 40) throw error
-      await sleep(200)
-    }
-  }
-}
+// Clicks the element that `find` answers, again while something fades over it.
+export const clickFound = (what, find) => clickWhenFree(until, what, find)
 
 export function pageOf(app) {
-  const { find, el, go } = finders(app, until)
+  const { find, el, go, settled, clearUp } = finders(app, until)
   return {
     el,
     click: (css, text = null) => clickFound(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text)),
     go,
+    settled,
+    clearUp,
     rowButton: (entryId, label) =>
       clickFound(`${label} of entry ${entryId}`, () => find(`tr[data-entry-id="${entryId}"] button[aria-label="${label}"]`)),
     dialogTitle: (id) => app.script('return document.getElementById(arguments[0])?.textContent.trim() ?? null', id),
     // Whether a toast with this text has been shown (it may be leaving already).
-    toastSeen: (text) =>
-      until(`the toast "${text}"`, async () => (await fromStores(app, "store('toast').toasts.map((t) => t.message)")).includes(text)),
+    toastSeen: (text) => toastSeen(app, text),
     entries: async () => value(await app.invoke('get_time_entries', { startDate: null, endDate: null })),
     async addMenu(label) {
       await this.click('button[aria-haspopup="menu"]')

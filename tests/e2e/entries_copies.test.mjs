@@ -2,10 +2,10 @@
 // from UTC, with entries near local midnight: exactly the local day's and the
 // local week's entries are copied, at the same local clock times.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
-import { sleep, until } from './timerPage.mjs'
+import { until } from './timerPage.mjs'
 import { insertEntries, pageOf, project } from './entriesPage.mjs'
 
 // Copies in a zone away from UTC: `tz` is the program's zone and, while the
@@ -37,6 +37,8 @@ for (const tz of ['America/Los_Angeles', 'Asia/Tokyo']) {
       await page.go('#/entries')
       await until('the list', () => app.script('return !!document.querySelector("table, .empty-state")'))
     })
+    // A test that failed half-way leaves nothing open over the next one.
+    afterEach(() => page?.clearUp())
     after(async () => {
       if (previousTz === undefined) delete process.env.TZ
       else process.env.TZ = previousTz
@@ -44,12 +46,23 @@ for (const tz of ['America/Los_Angeles', 'Asia/Tokyo']) {
     })
 
     const copiesOf = async (known) => (await page.entries()).filter((e) => !known.has(e.id))
+    // The list is loaded again once the copying is over: its loads are counted
+    // (the table busy) from before the copying starts.
+    const countLoads = () =>
+      app.script(`const table = document.querySelector('table[aria-label="Time entries"]')
+        window.listLoads = 0
+        new MutationObserver((records) => { window.listLoads += records.filter((r) => r.oldValue !== 'true').length })
+          .observe(table, { attributes: true, attributeFilter: ['aria-busy'], attributeOldValue: true })`)
+    const copyingOver = () =>
+      until('the list loaded again', () =>
+        app.script('return window.listLoads > 0 && document.querySelector(\'table[aria-label="Time entries"]\').getAttribute("aria-busy") === "false"'))
 
     test('Copy Yesterday copies the local yesterday to today at the same local clock times', async () => {
       const known = new Set((await page.entries()).map((e) => e.id))
+      await countLoads()
       await page.addMenu('Copy Yesterday')
       await until('two copies', async () => (await copiesOf(known)).length === 2)
-      await sleep(500)
+      await copyingOver()
       const copies = (await copiesOf(known)).map((e) => [e.description, e.start_time, e.duration]).sort()
       assert.deepEqual(copies, [
         ['yesterday early', local(0, 0, 5).toISOString(), 600],
@@ -71,9 +84,10 @@ for (const tz of ['America/Los_Angeles', 'Asia/Tokyo']) {
         })
       assert.ok(expected.some(([d]) => d === 'last monday') && expected.some(([d]) => d === 'last sunday'))
       assert.ok(!expected.some(([d]) => d === 'week before'))
+      await countLoads()
       await page.addMenu('Copy Last Week')
       await until('the copies', async () => (await copiesOf(known)).length === expected.length)
-      await sleep(500)
+      await copyingOver()
       const copies = (await copiesOf(known)).map((e) => [e.description, e.start_time]).sort()
       assert.deepEqual(copies, expected.sort())
       assert.ok(copies.some(([d, at]) => d === 'last monday' && at === local(-back, 0, 5).toISOString()))

@@ -3,10 +3,10 @@
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { announcement, mondayOf, sleep, until } from './timerPage.mjs'
+import { announcement, mondayOf, until } from './timerPage.mjs'
 import { insertEntries, pageOf, project, value } from './entriesPage.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -41,6 +41,8 @@ describe('split, edit and templates', () => {
     await page.go('#/entries')
     await until('the rows', () => app.script('return document.querySelectorAll("tbody tr[data-entry-id]").length === 3'))
   })
+  // A test that failed half-way leaves nothing open over the next one.
+  afterEach(() => page?.clearUp())
   after(async () => {
     await app?.stop()
   })
@@ -53,7 +55,7 @@ describe('split, edit and templates', () => {
       await app.script('const s = document.getElementById("entry-split-point"); return [s.min, s.max, s.step, s.value]'),
       ['60', '540', '60', '300'],
     )
-    await sleep(600)
+    await page.settled()
     await app.screenshot('entries-split-dialog.png')
     await page.click('[role="dialog"] button[type="submit"]', 'Split')
     await page.toastSeen('Entry split into two')
@@ -87,7 +89,7 @@ describe('split, edit and templates', () => {
     await page.rowButton(2, 'Edit')
     await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
     await page.number('[role="dialog"]', 'Duration (minutes)', 45)
-    await sleep(600)
+    await page.settled()
     await app.screenshot('entries-entry-dialog.png')
     await page.click('[role="dialog"] button[type="submit"]', 'Save')
     await until('the dialog to close', async () => (await page.dialogTitle('entry-dialog-title')) === null)
@@ -162,7 +164,7 @@ describe('split, edit and templates', () => {
     )
     const row = await page.el('[aria-label="Entry templates"] li')
     await app.script('arguments[0].scrollIntoView({ block: "center" })', row)
-    await sleep(600)
+    await page.settled()
     await app.screenshot('settings-entry-templates.png')
     await page.click('button[aria-label="Delete template Standup"]')
     await page.el('p', 'No saved templates. Use "Save as Template" in the Entries view.')
@@ -180,6 +182,8 @@ describe('bulk add', () => {
     await page.go('#/entries')
     await until('the list', () => app.script('return !!document.querySelector(".empty-state")'))
   })
+  // A test that failed half-way leaves nothing open over the next one.
+  afterEach(() => page?.clearUp())
   after(async () => {
     await app?.stop()
   })
@@ -205,7 +209,7 @@ describe('bulk add', () => {
     await until('the dialog', async () => (await page.dialogTitle('bulk-add-title')) === 'Bulk Add Entries')
     await fillRow(0, '2024-03-05', 1.5)
     await until('the summary', () => app.script('return document.querySelector(\'[data-testid="bulk-summary"]\').textContent.trim() === "1 valid entries, 1.5h total"'))
-    await sleep(600)
+    await page.settled()
     await app.screenshot('entries-bulk-add.png')
     await page.click('[role="dialog"] button', 'Create Entries')
     await page.toastSeen('Created 1 entries')

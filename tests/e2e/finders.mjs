@@ -30,11 +30,44 @@ const NAVIGATE = `
   if (announcer) announcer.textContent = ''
   location.hash = hash`
 
+// Whether the page stands still: no element in a transition's classes and no
+// transition or animation of the page running to an end (endless ones, as a
+// spinner's, do not count).
+const STILL = `
+  if ([...document.querySelectorAll('body *')].some((e) => /-(enter|leave)-(from|active|to)\\b/.test(e.getAttribute('class') ?? ''))) return false
+  return !document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)`
+
+// Clicks the element that `find` answers, once there; a dialog or list still
+// fading in or out, or a toast standing over it, takes a click for a moment,
+// so the click is tried again until it lands (`onTaken` runs in between, to
+// move what stood in the way).
+export function clickFound(until, what, find, onTaken = async () => {}) {
+  return until(`a click on ${what} that lands`, async () => {
+    const element = await until(what, find)
+    try {
+      await element.click()
+      return true
+    } catch (error) {
+      if (error.name !== 'ElementClickInterceptedError') throw error
+      await onTaken()
+      return false
+    }
+  }, 10000, 200)
+}
+
+// What may stand open over a screen: dialogs, lists, menus, the tour's card.
+const OPEN = '[role="dialog"], [role="alertdialog"], [role="listbox"], [role="menu"], [data-tour-tooltip]'
+
 // `find(css, text)` answers the first matching element or null; `el(css, text)`
 // waits for one through the test's own `until(what, check)`. `go(route)` goes
 // to '#/x' or '/x' (a query may follow) and waits until that screen has drawn
 // its content (a screen loading its data under a busy machine may take a
 // while: up to 20 s); with `{ wait: false }` it only sets the hash.
+// `settled()` waits until the page stands still and two more frames are drawn
+// (software rendering under a virtual display lags), as before a screenshot.
+// `clearUp()` closes with Escape, as a user would, what a test that failed
+// half-way may have left open over the next one (a few rounds: a form with
+// changes asks first).
 export function finders(app, until) {
   const find = (css, text = null) =>
     app.script(
@@ -55,5 +88,15 @@ export function finders(app, until) {
         throw error
       })
   }
-  return { find, el, go }
+  const settled = async () => {
+    await until('the page to stand still', () => app.script(STILL))
+    await app.asyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))')
+  }
+  const clearUp = async () => {
+    for (let round = 0; round < 3 && (await app.script('return !!document.querySelector(arguments[0])', OPEN)); round++) {
+      await app.driver.actions().sendKeys('\uE00C').perform() // Escape
+      await settled()
+    }
+  }
+  return { find, el, go, settled, clearUp }
 }

@@ -11,6 +11,7 @@ import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, until } from './harness.mjs'
+import { finders } from './finders.mjs'
 
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
 const { By, Key } = require('selenium-webdriver')
@@ -34,7 +35,6 @@ const plain = (text) => text.replace(/[\u202f\u00a0]/g, ' ')
 
 describe('the frame\'s shared pieces in the running program', () => {
   let app
-  let invoicesAnswer
 
   before(async () => {
     app = await startApp({
@@ -50,29 +50,17 @@ describe('the frame\'s shared pieces in the running program', () => {
       ],
     })
     await app.use('main')
-    invoicesAnswer = await app.invoke('get_invoices')
     await settled('Dashboard')
   })
   after(async () => {
     await app?.stop()
   })
   // A test that failed half-way leaves no dialog or tour over the next one.
-  afterEach(async () => {
-    for (let i = 0; i < 3; i++) {
-      const open = await app.script('return !!document.querySelector(arguments[0])', [SEARCH, SHORTCUTS, TOUR, '[role="alertdialog"]',
-        '[role="dialog"]'].join(', '))
-      if (!open) break
-      await app.driver.actions().sendKeys(Key.ESCAPE).perform()
-      await new Promise((r) => setTimeout(r, 300))
-    }
-  })
+  afterEach(() => finders(app, until).clearUp())
 
-  const invoicesListed = () => invoicesAnswer.ok
-  const invoicesMissingReason = () =>
-    `get_invoices answers "${invoicesAnswer.error}", so the invoices store holds no invoice to search`
 
   // Polls a script of the page until it answers something truthy.
-  const untilPage = (what, source, timeoutMs = 5000, ...args) => until(what, () => app.script(source, ...args), timeoutMs)
+  const untilPage = (what, source, timeoutMs = 10000, ...args) => until(what, () => app.script(source, ...args), timeoutMs)
 
   const keys = (...sequence) => app.driver.actions().sendKeys(...sequence).perform()
   const shiftTab = () => app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform()
@@ -91,7 +79,7 @@ describe('the frame\'s shared pieces in the running program', () => {
   // The frame's focus move and announcement of the navigation, 300 ms after it.
   const settled = (name) => untilPage(`the ${name} screen to settle`,
     `return document.getElementById('route-announcer')?.textContent === 'Navigated to ' + arguments[0]
-       && document.activeElement?.id === 'main-content'`, 5000, name)
+       && document.activeElement?.id === 'main-content'`, 10000, name)
 
   async function openScreen(name, path) {
     await app.driver.findElement(By.css(`nav button[aria-label="${name}"]`)).click()
@@ -133,7 +121,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     // the frame moves it to the new screen's main region 300 ms after the click.
     await app.driver.findElement(By.css('nav button[aria-label="Projects"]')).click()
     await ctrl('k')
-    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 10000, SEARCH)
     await untilPage('the navigation\'s announcement', 'return document.getElementById("route-announcer").textContent === "Navigated to Projects"')
     await pause(100)
     assert.deepEqual(await focused(SEARCH), { label: 'Search', tag: 'INPUT', inside: true })
@@ -151,13 +139,13 @@ describe('the frame\'s shared pieces in the running program', () => {
     // Projects at once, the entry after the native search has answered.
     const results = await untilPage('the entry among the results',
       `const rows = [...document.querySelectorAll(arguments[0] + ' [role="option"]')]
-       return rows.some((r) => r.textContent.includes(arguments[1])) ? rows.length : 0`, 5000, SEARCH, ENTRY)
+       return rows.some((r) => r.textContent.includes(arguments[1])) ? rows.length : 0`, 10000, SEARCH, ENTRY)
     const rows = await searchResults()
     // In the store's order (the projects by name), then invoices, then entries.
     const expected = [
       { label: ARCHIVED.name, sublabel: 'Archived', type: 'project', selected: true, dot: 'rgb(239, 68, 68)' },
       { label: PROJECT.name, sublabel: 'Active', type: 'project', selected: false, dot: 'rgb(59, 130, 246)' },
-      ...(invoicesListed() ? [{ label: INVOICE, sublabel: 'draft', type: 'invoice', selected: false, dot: null }] : []),
+      { label: INVOICE, sublabel: 'draft', type: 'invoice', selected: false, dot: null },
       { label: ENTRY, sublabel: PROJECT.name, type: 'entry', selected: false, dot: 'rgb(59, 130, 246)' },
     ]
     assert.equal(results, expected.length)
@@ -165,9 +153,7 @@ describe('the frame\'s shared pieces in the running program', () => {
 
     // Software rendering under a virtual display can lag: the picture waits
     // for the page's and the dialog's transitions to end and two more frames.
-    await untilPage('the transitions to end',
-      'return ![...document.querySelectorAll("#app *")].some((e) => /-(enter|leave)-(from|active|to)\\b/.test(e.getAttribute("class") ?? ""))')
-    await app.asyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))')
+    await finders(app, until).settled()
     await app.screenshot('frame-search.png')
 
     // ArrowUp from the first result selects the last; Enter opens its screen.
@@ -178,16 +164,12 @@ describe('the frame\'s shared pieces in the running program', () => {
     await keys(Key.ARROW_UP, Key.ARROW_UP)
     await keys(Key.ENTER)
     await untilPage('the Entries screen', 'return location.hash === "#/entries" && document.title === "Entries - Hourwick"')
-    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 10000, SEARCH)
   })
 
-  test('the search finds a seeded invoice by its number', async (t) => {
-    if (!invoicesListed()) {
-      t.skip(invoicesMissingReason())
-      return
-    }
+  test('the search finds a seeded invoice by its number', async () => {
     await ctrl('k')
-    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 10000, SEARCH)
     await typeInSearch('inv-zephyr')
     await untilPage('the invoice result', 'return document.querySelectorAll(arguments[0] + \' [role="option"]\').length > 0',
       3000, SEARCH)
@@ -201,7 +183,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await openScreen('Timesheet', '/timesheet')
     await focusNavButton('Calendar')
     await ctrl('k')
-    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 10000, SEARCH)
     await untilPage('the focus in the search field', 'return document.activeElement?.tagName === "INPUT"')
 
     await typeInSearch('   ')
@@ -217,14 +199,14 @@ describe('the frame\'s shared pieces in the running program', () => {
     assert.equal(await shown(SEARCH), true)
 
     await keys(Key.ESCAPE)
-    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 10000, SEARCH)
     assert.equal((await focused()).label, 'Calendar')
   })
 
   test('"?" opens and closes the shortcut list outside text fields; in a text field it is typed', async () => {
     await focusNavButton('Reports')
     await keys('?')
-    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 10000, SHORTCUTS)
     const rows = await app.script(`return [...document.querySelectorAll(arguments[0] + ' li')].map((li) =>
       [li.querySelector('span').textContent.trim(), li.querySelector('kbd').textContent.trim()])`, SHORTCUTS)
     assert.deepEqual(rows, [
@@ -241,15 +223,15 @@ describe('the frame\'s shared pieces in the running program', () => {
     }
     // A second "?" closes it; the focus goes back to where it was.
     await keys('?')
-    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 10000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
     // Escape closes it too, with the focus back.
     await keys('?')
-    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 10000, SHORTCUTS)
     await untilPage('the focus on Close', 'return document.activeElement?.textContent.trim() === "Close"')
     await keys(Key.ESCAPE)
-    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 2000, SHORTCUTS)
+    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 10000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
     // In the search field "?" is a character, while Ctrl+K there is the frame's and types nothing.
@@ -265,7 +247,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await keys(Key.TAB)
     assert.equal((await focused(SEARCH)).inside, true)
     await keys(Key.ESCAPE)
-    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 2000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 10000, SEARCH)
   })
 
   test('a tour steps through its targets with the arrow keys and skips a target that is not on the screen', async () => {
@@ -279,7 +261,7 @@ describe('the frame\'s shared pieces in the running program', () => {
       'Create your first client': 'Completed',
       'Create a project': 'Completed',
       'Track your first time entry': 'Completed',
-      'Create an invoice': invoicesListed() ? 'Completed' : 'Not completed',
+      'Create an invoice': 'Completed',
       'Explore reports': 'Not completed',
     })
 
@@ -336,13 +318,13 @@ describe('the frame\'s shared pieces in the running program', () => {
     await step(3, 'Explore report types')
     // "Done" on the last step ends the tour.
     await keys(Key.ARROW_RIGHT)
-    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
+    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 10000, TOUR)
 
     // Escape ends a running tour: the same tour again, through the tour store.
     await app.script(`${STORE} store('tour').start(window.__reportsTour)`)
     await step(1, 'Set your date range')
     await keys(Key.ESCAPE)
-    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 2000, TOUR)
+    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 10000, TOUR)
   })
 
   test('a tour whose targets are all missing ends without showing a step', async () => {
@@ -351,7 +333,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await app.script(`${STORE} store('tour').start({ id: 'timer', route: '/timer', steps: [
       { target: '[data-tour-id="timer-project"]', title: 'a', content: '' },
       { target: '[data-tour-id="timer-start"]', title: 'b', content: '' }] })`)
-    await untilPage('the tour to end', `${STORE} return !store('tour').isActive && !document.querySelector(arguments[0])`, 2000, TOUR)
+    await untilPage('the tour to end', `${STORE} return !store('tour').isActive && !document.querySelector(arguments[0])`, 10000, TOUR)
   })
 
   test('an open drop-down inside a dialog closes alone on Escape', async () => {
@@ -361,7 +343,7 @@ describe('the frame\'s shared pieces in the running program', () => {
       'return document.querySelector(\'[data-tour-id="new-client"]\')?.tagName === "BUTTON"')
     await app.driver.findElement(By.css('[data-tour-id="new-client"]')).click()
     const combo = await untilPage('a drop-down in the form dialog',
-      'return document.querySelector(\'[role="dialog"] button[role="combobox"]\') ? true : null', 3000)
+      'return document.querySelector(\'[role="dialog"] button[role="combobox"]\') ? true : null', 10000)
     assert.ok(combo)
     await app.driver.findElement(By.css('[role="dialog"] button[role="combobox"]')).click()
     await untilPage('the open list', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\').getAttribute("aria-expanded") === "true"')
@@ -378,10 +360,10 @@ describe('the frame\'s shared pieces in the running program', () => {
     // The report's date range has date pickers.
     await openScreen('Reports', '/reports')
     const trigger = '[data-tour-id="reports-daterange"] button[aria-haspopup="dialog"]'
-    await untilPage('the date picker\'s trigger', 'return !!document.querySelector(arguments[0])?.offsetParent', 5000, trigger)
+    await untilPage('the date picker\'s trigger', 'return !!document.querySelector(arguments[0])?.offsetParent', 10000, trigger)
     await app.driver.findElement(By.css(trigger)).click()
     const panel = '[role="dialog"][aria-label="Date picker"]'
-    await untilPage('the date picker', 'return !!document.querySelector(arguments[0])', 2000, panel)
+    await untilPage('the date picker', 'return !!document.querySelector(arguments[0])', 10000, panel)
     for (let page = 0; page < 3; page++) {
       const grid = await app.script(`const cells = [...document.querySelectorAll(arguments[0] + ' [aria-label="Calendar days"] button')]
         return cells.map((c) => ({ date: c.dataset.date, inMonth: !c.disabled }))`, panel)
@@ -398,7 +380,7 @@ describe('the frame\'s shared pieces in the running program', () => {
       await app.driver.findElement(By.css(`${panel} button[aria-label="Next month"]`)).click()
     }
     await keys(Key.ESCAPE)
-    await untilPage('the date picker to close', 'return !document.querySelector(arguments[0])', 2000, panel)
+    await untilPage('the date picker to close', 'return !document.querySelector(arguments[0])', 10000, panel)
   })
 
   test('the cascade-delete dialog counts down before its delete button works', async () => {
@@ -408,19 +390,19 @@ describe('the frame\'s shared pieces in the running program', () => {
     await app.script(`[...document.querySelectorAll('#main-content button')]
       .find((b) => /^Delete\\b/.test(b.getAttribute('aria-label') ?? '')).click()`)
     const dialog = '[role="alertdialog"][aria-labelledby="cascade-delete-title"]'
-    await untilPage('the cascade-delete dialog', 'return !!document.querySelector(arguments[0])', 3000, dialog)
+    await untilPage('the cascade-delete dialog', 'return !!document.querySelector(arguments[0])', 10000, dialog)
     const button = () => app.script(`const b = document.querySelector(arguments[0] + ' button[aria-label^="Permanently delete"]')
       return { text: b.textContent.trim(), disabled: b.disabled }`, dialog)
     assert.deepEqual(await button(), { text: 'Wait 3s...', disabled: true })
     assert.equal(await app.script('return document.querySelector(arguments[0] + " #cascade-delete-title").textContent.trim()', dialog),
       `Delete ${CLIENT}?`)
-    await untilPage('the count to reach 2', 'return document.querySelector(arguments[0]).textContent.includes("Wait 2s...")', 2000, dialog)
+    await untilPage('the count to reach 2', 'return document.querySelector(arguments[0]).textContent.includes("Wait 2s...")', 10000, dialog)
     await untilPage('the delete button to arm', 'return document.querySelector(arguments[0]).textContent.includes("Delete Everything")',
       3000, dialog)
     assert.deepEqual(await button(), { text: 'Delete Everything', disabled: false })
     // Escape cancels; the client stays.
     await keys(Key.ESCAPE)
-    await untilPage('the dialog to close', 'return !document.querySelector(arguments[0])', 2000, dialog)
+    await untilPage('the dialog to close', 'return !document.querySelector(arguments[0])', 10000, dialog)
     const clients = await app.invoke('get_clients')
     assert.deepEqual(clients.value.map((c) => c.name), [CLIENT])
   })

@@ -4,11 +4,11 @@
 // the logo is read from the file chosen in the open dialog.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray } from './harness.mjs'
 import { fakePrograms, fromStores, sleep, until } from './timerPage.mjs'
@@ -23,7 +23,7 @@ const value = (answer) => {
 
 // Page helpers over one running app.
 function pageOf(app) {
-  const { find, el, go } = finders(app, until)
+  const { find, el, go, settled, clearUp } = finders(app, until)
   return {
     find,
     el,
@@ -31,11 +31,13 @@ function pageOf(app) {
       await (await el(css, text)).click()
     },
     go,
+    settled,
+    clearUp,
     // Selects a tab and waits for its panel.
     async tab(label) {
       await (await el('[role="tab"]', label)).click()
       await until(`the ${label} tab`, () => app.script('return document.getElementById("settings-panel")?.dataset.tab === arguments[0]', label.toLowerCase()))
-      await sleep(250)
+      await settled()
     },
     // Picks a choice of the AppSelect labelled by the element with `labelId`, searching first when asked.
     async select(labelId, optionText, search = null) {
@@ -84,6 +86,8 @@ describe('the Settings screen in the real program', () => {
     await page.el('[role="tab"][aria-selected="true"]', 'General')
     await page.el('#settings-panel[data-tab="general"]')
   })
+  // A test that failed half-way leaves nothing open over the next one.
+  afterEach(() => page?.clearUp())
   after(async () => {
     await app?.stop()
     await tray?.stop()
@@ -117,7 +121,8 @@ describe('the Settings screen in the real program', () => {
     // Clicks reach neither the dimmed row nor the switch.
     await app.script('document.querySelector(\'button[aria-label="Record app timeline"]\').click()')
     await (await page.el('[data-testid="timeline-row"]')).click().catch(() => {})
-    await sleep(300)
+    // A command a click had sent would be answered before this one.
+    value(await app.invoke('get_platform'))
     assert.equal(await page.switchState('Record app timeline'), 'false')
     assert.equal(stored(app, 'timeline_recording'), 'on')
     assert.equal(stored(app, 'idle_timeout'), '0')
@@ -157,6 +162,7 @@ describe('the Settings screen in the real program', () => {
     await app.screenshot('settings-general-sounds.png')
     await page.click('button[aria-label="Test Timer start"]')
     await until('the player called', () => player.files('calls').length === 1)
+    // A second sound would come at no moment the page shows: a second's watch for it.
     await sleep(1000)
     assert.equal(player.read('calls').toString().trim().split('\n').length, 1)
     await page.click('button[role="switch"][aria-label="Sound effects"]')
@@ -184,7 +190,8 @@ describe('the Settings screen in the real program', () => {
     // A cancelled dialog changes nothing.
     willChoose(null)
     await page.click('button', 'Change')
-    await sleep(300)
+    await until('the dialog answered', () => readFileSync(answers, 'utf8') === '')
+    value(await app.invoke('get_platform'))
     assert.equal(stored(app, 'business_logo'), 'data:image/jpeg;base64,/9j/4A==')
 
     await page.click('button', 'Remove')
@@ -201,14 +208,32 @@ describe('the Settings screen in the real program', () => {
     assert.equal(await app.script('return document.querySelectorAll("#settings-panel img").length'), 0)
   })
 
-  test('a screenshot of each tab', async () => {
-    for (const label of ['General', 'Timer', 'Billing', 'Calendar', 'Data']) {
+  test('each tab shows its heading and its first control (a screenshot of each)', async () => {
+    const tabs = [
+      ['General', 'UI Scale', 'Zoom out'],
+      ['Timer', 'Idle Detection', 'Idle detection'],
+      ['Billing', 'Default Hourly Rate', 'Decrease value'],
+      ['Calendar', 'Calendar Sources', null], // a notice only, for now
+      ['Data', 'Export All Data', 'Export'],
+    ]
+    for (const [label, heading, control] of tabs) {
       await page.tab(label)
       await app.script('document.getElementById("main-content").scrollTop = 0')
+      await page.settled()
+      // The first title of the panel (a section heading or a setting's label)
+      // and the accessible name of its first control, both in sight.
+      const shown = await app.script(`const panel = document.getElementById('settings-panel')
+        const inSight = (e) => { const r = e.getBoundingClientRect(); return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight }
+        const title = panel.querySelector('.settings-heading, .py-3 > .min-w-0 > div:first-child')
+        const field = panel.querySelector('button, input, select, textarea, [role="switch"], [role="combobox"]')
+        const name = field && (field.getAttribute('aria-label') || document.getElementById(field.getAttribute('aria-labelledby'))?.textContent.trim() || field.textContent.trim())
+        return { tab: document.getElementById(panel.getAttribute('aria-labelledby'))?.textContent.trim(), heading: title?.textContent.trim(),
+          control: name, inSight: !!title && inSight(title) && (!field || inSight(field)) }`)
+      assert.deepEqual(shown, { tab: label, heading, control, inSight: true })
       await app.screenshot(`settings-${label.toLowerCase()}.png`)
       if (label === 'General' || label === 'Timer') {
         await app.script('const main = document.getElementById("main-content"); main.scrollTop = main.scrollHeight')
-        await sleep(200)
+        await page.settled()
         await app.screenshot(`settings-${label.toLowerCase()}-end.png`)
         await app.script('document.getElementById("main-content").scrollTop = 0')
       }
@@ -232,7 +257,6 @@ describe('the Settings screen in the real program', () => {
       const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Alt+K' })
       return r.ok && r.value === true
     })
-    await sleep(500)
     value(await app.invoke('plugin:window|hide'))
     await until('the main window hidden', async () => (await app.script('return document.visibilityState')) === 'hidden')
     execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Alt_L+k'])

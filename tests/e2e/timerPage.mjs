@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
 import { until } from './harness.mjs'
+import { clickFound } from './finders.mjs'
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
@@ -65,25 +66,38 @@ export const titleBar = (app) =>
 // window. A toast standing over the title bar's middle, or a dialog still
 // fading out, takes the click: the toasts are dismissed, as a user would, and
 // the click is tried again.
-export async function clickButton(app, name) {
-  for (let attempt = 1; ; attempt++) {
-    const button = await until(`the button "${name}"`, () =>
+export function clickButton(app, name) {
+  return clickFound(
+    until,
+    `the button "${name}"`,
+    () =>
       app.script(
         `return [...document.querySelectorAll('button')].find((b) =>
            (b.getAttribute('aria-label') === arguments[0] || b.textContent.trim() === arguments[0]) && b.offsetParent) ?? null`,
         name,
       ),
-    )
-    try {
-      await button.click()
-      return
-    } catch (error) {
-      if (error.name !== 'ElementClickInterceptedError' || attempt === 5) throw error
-      await app.script(`${STORE} const toast = store('toast'); toast?.toasts.forEach((t) => toast.removeToast(t.id))`)
-      await sleep(300)
-    }
-  }
+    () => app.script(`${STORE} const toast = store('toast'); toast?.toasts.forEach((t) => toast.removeToast(t.id))`),
+  )
 }
+
+// Every toast message shown since the first call, in order (those still shown
+// then among them): a toast leaves after a few seconds, the log keeps it.
+export const toastsShown = (app) =>
+  app.script(`${STORE} const toast = store('toast')
+    if (!window.__toastsShown) {
+      const seen = new Set()
+      const note = () => toast.toasts.forEach((t) => {
+        if (!seen.has(t.id)) window.__toastsShown.push(t.message)
+        seen.add(t.id)
+      })
+      window.__toastsShown = []
+      note()
+      toast.$subscribe(note, { flush: 'sync', detached: true })
+    }
+    return window.__toastsShown`)
+
+// Waits until a toast with this text has been shown (it may have left already).
+export const toastSeen = (app, text) => until(`the toast "${text}"`, async () => (await toastsShown(app)).includes(text))
 
 // The texts of the toasts shown now.
 export const toasts = (app) =>

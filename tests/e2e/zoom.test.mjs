@@ -7,14 +7,13 @@
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
 // Window pixels of the elements matching `css` (and, when given, whose text is
 // `text`): WebKitGTK answers rectangles inside the zoomed #app in its own
@@ -35,7 +34,7 @@ const WINDOW_RECTS = `
 
 function pageOf(app) {
   const rects = (css, text = null) => app.script(WINDOW_RECTS, css, text)
-  const { go } = finders(app, until)
+  const { go, settled, clearUp } = finders(app, until)
   const rect = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, async () => (await rects(css, text))[0])
   return {
     until,
@@ -49,6 +48,8 @@ function pageOf(app) {
       await app.driver.actions({ async: true }).move({ origin: 'viewport', x, y }).press().release().perform()
     },
     go,
+    settled,
+    clearUp,
     // The dialog whose title has this id, once it holds the focus.
     dialog: (titleId) =>
       until(`the dialog ${titleId}`, () =>
@@ -85,6 +86,8 @@ for (const zoom of [80, 100, 120, 150]) {
       })
       page = pageOf(app)
     })
+    // A test that failed half-way leaves nothing open over the next one.
+    afterEach(() => page?.clearUp())
     after(async () => {
       await app?.stop()
     })
@@ -181,7 +184,7 @@ for (const zoom of [80, 100, 120, 150]) {
       )
       assert.deepEqual(line, ['Acme Corp · $50.00/hr', true])
       if (zoom === 80 || zoom === 150) {
-        await sleep(500)
+        await page.settled()
         await app.screenshot(`zoom-${zoom}-projects.png`)
       }
     })
@@ -209,12 +212,20 @@ for (const zoom of [80, 100, 120, 150]) {
     test('a checklist tour on a screen that shows none of its targets ends at once', async () => {
       await page.go('#/')
       // The Timer screen is drawn without the elements its tour points at.
+      // The tour store's actions, to see the tour begin and end.
+      await app.script(`const tour = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('tour')
+        window.tourActions = []
+        tour.$onAction(({ name }) => window.tourActions.push(name))`)
       await app.script(`window.stripTourTargets = new MutationObserver(() =>
         document.querySelectorAll('[data-tour-id^="timer-"]').forEach((el) => el.removeAttribute('data-tour-id')))
         window.stripTourTargets.observe(document.body, { subtree: true, childList: true, attributes: true })`)
       await page.press('button[aria-label="Show me how to track your first time entry"]')
       await page.until('the timer screen', async () => (await app.script('return location.hash')) === '#/timer')
-      await sleep(1500) // the tour starts 400 ms after the screen, then looks for its targets
+      // The tour waits for a target to show (at most a few seconds), starts, and ends.
+      await page.until('the tour to begin and end', () =>
+        app.script(`const tour = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('tour')
+          return window.tourActions.includes('start') && !tour.isActive`), 20000)
+      await page.settled()
       const state = await app.script(
         'return { card: !!document.querySelector("[data-tour-tooltip]"), text: document.getElementById("app").innerText.includes("Pick a project") }',
       )

@@ -71,6 +71,25 @@ describe('a feature tour', () => {
     expect(tour.isActive).toBe(false)
   })
 
+  it('places the spotlight once the screen holding its element has slid in', async () => {
+    const screen = document.createElement('div')
+    screen.className = 'page-enter-active'
+    document.getElementById('app').appendChild(screen)
+    let top = 108 // the element's place during the slide
+    const add = target('new-project', { top: 0, left: 100, width: 80, height: 32 })
+    add.getBoundingClientRect = () => ({ top, left: 100, width: 80, height: 32, right: 180, bottom: top + 32 })
+    screen.appendChild(add)
+    tour.start(tours.projects)
+    await placed()
+    expect(document.querySelector('[data-tour-spotlight]')).toBeNull()
+
+    screen.className = ''
+    top = 100
+    vi.advanceTimersByTime(50)
+    await nextTick()
+    expect(document.querySelector('[data-tour-spotlight]').style.top).toBe('94px')
+  })
+
   it('ends at once when none of its targets is on the screen', async () => {
     tour.start(tours.timer)
     await placed()

@@ -176,14 +176,8 @@ export const useReportsStore = defineStore('reports', () => {
   }
 
   // ---- Files ----
-  // Asks for a path with the save dialog and writes the bytes there; false
-  // when the dialog was cancelled.
-  async function saveThroughDialog(defaultPath, filter, bytes) {
-    const path = await useDesktopStore().saveFileDialog({ defaultPath, filters: [filter] })
-    if (!path) return false
-    await invoke('save_binary_file', { path, data: Array.from(bytes) })
-    return true
-  }
+  const saveThroughDialog = (defaultPath, filter, bytes) =>
+    useDesktopStore().saveBytesThroughDialog(defaultPath, filter, bytes)
 
   // The hours by project of the range (every project, whatever the filter) as CSV.
   async function exportCsv() {
