@@ -111,6 +111,10 @@ describe('the Calendar tab', () => {
     await press('button[aria-label="Sync Work"]')
     await until('a second sync of Work', () => server.requests.slice(fetched).includes('/work.ics'))
     await toastSeen('Synced 3 events from Work')
+    await until('no dialog', () => app.script('return !document.querySelector("[role=dialog]")'))
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
+    await until('no toast', async () => (await toasts(app)).length === 0)
     await app.screenshot('calendar-sources.png')
   })
 
