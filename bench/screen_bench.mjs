@@ -227,7 +227,39 @@ async function invoicesHoursImport(app) {
   return [`Hours import of one project over a year of 100,000 stored entries: ${summary(times)} over ${runs} runs`]
 }
 
+// 30 projects with hour budgets and `count` entries over them, ten minutes
+// apart back from today's noon (so that today and this week hold entries).
+function budgetsSeed(count) {
+  const noon = todayNoon()
+  return [
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)
+     INSERT INTO projects (name, color, hourly_rate, budget_hours) SELECT 'Project ' || i, '#3B82F6', 60, 400 + i * 20 FROM n`,
+    `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${count - 1})
+     INSERT INTO time_entries (project_id, description, start_time, end_time, duration, billable)
+     SELECT i % 30 + 1, 'Work item ' || i,
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * 600, 'unixepoch'),
+            strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * 600 + 1500, 'unixepoch'),
+            1500, 1
+     FROM n`,
+  ]
+}
+
 const SCREENS = {
+  // Every figure of the start screen over 30 budgets: the five latest entries
+  // shown, the weekly chart drawn and the loading over.
+  '/': {
+    sizes: [100000],
+    seed: budgetsSeed,
+    away: '/clients',
+    ready: { selector: '[data-testid="recent-entry"]', count: 5, idle: '[aria-label="Weekly hours bar chart"] canvas' },
+  },
+  // One budgeted project: its latest entries and its budget progress.
+  '/projects/1': {
+    sizes: [100000],
+    seed: budgetsSeed,
+    away: '/clients',
+    ready: { selector: '[data-testid="entry-count"]', count: 1, idle: '[data-testid="budget-progress"]' },
+  },
   '/timesheet': {
     sizes: [10000, 100000],
     seed: timesheetSeed,

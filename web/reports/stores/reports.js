@@ -66,6 +66,15 @@ export const useReportsStore = defineStore('reports', () => {
     return Array.isArray(result) ? result : []
   }
 
+  // The goal figures of the local day `today` (today's and this week's seconds, the day streak).
+  const getGoalProgress = (today) => invoke('get_goal_progress', { today })
+
+  // Each task of a project with its estimate against its tracked hours.
+  async function getTaskActuals(projectId) {
+    const result = await invoke('get_task_actuals', { projectId })
+    return Array.isArray(result) ? result : []
+  }
+
   // ---- The Reports screen ----
   const activeTab = ref('hours')
   const startDate = ref('')
@@ -241,6 +250,8 @@ export const useReportsStore = defineStore('reports', () => {
   return {
     getReport,
     getProfitability,
+    getGoalProgress,
+    getTaskActuals,
     activeTab,
     startDate,
     endDate,
