@@ -81,7 +81,7 @@ void put_text(std::vector<uint8_t>& out, const char (&text)[5]) { out.insert(out
 // Starts `player` with the stream on its standard input and waits for it, for
 // the sound's length and ten seconds more at most. False when it could not be started.
 bool play_with(const char* player, const std::vector<uint8_t>& wav) {
-  const auto length = std::chrono::seconds(wav.size() / (2 * kSampleRate) + 10);
+  const auto length = std::chrono::seconds(wav.size() / (size_t{2} * kSampleRate) + 10);
   const ChildOutput child = run_child({player, "--", "/dev/stdin"}, std::chrono::steady_clock::now() + length,
                                       std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()), Output::Discard);
   return child.end != ChildOutput::End::NotStarted;

@@ -227,13 +227,14 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       }
       if (!column.references.empty()) field.ref = map_of(column.references);
       rule.fields.push_back(field);
-      columns += (columns.empty() ? "" : ", ") + std::string(column.name);
-      values += (values.empty() ? "?" : ", ?") + std::to_string(rule.fields.size());
+      columns.append(columns.empty() ? "" : ", ").append(column.name);
+      values.append(values.empty() ? "?" : ", ?").append(std::to_string(rule.fields.size()));
     }
-    rule.sql = std::string(own.verb) + " INTO " + std::string(table.name) + " (" + columns + ") VALUES (" + values + ")";
+    rule.sql.append(own.verb).append(" INTO ").append(table.name).append(" (").append(columns);
+    rule.sql.append(") VALUES (").append(values).append(")");
     if (!own.same_by.empty()) {
-      rule.same_sql = "SELECT " + std::string(id_column) + " FROM " + std::string(table.name) + " WHERE " +
-                      std::string(same_column) + " = ?1";
+      rule.same_sql.append("SELECT ").append(id_column).append(" FROM ").append(table.name);
+      rule.same_sql.append(" WHERE ").append(same_column).append(" = ?1");
       rule.same_key = own.same_by;
     }
     rules.push_back(std::move(rule));
@@ -403,11 +404,12 @@ Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries) {
   Database& db = ctx.db();
   Transaction tx(db);
   Statement find_project = db.prepare("SELECT id FROM projects WHERE name = ?1");
-  Statement insert_project =
-      db.prepare("INSERT INTO projects (name, hourly_rate, color, archived) VALUES (?1, 0.0, '#F59E0B', 0)");
-  Statement insert_entry = db.prepare(
-      "INSERT INTO time_entries (project_id, description, start_time, end_time, duration, billable) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  // A new project takes its name and the page's defaults; the entries keep no task.
+  Statement insert_project = db.prepare(insert_sql<Project>());
+  Project new_project;
+  new_project.color = "#F59E0B";
+  Statement insert_entry = db.prepare(insert_sql<TimeEntry>());
+  TimeEntry entry;
   int64_t count = 0;
   for (const Json& row : entries) {
     const std::string* start = as_text(find(row, "start_time"));
@@ -423,14 +425,19 @@ Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries) {
     if (find_project.step()) project_id = find_project.get_i64(0);
     find_project.reset();
     if (!project_id) {
-      insert_project.execute(project);
+      new_project.name = project;
+      bind_record(insert_project, new_project);
+      insert_project.execute();
       project_id = db.last_insert_rowid();
     }
-    insert_entry.execute(*project_id, description != nullptr ? std::string_view(*description) : std::string_view(""),
-                         std::string_view(*start),
-                         end != nullptr ? std::optional<std::string_view>(*end) : std::nullopt,
-                         as_integer(find(row, "duration")).value_or(0),
-                         as_integer(find(row, "billable")).value_or(1));
+    entry.project_id = *project_id;
+    entry.description = description != nullptr ? *description : std::string();
+    entry.start_time = *start;
+    entry.end_time = end != nullptr ? OptText(*end) : std::nullopt;
+    entry.duration = as_integer(find(row, "duration")).value_or(0);
+    entry.billable = as_integer(find(row, "billable")).value_or(1);
+    bind_record(insert_entry, entry);
+    insert_entry.execute();
     ++count;
   }
   tx.commit();

@@ -1,41 +1,24 @@
 // Links leave the pages for the desktop's handler, and only web, mail and
 // phone links do. A stand-in handler records what it was given.
 import assert from 'node:assert/strict'
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
+import { linkRecorder } from './linkRecorder.mjs'
 
 describe('links in a page', () => {
   let app
-  let folder
-  let record
+  let links
   before(async () => {
-    folder = mkdtempSync(join(tmpdir(), 'hourwick-links-'))
-    record = join(folder, 'opened.txt')
-    const handler = join(folder, 'handler.sh')
-    writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`)
-    chmodSync(handler, 0o755)
-    const data = join(folder, 'data')
-    const config = join(folder, 'config')
-    mkdirSync(join(data, 'applications'), { recursive: true })
-    mkdirSync(config)
-    writeFileSync(join(data, 'applications', 'recorder.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${handler} %u\n` +
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;' +
-      'x-scheme-handler/file;x-scheme-handler/ftp;\n')
-    writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\n' +
-      ['http', 'https', 'mailto', 'tel', 'file', 'ftp'].map((s) => `x-scheme-handler/${s}=recorder.desktop\n`).join(''))
-    app = await startApp({ env: { XDG_DATA_HOME: data, XDG_CONFIG_HOME: config } })
+    links = linkRecorder()
+    app = await startApp({ env: links.env })
   })
   after(async () => {
     await app?.stop()
-    rmSync(folder, { recursive: true, force: true })
+    links?.remove()
   })
 
-  const opened = () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').filter(Boolean) : [])
+  const opened = () => links.opened()
 
   async function clickLink(href, target = null) {
     await app.use('main')

@@ -229,3 +229,16 @@ export function hoursCsv(report, lookup) {
 
 export const csvFileName = (start, end) => `time-report-${start}-to-${end}.csv`
 export const pdfFileName = (tab, start, end) => `${tab}-report-${start}-to-${end}.pdf`
+
+// Bar chart options over the base options: the value axis from zero and a
+// tooltip reading "<hours with one decimal> hours".
+export function hoursChartOptions(colors, base) {
+  return {
+    ...base,
+    plugins: {
+      ...base.plugins,
+      tooltip: { ...base.plugins.tooltip, callbacks: { label: (ctx) => `${ctx.parsed.y.toFixed(1)} hours` } },
+    },
+    scales: { ...base.scales, y: { ...base.scales.y, beginAtZero: true } },
+  }
+}

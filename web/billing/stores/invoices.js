@@ -5,7 +5,12 @@ import { computed, ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { errorMessage, reportError } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { useSettingsStore } from '../../kit/stores/settings.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { useClientsStore } from '../../clients/stores/clients.js'
 import { DEFAULT_NUMBER_PATTERN } from '../invoiceForm.js'
+import { invoiceMailto } from '../invoiceEmail.js'
 
 // The groups of the design catalogue, in display order.
 export const templateCategories = [
@@ -75,6 +80,7 @@ export function newRecurringInvoice(values = {}) {
 }
 
 const GROUPS = ['draft', 'sent', 'overdue', 'paid']
+const PDF_FILTER = { name: 'PDF', extensions: ['pdf'] }
 
 export const useInvoicesStore = defineStore('invoices', () => {
   const invoices = ref([])
@@ -258,6 +264,110 @@ export const useInvoicesStore = defineStore('invoices', () => {
     return Array.isArray(result) ? result : []
   }
 
+  // ---- The PDF, the e-mail and the payments ----
+
+  const clientOf = (invoice) => useClientsStore().clients.find((c) => c.id === invoice?.client_id)
+
+  // The business details of the settings, each the empty text when unset.
+  function businessDetails() {
+    const s = useSettingsStore().settings
+    return {
+      name: s.business_name || '',
+      address: s.business_address || '',
+      email: s.business_email || '',
+      phone: s.business_phone || '',
+      logo: s.business_logo || '',
+    }
+  }
+
+  // Writes the invoice as a PDF in a design (a missing one draws "clean") to a
+  // file the user chooses; answers true once written, false when refused,
+  // cancelled or failed.
+  async function exportInvoicePdf(invoice, designId) {
+    const toast = useToastStore()
+    const client = clientOf(invoice)
+    if (!client) {
+      toast.error('Client not found for invoice')
+      return false
+    }
+    try {
+      const result = invoice.id != null ? await invoke('get_invoice_items', { invoiceId: invoice.id }) : []
+      await loadInvoiceTemplates()
+      const { generateInvoicePdf } = await import('../pdf/invoicePdf.js')
+      const design = findInvoiceTemplate(designId)
+      const items = Array.isArray(result) ? result : []
+      const doc = await generateInvoicePdf(invoice, client, items, design, businessDetails())
+      const bytes = new Uint8Array(doc.output('arraybuffer'))
+      const saved = await useDesktopStore().saveBytesThroughDialog(`${invoice.invoice_number}.pdf`, PDF_FILTER, bytes)
+      if (saved) toast.success('PDF exported successfully')
+      return saved
+    } catch (error) {
+      console.error('Failed to export PDF:', errorMessage(error))
+      toast.error('Failed to export PDF')
+      return false
+    }
+  }
+
+  // Opens the desktop's mail program on a draft to the invoice's client.
+  async function emailInvoice(invoice) {
+    const toast = useToastStore()
+    const client = clientOf(invoice)
+    if (!client) {
+      toast.error('Client not found for invoice')
+      return false
+    }
+    if (!String(client.email ?? '').trim()) {
+      toast.info('No email address set for this client - add one in the Clients page')
+      return false
+    }
+    try {
+      await useDesktopStore().openLink(invoiceMailto(invoice, client, useSettingsStore().settings.business_name))
+    } catch (error) {
+      console.error('Failed to open the mail client:', errorMessage(error))
+      toast.error('Failed to open the mail client')
+      return false
+    }
+    toast.info('Mail client opened - export the PDF and attach it to the email')
+    return true
+  }
+
+  // The payments of an invoice; an empty list when they cannot be read.
+  async function fetchPayments(invoiceId) {
+    try {
+      const result = await invoke('get_invoice_payments', { invoiceId })
+      return Array.isArray(result) ? result : []
+    } catch (error) {
+      console.error('Failed to fetch payments:', errorMessage(error))
+      return []
+    }
+  }
+
+  // Runs a payment change, then reads the invoices again (their statuses
+  // follow the payments); answers true on success.
+  async function changePayments(call, done, failed) {
+    const toast = useToastStore()
+    try {
+      await call()
+    } catch (error) {
+      console.error(`${failed}:`, errorMessage(error))
+      toast.error(failed)
+      return false
+    }
+    await fetchInvoices()
+    toast.success(done)
+    return true
+  }
+
+  const addPayment = ({ invoice_id, amount, date, method, notes }) =>
+    changePayments(
+      () => invoke('add_invoice_payment', { payment: { id: 0, invoice_id, amount, date, method: method || '', notes: notes || '' } }),
+      'Payment recorded',
+      'Failed to record payment',
+    )
+
+  const deletePayment = (id, invoiceId) =>
+    changePayments(() => invoke('delete_invoice_payment', { id, invoiceId }), 'Payment deleted', 'Failed to delete payment')
+
   return {
     invoices,
     loading,
@@ -282,5 +392,10 @@ export const useInvoicesStore = defineStore('invoices', () => {
     updateRecurringInvoice,
     deleteRecurringInvoice,
     generateRecurringInvoices,
+    exportInvoicePdf,
+    emailInvoice,
+    fetchPayments,
+    addPayment,
+    deletePayment,
   }
 })

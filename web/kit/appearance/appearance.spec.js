@@ -4,7 +4,14 @@ import { useSettingsStore } from '../stores/settings.js'
 import { applyReduceMotion, applyTheme } from './apply.js'
 import { applyTimerFont, applyUiFont, BASE_FONTS_CSS, loadBaseFonts, loadUiFont } from './fonts.js'
 import { applyStandaloneAppearance } from './standalone.js'
-import { applyUiZoom, getZoomFactor, getZoomTransform, parseZoom, placeFixedPanel } from '../composables/useZoomMetrics.js'
+import {
+  applyUiZoom,
+  fittedPanelTop,
+  getZoomFactor,
+  getZoomTransform,
+  parseZoom,
+  placeFixedPanel,
+} from '../composables/useZoomMetrics.js'
 import { fullWindowStyle } from '../composables/overlay.js'
 
 let prefersDark
@@ -152,7 +159,8 @@ describe('zoom', () => {
     it('opens above only when it fits there', () => {
       const near = anchor({ top: 500, bottom: 530, left: 50, right: 150 })
       expect(placeFixedPanel(near, { panelEl: { offsetHeight: 200 } }).top).toBe('296px')
-      expect(placeFixedPanel(near, { panelEl: { offsetHeight: 550 } }).top).toBe('534px')
+      // Too tall for either side: moved up until its bottom is 4 px inside the window.
+      expect(placeFixedPanel(near, { panelEl: { offsetHeight: 550 } }).top).toBe('46px')
     })
 
     it('pins a panel wider than the window 4 px from its left edge', () => {
@@ -180,6 +188,22 @@ describe('zoom', () => {
       expect(style).toMatchObject({ top: '605px', left: '50px', width: '200px' })
       // Near the right edge it keeps 4 window pixels (5 of its own) inside the window.
       expect(placeFixedPanel(anchor({ top: 0, bottom: 20, left: 900, right: 990 }), { minWidth: 200 }).left).toBe('795px')
+    })
+
+    // A 1000 px tall window: at zoom 1.5 it measures 666.7 units of the zoomed
+    // page, and the 4 px gap 2.67 of them.
+    const windowAt = (z) => ({ viewportHeight: 1000 / z, rectPerPixel: 1 / z })
+    it.each([
+      // zoom, anchor top/bottom, panel height, expected top
+      [1, 'room below', 100, 130, 300, 134],
+      [1, 'no room below: above', 800, 830, 300, 496],
+      [1, 'no room either side: up to the bottom edge', 300, 330, 700, 296],
+      [1, 'taller than the window: at the top', 300, 330, 1200, 4],
+      [1.5, 'room below', 100, 130, 300, 130 + 4 / 1.5],
+      [1.5, 'no room below: above', 500, 520, 300, 500 - 4 / 1.5 - 300],
+      [1.5, 'no room either side: up to the bottom edge', 200, 220, 500, 1000 / 1.5 - 4 / 1.5 - 500],
+    ])('at zoom %s, %s', (z, _case, top, bottom, height, expected) => {
+      expect(fittedPanelTop({ top, bottom }, height, windowAt(z))).toBeCloseTo(expected, 6)
     })
 
     it('covers the whole window with an overlay in either kind of engine', () => {

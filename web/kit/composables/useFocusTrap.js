@@ -68,8 +68,8 @@ export function useFocusTrap() {
     }
   }
 
-  // Ends the trap; `byItself` (Escape, a second activation, removal) runs the
-  // dismissal callback before the focus goes back.
+  // Ends the trap; `byItself` (Escape, a second activation) runs the dismissal
+  // callback before the focus goes back.
   function release(byItself) {
     if (!active) return
     active = false
@@ -112,7 +112,10 @@ export function useFocusTrap() {
     release(false)
   }
 
-  if (getCurrentInstance()) onBeforeUnmount(() => release(true))
+  // The removal of its component (the screen left) ends the trap without the
+  // dismissal: what the dismissal does (a prompt's "Stop & Save") is the
+  // user's choice, never a side effect of leaving.
+  if (getCurrentInstance()) onBeforeUnmount(() => release(false))
 
   return { activate, deactivate, isActive: () => active }
 }

@@ -94,14 +94,16 @@ describe('focus trap', () => {
     expect(document.activeElement.id).toBe('launcher')
   })
 
-  it('releases itself with the dismissal on a second activation and on removal', () => {
+  it('releases itself with the dismissal on a second activation, and without it on removal', () => {
     const { trap, dismissed } = mountDialog()
     trap.activate()
     trap.activate()
     expect(dismissed).toHaveBeenCalledTimes(1)
     wrapper.unmount()
     wrapper = null
-    expect(dismissed).toHaveBeenCalledTimes(2)
+    // Leaving the screen is no answer to the dialog; the trap is gone all the same.
+    key(document.body, { key: 'Escape' })
+    expect(dismissed).toHaveBeenCalledTimes(1)
   })
 
   it('lets only the innermost of two open traps answer Escape', () => {

@@ -7,7 +7,8 @@
 //   <AppPopoverPanel :popover="popover" role="dialog" aria-label="...">...</AppPopoverPanel>
 //
 // Opening places the panel at once and again once it is drawn (when its height
-// counts), then runs `onOpened`. While it is open, a click outside trigger and
+// counts; one that would pass the window's bottom edge goes above its trigger,
+// or up until it fits), then runs `onOpened`. While it is open, a click outside trigger and
 // panel closes it, and scrolling, a window resize or a zoom change places it
 // anew. With `trapFocus` the focus stays inside the open panel and Escape
 // (handled by the trap) closes it; otherwise the panel's own keydown handler
@@ -15,7 +16,7 @@
 // never reaches a dialog around the panel. Closing, or the removal of the
 // component, removes the listeners.
 import { nextTick, onBeforeUnmount, ref, watch } from 'vue'
-import { zoomVersion } from './useZoomMetrics.js'
+import { fittedPanelTopStyle, zoomVersion } from './useZoomMetrics.js'
 import { useFocusTrap } from './useFocusTrap.js'
 
 export function usePopover({
@@ -32,8 +33,13 @@ export function usePopover({
   const trap = trapFocus ? useFocusTrap() : null
   let listening = false
 
+  // Where the drawn panel would pass the window's bottom edge, it goes above
+  // its trigger, or up until it fits; where it fits below, `place` stands.
   function reposition() {
-    if (isOpen.value && trigger.value) panelStyle.value = place(trigger.value, panel.value) ?? {}
+    if (!isOpen.value || !trigger.value) return
+    const style = place(trigger.value, panel.value) ?? {}
+    const drawn = panel.value?.offsetHeight > 0 && style.position === 'fixed'
+    panelStyle.value = drawn ? { ...style, top: fittedPanelTopStyle(trigger.value, panel.value) } : style
   }
 
   function onDocumentClick(event) {

@@ -124,18 +124,34 @@ function keptLeft(r, width, t) {
   return left
 }
 
-// The fixed-position style of a panel under its anchor (above it when it fits
-// only there), at least as wide as the anchor and `minWidth`, kept 4 px inside
-// the window, in the zoomed page's coordinates.
+// The top, in rectangle units, of a panel `height` rectangle units tall at an
+// anchor rectangle: 4 px under the anchor where it fits there; else 4 px above
+// it where it fits there; else moved up until its bottom stands 4 px inside the
+// window's bottom edge (never above the window's top). A panel that passes
+// the bottom edge cannot be scrolled to: the page does not scroll under it.
+export function fittedPanelTop(r, height, t) {
+  const gap = GAP * t.rectPerPixel
+  const below = r.bottom + gap
+  if (below + height <= t.viewportHeight - gap) return below
+  const above = r.top - gap - height
+  if (above >= gap) return above
+  return Math.max(gap, t.viewportHeight - gap - height)
+}
+
+// The fixed-position top of a drawn panel at its anchor, by fittedPanelTop.
+export function fittedPanelTopStyle(anchor, panelEl) {
+  const t = getZoomTransform()
+  return cssY(fittedPanelTop(anchor.getBoundingClientRect(), panelEl.offsetHeight * t.scaleY, t), t)
+}
+
+// The fixed-position style of a panel under its anchor (placed by
+// fittedPanelTop once the panel is drawn), at least as wide as the anchor and
+// `minWidth`, kept 4 px inside the window, in the zoomed page's coordinates.
 export function placeFixedPanel(anchor, { minWidth = 0, panelEl = null } = {}) {
   const r = anchor.getBoundingClientRect()
   const t = getZoomTransform()
   const gap = GAP * t.rectPerPixel
-  let top = r.bottom + gap
-  if (panelEl) {
-    const h = panelEl.offsetHeight * t.scaleY
-    if (top + h > t.viewportHeight && r.top - gap - h >= 0) top = r.top - gap - h
-  }
+  const top = panelEl ? fittedPanelTop(r, panelEl.offsetHeight * t.scaleY, t) : r.bottom + gap
   const width = Math.max(r.width, (minWidth || 0) * t.scaleX)
   return {
     position: 'fixed',

@@ -4,7 +4,7 @@
 // native side's answer on as it is (a rejection with its error text): the
 // callers decide what a failure means for them.
 import { defineStore } from 'pinia'
-import { dialog, fs, getCurrentWindow, globalShortcut, invoke } from '../bridge.js'
+import { dialog, fs, getCurrentWindow, globalShortcut, invoke, openLink } from '../bridge.js'
 
 export const useDesktopStore = defineStore('desktop', () => {
   const win = () => getCurrentWindow()
@@ -42,5 +42,17 @@ export const useDesktopStore = defineStore('desktop', () => {
     readTextFile: (path) => fs.readTextFile(path),
     // Writes the text to a path chosen in a save dialog during this run.
     writeTextFile: (path, text) => fs.writeTextFile(path, text),
+    // Asks for a path with the save dialog and writes the bytes (a Uint8Array)
+    // there; resolves to false when the dialog was cancelled.
+    async saveBytesThroughDialog(defaultPath, filter, bytes) {
+      const path = await dialog.save({ defaultPath, filters: [filter] })
+      if (!path) return false
+      await invoke('save_binary_file', { path, data: Array.from(bytes) })
+      return true
+    },
+
+    // ---- Links ----
+    // Opens a web, mail or phone link in the desktop's handler.
+    openLink: (url) => openLink(url),
   }
 })

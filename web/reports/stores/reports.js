@@ -66,6 +66,15 @@ export const useReportsStore = defineStore('reports', () => {
     return Array.isArray(result) ? result : []
   }
 
+  // The goal figures of the local day `today` (today's and this week's seconds, the day streak).
+  const getGoalProgress = (today) => invoke('get_goal_progress', { today })
+
+  // Each task of a project with its estimate against its tracked hours.
+  async function getTaskActuals(projectId) {
+    const result = await invoke('get_task_actuals', { projectId })
+    return Array.isArray(result) ? result : []
+  }
+
   // ---- The Reports screen ----
   const activeTab = ref('hours')
   const startDate = ref('')
@@ -176,14 +185,8 @@ export const useReportsStore = defineStore('reports', () => {
   }
 
   // ---- Files ----
-  // Asks for a path with the save dialog and writes the bytes there; false
-  // when the dialog was cancelled.
-  async function saveThroughDialog(defaultPath, filter, bytes) {
-    const path = await useDesktopStore().saveFileDialog({ defaultPath, filters: [filter] })
-    if (!path) return false
-    await invoke('save_binary_file', { path, data: Array.from(bytes) })
-    return true
-  }
+  const saveThroughDialog = (defaultPath, filter, bytes) =>
+    useDesktopStore().saveBytesThroughDialog(defaultPath, filter, bytes)
 
   // The hours by project of the range (every project, whatever the filter) as CSV.
   async function exportCsv() {
@@ -247,6 +250,8 @@ export const useReportsStore = defineStore('reports', () => {
   return {
     getReport,
     getProfitability,
+    getGoalProgress,
+    getTaskActuals,
     activeTab,
     startDate,
     endDate,

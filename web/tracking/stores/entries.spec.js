@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, settle } from '@/kit/testing/frame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
-import { useEntriesStore } from './entries.js'
+import { newTimeEntry, useEntriesStore } from './entries.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -108,5 +108,30 @@ describe('a failed command', () => {
     await settle()
     expect(fakeBridge.argsOf(command).at(-1)).toMatchObject({ startDate: '2024-03-01', endDate: '2024-03-31' })
     expect(store.entries.map((e) => e.id)).toEqual(action === 'fetchMore' ? [1, 2] : [2])
+  })
+})
+
+describe('newTimeEntry', () => {
+  const start = new Date('2024-03-05T09:00:00.000Z')
+  it.each([
+    [
+      'the end from the duration; no task or description sent when left undefined; billable by default',
+      { project_id: 2, start, duration: 90 },
+      { project_id: 2, start_time: '2024-03-05T09:00:00.000Z', end_time: '2024-03-05T09:01:30.000Z', duration: 90, billable: 1 },
+    ],
+    [
+      'an end instant apart from the duration (a run with pauses), nulls sent as none',
+      { id: 4, project_id: 2, task_id: null, description: null, start, end: new Date('2024-03-05T10:00:00.000Z'), duration: 600, billable: null },
+      { id: 4, project_id: 2, task_id: null, description: null, start_time: '2024-03-05T09:00:00.000Z', end_time: '2024-03-05T10:00:00.000Z', duration: 600, billable: null },
+    ],
+    [
+      'a stored end text kept as it is',
+      { project_id: 2, task_id: 7, description: 'b', start, end: '2024-03-05 10:00:00', duration: 3600, billable: 0 },
+      { project_id: 2, task_id: 7, description: 'b', start_time: '2024-03-05T09:00:00.000Z', end_time: '2024-03-05 10:00:00', duration: 3600, billable: 0 },
+    ],
+  ])('%s', (_, values, expected) => {
+    const made = newTimeEntry(values)
+    expect(made).toStrictEqual(expected)
+    expect(Object.keys(made)).toEqual(Object.keys(expected))
   })
 })

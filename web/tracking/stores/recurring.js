@@ -131,6 +131,10 @@ export const useRecurringStore = defineStore('recurring', () => {
         toast.info('Timer pre-filled from recurring entry')
       }
       await markTriggered(entry, now)
+    } else {
+      // A mode this page does not know does nothing, but the day counts as
+      // handled, so the entry is not looked at again at every check.
+      await markTriggered(entry, now)
     }
   }
 

@@ -113,6 +113,14 @@ describe('recurring check', () => {
     ])
   })
 
+  it('marks an entry of an unknown mode after its check, so the next check passes it by', async () => {
+    store.entries = [entry({ mode: 'weekly_digest' })]
+    await store.checkRecurrences(new Date(2025, 2, 10, 10))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 1))
+    expect(fakeBridge.names()).toEqual(['update_recurring_last_triggered'])
+    expect(store.pendingPrompt).toBeNull()
+  })
+
   it('reports a failed load with Retry when the database is busy', async () => {
     fakeBridge.fail('get_recurring_entries', 'database is busy')
     expect(await store.fetchEntries()).toBe(false)
