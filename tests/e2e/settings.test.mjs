@@ -213,7 +213,7 @@ describe('the Settings screen in the real program', () => {
       ['General', 'UI Scale', 'Zoom out'],
       ['Timer', 'Idle Detection', 'Idle detection'],
       ['Billing', 'Default Hourly Rate', 'Decrease value'],
-      ['Calendar', 'Calendar Sources', null], // a notice only, for now
+      ['Calendar', 'Calendar', 'Add source'],
       ['Data', 'Export All Data', 'Export'],
     ]
     for (const [label, heading, control] of tabs) {
