@@ -1,7 +1,7 @@
 #include "billing/template_files.h"
 
-#include <fstream>
 
+#include "core/whole_file.h"
 #include "model/record_text.h"
 
 namespace hw {
@@ -130,8 +130,7 @@ void seed_invoice_templates(const std::filesystem::path& templates_dir,
   std::filesystem::create_directories(templates_dir, ignored);
   if (directory_has_template_file(templates_dir)) return;
   for (const auto& [stem, text] : files) {
-    std::ofstream out(templates_dir / (stem + ".json"), std::ios::binary | std::ios::trunc);
-    out << text;
+    write_whole_file((templates_dir / (stem + ".json")).string(), text);
   }
 }
 

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include "core/environment.h"
 #include "core/schema.h"
+#include "core/whole_file.h"
 
 namespace hw {
 namespace fs = std::filesystem;
@@ -88,10 +88,7 @@ void install_desktop_integration(const std::string& home, const std::string& app
   std::error_code ignored;
   const std::string applications = home + "/.local/share/applications";
   fs::create_directories(applications, ignored);
-  {
-    std::ofstream out(applications + "/hourwick.desktop", std::ios::binary | std::ios::trunc);
-    out << desktop_entry_text(appimage);
-  }
+  write_whole_file(applications + "/hourwick.desktop", desktop_entry_text(appimage));
   if (appdir.empty()) return;
   for (const char* size : {"32x32", "128x128", "256x256@2"}) {
     const std::string source = appdir + "/usr/share/icons/hicolor/" + size + "/apps/hourwick.png";

@@ -76,7 +76,9 @@ describe('the Dashboard with a working history', () => {
       [...li.querySelectorAll('span')].map((s) => s.textContent.trim()).filter(Boolean).join(' '))`)
     assert.deepEqual(rows, ['Fixed 120% Over budget', 'Alpha 92% Over budget', 'Beta 80% Approaching budget limit'])
     await until('the weekly chart drawn', () => app.script('return document.querySelector(\'[aria-label="Weekly hours bar chart"] canvas\')?.height > 0'))
-    await app.script('document.querySelector(\'[data-testid="stat-today"]\').scrollIntoView()')
+    await app.screenshot('dashboard-top.png')
+    await app.script(`for (let e = document.querySelector('[data-testid="budget-alerts"]'); e; e = e.parentElement)
+      if (/auto|scroll/.test(getComputedStyle(e).overflowY)) e.scrollTop = e.scrollHeight`)
     await app.screenshot('dashboard.png')
   })
 
