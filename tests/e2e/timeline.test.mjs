@@ -87,6 +87,8 @@ describe('the timeline strip', () => {
     ]
     for (const e of events) app.runInvoke('create_timeline_event', { event: e })
     await openStrip(app)
+    await finders(app, until).settled()
+    await app.screenshot('timeline-strip.png')
     const s = await strip(app)
     assert.equal(s.segments.length, 4)
     assert.deepEqual(s.legend, ['hweditor', 'hwshell'])
