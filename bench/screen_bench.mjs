@@ -227,6 +227,44 @@ async function invoicesHoursImport(app) {
   return [`Hours import of one project over a year of 100,000 stored entries: ${summary(times)} over ${runs} runs`]
 }
 
+// The Calendar: its month (the entries of about five weeks drawn as day
+// totals and chips) and steps back week by week, each to the frame that
+// draws the week's blocks.
+async function calendarMonthAndSteps(app) {
+  const stepTimes = []
+  for (let i = 0; i < runs; i++) {
+    stepTimes.push(
+      await app.asyncScript(
+        `${STORE}
+         const done = arguments[arguments.length - 1]
+         const title = () => document.querySelector('[data-testid="calendar-title"]').textContent
+         const before = title()
+         const t0 = performance.now()
+         document.querySelector('button[aria-label="Previous week"]').click()
+         const check = () => {
+           if (title() !== before && !store('entries').loading && document.querySelector('[data-testid="calendar-entry"]'))
+             requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0)))
+           else setTimeout(check, 2)
+         }
+         check()`,
+      ),
+    )
+  }
+  const monthTimes = []
+  let held = 0
+  for (let i = 0; i < runs; i++) {
+    await app.script(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Week').click()`)
+    await app.script(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Today').click()`)
+    await new Promise((r) => setTimeout(r, 800))
+    monthTimes.push((await timeInPage(app, { click: 'Month' }, { selector: '[data-testid="calendar-more"]', count: 8 })).painted)
+    held = await app.script(`${STORE} return store('entries').entries.length`)
+  }
+  return [
+    `Month view with ${held} entries: ${summary(monthTimes)} over ${runs} runs`,
+    `Previous week: ${summary(stepTimes)} over ${runs} steps`,
+  ]
+}
+
 // 30 projects with hour budgets and `count` entries over them, ten minutes
 // apart back from today's noon (so that today and this week hold entries).
 function budgetsSeed(count) {
@@ -245,6 +283,14 @@ function budgetsSeed(count) {
 }
 
 const SCREENS = {
+  // This week's blocks over entries ten minutes apart up to today's noon.
+  '/calendar': {
+    sizes: [100000],
+    seed: entriesSeed,
+    away: '/clients',
+    ready: { selector: '[data-testid="calendar-entry"]', count: 1, idle: 'section[aria-busy="false"]' },
+    extra: calendarMonthAndSteps,
+  },
   // Every figure of the start screen over 30 budgets: the five latest entries
   // shown, the weekly chart drawn and the loading over.
   '/': {

@@ -2,32 +2,10 @@
 // page fetches them through the native side, while its own fetch stays bound
 // by web security.
 import assert from 'node:assert/strict'
-import { createServer } from 'node:http'
 import { after, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
-
-// A calendar server on the loopback address that sends no CORS headers.
-function startCalendarServer(routes) {
-  const requests = []
-  const server = createServer((req, res) => {
-    requests.push(req.url)
-    const body = routes[req.url]
-    if (body === undefined) {
-      res.writeHead(404, { 'Content-Type': 'text/plain' })
-      res.end('not here')
-      return
-    }
-    res.writeHead(200, { 'Content-Type': 'text/calendar; charset=utf-8' })
-    res.end(body)
-  })
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      const base = `http://127.0.0.1:${server.address().port}`
-      resolve({ base, requests, stop: () => new Promise((r) => server.close(r)) })
-    })
-  })
-}
+import { startCalendarServer } from './calendarServer.mjs'
 
 const TEAM_ICS = ['BEGIN:VCALENDAR', 'VERSION:2.0',
   'BEGIN:VEVENT', 'UID:standup', 'SUMMARY:Stand-up', 'DTSTART:20240311T090000Z', 'DTEND:20240311T091500Z', 'END:VEVENT',

@@ -92,7 +92,7 @@ const DRAW = { clean, ...LAYOUTS }
 // (see kit/pdf/fonts.js; undefined fetches the page's own copy). Answers the jsPDF document; its bytes are
 // doc.output('arraybuffer').
 export async function generateInvoicePdf(invoice, client, items, design, business, loadFont) {
-  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4', putOnlyUsedFonts: true })
+  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4', putOnlyUsedFonts: true, compress: true })
   const sheet = {
     doc,
     colors: designColors(design ?? FALLBACK_TEMPLATE),

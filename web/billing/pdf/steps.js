@@ -134,9 +134,8 @@ export function logo(sheet, x, y, height = 16) {
   const format = /^data:image\/png;base64,/.test(data) ? 'PNG' : /^data:image\/jpe?g;base64,/.test(data) ? 'JPEG' : null
   if (!format) return 0
   try {
-    const { width: w, height: h } = sheet.doc.getImageProperties(data)
-    if (!(w > 0 && h > 0)) return 0
-    sheet.doc.addImage(data, format, x, y, (height * w) / h, height)
+    // A width of 0 keeps the image's proportions (the image is read once).
+    sheet.doc.addImage(data, format, x, y, 0, height)
     return height + 2
   } catch {
     return 0

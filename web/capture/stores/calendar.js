@@ -17,5 +17,31 @@ export const useCalendarStore = defineStore('calendar', () => {
   // needed): { ok, status, text() }.
   const fetchFeed = (url) => nativeFetch(url)
 
-  return { fetchSources, importIcs, fetchFeed }
+  // The events of enabled sources starting on the local days from `startDate`
+  // to `endDate` (YYYY-MM-DD, both included).
+  async function fetchEvents(startDate, endDate) {
+    const events = await invoke('get_calendar_events', { startDate, endDate })
+    return Array.isArray(events) ? events : []
+  }
+
+  // Stores a new source; answers its id.
+  const createSource = async (source) => Number(await invoke('create_calendar_source', { source }))
+  const updateSource = (source) => invoke('update_calendar_source', { source })
+  const deleteSource = (id) => invoke('delete_calendar_source', { id })
+
+  // Fetches a subscription's address and imports its events; answers the
+  // number imported. An answer that is not a success fails with its status.
+  async function syncSource(source) {
+    const response = await fetchFeed(source.url)
+    if (!response.ok) throw new Error(`HTTP ${response.status}`)
+    return Number(await importIcs(source.id, await response.text()))
+  }
+
+  return { fetchSources, importIcs, fetchFeed, fetchEvents, createSource, updateSource, deleteSource, syncSource }
 })
+
+// A new calendar source as the Calendar tab's form starts it: a file, synced
+// hourly should it become a subscription; the chosen file's text and name.
+export function newCalendarSource(values = {}) {
+  return { name: '', source_type: 'file', url: '', sync_interval: 60, fileText: null, fileName: '', ...values }
+}

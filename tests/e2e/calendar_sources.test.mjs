@@ -1,0 +1,145 @@
+// The Settings screen's Calendar tab in the real program over a real
+// database: a file chosen in the open dialog, subscriptions synced by hand
+// from a local server without CORS headers (on the loopback address and on
+// the machine's own network address), the switch, the delete, and a failed
+// import just after the source was created.
+import assert from 'node:assert/strict'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+
+import { startApp } from './harness.mjs'
+import { finders } from './finders.mjs'
+import { startCalendarServer } from './calendarServer.mjs'
+import { toasts, until } from './timerPage.mjs'
+
+const event = (uid, start) => ['BEGIN:VEVENT', `UID:${uid}`, `SUMMARY:${uid}`, `DTSTART:${start}`, 'DURATION:PT1H', 'END:VEVENT']
+const ICS = ['BEGIN:VCALENDAR', 'VERSION:2.0', ...event('a', '20240311T090000Z'), ...event('b', '20240312T090000Z'),
+  ...event('c', '20240313T090000Z'), 'END:VCALENDAR', ''].join('\r\n')
+
+describe('the Calendar tab', () => {
+  let server
+  let app
+  let folder
+  let answers
+  let el
+  let find
+  const press = async (css, text = null) => app.script('arguments[0].click()', await el(css, text))
+  const type = async (css, text) => {
+    const field = await el(css)
+    await field.clear()
+    await field.sendKeys(text)
+  }
+  const sources = () => app.runInvoke('get_calendar_sources')
+  const eventsOf = async (id) =>
+    (await app.invoke('get_calendar_events', { startDate: '2024-03-01', endDate: '2024-03-31' })).value.filter((e) => e.source_id === id)
+  const toastSeen = (text) => until(`"${text}"`, async () => (await toasts(app)).includes(text))
+  const addButton = () => find('[role="dialog"] button[type="submit"]', 'Add')
+  const addEnabled = async () => !(await app.script('return arguments[0].disabled', await addButton()))
+
+  before(async () => {
+    server = await startCalendarServer({ '/work.ics': ICS })
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-calendar-'))
+    writeFileSync(join(folder, 'cal.ics'), ICS)
+    answers = join(folder, 'answers')
+    writeFileSync(answers, `${JSON.stringify(join(folder, 'cal.ics'))}\n`)
+    app = await startApp({ env: { HOURWICK_AUTOMATION_DIALOGS: answers } })
+    ;({ el, find } = finders(app, until))
+    await finders(app, until).go('/settings')
+    await press('[role="tab"]', 'Calendar')
+    await el('p', 'No calendar sources added yet.')
+  })
+  after(async () => {
+    await app?.stop()
+    await server?.stop()
+    if (folder) rmSync(folder, { recursive: true, force: true })
+  })
+
+  test('a file chosen in the open dialog is imported at once; " Add " waits for a name and, for a URL, an address', async () => {
+    await press('button', 'Add source')
+    await type('#calendar-source-name', 'Holidays')
+    assert.equal(await addEnabled(), false)
+    await press('[role="dialog"] button', 'URL')
+    assert.equal(await addEnabled(), false)
+    await press('[role="dialog"] button', 'File')
+    await press('[role="dialog"] button', 'Choose File')
+    await el('[data-testid="calendar-source-file"]', 'cal.ics')
+    assert.equal(await addEnabled(), true)
+    await press('[role="dialog"] button[type="submit"]', 'Add')
+    await toastSeen('Imported 3 events from cal.ics')
+    const [stored] = await sources()
+    assert.deepEqual([stored.name, stored.source_type, stored.sync_interval, stored.enabled], ['Holidays', 'file', 30, 1])
+    assert.equal((await eventsOf(stored.id)).length, 3)
+    await el('[data-testid="calendar-source"]')
+  })
+
+  test('a subscription synced by hand from the loopback and the network address; a 404 and a file address fail', async () => {
+    const subscribe = async (name, url) => {
+      await press('button', 'Add source')
+      await type('#calendar-source-name', name)
+      await press('[role="dialog"] button', 'URL')
+      await type('#calendar-source-url', url)
+      await press('[role="dialog"] button[type="submit"]', 'Add')
+      await until(`the source ${name}`, () => find(`button[aria-label="Sync ${name}"]`))
+    }
+    await subscribe('Work', `${server.base}/work.ics`)
+    await press('button[aria-label="Sync Work"]')
+    await toastSeen('Synced 3 events from Work')
+    await until('the age', () => app.script('return document.body.textContent.includes(" - synced just now")'))
+
+    if (server.networkBase) {
+      await subscribe('Office', `${server.networkBase}/work.ics`)
+      await press('button[aria-label="Sync Office"]')
+      await toastSeen('Synced 3 events from Office')
+    }
+
+    await subscribe('Gone', `${server.base}/gone.ics`)
+    await press('button[aria-label="Sync Gone"]')
+    await toastSeen('Failed to sync Gone')
+
+    await subscribe('Disk', `file://${join(folder, 'cal.ics')}`)
+    await press('button[aria-label="Sync Disk"]')
+    await toastSeen('Failed to sync Disk')
+    const disk = (await sources()).find((s) => s.name === 'Disk')
+    assert.equal((await eventsOf(disk.id)).length, 0)
+
+    // Switched off, a subscription still syncs by its button.
+    await press('button[aria-label="Toggle Work"]')
+    await until('Work switched off', async () => (await sources()).find((s) => s.name === 'Work').enabled === 0)
+    const fetched = server.requests.length
+    await press('button[aria-label="Sync Work"]')
+    await until('a second sync of Work', () => server.requests.slice(fetched).includes('/work.ics'))
+    await toastSeen('Synced 3 events from Work')
+    await until('no dialog', () => app.script('return !document.querySelector("[role=dialog]")'))
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
+    await until('no toast', async () => (await toasts(app)).length === 0)
+    await app.screenshot('calendar-sources.png')
+  })
+
+  test('delete removes the source and its events', async () => {
+    const work = (await sources()).find((s) => s.name === 'Work')
+    await press('button[aria-label="Delete Work"]')
+    await toastSeen('Calendar source removed')
+    assert.equal((await sources()).some((s) => s.name === 'Work'), false)
+    assert.equal((await eventsOf(work.id)).length, 0)
+  })
+
+  test('a failed import just after the source was created keeps the form open and stores no event', async () => {
+    const sql = `CREATE TRIGGER refuse_events BEFORE INSERT ON calendar_events BEGIN SELECT RAISE(ABORT, 'disk full'); END`
+    const { execFileSync } = await import('node:child_process')
+    execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), sql])
+    writeFileSync(answers, `${JSON.stringify(join(folder, 'cal.ics'))}\n`)
+    await press('button', 'Add source')
+    await type('#calendar-source-name', 'Broken')
+    await press('[role="dialog"] button', 'Choose File')
+    await el('[data-testid="calendar-source-file"]', 'cal.ics')
+    await press('[role="dialog"] button[type="submit"]', 'Add')
+    await toastSeen('Failed to add calendar source')
+    assert.ok(await find('#calendar-source-name'))
+    const broken = (await sources()).find((s) => s.name === 'Broken')
+    assert.ok(broken)
+    assert.equal((await eventsOf(broken.id)).length, 0)
+  })
+})

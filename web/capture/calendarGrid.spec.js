@@ -1,0 +1,132 @@
+// The calendar's arithmetic in every time zone of the tests: snapping, block
+// placement, the texts, the month's rows and the day each block belongs to.
+import { describe, expect, it } from 'vitest'
+import { inTimeZone, TIME_ZONES } from '@/kit/testing/frame.js'
+import { weekTitle } from '@/tracking/timesheetWeek.js'
+import {
+  blockTint,
+  dayTitle,
+  dayTotalText,
+  daySummary,
+  dayViewHeader,
+  entryDate,
+  eventDate,
+  eventHours,
+  eventStart,
+  hourLabel,
+  monthRows,
+  monthTitle,
+  placeBlock,
+  rangeText,
+  snapPoint,
+  startAt,
+  stepState,
+  viewRange,
+  weekColumnHeader,
+} from './calendarGrid.js'
+
+
+describe.each(TIME_ZONES)('the calendar in %s', (tz) => {
+  it.each([
+    // offset px, hour, minute
+    [0, 0, 0],
+    [-30, 0, 0],
+    [5, 0, 0], // 6.25 min -> 0
+    [6, 0, 15], // 7.5 min -> 15
+    [432, 9, 0],
+    [504, 10, 30],
+    [1140, 23, 45], // 1425 min
+    [1150, 23, 45], // 1437.5 -> 1440 -> kept at 23:45
+    [5000, 23, 45],
+  ])('snaps an offset of %i px to %i:%i', (offset, hour, minute) =>
+    inTimeZone(tz, () => expect(snapPoint(offset)).toEqual({ hour, minute, minutes: hour * 60 + minute })),
+  )
+
+  it.each([
+    ['a 90-minute block', 9, 1.5, { top: 432, height: 72 }],
+    ['a 5-minute block keeps 20 px', 9, 5 / 60, { top: 432, height: 20 }],
+    ['a block past midnight is cut at 24:00', 23, 3, { top: 1104, height: 48 }],
+    ['a zero-length block at 00:00 keeps 20 px', 0, 0, { top: 0, height: 20 }],
+  ])('places %s', (_, hour, hours, place) =>
+    inTimeZone(tz, () => expect(placeBlock(new Date(2024, 2, 13, hour), hours)).toEqual(place)),
+  )
+
+  it('puts entries and events on the local day of their start, all-day events from 00:00 of their own date', () =>
+    inTimeZone(tz, () => {
+      const allDay = { start_time: '2024-03-10' }
+      expect(eventDate(allDay)).toBe('2024-03-10')
+      expect(placeBlock(eventStart(allDay), eventHours(allDay)).top).toBe(0)
+      const late = { start_time: '2024-03-10T23:30:00Z' }
+      const day = { UTC: '2024-03-10', 'America/Los_Angeles': '2024-03-10', 'Asia/Kolkata': '2024-03-11', 'Pacific/Auckland': '2024-03-11' }[tz]
+      expect([eventDate(late), entryDate(late)]).toEqual([day, day])
+      expect(eventDate({})).toBeNull()
+    }))
+
+  it('stores a dragged start as the local time of the column, also past midnight', () =>
+    inTimeZone(tz, () => {
+      expect(new Date(startAt('2024-03-13', 540)).getTime()).toBe(new Date(2024, 2, 13, 9, 0).getTime())
+      expect(new Date(startAt('2024-03-13', 1470)).getTime()).toBe(new Date(2024, 2, 14, 0, 30).getTime())
+    }))
+
+  it('draws the month from the Monday on or before the 1st to the Sunday on or after the last day', () =>
+    inTimeZone(tz, () => {
+      const march = monthRows(2024, 2)
+      expect(march).toHaveLength(5)
+      expect([march[0][0].date, march.at(-1)[6].date]).toEqual(['2024-02-26', '2024-03-31'])
+      const feb2021 = monthRows(2021, 1) // starts on a Monday, 28 days: four rows
+      expect([feb2021.length, feb2021[0][0].date, feb2021.at(-1)[6].date]).toEqual([4, '2021-02-01', '2021-02-28'])
+      expect(monthRows(2026, 2)).toHaveLength(6) // March 2026: Sunday the 1st to Tuesday the 31st
+      expect(viewRange('month', { month: { year: 2024, month: 2 } })).toEqual({ start: '2024-02-26', end: '2024-03-31' })
+    }))
+})
+
+describe('the calendar texts', () => {
+  it.each([
+    [0, '12am'],
+    [1, '1am'],
+    [11, '11am'],
+    [12, '12pm'],
+    [13, '1pm'],
+    [23, '11pm'],
+  ])('labels hour %i "%s"', (hour, label) => expect(hourLabel(hour)).toBe(label))
+
+  it('writes titles and headers', () => {
+    expect(weekTitle('2024-03-11')).toBe('Mar 11 - 17, 2024')
+    expect(weekTitle('2024-03-28')).toBe('Mar 28 - Apr 3, 2024')
+    expect(dayTitle('2024-03-11')).toBe('Monday, March 11, 2024')
+    expect(monthTitle(2024, 2)).toBe('March 2024')
+    expect(weekColumnHeader('2024-03-17')).toBe('Sun 17')
+    expect(dayViewHeader('2024-03-11')).toBe('Monday, Mar 11')
+    expect(rangeText(540, 630)).toBe('9:00am - 10:30am (90min)')
+    expect(rangeText(0, 735)).toBe('12:00am - 12:15pm (735min)')
+  })
+
+  it.each([
+    [9000, '2h30m'],
+    [7200, '2h'],
+    [2700, '45m'],
+  ])('totals %i s as "%s"', (seconds, text) => expect(dayTotalText(seconds)).toBe(text))
+
+  it('counts an event one hour long without duration or end, else up to its end', () => {
+    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', duration: 0 })).toBe(1)
+    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', end_time: '2024-03-13T09:30:00Z' })).toBe(0.5)
+    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', duration: 5400 })).toBe(1.5)
+  })
+
+  it('shows one chip and two more for five entries of one project, in the order the entries come', () => {
+    const five = Array.from({ length: 5 }, () => ({ project_id: 4, duration: 600 }))
+    expect(daySummary(five)).toEqual({ total: 3000, chips: [4], more: 2 })
+    const mixed = [3, 1, 3, 2, 5, 6].map((project_id) => ({ project_id, duration: 60 }))
+    expect(daySummary(mixed).chips).toEqual([3, 1, 2])
+  })
+
+  it('tints a block with its colour, gray when the colour is not #RRGGBB', () => {
+    expect(blockTint('#3B82F6')).toBe('rgba(59, 130, 246, 0.15)')
+    expect(blockTint('red')).toBe('rgba(107, 114, 128, 0.15)')
+  })
+
+  it('steps months across years', () => {
+    expect(stepState('month', { month: { year: 2024, month: 0 } }, -1).month).toEqual({ year: 2023, month: 11 })
+    expect(stepState('month', { month: { year: 2024, month: 11 } }, 1).month).toEqual({ year: 2025, month: 0 })
+  })
+})

@@ -1,0 +1,85 @@
+// The Dashboard's start-up: which local days it asks about, in which order,
+// and what a failed query leaves.
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { freshPinia } from '@/kit/testing/frame.js'
+import { useDashboardStore } from './dashboard.js'
+
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
+
+const projects = [
+  { id: 1, name: 'A', color: '#111', hourly_rate: 0, archived: false, budget_hours: 10 },
+  { id: 2, name: 'B', color: '#222', hourly_rate: 0, archived: true, budget_hours: 20 },
+  { id: 3, name: 'C', color: '#333', hourly_rate: 0, archived: false, budget_hours: 0 },
+]
+const entries = Array.from({ length: 7 }, (_, i) => ({ id: i + 1, project_id: 1, start_time: '2024-03-06T09:00:00Z', duration: 600 }))
+// Seconds by the range asked: this week 36000, last week 43200, everything else 3600.
+const seconds = ({ startDate, endDate }) =>
+  ({ '2024-03-04..2024-03-06': 36000, '2024-02-26..2024-03-03': 43200 })[`${startDate}..${endDate}`] ?? 3600
+
+beforeEach(() => {
+  fakeBridge.reset()
+  freshPinia()
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+  fakeBridge.answers({
+    get_projects: projects,
+    get_time_entries: entries,
+    get_settings: {},
+    get_goal_progress: { today_seconds: 3600, week_seconds: 7200, streak_days: 2 },
+    get_project_budget_status: ({ projectId }) => ({ project_id: projectId, hours_used: 9 }),
+    get_reports: (args) => ({ totalSeconds: seconds(args), byProject: [] }),
+  })
+})
+
+describe('the Dashboard store', () => {
+  it('asks about the local days of the week, the month, last week and four weeks', async () => {
+    const store = useDashboardStore()
+    await store.load(new Date(2024, 2, 6, 10, 0))
+    expect(fakeBridge.argsOf('get_goal_progress')).toEqual([{ today: '2024-03-06' }])
+    expect(fakeBridge.argsOf('get_project_budget_status')).toEqual([
+      { projectId: 1, today: '2024-03-06' },
+      { projectId: 2, today: '2024-03-06' },
+    ])
+    expect(fakeBridge.argsOf('get_reports').map((a) => `${a.startDate}..${a.endDate}`)).toEqual([
+      '2024-03-06..2024-03-06',
+      '2024-03-04..2024-03-06',
+      '2024-03-01..2024-03-06',
+      '2024-02-26..2024-03-03',
+      '2024-02-12..2024-02-18',
+      '2024-02-19..2024-02-25',
+      '2024-02-26..2024-03-03',
+      '2024-03-04..2024-03-06',
+    ])
+    expect(fakeBridge.argsOf('get_time_entries')).toContainEqual({ startDate: '2024-03-04', endDate: '2024-03-06' })
+    expect(store.recentEntries.map((e) => e.id)).toEqual([1, 2, 3, 4, 5])
+    expect([store.lastWeekSeconds, store.weekDelta]).toEqual([43200, -7200])
+    expect(store.trend.map((w) => [w.label, w.hours, Math.round(w.percent)])).toEqual([
+      ['12/2', 1, 8],
+      ['19/2', 1, 8],
+      ['26/2', 12, 100],
+      ['4/3', 10, 83],
+    ])
+    expect(Object.keys(store.budgetStatus)).toEqual(['1', '2'])
+    expect(store.loading).toBe(false)
+  })
+
+  it('keeps a failed figure as it started and still ends loading', async () => {
+    fakeBridge.answer('get_reports', (args) => {
+      if (args.startDate === '2024-02-26' && args.endDate === '2024-03-03') throw 'database is busy'
+      return { totalSeconds: seconds(args), byProject: [] }
+    })
+    fakeBridge.fail('get_goal_progress', 'no goals')
+    fakeBridge.answer('get_project_budget_status', ({ projectId }) => {
+      if (projectId === 1) throw 'gone'
+      return { project_id: projectId, hours_used: 5 }
+    })
+    const store = useDashboardStore()
+    await store.load(new Date(2024, 2, 6, 10, 0))
+    expect([store.lastWeekSeconds, store.weekDelta]).toEqual([0, 0])
+    expect(store.goalProgress).toBeNull()
+    expect(Object.keys(store.budgetStatus)).toEqual(['2'])
+    expect(store.trend[2].hours).toBe(0)
+    expect(store.weekReport.totalSeconds).toBe(36000)
+    expect(store.loading).toBe(false)
+  })
+})
