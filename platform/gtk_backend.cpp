@@ -268,9 +268,11 @@ void GtkFramework::on_app_request(WebKitURISchemeRequest* request, gpointer self
 
 void GtkFramework::on_local_file_request(WebKitURISchemeRequest* request, gpointer self_ptr) {
   auto* self = static_cast<GtkFramework*>(self_ptr);
-  const LocalFileScheme& scheme = *self->config().local_files;
-  const Entry* e = self->find(scheme.window);
-  serve_local_file(request, scheme, e ? e->view : nullptr);
+  // The scheme is registered only when the configuration names it.
+  const std::optional<LocalFileScheme>& scheme = self->config().local_files;
+  if (!scheme) return;
+  const Entry* e = self->find(scheme->window);
+  serve_local_file(request, *scheme, e ? e->view : nullptr);
 }
 
 // ---- The bridge ----

@@ -76,7 +76,8 @@ ReadResult read_whole_file(const std::string& path) {
 // rather than followed. A regular file keeps its permission bits.
 std::optional<std::string> write_whole_file(const std::string& path, std::string_view content) {
   struct stat earlier{};
-  const int mode = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) ? earlier.st_mode & 07777 : 0666;
+  const mode_t kept = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) ? earlier.st_mode & 07777 : 0666;
+  const auto mode = static_cast<int>(kept);
   GError* error = nullptr;
   const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
   if (g_file_set_contents_full(path.c_str(), content.data(), static_cast<gssize>(content.size()), flags, mode,

@@ -1,6 +1,6 @@
 // The Timer screen's queries: the recent descriptions, the overlap of a saved
-// entry, a project's budget status, the mini-timer window and the desktop
-// notification. Each passes a failure on to its caller. The tags chosen for the
+// entry, a project's budget status, a project's timeline events of a day, the
+// mini-timer window and the desktop notification. Each passes a failure on to its caller. The tags chosen for the
 // run are kept here, so that they are still chosen at Stop after the user has
 // looked at other screens while the timer ran.
 import { ref } from 'vue'
@@ -21,6 +21,12 @@ export const useTimerScreenStore = defineStore('timerScreen', () => ({
   },
   // { hours_used, budget_hours, ... } of the project on the local day `today`.
   budgetStatus: (projectId, today) => invoke('get_project_budget_status', { projectId, today }),
+  // The project's timeline events filed under the local day `date`, by start.
+  timelineEvents: async (projectId, date) => {
+    const list = await invoke('get_timeline_events', { projectId, date })
+    return Array.isArray(list) ? list : []
+  },
+  clearTimeline: (projectId, date) => invoke('delete_timeline_events', { projectId, date }),
   openMiniTimer: () => invoke('open_mini_timer'),
   notify: (title, body) => notification.sendNotification({ title, body }),
 }))
