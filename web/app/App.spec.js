@@ -139,8 +139,9 @@ describe('the main page', () => {
   it('offers a Retry button on a list load that failed on a locked database', async () => {
     fakeBridge.fail('get_invoices', 'database is locked')
     await mountApp('/')
-    const toastEl = wrapper.get('[role="alert"]')
-    expect(toastEl.text()).toContain('Failed to fetch invoices. Tap Retry to try again.')
+    // The start screen's own loads may report their failures too: the invoices' toast is the one with Retry.
+    const toastEl = wrapper.findAll('[role="alert"]').find((t) => t.text().includes('Failed to fetch invoices'))
+    expect(toastEl?.text()).toContain('Failed to fetch invoices. Tap Retry to try again.')
     const retry = toastEl.get('button[aria-label="Retry"]')
     expect(retry.text()).toBe('Retry')
     fakeBridge.answer('get_invoices', [{ id: 1, invoice_number: 'INV-1', status: 'overdue' }])
