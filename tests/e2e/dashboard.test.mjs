@@ -145,8 +145,11 @@ describe('the Dashboard comparing weeks, with a paused run', () => {
   after(() => app?.stop())
 
   test('10 hours this week against 12 last week read "2h 0m less" with a down arrow', async () => {
+    // What is shown of it (its lead-in is for screen readers), once the screen has come in.
     const comparison = await el('[data-testid="week-comparison"]')
-    assert.equal((await comparison.getText()).replace(/\s+/g, ' ').trim(), '2h 0m less')
+    const shown = async () => (await comparison.getText()).replace(/\s+/g, ' ').trim()
+    await until('the week comparison shown', async () => (await shown()) !== '')
+    assert.equal(await shown(), '2h 0m less')
     assert.equal(await app.script('return !!document.querySelector(\'[data-testid="week-comparison"] [data-arrow="down"]\')'), true)
     assert.deepEqual(await texts(app, '[data-testid="stat-week"] > div:nth-child(2)'), ['10h 0m'])
   })
