@@ -150,6 +150,27 @@ for (const zoom of [80, 100, 120, 150]) {
       assert.deepEqual(app.runInvoke('get_clients', {}).map((c) => c.name), ['Acme Corp', 'Zoomed Co'])
     })
 
+    // Before a project exists: the Dashboard marks the checklist's step done once one does.
+    test('the projects tour from the checklist puts its spotlight 6 px around "+ Add"', async () => {
+      await page.go('#/')
+      await page.press('button[aria-label="Show me how to create a project"]')
+      // The screen slides in and the spotlight glides into place once the step is placed.
+      let add
+      const spot = await page.until('the spotlight around "+ Add"', async () => {
+        add = (await page.rects('[data-tour-id="new-project"]'))[0]
+        const r = (await page.rects('[data-tour-spotlight]'))[0]
+        return add && r && Math.abs(r.left - (add.left - 6)) <= 1 && Math.abs(r.top - (add.top - 6)) <= 1 ? r : null
+      }, 20000)
+      near(spot.right, add.right + 6, 1, 'spotlight right')
+      near(spot.bottom, add.bottom + 6, 1, 'spotlight bottom')
+      const [W] = await page.windowSize()
+      const card = await page.rect('[data-tour-tooltip]')
+      assert.ok(card.right <= W - 12 + 1, 'the card keeps 12 px from the right edge')
+      near(card.width, 280 * z, 1, 'card width')
+      await page.keys(Key.ESCAPE)
+      await page.gone('[data-tour-tooltip]')
+    })
+
     test('the Create Project dialog is centred, its client list opens below, and it works with the pointer', async () => {
       await page.go('#/projects')
       await page.press('[data-tour-id="new-project"]')
@@ -187,26 +208,6 @@ for (const zoom of [80, 100, 120, 150]) {
         await page.settled()
         await app.screenshot(`zoom-${zoom}-projects.png`)
       }
-    })
-
-    test('the projects tour from the checklist puts its spotlight 6 px around "+ Add"', async () => {
-      await page.go('#/')
-      await page.press('button[aria-label="Show me how to create a project"]')
-      // The screen slides in and the spotlight glides into place once the step is placed.
-      let add
-      const spot = await page.until('the spotlight around "+ Add"', async () => {
-        add = (await page.rects('[data-tour-id="new-project"]'))[0]
-        const r = (await page.rects('[data-tour-spotlight]'))[0]
-        return add && r && Math.abs(r.left - (add.left - 6)) <= 1 && Math.abs(r.top - (add.top - 6)) <= 1 ? r : null
-      }, 20000)
-      near(spot.right, add.right + 6, 1, 'spotlight right')
-      near(spot.bottom, add.bottom + 6, 1, 'spotlight bottom')
-      const [W] = await page.windowSize()
-      const card = await page.rect('[data-tour-tooltip]')
-      assert.ok(card.right <= W - 12 + 1, 'the card keeps 12 px from the right edge')
-      near(card.width, 280 * z, 1, 'card width')
-      await page.keys(Key.ESCAPE)
-      await page.gone('[data-tour-tooltip]')
     })
 
     test('a checklist tour on a screen that shows none of its targets ends at once', async () => {
