@@ -177,6 +177,8 @@ describe('the invoice preview in the design picker', () => {
       assert.equal(from === null, layout === 'classic', `${layout}: ${from}`)
       assert.deepEqual(await lineTexts(), ['Design', 'Hosting'])
       assert.deepEqual(await partsOf('[data-testid="preview-totals"]'), ['Subtotal$120.00', 'Tax (10%)$12.00', 'Discount-$5.00', 'Total$127.00'])
+      // The page whole in the window, however far the list of designs scrolled it.
+      await app.script('document.querySelector(\'[data-testid="invoice-preview"]\').scrollIntoView({ block: "center" })')
       await page.settled()
       await app.screenshot(`invoice-preview-${layout}.png`)
     }

@@ -80,3 +80,7 @@ export const textStyle = (size, weight, color, more = {}) => ({
   ...(color ? { color } : {}),
   ...more,
 })
+
+// A share of the page's height, for a band "at least n % high": the page is
+// a size container whose height keeps the A4 proportion of its width.
+export const ofPageHeight = (percent) => `calc(${percent}cqw * 297 / 210)`

@@ -61,6 +61,15 @@ describe('the invoice preview', () => {
     expect(w.find('img').exists()).toBe(false)
   })
 
+  // Their built-in designs pair a white headerText with their coloured band,
+  // while the name stands on the white page beside it.
+  it.each(['classic', 'bold'])('draws the business name of "%s" in the body colour, never white on white', (layout) => {
+    const colors = { ...FALLBACK_TEMPLATE.colors, headerText: '#ffffff', bodyText: '#374151' }
+    const w = draw(design(layout, colors))
+    const name = w.findAll('[data-testid="preview-top"] div').find((d) => d.text() === 'Acme')
+    expect(name.attributes('style')).toMatch(/color: (#374151|rgb\(55, 65, 81\))/)
+  })
+
   it('keeps the fixed colours of "minimal" and "vibrant" whatever the design\'s colours, and checks every colour', () => {
     const odd = Object.fromEntries(Object.keys(FALLBACK_TEMPLATE.colors).map((k) => [k, '#ff00ff']))
     const minimal = draw(design('minimal', odd)).find('[data-testid="preview-top"]').html()
