@@ -11,7 +11,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { clickButton, toasts, until } from './timerPage.mjs'
+import { clickButton, startupDone, toasts, until } from './timerPage.mjs'
 import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -227,19 +227,6 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
 
 const backupName = (day) => `hourwick-backup-${day}.json`
 const backupsIn = (dir) => readdirSync(dir).filter((n) => n.startsWith('hourwick-backup-')).sort()
-
-// Start-up has passed the scheduled backup once the window's keys answer: the
-// key handler is installed after it.
-async function startupDone(app) {
-  const shortcutList = () => app.script('return Boolean(document.getElementById("shortcuts-heading"))')
-  const pressQuestionMark = () => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "?", bubbles: true }))')
-  await until('the window keys installed', async () => {
-    if (!(await shortcutList())) await pressQuestionMark()
-    return shortcutList()
-  })
-  await pressQuestionMark()
-  await until('the shortcut list closed', async () => !(await shortcutList()))
-}
 
 function backupSettings(dir, { frequency = 'weekly', last = null, retention = null } = {}) {
   const rows = [

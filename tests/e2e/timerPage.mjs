@@ -103,6 +103,21 @@ export const toastSeen = (app, text) => until(`the toast "${text}"`, async () =>
 export const toasts = (app) =>
   app.script('return [...document.querySelectorAll("[data-toast-id] > span.flex-1")].map((t) => t.textContent.trim())')
 
+// Waits until the main page's start-up has run to its end: the window's keys,
+// installed last but for the close handler, answer ("?" shows the shortcut
+// list; it is closed again). Every job start-up launches has been started
+// by then, and every step it awaits (the scheduled backup among them) is done.
+export async function startupDone(app) {
+  const shortcutList = () => app.script('return Boolean(document.getElementById("shortcuts-heading"))')
+  const pressQuestionMark = () => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "?", bubbles: true }))')
+  await until('the window keys installed', async () => {
+    if (!(await shortcutList())) await pressQuestionMark()
+    return shortcutList()
+  })
+  await pressQuestionMark()
+  await until('the shortcut list closed', async () => !(await shortcutList()))
+}
+
 // The main page's assertive announcement.
 export const announcement = (app) => app.script('return document.getElementById("announcer")?.textContent ?? ""')
 
