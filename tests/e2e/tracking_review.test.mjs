@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { fakePrograms, fromStores, projectSeed, snapshotSeed, storeAction, until } from './timerPage.mjs'
@@ -71,6 +71,7 @@ for (const zoom of [100, 150]) {
       page = pageOf(app)
     })
     after(() => app?.stop())
+    afterEach(() => page?.clearUp())
 
     const rowCount = () => app.script('return document.querySelectorAll("table[aria-label=\\"Time entries\\"] tbody tr[data-entry-id]").length')
     const heldText = () =>
