@@ -11,6 +11,7 @@ import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useClientsStore } from '../../clients/stores/clients.js'
 import { DEFAULT_NUMBER_PATTERN } from '../invoiceForm.js'
 import { invoiceMailto } from '../invoiceEmail.js'
+import { columnOf, PIPELINE_COLUMNS } from '../invoicePipeline.js'
 
 // The groups of the design catalogue, in display order.
 export const templateCategories = [
@@ -79,7 +80,6 @@ export function newRecurringInvoice(values = {}) {
   return schedule
 }
 
-const GROUPS = ['draft', 'sent', 'overdue', 'paid']
 const PDF_FILTER = { name: 'PDF', extensions: ['pdf'] }
 
 export const useInvoicesStore = defineStore('invoices', () => {
@@ -94,8 +94,8 @@ export const useInvoicesStore = defineStore('invoices', () => {
 
   // The listed invoices by status; any status but sent, overdue and paid counts as draft.
   const groupedByStatus = computed(() => {
-    const groups = Object.fromEntries(GROUPS.map((g) => [g, []]))
-    for (const invoice of invoices.value) groups[GROUPS.includes(invoice.status) ? invoice.status : 'draft'].push(invoice)
+    const groups = Object.fromEntries(PIPELINE_COLUMNS.map((c) => [c.key, []]))
+    for (const invoice of invoices.value) groups[columnOf(invoice.status)].push(invoice)
     return groups
   })
 
