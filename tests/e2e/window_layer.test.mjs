@@ -303,7 +303,7 @@ describe('a program whose page is gone', () => {
       // The program has taken note of its page's end once it has reaped the process.
       await until("the page's process reaped", () => web.every((pid) => !existsSync(`/proc/${pid}`)))
       app.closeWindow('Hourwick')
-      await app.waitForExit(30000)
+      await app.waitForExit()
     } finally {
       await app.stop()
     }
