@@ -9,6 +9,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray, until } from './harness.mjs'
 import { clearUpMain, clickFound } from './finders.mjs'
+import { startupDone } from './timerPage.mjs'
 
 const helpers = join(repoRoot, 'build', 'tests')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
@@ -361,6 +362,8 @@ describe('closing the main window with a tray host and close_to_tray "true"', { 
     })
     await tray.registered()
     await app.use('main')
+    // A close request before the page has taken them up ends the program.
+    await startupDone(app)
   })
   after(async () => {
     await app?.stop()

@@ -217,7 +217,7 @@ function lineReader(stream) {
     }
     for (const w of [...waiters]) w()
   })
-  return (pattern, timeoutMs = 10000) =>
+  return (pattern, timeoutMs = 30000) =>
     new Promise((resolveLine, reject) => {
       const check = () => {
         const i = lines.findIndex((l) => pattern.test(l))

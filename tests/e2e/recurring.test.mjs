@@ -71,7 +71,7 @@ describe('recurring entries at start-up', () => {
             .script(`return !window.__before && Boolean(window.__hourwickBridge && document.getElementById("app")?.__vue_app__)
               && document.readyState === "complete"`)
             .catch(() => false)
-        await until('the page again', newPage, 20000)
+        await until('the page again', newPage)
         await until('the entries loaded', () => fromStores(app, "store('recurring')?.entries.length === 1").catch(() => false))
         // The start-up check runs as soon as the entries are loaded, and its
         // commands go out before those of the steps that follow it.

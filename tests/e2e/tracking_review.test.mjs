@@ -37,7 +37,7 @@ describe('the idle prompt and a trip to another screen', () => {
   test('leaving through the search keeps the run paused with nothing saved, and the prompt is back on return', async () => {
     // The prompt over the screen is what is waited for.
     await page.go('#/timer', { wait: false })
-    await until('the idle prompt', () => app.script('return !!document.getElementById("idle-prompt-title")'), 20000)
+    await until('the idle prompt', () => app.script('return !!document.getElementById("idle-prompt-title")'))
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform()
     const input = await page.el(`${SEARCH} input`)
     await input.sendKeys('Website')
