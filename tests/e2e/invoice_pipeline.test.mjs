@@ -7,7 +7,7 @@ import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
-import { toastSeen, toastsShown, until } from './timerPage.mjs'
+import { fromStores, toastSeen, toastsShown, until } from './timerPage.mjs'
 import { pageOf, value } from './entriesPage.mjs'
 
 const invoice = (number, date, total, status, extra = {}) => [
@@ -26,6 +26,8 @@ describe('the invoice pipeline board', () => {
   before(async () => {
     app = await startApp({
       seed: [
+        // Toasts stay until dismissed, so that an Undo waits for its click.
+        ['update_settings', { key: 'persistent_notifications', value: 'true' }],
         ['create_client', { client: { name: 'C' } }],
         invoice('INV-1', '2025-03-04', 10, 'draft'),
         invoice('S-1', '2025-03-03', 100, 'sent'),
@@ -43,7 +45,12 @@ describe('the invoice pipeline board', () => {
   after(async () => {
     await app?.stop()
   })
-  afterEach(() => page.clearUp())
+  // The toasts of a test go with it: they stand over the middle columns.
+  afterEach(async () => {
+    await page.clearUp()
+    await fromStores(app, "store('toast').toasts.forEach((t) => store('toast').removeToast(t.id))")
+    await until('no toasts', async () => (await fromStores(app, "store('toast').toasts.length")) === 0)
+  })
 
   const invoices = async () => value(await app.invoke('get_invoices', {}))
   const stored = async (number) => (await invoices()).find((i) => i.invoice_number === number)
@@ -157,6 +164,20 @@ describe('the invoice pipeline board', () => {
     assert.equal((await stored('S-2')).status, 'sent')
     assert.equal(await columnOfCard(refused), 'sent')
     assert.ok(!(await toastsShown(app)).includes('Moved S-2 to Paid'))
+  })
+
+  test('a hovered card has a shadow, and none with reduced motion', async () => {
+    await openBoard()
+    const css = card(await idOf('S-2'))
+    await app.driver.actions({ async: true }).move({ origin: 'viewport', ...(await centre(css)) }).perform()
+    const shadow = () => app.script('return getComputedStyle(document.querySelector(arguments[0])).boxShadow', css)
+    await until('the hover shadow', async () => (await shadow()) !== 'none')
+    await app.script('document.documentElement.classList.add("reduce-motion")')
+    try {
+      await until('no shadow', async () => (await shadow()) === 'none')
+    } finally {
+      await app.script('document.documentElement.classList.remove("reduce-motion")')
+    }
   })
 
   test('during a drag the floating copy follows the pointer over the outlined column', async () => {

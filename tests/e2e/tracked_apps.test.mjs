@@ -6,12 +6,15 @@
 import assert from 'node:assert/strict'
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
+import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
-import { startApp, until } from './harness.mjs'
-import { finders } from './finders.mjs'
+import { repoRoot, startApp, until } from './harness.mjs'
+import { clickFound, finders } from './finders.mjs'
 import { projectSeed, trackedProgram } from './timerPage.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
 const ICON = '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><rect width="32" height="32" rx="6" fill="#0EA5E9"/></svg>'
 const ICON_URL = `data:image/svg+xml;base64,${Buffer.from(ICON).toString('base64')}`
@@ -53,7 +56,10 @@ const pickerRows = (app) =>
     })`)
 
 describe('the tracked-apps section of the project form', () => {
-  const program = trackedProgram('hwpicked')
+  // A name of this run's own: the picker lists every copy running on the machine.
+  const program = trackedProgram(`hwpicked${process.pid}`)
+  const EXE = program.name
+  const NAME = `H${EXE.slice(1)}`
   const editor = { exe_name: 'editor', exe_path: '/opt/Editor/editor', display_name: 'Editor' }
   let app, page, folder, answers, alpha, beta, delta
   before(async () => {
@@ -84,7 +90,8 @@ describe('the tracked-apps section of the project form', () => {
 
   // The user's next choices in the open dialog (a path, or null for a closed dialog).
   const willChoose = (...lines) => writeFileSync(answers, lines.map((l) => `${JSON.stringify(l)}\n`).join(''))
-  const click = async (css, text = null) => (await page.el(css, text)).click()
+  // A list or dialog still fading out takes a click for a moment: it is tried again.
+  const click = (css, text = null) => clickFound(until, `${css}${text ? ` "${text}"` : ''}`, () => page.find(css, text))
   const gone = (css) => until(`${css} to go`, () => app.script('return !document.querySelector(arguments[0])', css))
   const sectionIs = (what, check) => until(what, async () => {
     const s = await section(app)
@@ -117,13 +124,13 @@ describe('the tracked-apps section of the project form', () => {
     await sectionIs('the empty section', (s) => s.empty === 'No tracked apps. Timer will run without app visibility checks.')
 
     await openPicker()
-    const listed = await until('the program in the picker', async () => (await pickerRows(app)).find((r) => r.exe === 'hwpicked'))
-    assert.deepEqual(listed, { name: 'Hwpicked', exe: 'hwpicked', icon: ICON_URL })
+    const listed = await until('the program in the picker', async () => (await pickerRows(app)).find((r) => r.exe === EXE))
+    assert.deepEqual(listed, { name: NAME, exe: EXE, icon: ICON_URL })
     await page.settled()
     await app.screenshot('tracked-apps-picker-list.png')
     // The search looks at both names in any case.
-    await (await page.el('input[aria-label="Search running applications"]')).sendKeys('HWPICK')
-    await until('the search', async () => (await pickerRows(app)).every((r) => r.exe === 'hwpicked'))
+    await (await page.el('input[aria-label="Search running applications"]')).sendKeys(EXE.toUpperCase())
+    await until('the search', async () => (await pickerRows(app)).every((r) => r.exe === EXE))
     await page.settled()
     // The shorter list keeps to its button, below it where it now fits.
     const gap = await app.script(`const panel = document.querySelector('[data-popover-panel]').getBoundingClientRect()
@@ -133,10 +140,10 @@ describe('the tracked-apps section of the project form', () => {
     assert.ok(gap >= 0 && gap <= 12, `the panel stands ${gap}px from its button`)
     await app.screenshot('tracked-apps-picker.png')
 
-    await click('[role=option] span.block', 'Hwpicked')
+    await click('[role=option] span.block', NAME)
     await gone('[role=listbox][aria-label="Running applications"]')
     let s = await sectionIs('the picked row', (x) => x.rows.length === 1)
-    assert.deepEqual(s, { header: 'Tracked Apps (1)', rows: [{ name: 'Hwpicked', exe: 'hwpicked', icon: ICON_URL }], empty: null })
+    assert.deepEqual(s, { header: 'Tracked Apps (1)', rows: [{ name: NAME, exe: EXE, icon: ICON_URL }], empty: null })
     await page.settled()
     await app.screenshot('tracked-apps-section.png')
 
@@ -145,29 +152,29 @@ describe('the tracked-apps section of the project form', () => {
     await until('the list without the program', async () => {
       const rows = await pickerRows(app)
       const text = await app.script('return document.querySelector("[role=listbox][aria-label=\\"Running applications\\"]").textContent')
-      return !rows.some((r) => r.exe === 'hwpicked') && (rows.length > 0 || text.includes('No apps found'))
+      return !rows.some((r) => r.exe === EXE) && (rows.length > 0 || text.includes('No apps found'))
     })
-    await app.driver.actions().sendKeys('\uE00C').perform() // Escape closes the list, not the form
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform() // Escape closes the list, not the form
     await gone('[role=listbox][aria-label="Running applications"]')
     s = await section(app)
     assert.equal(s.header, 'Tracked Apps (1)')
 
     await closeForm('Update')
-    assert.deepEqual(stored(alpha), [{ exe_name: 'hwpicked', exe_path: program.path, display_name: 'Hwpicked' }])
+    assert.deepEqual(stored(alpha), [{ exe_name: EXE, exe_path: program.path, display_name: NAME }])
   })
 
   test('a path already tracked that differs only in case is not offered and not added again', async () => {
     const upper = program.path.toUpperCase()
-    app.runInvoke('add_tracked_app', { app: { project_id: beta, exe_name: 'HWPICKED', exe_path: upper, display_name: 'Shouting' } })
+    app.runInvoke('add_tracked_app', { app: { project_id: beta, exe_name: EXE.toUpperCase(), exe_path: upper, display_name: 'Shouting' } })
     await openForm(beta)
     await sectionIs('the stored row', (s) => s.header === 'Tracked Apps (1)')
 
     await openPicker()
     await until('the list without the program', async () => {
       const rows = await pickerRows(app)
-      return rows.length > 0 && !rows.some((r) => r.exe === 'hwpicked')
+      return rows.length > 0 && !rows.some((r) => r.exe === EXE)
     })
-    await app.driver.actions().sendKeys('\uE00C').perform()
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform()
     await gone('[role=listbox][aria-label="Running applications"]')
 
     // The same path in lower case through the open dialog adds nothing; the
@@ -183,7 +190,7 @@ describe('the tracked-apps section of the project form', () => {
     await sectionIs('the addition dropped', (x) => x.header === 'Tracked Apps (1)')
 
     await closeForm('Update')
-    assert.deepEqual(stored(beta), [{ exe_name: 'HWPICKED', exe_path: upper, display_name: 'Shouting' }])
+    assert.deepEqual(stored(beta), [{ exe_name: EXE.toUpperCase(), exe_path: upper, display_name: 'Shouting' }])
   })
 
   test('a removal waits for the save: cancelled it stays stored, saved it is gone', async () => {
@@ -201,6 +208,30 @@ describe('the tracked-apps section of the project form', () => {
     await sectionIs('the row removed', (s) => s.header === 'Tracked Apps (0)')
     await closeForm('Update')
     assert.deepEqual(stored(delta), [])
+  })
+
+  test('keys: the arrows move within the list, Enter picks, Escape returns to the button and keeps the form', async () => {
+    await page.go('/projects')
+    await click('[data-tour-id="new-project"]')
+    await until('the project form', () => app.script('return document.getElementById("project-form-title")?.textContent.trim() === "Create Project"'))
+    await click('#app button[aria-expanded]', 'Tracked Apps (0)')
+    await openPicker()
+    const search = await page.el('input[aria-label="Search running applications"]')
+    await search.sendKeys(EXE)
+    await until('the one row', async () => (await pickerRows(app)).length === 1)
+    const selected = () => app.script('return [...document.querySelectorAll("[role=option]")].map((o) => o.getAttribute("aria-selected"))')
+    await search.sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_UP)
+    assert.deepEqual(await selected(), ['true'])
+    await search.sendKeys(Key.ENTER)
+    await sectionIs('the picked row', (s) => s.rows.length === 1 && s.rows[0].exe === EXE)
+
+    await openPicker()
+    assert.equal(await app.script('return document.activeElement.getAttribute("aria-label")'), 'Search running applications')
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform()
+    await until('the focus back on the button', () =>
+      app.script('const b = document.activeElement; return b.textContent.trim() === "From Running Apps" && b.getAttribute("aria-expanded") === "false"'))
+    assert.equal(await app.script('return document.getElementById("project-form-title")?.textContent.trim()'), 'Create Project')
+    await closeForm('Cancel')
   })
 
   test('" Browse... " in a new project stores the chosen file once, named after it', async () => {

@@ -2,8 +2,7 @@
 // designs' layouts, the table every layout draws, and the layout "clean".
 import { jsPDF } from 'jspdf'
 import { useFontsFor } from '../../kit/pdf/fonts.js'
-import { isTypedHex } from '../../clients/color.js'
-import { FALLBACK_TEMPLATE } from '../stores/invoices.js'
+import { designColors, FALLBACK_TEMPLATE } from '../stores/invoices.js'
 import {
   box,
   columns,
@@ -27,18 +26,6 @@ import {
 import { LAYOUTS } from './layouts.js'
 
 const NO_BUSINESS = Object.freeze({ name: '', address: '', email: '', phone: '', logo: '' })
-
-// The design's eleven colours in lower case; one that is not "#" and six hex
-// digits takes the colour of "clean" for that slot.
-export function designColors(design) {
-  const given = design?.colors ?? {}
-  return Object.fromEntries(
-    Object.entries(FALLBACK_TEMPLATE.colors).map(([key, fallback]) => [
-      key,
-      isTypedHex(given[key]) ? given[key].toLowerCase() : fallback,
-    ]),
-  )
-}
 
 // Every text the document may draw, for the choice of font: with the amounts
 // and dates as the locale writes them.

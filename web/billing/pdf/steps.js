@@ -3,7 +3,9 @@
 // sheet: { doc, colors, family, invoice, client, items, business, paint },
 // where `paint` draws what a layout puts on every page (a painted background,
 // a side bar) and `family` is the font every text is drawn in.
-import { formatCurrency, formatDate } from '../../kit/format/index.js'
+import { day, money, present, quantityText, totalLines } from '../invoiceTexts.js'
+
+export { day, money, present, quantityText, totalLines } from '../invoiceTexts.js'
 
 export const PAGE_WIDTH = 210
 export const PAGE_HEIGHT = 297
@@ -12,11 +14,6 @@ export const PAGE_BOTTOM = 287
 // Where the rows, totals and notes go on on a new page.
 export const PAGE_TOP = 20
 
-export const money = (amount) => formatCurrency(Number(amount) || 0)
-export const day = (text) => formatDate(text)
-export const present = (value) => value != null && String(value).trim() !== ''
-// A quantity as its plain decimal text (40, 1.5).
-export const quantityText = (value) => String(Number(value) || 0)
 
 // ---- Colours and fonts ----
 
@@ -174,13 +171,6 @@ export function itemRow(sheet, item, cols, y, rowHeight, color, p, opts = {}) {
   return y + rowHeight
 }
 
-// The lines of the totals block: [label, amount] for subtotal, tax, discount.
-export function totalLines(invoice) {
-  const lines = [['Subtotal', money(invoice.subtotal)]]
-  if (Number(invoice.tax_rate) > 0) lines.push([`Tax (${Number(invoice.tax_rate)}%)`, money(invoice.tax_amount)])
-  if (Number(invoice.discount) > 0) lines.push(['Discount', `-${money(invoice.discount)}`])
-  return lines
-}
 
 // Room under the last baseline of a block for its descenders.
 const DESCENT = 3

@@ -9,6 +9,7 @@ import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useClientsStore } from '../../clients/stores/clients.js'
+import { isTypedHex } from '../../clients/color.js'
 import { DEFAULT_NUMBER_PATTERN } from '../invoiceForm.js'
 import { invoiceMailto } from '../invoiceEmail.js'
 import { columnOf, PIPELINE_COLUMNS } from '../invoicePipeline.js'
@@ -42,6 +43,18 @@ export const FALLBACK_TEMPLATE = Object.freeze({
     totalHighlight: '#3b82f6',
   }),
 })
+
+// A design's eleven colours in lower case; one that is not "#" and six hex
+// digits takes the colour of "clean" for that slot.
+export function designColors(design) {
+  const given = design?.colors ?? {}
+  return Object.fromEntries(
+    Object.entries(FALLBACK_TEMPLATE.colors).map(([key, fallback]) => [
+      key,
+      isTypedHex(given[key]) ? given[key].toLowerCase() : fallback,
+    ]),
+  )
+}
 
 // An invoice as the Create form holds it: no client, the default number
 // pattern, dated today (the local date), no due date, no tax, discount or notes.
