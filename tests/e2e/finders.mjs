@@ -13,7 +13,7 @@ const SCREEN_DRAWN = `
   const [path] = arguments
   const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
   const route = router.currentRoute.value
-  if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route'
+  if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route (at ' + location.hash + ')'
   const main = document.getElementById('main-content')
   if (main.querySelector('.page-leave-active')) return 'the screen before to leave'
   const root = route.matched.at(-1)?.instances.default?.$el
@@ -87,7 +87,13 @@ export function finders(app, until) {
     await app.script(NAVIGATE, hash)
     if (!wait) return
     let pending
-    await until(`the screen of ${hash}`, async () => (pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])) === true, 30000)
+    await until(`the screen of ${hash}`, async () => {
+      pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])
+      // The page's own first navigation, still under way in a page just
+      // started, may take the place of this one: it is made again.
+      if (String(pending).startsWith('the route')) await app.script(NAVIGATE, hash)
+      return pending === true
+    }, 30000)
       .catch((error) => {
         error.message += `, still waiting for ${pending}`
         throw error
