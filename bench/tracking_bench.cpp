@@ -237,7 +237,7 @@ void print_plans(Database& db) {
       {"get_time_entries_paginated (deep page, range)", sql::kPageInRangeFromOldest},
       {"get_time_entries_paginated (deep page)", sql::kPageFromOldest},
       {"search_entries", sql::kSearch},
-      {"get_recent_descriptions", sql::kUsedDescriptions},
+      {"get_recent_descriptions", sql::kEveryDescription},
       {"check_entry_overlap", sql::kOverlapExcluding},
       {"get_timesheet_data", sql::kTimesheetGrid},
       {"week key", sql::kWeekKey},

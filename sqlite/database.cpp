@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "sqlite/each_value.h"
 #include "sqlite/local_date.h"
 
 #include <unistd.h>
@@ -267,6 +268,7 @@ Database Database::open(const std::string& path) {
   sqlite3_busy_timeout(db, 5000);
   Database database(db);
   if (const int added = register_local_date(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
+  if (const int added = register_each_value(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   database.exec("PRAGMA foreign_keys = ON");
   database.exec("PRAGMA mmap_size = " + std::to_string(mapped_read_limit()));
   return database;

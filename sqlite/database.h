@@ -168,7 +168,7 @@ class Database {
  public:
   // Opens read-write, created when missing, URI names allowed, no connection
   // mutex, extended result codes, a 5000 ms busy timeout, foreign keys on and
-  // the function local_date().
+  // the functions local_date() and each_value() (sqlite/each_value.h).
   static Database open(const std::string& path);
 
   Database(Database&& other) noexcept;

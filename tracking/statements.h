@@ -90,14 +90,15 @@ inline constexpr const char* kEntryWeekLocked =
     "SELECT COUNT(*) FROM time_entries te "
     "JOIN timesheet_locks l ON l.week_start = date(local_date(te.start_time), 'weekday 0', '-6 days') "
     "WHERE te.id = ?1";
-// The recent descriptions: the grouping statement, and the descriptions it
-// counts, read in one pass.
+// The recent descriptions: the grouping statement, and the descriptions that
+// the command's one pass reads in its place.
 inline constexpr const char* kRecentDescriptions =
     "SELECT description, COUNT(*) as cnt FROM time_entries "
     "WHERE description IS NOT NULL AND description != '' "
     "GROUP BY description ORDER BY cnt DESC LIMIT 50";
-inline constexpr const char* kUsedDescriptions =
-    "SELECT description FROM time_entries WHERE description IS NOT NULL AND description != ''";
+// Every row's description, NULL and empty ones included (the pass skips them),
+// handed to the pass inside the statement (sqlite/each_value.h).
+inline constexpr const char* kEveryDescription = "SELECT each_value(?1, description) FROM time_entries";
 
 inline constexpr const char* kInsertEntry =
     "INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) "
