@@ -5,10 +5,11 @@
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
 import { fakePrograms, fromStores, projectSeed, sleep, snapshotSeed, storeAction, titleBar, trackedProgram, until } from './timerPage.mjs'
+import { clearUpMain, finders } from './finders.mjs'
 
 const MINUTE = 60_000
 const setting = (key, value) => ['update_settings', { key, value }]
@@ -40,21 +41,24 @@ describe('idle time from the session bus', () => {
     await app?.stop()
     bus?.remove()
   })
+  afterEach(() => clearUpMain(app, until))
 
   test('an idle answer above the timeout pauses the run within the check interval', async () => {
     // The mini-timer, shown, follows the run (a hidden page gets no animation frames to speak in).
     assert.deepEqual(await app.invoke('open_mini_timer', {}, 'main'), { ok: true, value: null })
-    await until('a first idle query', () => bus.files('calls').length === 1)
-    await sleep(1500)
+    // The queries go one at a time: once a third is asked, the second's
+    // answer (no idle time) has been taken, and the run goes on.
+    const queries = () => (bus.files('calls').length ? bus.read('calls').toString().trim().split('\n').length : 0)
+    await until('three idle queries', () => queries() >= 3)
     assert.equal(await timerState(app), 'RUNNING')
     bus.write('idle_ms', String(2 * MINUTE))
-    await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused', 5000)
+    await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused')
     // The pause is dated back two minutes, to the last input.
     const time = (await titleBar(app)).time
     assert.match(time, /^00:0[23]:\d\d$/)
     assert.equal(snapshotOf(app).timerState, 'PAUSED_IDLE')
     await fromStores(app, "store('toast').toasts.forEach((t) => store('toast').removeToast(t.id))")
-    await sleep(600)
+    await finders(app, until).settled()
     await app.screenshot('timer-idle-paused.png')
     await app.use('mini-timer')
     await until('the mini-timer to announce the pause', () =>
@@ -69,6 +73,7 @@ describe('idle time from the session bus', () => {
     await storeAction(app, 'timer', 'handleIdleContinueKeep')
     assert.equal(await timerState(app), 'RUNNING')
     const asked = bus.read('calls').toString().split('\n').length
+    // Three checks' time (one a second) with no query (a stretch measured).
     await sleep(3000)
     assert.equal(await timerState(app), 'RUNNING')
     assert.equal(bus.read('calls').toString().split('\n').length, asked)
@@ -99,15 +104,17 @@ describe('a tracked application', () => {
   })
 
   test('pauses when its process ends and, in mode "auto", resumes when it runs again; the entry leaves the gap out', async () => {
+    // Two checks' time (one a second) with the application running: the run goes on (a stretch measured).
     await sleep(2500)
     assert.equal(await timerState(app), 'RUNNING')
     await end()
-    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP', 5000)
+    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP')
     assert.equal((await titleBar(app)).status, 'Timer paused')
     assert.equal(snapshotOf(app).timerState, 'PAUSED_APP')
+    // A pause of some length, measured below.
     await sleep(3000)
     launch()
-    await until('the automatic resume', async () => (await timerState(app)) === 'RUNNING', 5000)
+    await until('the automatic resume', async () => (await timerState(app)) === 'RUNNING')
     const paused = snapshotOf(app).totalPausedMs
     assert.ok(paused >= 2500 && paused < 10_000, `${paused} ms paused`)
 

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { finders } from './finders.mjs'
@@ -26,7 +26,7 @@ const LOCAL = `
   const at = (n, h, m) => local(n, h, m).toISOString()`
 
 function calendarPage(app) {
-  const { el, find, go } = finders(app, until)
+  const { el, find, go, clearUp, settled } = finders(app, until)
   const local = (expression, ...args) => app.script(`${LOCAL}\nreturn ${expression}`, ...args)
   const entries = () => app.runInvoke('get_time_entries', { startDate: null, endDate: null })
 
@@ -90,7 +90,7 @@ function calendarPage(app) {
     await until('the week loaded', () => app.script('return !document.querySelector("[aria-busy=true]")'))
   }
 
-  return { el, find, go, press, local, entries, point, drag, pixels, blockTop, blockDate, entryById, addEntry, reload }
+  return { el, find, go, clearUp, settled, press, local, entries, point, drag, pixels, blockTop, blockDate, entryById, addEntry, reload }
 }
 
 const APPS = [
@@ -111,6 +111,15 @@ for (const setup of APPS) {
     })
     after(async () => {
       await app?.stop()
+    })
+    // Each test starts on this week's view, whatever view a failed one left,
+    // with the screen come to rest (a drag reads where the grid stands).
+    afterEach(async () => {
+      if (!page) return
+      await page.clearUp()
+      await page.go('/clients')
+      await page.go('/calendar')
+      await page.settled()
     })
 
     test('an empty week offers the timer; an evening and an early entry are drawn on their local day', async () => {

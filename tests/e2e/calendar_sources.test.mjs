@@ -7,7 +7,7 @@ import assert from 'node:assert/strict'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
 import { finders } from './finders.mjs'
@@ -46,9 +46,22 @@ describe('the Calendar tab', () => {
     writeFileSync(answers, `${JSON.stringify(join(folder, 'cal.ics'))}\n`)
     app = await startApp({ env: { HOURWICK_AUTOMATION_DIALOGS: answers } })
     ;({ el, find } = finders(app, until))
-    await finders(app, until).go('/settings')
-    await press('[role="tab"]', 'Calendar')
+    await openTab()
     await el('p', 'No calendar sources added yet.')
+  })
+  // The tab drawn anew, with the sources stored now.
+  async function openTab() {
+    const { go } = finders(app, until)
+    await go('/clients')
+    await go('/settings')
+    await press('[role="tab"]', 'Calendar')
+    await el('#settings-calendar-heading', 'Calendar')
+  }
+  // What a failed test left open (the form) closes; the tab is drawn anew.
+  afterEach(async () => {
+    if (!app) return
+    await finders(app, until).clearUp()
+    await openTab()
   })
   after(async () => {
     await app?.stop()
@@ -119,11 +132,16 @@ describe('the Calendar tab', () => {
   })
 
   test('delete removes the source and its events', async () => {
-    const work = (await sources()).find((s) => s.name === 'Work')
-    await press('button[aria-label="Delete Work"]')
+    const created = await app.invoke('create_calendar_source', { source: { name: 'Old work', source_type: 'file', enabled: 1 } })
+    assert.ok(created.ok, created.error)
+    const imported = await app.invoke('import_ics_file', { sourceId: created.value, content: ICS })
+    assert.ok(imported.ok, imported.error)
+    assert.equal((await eventsOf(created.value)).length, 3)
+    await openTab()
+    await press('button[aria-label="Delete Old work"]')
     await toastSeen('Calendar source removed')
-    assert.equal((await sources()).some((s) => s.name === 'Work'), false)
-    assert.equal((await eventsOf(work.id)).length, 0)
+    assert.equal((await sources()).some((s) => s.name === 'Old work'), false)
+    assert.equal((await eventsOf(created.value)).length, 0)
   })
 
   test('a failed import just after the source was created keeps the form open and stores no event', async () => {

@@ -2,9 +2,10 @@
 // page fetches them through the native side, while its own fetch stays bound
 // by web security.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
-import { startApp } from './harness.mjs'
+import { startApp, until } from './harness.mjs'
+import { clearUpMain } from './finders.mjs'
 import { startCalendarServer } from './calendarServer.mjs'
 
 const TEAM_ICS = ['BEGIN:VCALENDAR', 'VERSION:2.0',
@@ -32,6 +33,7 @@ describe('calendar subscriptions without CORS headers', () => {
     await app?.stop()
     await server?.stop()
   })
+  afterEach(() => clearUpMain(app, until))
 
   // Runs the bridge's native fetch in a page: { status, text } or { error }.
   const nativeFetch = (url, label = 'main') =>
@@ -44,10 +46,10 @@ describe('calendar subscriptions without CORS headers', () => {
   test('the start-up sync imports the three events of the subscription; a 404 and a file address import nothing', async () => {
     const range = { startDate: '2024-03-01', endDate: '2024-03-31' }
     let events
-    await app.driver.wait(async () => {
+    await until('the three events', async () => {
       events = await app.invoke('get_calendar_events', range)
       return events.ok && events.value.length === 3
-    }, 20000)
+    })
     assert.deepEqual(events.value.map((e) => [e.source_id, e.uid, e.summary, e.start_time, e.end_time, e.duration]), [
       [1, 'standup', 'Stand-up', '2024-03-11T09:00:00Z', '2024-03-11T09:15:00Z', 900],
       [1, 'review', 'Review', '2024-03-12T14:00:00Z', null, 3600],

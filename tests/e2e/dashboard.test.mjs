@@ -4,7 +4,7 @@
 // project's figures, its fixed price, its entries beyond the latest hundred,
 // a spent budget, its tracked apps and the way to its form.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
@@ -62,6 +62,12 @@ describe('the Dashboard with a working history', () => {
     await go('/')
   })
   after(() => app?.stop())
+  // Each test starts on the Dashboard, with nothing left open over it.
+  afterEach(async () => {
+    if (!app) return
+    await finders(app, until).clearUp()
+    await go('/')
+  })
 
   test('3 hours today against a daily goal of 6 show 50 %, and no week comparison without last week', async () => {
     await el('[role="progressbar"][aria-label^="Daily goal progress"]')
@@ -143,6 +149,12 @@ describe('the Dashboard comparing weeks, with a paused run', () => {
     await go('/')
   })
   after(() => app?.stop())
+  // Each test starts on the Dashboard, with nothing left open over it.
+  afterEach(async () => {
+    if (!app) return
+    await finders(app, until).clearUp()
+    await go('/')
+  })
 
   test('10 hours this week against 12 last week read "2h 0m less" with a down arrow', async () => {
     // What is shown of it (its lead-in is for screen readers), once the screen has come in.

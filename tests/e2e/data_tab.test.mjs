@@ -8,10 +8,10 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { clickButton, toasts, until } from './timerPage.mjs'
+import { clickButton, startupDone, toasts, until } from './timerPage.mjs'
 import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -64,14 +64,25 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     writeFileSync(answers, '')
     app = await startApp({ env: { HOURWICK_AUTOMATION_DIALOGS: answers, TZ: DATA_TZ }, sql: SEED })
     ;({ el } = finders(app, until))
+    // The seeded records as the export writes them, for the tests that read
+    // an exported file whatever became of the Export test.
+    writeFileSync(seeded(), `${JSON.stringify(app.runInvoke('export_data'), null, 2)}\n`)
     await openDataTab(app)
   })
   after(async () => {
     await app?.stop()
     rmSync(folder, { recursive: true, force: true })
   })
+  // What a failed test left open closes, and the tab is shown anew.
+  afterEach(async () => {
+    if (!app) return
+    await finders(app, until).clearUp()
+    await finders(app, until).go('#/clients')
+    await openDataTab(app)
+  })
 
   const exported = () => join(folder, 'export.json')
+  const seeded = () => join(app.dir, 'seeded.json')
 
   test('Export writes the document to the chosen file and shows when; a cancelled dialog writes nothing', async () => {
     willAnswer(answers, exported())
@@ -143,8 +154,10 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
   })
 
   test('the wizard on the exported file imports only the checked types, their references intact', async () => {
+    // Into an empty database, as "Delete Everything" leaves it.
+    app.runInvoke('clear_all_data')
     await clickButton(app, 'Restore from Backup')
-    willAnswer(answers, exported())
+    willAnswer(answers, seeded())
     await clickButton(app, 'Select JSON File')
     await el('[data-step="2"]')
     // clients, projects, settings, tags, tasks, time_entries, entry_tags
@@ -155,7 +168,7 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await app.screenshot('restore-wizard.png')
     // Not the settings.
     await app.script(`[...document.querySelectorAll('[data-step="2"] label')].find((l) => l.textContent.trim().startsWith('Settings')).querySelector('input').click()`)
-    const settingsRows = JSON.parse(readFileSync(exported(), 'utf8')).settings.length
+    const settingsRows = JSON.parse(readFileSync(seeded(), 'utf8')).settings.length
     await clickButton(app, 'Import')
     // 2 clients, 2 projects, a task, 2 entries, a tag and its link to an entry.
     await hasToast(app, 'Imported 9 items')
@@ -213,9 +226,9 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await (await el('[role="listbox"] [role="option"]', 'Hourwick JSON')).click()
     await until('the list closed', async () => !(await app.script('return document.querySelector(\'[role="listbox"]\')')))
     const clients = count(app, 'clients')
-    willAnswer(answers, exported())
+    willAnswer(answers, seeded())
     await clickButton(app, 'Choose File')
-    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: export.json')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: seeded.json')
     assert.equal(await app.script('return document.querySelector(\'[aria-label="File preview"]\')'), null)
     await clickButton(app, 'Import')
     await until('the restore done', async () => (await statusLine(app)) === 'Import complete!')
@@ -227,19 +240,6 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
 
 const backupName = (day) => `hourwick-backup-${day}.json`
 const backupsIn = (dir) => readdirSync(dir).filter((n) => n.startsWith('hourwick-backup-')).sort()
-
-// Start-up has passed the scheduled backup once the window's keys answer: the
-// key handler is installed after it.
-async function startupDone(app) {
-  const shortcutList = () => app.script('return Boolean(document.getElementById("shortcuts-heading"))')
-  const pressQuestionMark = () => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "?", bubbles: true }))')
-  await until('the window keys installed', async () => {
-    if (!(await shortcutList())) await pressQuestionMark()
-    return shortcutList()
-  })
-  await pressQuestionMark()
-  await until('the shortcut list closed', async () => !(await shortcutList()))
-}
 
 function backupSettings(dir, { frequency = 'weekly', last = null, retention = null } = {}) {
   const rows = [

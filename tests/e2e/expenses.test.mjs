@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
@@ -60,6 +60,8 @@ describe('the Expenses tab', () => {
         ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'software', description: 'Editor licence', amount: 99, date: today } }],
         ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'meals', description: 'Old lunch', amount: 15, date: longAgo } }],
         ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Hotel', amount: 180, date: today, receipt_path: bill } }],
+        // The receipt scheme's test needs a stored image of its own, whatever the adding test did.
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Old taxi', amount: 12, date: longAgo, receipt_path: taxi } }],
       ],
     })
     page = pageOf(app)
@@ -70,6 +72,8 @@ describe('the Expenses tab', () => {
     await app?.stop()
     rmSync(folder, { recursive: true, force: true })
   })
+  // What a failed test left open (a form, the viewer) closes before the next.
+  afterEach(() => page?.clearUp())
 
   test("its first showing loads only this week's expenses", async () => {
     await until("this week's rows", async () => JSON.stringify((await rowIds(app)).sort()) === '[1,3]')

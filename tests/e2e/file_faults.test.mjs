@@ -9,9 +9,10 @@ import { execFileSync } from 'node:child_process'
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statfsSync, truncateSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
-import { startApp } from './harness.mjs'
+import { startApp, until } from './harness.mjs'
+import { clearUpMain } from './finders.mjs'
 import { storeAction } from './timerPage.mjs'
 
 // A store action's rejection text, or a failure when it resolved.
@@ -35,6 +36,7 @@ describe('files that cannot be read or written', () => {
     await app?.stop()
     rmSync(folder, { recursive: true, force: true })
   })
+  afterEach(() => clearUpMain(app, until))
   // The user's next choice in a dialog.
   const willChoose = (path) => writeFileSync(answers, `${JSON.stringify(path)}\n`)
 

@@ -13,7 +13,7 @@ const SCREEN_DRAWN = `
   const [path] = arguments
   const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
   const route = router.currentRoute.value
-  if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route'
+  if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route (at ' + location.hash + ')'
   const main = document.getElementById('main-content')
   if (main.querySelector('.page-leave-active')) return 'the screen before to leave'
   const root = route.matched.at(-1)?.instances.default?.$el
@@ -69,7 +69,10 @@ const OPEN = '[role="dialog"], [role="alertdialog"], [role="listbox"], [role="me
 // (software rendering under a virtual display lags), as before a screenshot.
 // `clearUp()` closes with Escape, as a user would, what a test that failed
 // half-way may have left open over the next one (a few rounds: a form with
-// changes asks first).
+// changes asks first). `caughtUp()` answers once the native side has carried
+// out every command the page has sent so far: it runs them one at a time, in
+// the order they come, so the answer to one more means the others are done
+// (for a test that a step wrote nothing).
 export function finders(app, until) {
   const find = (css, text = null) =>
     app.script(
@@ -84,7 +87,13 @@ export function finders(app, until) {
     await app.script(NAVIGATE, hash)
     if (!wait) return
     let pending
-    await until(`the screen of ${hash}`, async () => (pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])) === true, 30000)
+    await until(`the screen of ${hash}`, async () => {
+      pending = await app.script(SCREEN_DRAWN, hash.slice(1).split('?')[0])
+      // The page's own first navigation, still under way in a page just
+      // started, may take the place of this one: it is made again.
+      if (String(pending).startsWith('the route')) await app.script(NAVIGATE, hash)
+      return pending === true
+    }, 30000)
       .catch((error) => {
         error.message += `, still waiting for ${pending}`
         throw error
@@ -100,5 +109,20 @@ export function finders(app, until) {
       await settled()
     }
   }
-  return { find, el, go, settled, clearUp }
+  const caughtUp = async () => {
+    const answer = await app.asyncScript(
+      `const done = arguments[0]
+       window.__hourwickBridge.invoke('get_platform').then(() => done(true), (error) => done(String(error)))`,
+    )
+    if (answer !== true) throw new Error(`the page's bridge did not answer: ${answer}`)
+  }
+  return { find, el, go, settled, clearUp, caughtUp }
+}
+
+// For a suite's afterEach: back on the main window, what a failed test left
+// open over the next one is closed (see `clearUp`).
+export async function clearUpMain(app, until) {
+  if (!app?.driver) return
+  await app.use('main')
+  await finders(app, until).clearUp()
 }

@@ -5,9 +5,11 @@ import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray, until } from './harness.mjs'
+import { clearUpMain, clickFound } from './finders.mjs'
+import { startupDone } from './timerPage.mjs'
 
 const helpers = join(repoRoot, 'build', 'tests')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
@@ -68,6 +70,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
   after(async () => {
     await app?.stop()
   })
+  afterEach(() => clearUpMain(app, until))
 
   test('shows the dark theme with the amber accent, at 100% with the default timer font', async () => {
     assert.deepEqual(await look(app), { theme: 'dark', accent: 'amber', ...DARK_AMBER })
@@ -229,7 +232,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
       await released
     }
 
-    await app.driver.findElement({ css: '[role="alert"] button[aria-label="Retry"]' }).click()
+    await clickFound(until, 'Retry', () => app.script('return document.querySelector(\'[role="alert"] button[aria-label="Retry"]\')'))
     await until('the success toast', async () =>
       (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully'))
     await until('the error toast to leave', async () =>
@@ -272,11 +275,10 @@ async function startWindowManager() {
     stdio: 'ignore',
   })
   const exited = new Promise((r) => wm.once('exit', r))
-  const end = Date.now() + 10000
-  while (!existsSync(ready)) {
-    if (Date.now() > end || wm.exitCode !== null) throw new Error('the window manager did not start')
-    await sleep(50)
-  }
+  await until('the window manager', () => {
+    if (wm.exitCode !== null) throw new Error('the window manager did not start')
+    return existsSync(ready)
+  }, 30000, 50)
   return {
     async stop() {
       wm.kill('SIGTERM')
@@ -298,6 +300,7 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
     await app?.stop()
     await wm?.stop()
   })
+  afterEach(() => clearUpMain(app, until))
 
   const windowButton = (label) => app.driver.findElement({ css: `header button[aria-label="${label}"]` })
   const maximized = async () => (await app.invoke('plugin:window|is_maximized')).value
@@ -359,11 +362,14 @@ describe('closing the main window with a tray host and close_to_tray "true"', { 
     })
     await tray.registered()
     await app.use('main')
+    // A close request before the page has taken them up ends the program.
+    await startupDone(app)
   })
   after(async () => {
     await app?.stop()
     await tray?.stop()
   })
+  afterEach(() => clearUpMain(app, until))
 
   async function hiddenThenShown(what) {
     await until(`the window hidden by ${what}`, async () => (await visibility(app)) === 'hidden')

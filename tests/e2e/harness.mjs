@@ -217,7 +217,7 @@ function lineReader(stream) {
     }
     for (const w of [...waiters]) w()
   })
-  return (pattern, timeoutMs = 10000) =>
+  return (pattern, timeoutMs = 30000) =>
     new Promise((resolveLine, reject) => {
       const check = () => {
         const i = lines.findIndex((l) => pattern.test(l))
@@ -280,6 +280,29 @@ export async function launchProgram({ env = {} } = {}) {
   }
 }
 
+// WebKitWebDriver on a free port, once it answers. Programs started side by
+// side (suites run at the same time) may pick the same free port: the one
+// that loses ends at once, and starts again on another.
+async function startDriver(env) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort()
+    const driverLog = []
+    const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] })
+    driverProcess.stdout.on('data', (d) => driverLog.push(String(d)))
+    driverProcess.stderr.on('data', (d) => driverLog.push(String(d)))
+    const server = `http://127.0.0.1:${port}`
+    const ended = () => driverProcess.exitCode !== null || driverProcess.signalCode !== null
+    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 20000)
+      .catch((error) => {
+        driverProcess.kill('SIGTERM')
+        throw error
+      })
+    // The answer may have come from another run's driver on that port.
+    if (!ended()) return { driverProcess, driverLog, server }
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at start:\n${driverLog.join('')}`)
+  }
+}
+
 export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
   const { dir, binary, programEnv } = prepareFolder(env)
 
@@ -299,19 +322,12 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
     })
   }
 
-  const port = await freePort()
-  const driverLog = []
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: programEnv,
-    stdio: ['ignore', 'pipe', 'pipe'],
+  const { driverProcess, driverLog, server } = await startDriver(programEnv).catch(async (error) => {
+    await removeFolder(dir)
+    throw error
   })
-  driverProcess.stdout.on('data', (d) => driverLog.push(String(d)))
-  driverProcess.stderr.on('data', (d) => driverLog.push(String(d)))
-
   const app = new App({ dir, binary, driverProcess, driverLog })
   try {
-    const server = `http://127.0.0.1:${port}`
-    await until('WebKitWebDriver', orNot(async () => (await fetch(`${server}/status`)).ok), 20000)
     // The driver waits for ever on a program that could not start (no display, a
     // crash at start): give up after a minute with what the program printed.
     let timer
@@ -405,7 +421,7 @@ class App {
     return pidOf(this.binary)
   }
 
-  async waitForExit(timeoutMs = 10000) {
+  async waitForExit(timeoutMs = 30000) {
     await until('the program to end', () => this.programPid() === null, timeoutMs)
   }
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict'
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
@@ -75,6 +75,8 @@ describe('exporting, paying and e-mailing an invoice', () => {
     links?.remove()
     rmSync(folder, { recursive: true, force: true })
   })
+  // What a failed test left open (a form, a dialog) closes before the next.
+  afterEach(() => page?.clearUp())
 
   test('a row exports in its own design; a cancelled dialog writes nothing; a missing client is refused', async () => {
     const file = join(folder, 'INV-7.pdf')

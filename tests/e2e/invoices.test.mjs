@@ -6,7 +6,7 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
 import { createRequire } from 'node:module'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
@@ -89,6 +89,8 @@ describe('the Invoices screen', () => {
   after(async () => {
     await app?.stop()
   })
+  // What a failed test left open (a form, a dialog) closes before the next.
+  afterEach(() => page?.clearUp())
 
   test('at start a sent invoice due yesterday becomes overdue, with its toast, badge and search', async () => {
     await page.toastSeen('1 invoice(s) now overdue')

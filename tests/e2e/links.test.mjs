@@ -1,9 +1,10 @@
 // Links leave the pages for the desktop's handler, and only web, mail and
 // phone links do. A stand-in handler records what it was given.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
-import { startApp } from './harness.mjs'
+import { startApp, until } from './harness.mjs'
+import { clearUpMain } from './finders.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
 
 describe('links in a page', () => {
@@ -17,6 +18,7 @@ describe('links in a page', () => {
     await app?.stop()
     links?.remove()
   })
+  afterEach(() => clearUpMain(app, until))
 
   const opened = () => links.opened()
 
@@ -34,7 +36,7 @@ describe('links in a page', () => {
     await clickLink('https://example.com/a?b=1')
     await clickLink('mailto:someone@example.com')
     await clickLink('tel:+15551234', '_blank')
-    await app.driver.wait(async () => opened().length >= 3, 5000)
+    await until('the three links opened', () => opened().length >= 3)
     assert.deepEqual(opened(), ['https://example.com/a?b=1', 'mailto:someone@example.com', 'tel:+15551234'])
     assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/')
   })
@@ -43,8 +45,10 @@ describe('links in a page', () => {
     const before = opened().length
     await clickLink('file:///etc/passwd')
     await clickLink('ftp://example.com/')
-    await new Promise((r) => setTimeout(r, 1000))
-    assert.equal(opened().length, before)
+    // A web link followed after them marks where they would have been handed on.
+    await clickLink('https://example.com/after')
+    await until('the web link opened', () => opened().length > before)
+    assert.deepEqual(opened().slice(before), ['https://example.com/after'])
     assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/')
   })
 })

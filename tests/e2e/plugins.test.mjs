@@ -12,6 +12,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { launchProgram, repoRoot, startApp, until } from './harness.mjs'
+import { startupDone } from './timerPage.mjs'
 
 // Runs `body` (an async function's body, with the bridge as B and the call's
 // arguments as args) in the page: { ok, value } or { ok: false, error }.
@@ -132,14 +133,15 @@ describe('global shortcuts on the X display', () => {
   const press = (keys) => execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), [keys])
 
   test("the main page registers its three shortcuts at start-up", async () => {
+    // Start-up runs its registration pass twice (its settings and its own
+    // step), each beginning by unregistering every shortcut: both have begun
+    // once start-up is through, and the three are registered once they end.
+    await startupDone(app)
     await until('the start-up shortcuts', async () => {
       const r = await inPage(app, `return Promise.all(["CmdOrCtrl+Shift+T", "CmdOrCtrl+Shift+Z", "CmdOrCtrl+Shift+N"]
         .map((s) => B.globalShortcut.isRegistered(s)))`)
       return r.ok && r.value.every(Boolean)
     })
-    // Start-up runs its registration pass twice, each beginning by unregistering
-    // every shortcut: let the second one end before the next test registers its own.
-    await new Promise((r) => setTimeout(r, 1500))
   })
 
   test("a registered shortcut reports its press and release to the page's handler", async () => {
@@ -155,18 +157,32 @@ describe('global shortcuts on the X display', () => {
     assert.deepEqual(reports.map((x) => [x.shortcut, x.state]), [['CmdOrCtrl+Alt+J', 'Pressed'], ['CmdOrCtrl+Alt+J', 'Released']])
     assert.equal(typeof reports[0].id, 'number')
 
-    // Without Alt it is another combination: nothing is reported.
+    // Without Alt it is another combination: nothing is reported. The keys
+    // come in order, so once a later press of the registered keys is
+    // reported, a report of this one would be in before it.
     press('Control_L+j')
-    await new Promise((r2) => setTimeout(r2, 500))
-    assert.equal((await app.script('return window.__reports')).length, 2)
+    press('Control_L+Alt_L+j')
+    const after = await until('the reports of the later press', async () => {
+      const got = await app.script('return window.__reports')
+      return got.length >= 4 && got
+    })
+    assert.deepEqual(after.slice(2).map((x) => [x.shortcut, x.state]), [['CmdOrCtrl+Alt+J', 'Pressed'], ['CmdOrCtrl+Alt+J', 'Released']])
 
     // The same keys again are refused; once unregistered, a press reports nothing.
     r = await inPage(app, 'return B.globalShortcut.register("Ctrl+Alt+J", () => {})')
     assert.deepEqual(r, { ok: false, error: 'The shortcut Ctrl+Alt+J is already registered (as CmdOrCtrl+Alt+J)' })
     await inPage(app, 'return B.globalShortcut.unregister("CmdOrCtrl+Alt+J")')
+    // Another registered combination, pressed after, marks where a report would have come.
+    r = await inPage(app, 'await B.globalShortcut.register("CmdOrCtrl+Alt+K", (report) => window.__reports.push(report))')
+    assert.deepEqual(r, { ok: true, value: null })
     press('Control_L+Alt_L+j')
-    await new Promise((r2) => setTimeout(r2, 500))
-    assert.equal((await app.script('return window.__reports')).length, 2)
+    press('Control_L+Alt_L+k')
+    const last = await until('the reports of the other keys', async () => {
+      const got = await app.script('return window.__reports')
+      return got.length >= 6 && got
+    })
+    assert.deepEqual(last.slice(4).map((x) => x.shortcut), ['CmdOrCtrl+Alt+K', 'CmdOrCtrl+Alt+K'])
+    await inPage(app, 'return B.globalShortcut.unregister("CmdOrCtrl+Alt+K")')
   })
 
   test('keys that another program holds cannot be registered', async () => {
@@ -249,6 +265,8 @@ describe('link opening', () => {
       assert.deepEqual(r, { ok: false, error: `Not allowed to open ${url}: only http, https, mailto and tel links are opened` })
     }
     await until('the handler to run three times', () => opened().length >= 3)
+    // A refused link leaves nothing to wait for: a handler started for one
+    // would have written its line within this time.
     await new Promise((r) => setTimeout(r, 500))
     assert.deepEqual(opened().sort(), ['https://example.com/?a=1',
       'mailto:ann@example.com%26bcc%3Deve@example.com?subject=Invoice%20INV-1', 'tel:+15551234'])
@@ -289,9 +307,19 @@ describe('window state', () => {
     const program = await launchProgram({ env: { XDG_CONFIG_HOME: config } })
     const file = join(config, 'app.hourwick.timetracker', '.window-state.json')
     try {
-      await new Promise((r) => setTimeout(r, 3000))
-      execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-close'), ['Hourwick'])
-      await until('the program to end', async () => program.child.exitCode !== null, 10000)
+      // The desktop's close request, again until the program ends: one that
+      // comes before the window is there, or before its page has taken up
+      // close requests, goes unanswered.
+      const close = join(repoRoot, 'build', 'tests', 'hourwick-x-close')
+      await until('the program to end on a close request', () => {
+        if (program.child.exitCode !== null) return true
+        try {
+          execFileSync(close, ['Hourwick'], { stdio: 'ignore' })
+        } catch {
+          // no window yet
+        }
+        return false
+      }, 60000, 1000)
     } finally {
       await program.stop()
     }

@@ -9,7 +9,7 @@ import { join } from 'node:path'
 import { describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray } from './harness.mjs'
-import { clickButton, fromStores, mondayOf, projectSeed, sleep, snapshotSeed, toasts, until } from './timerPage.mjs'
+import { clickButton, fromStores, mondayOf, projectSeed, snapshotSeed, startupDone, toasts, until } from './timerPage.mjs'
 import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -41,11 +41,11 @@ const pageToday = (app) =>
   app.script("const d = new Date(); const p = (n) => String(n).padStart(2, '0'); return d.getFullYear() + '-' + p(d.getMonth() + 1) + '-' + p(d.getDate())")
 
 // Waits for a toast with this text (toasts go after a few seconds: polled often).
-const toastShown = (app, text, timeoutMs = 10000) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text), timeoutMs, 50)
+const toastShown = (app, text, timeoutMs = 30000) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text), timeoutMs, 50)
 
 // Waits for dialogs to finish coming in (on a busy machine frames come slowly).
 const settledDialogs = (app) =>
-  until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'), 10000)
+  until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'))
 
 const promptTitle = (app) => app.script('return document.getElementById("recurring-prompt-title")?.textContent.trim() ?? null')
 
@@ -71,9 +71,11 @@ describe('recurring entries at start-up', () => {
             .script(`return !window.__before && Boolean(window.__hourwickBridge && document.getElementById("app")?.__vue_app__)
               && document.readyState === "complete"`)
             .catch(() => false)
-        await until('the page again', newPage, 20000)
+        await until('the page again', newPage)
         await until('the entries loaded', () => fromStores(app, "store('recurring')?.entries.length === 1").catch(() => false))
-        await sleep(2000)
+        // The start-up check runs as soon as the entries are loaded, and its
+        // commands go out before those of the steps that follow it.
+        await startupDone(app)
         assert.equal((await timeEntries(app)).length, 1)
       } finally {
         await app.stop()
@@ -225,13 +227,16 @@ describe('the quick entry dialog', () => {
         const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Shift+N' })
         return r.ok && r.value === true
       })
-      await sleep(1500)
-      value(await app.invoke('plugin:window|hide'))
-      await until('the main window hidden', async () => (await app.script('return document.visibilityState')) === 'hidden')
+      await startupDone(app)
+      // The window hides only once the program knows the tray host: asked again until it does.
+      await until('the main window hidden', async () => {
+        value(await app.invoke('plugin:window|hide'))
+        return (await app.script('return document.visibilityState')) === 'hidden'
+      }, 30000, 500)
       press()
       await until('the main window back', async () => (await app.script('return document.visibilityState')) === 'visible')
       await until('the dialog', async () => (await dialogTitle()) === 'Quick Entry')
-      await sleep(300)
+      await settledDialogs(app)
 
       await page.select('quick-entry-project-label', 'P')
       // 4 March 2025 from the calendar, then 30 minutes on the minute wheel.

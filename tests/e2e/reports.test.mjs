@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process'
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { artifactsDir, startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
@@ -66,6 +66,15 @@ describe('the Reports screen', () => {
     await until(`the ${name} tab`, async () => (await find('[role="tab"][aria-selected="true"]', name)) !== null)
   }
   const setRange = (start, end) => fromStores(app, `(Object.assign(store('reports'), { startDate: '${start}', endDate: '${end}' }), null)`)
+  // Each test starts where the ones before it leave the screen: nothing open
+  // over it, the Hours tab, this month's range and every entry.
+  afterEach(async () => {
+    if (!app) return
+    await finders(app, until).clearUp()
+    await tab('Hours')
+    await setRange(firstOfMonth, today)
+    await fromStores(app, "(store('reports').billableFilter = 'all', null)")
+  })
 
   test('opening shows this month\'s report, its date pickers in the date range', async () => {
     await until('both projects in the breakdown', async () => (await breakdown()).length === 2)

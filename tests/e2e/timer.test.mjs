@@ -2,7 +2,7 @@
 // snapshot, the title bar's buttons, the long-run question, a save refused by a
 // locked week, the mini-timer window, and the sounds a fake player receives.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp, startFakeTray } from './harness.mjs'
 import {
@@ -15,11 +15,13 @@ import {
   saveDialogTitle,
   sleep,
   snapshotSeed,
+  startupDone,
   storeAction,
   titleBar,
   toasts,
   until,
 } from './timerPage.mjs'
+import { clearUpMain, finders } from './finders.mjs'
 
 const MINUTE = 60_000
 const HOUR = 60 * MINUTE
@@ -59,6 +61,7 @@ describe('a run restored at start and driven from the title bar', () => {
     app = await startApp({ seed: [projectSeed('Website'), snapshotSeed({ startedMsAgo: 2 * MINUTE })] })
   })
   after(() => app?.stop())
+  afterEach(() => clearUpMain(app, until))
 
   test('is announced with its project and time and counts on', async () => {
     await until('the restore announcement', async () => (await announcement(app)) === 'Timer restored: Website, 2m')
@@ -99,6 +102,7 @@ describe('a run restored at start and driven from the title bar', () => {
   })
 
   test('with the week locked, Stop keeps the run; unlocked, Stop saves the whole time once', async () => {
+    const saved = entries(app).length
     await storeAction(app, 'timer', 'setProject', 1)
     await storeAction(app, 'timer', 'start')
     const started = new Date(Date.parse(await fromStores(app, "store('timer').startTime.toISOString()")))
@@ -113,14 +117,14 @@ describe('a run restored at start and driven from the title bar', () => {
     assert.equal(later.status, 'Timer running')
     assert.ok(seconds(later.time) > seconds(kept), `${kept} -> ${later.time}`)
     assert.notEqual(app.runInvoke('get_settings').timer_state_backup, '')
-    assert.equal(entries(app).length, 1)
+    assert.equal(entries(app).length, saved)
 
     app.runInvoke('unlock_timesheet_week', { weekStart })
     await clickButton(app, 'Stop timer')
     await until('the stop', async () => (await timerState(app)) === 'STOPPED')
-    const saved = entries(app)
-    assert.equal(saved.length, 2)
-    const entry = saved.find((e) => Date.parse(e.start_time) === started.getTime())
+    const now = entries(app)
+    assert.equal(now.length, saved + 1)
+    const entry = now.find((e) => Date.parse(e.start_time) === started.getTime())
     const span = (Date.parse(entry.end_time) - started.getTime()) / 1000
     assert.ok(entry.duration >= 3 && Math.abs(entry.duration - span) <= 1, `${entry.duration} of ${span} s`)
   })
@@ -133,13 +137,14 @@ describe('a run of more than 8 hours', () => {
     await until('the restored run', async () => (await timerState(app)) === 'RUNNING')
   })
   after(() => app?.stop())
+  afterEach(() => clearUpMain(app, until))
 
   test('asks "Long Timer" on Stop: Keep Running, Stop & Save and Discard', async () => {
     await clickButton(app, 'Stop timer')
     await saveDialog(app, 'Long Timer')
     assert.match(await app.script('return document.querySelector(\'[data-testid="timer-save-duration"]\').textContent'),
       /^8 hours and 5 minutes$/)
-    await sleep(600) // the dialog's entrance
+    await finders(app, until).settled()
     await app.screenshot('timer-long-timer.png')
     await clickButton(app, 'Keep Running')
     await noDialog(app)
@@ -178,6 +183,7 @@ describe('the mini-timer window', () => {
     await app?.stop()
     await tray?.stop()
   })
+  afterEach(() => clearUpMain(app, until))
 
   const mini = async () => {
     await app.use('mini-timer')
@@ -258,20 +264,24 @@ describe('the timer sounds', () => {
     await app?.stop()
     player?.remove()
   })
+  afterEach(() => clearUpMain(app, until))
 
   test('start, pause, resume and stop sound three times, the pause switched off', async () => {
     await until('the page start-up', () => fromStores(app, "store('settings').settings.sound_enabled === 'true'"))
-    await sleep(500)
+    // The sound engine takes its settings at start-up.
+    await startupDone(app)
     await storeAction(app, 'timer', 'setProject', 1)
     const calls = () => player.files('sound-').length
     await storeAction(app, 'timer', 'start')
     await until('the start sound', () => calls() === 1)
     await clickButton(app, 'Pause timer')
-    await sleep(800)
+    // A pause sound (switched off) would go out as the run pauses: the count at the end tells.
+    await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused')
     await clickButton(app, 'Resume timer')
     await until('the resume sound', () => calls() === 2)
     await clickButton(app, 'Stop timer')
     await until('the stop sound', () => calls() === 3)
+    // No fourth sound follows within this time (a stretch measured, not a condition).
     await sleep(800)
     assert.equal(calls(), 3)
     assert.equal(player.read('calls').toString().trim().split('\n').length, 3)

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
 import { until } from './harness.mjs'
-import { clickFound } from './finders.mjs'
+import { clickFound, finders } from './finders.mjs'
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
@@ -102,6 +102,24 @@ export const toastSeen = (app, text) => until(`the toast "${text}"`, async () =>
 // The texts of the toasts shown now.
 export const toasts = (app) =>
   app.script('return [...document.querySelectorAll("[data-toast-id] > span.flex-1")].map((t) => t.textContent.trim())')
+
+// Waits until the main page's start-up has run to its end: the window's keys,
+// installed last but for the close handler, answer ("?" shows the shortcut
+// list; it is closed again), and the native side has carried out what the
+// page sent up to then, the close handler's registration among it. Every job
+// start-up launches has been started by then, and every step it awaits (the
+// scheduled backup among them) is done.
+export async function startupDone(app) {
+  const shortcutList = () => app.script('return Boolean(document.getElementById("shortcuts-heading"))')
+  const pressQuestionMark = () => app.script('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "?", bubbles: true }))')
+  await until('the window keys installed', async () => {
+    if (!(await shortcutList())) await pressQuestionMark()
+    return shortcutList()
+  })
+  await pressQuestionMark()
+  await until('the shortcut list closed', async () => !(await shortcutList()))
+  await finders(app, until).caughtUp()
+}
 
 // The main page's assertive announcement.
 export const announcement = (app) => app.script('return document.getElementById("announcer")?.textContent ?? ""')

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { pageOf } from './entriesPage.mjs'
@@ -22,6 +22,7 @@ import {
   trackedProgram,
   until,
 } from './timerPage.mjs'
+import { clearUpMain, finders } from './finders.mjs'
 
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
 const { Key } = require('selenium-webdriver')
@@ -43,6 +44,17 @@ async function openTimer(app) {
 async function leaveTimer(app) {
   await app.script('location.hash = "#/clients"')
   await until('the timer screen gone', () => app.script('return !document.querySelector("[data-testid=timer-screen]")'))
+}
+
+// What a failed test left behind: dialogs and lists open over the screen are
+// closed, a run still going is discarded, and the Timer screen is drawn anew
+// (the tag picker empty).
+async function clearUp(app) {
+  if (!app) return
+  await clearUpMain(app, until)
+  await storeAction(app, 'timer', 'discard')
+  await leaveTimer(app)
+  await openTimer(app)
 }
 
 // Picks a choice of an open AppSelect or tag list by its text.
@@ -68,7 +80,7 @@ async function chooseTags(app, names) {
     await clickButton(app, 'Add tag')
     await pickOption(app, name)
     await app.script('document.activeElement?.blur(); document.body.click()')
-    await sleep(200)
+    await until('the tag list to close', () => app.script('return !document.querySelector(\'[role="listbox"]\')'))
   }
 }
 
@@ -89,6 +101,7 @@ describe('the Timer screen', () => {
     await openTimer(app)
   })
   after(() => app?.stop())
+  afterEach(() => clearUp(app))
 
   test('Start without a project asks for one and stays stopped', async () => {
     await clickButton(app, 'Start')
@@ -231,6 +244,7 @@ describe('the favorites strip', () => {
     await until('the strip', async () => (await order()).length === 3)
   })
   after(() => app?.stop())
+  afterEach(() => clearUp(app))
 
   test('dragging C onto the gap before A keeps C, A, B after a reload', async () => {
     const chip = await app.script('return document.querySelector("[data-favorite=\\"3\\"] [data-testid=favorite-label]")')
@@ -275,7 +289,7 @@ describe('the favorites strip', () => {
     await field.sendKeys('re')
     const offered = () => app.script('return [...document.querySelectorAll("#desc-suggestions [role=option]")].map((o) => o.textContent.trim())')
     assert.equal(await app.script('return document.getElementById("timer-description").value'), 're')
-    await until('the filtered list', async () => (await offered()).sort().join('|') === 'Review PR|Write REport', 3000)
+    await until('the filtered list', async () => (await offered()).sort().join('|') === 'Review PR|Write REport')
   })
 })
 
@@ -302,6 +316,16 @@ describe('the idle prompt', () => {
     await app?.stop()
     bus?.remove()
   })
+  // Each test begins with the user active and a run going.
+  afterEach(async () => {
+    if (!app) return
+    bus.write('idle_ms', '0')
+    await clearUpMain(app, until)
+    if ((await timerState(app)) === 'STOPPED') {
+      await storeAction(app, 'timer', 'setProject', 1)
+      await storeAction(app, 'timer', 'start')
+    }
+  })
 
   async function goIdle() {
     bus.write('idle_ms', String(2 * 60_000))
@@ -314,10 +338,12 @@ describe('the idle prompt', () => {
 
   test('"Continue (keep time)" keeps the run going', async () => {
     await goIdle()
-    await sleep(1000) // the dialog fades in
+    await finders(app, until).settled()
     await app.screenshot('timer-idle-prompt.png')
     await clickButton(app, 'Continue (keep time)')
     await until('the prompt gone', async () => (await promptTitle()) === null)
+    // The idle check runs every second: the next ones find the user back
+    // and leave the run going (a stretch measured, not a condition).
     await sleep(2500)
     assert.equal(await timerState(app), 'RUNNING')
   })
@@ -360,6 +386,7 @@ describe('the tracked application prompt and notification', () => {
     service?.kill('SIGTERM')
     await app?.stop()
   })
+  afterEach(() => clearUpMain(app, until))
 
   test('in mode "prompt" asks "Tracked app not visible"; Continue Timer runs on', async () => {
     await end()
@@ -379,7 +406,7 @@ describe('the tracked application prompt and notification', () => {
     await until('the notification service', () => output.includes('ready\n'))
     await storeAction(app, 'settings', 'updateSetting', 'app_tracking_mode', 'notify')
     await end()
-    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP', 5000)
+    await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP')
     await until('the notification', () => output.includes('notify '))
     assert.match(output, /^notify Hourwick\|Tracked app is no longer visible\. Timer paused\.$/m)
     assert.equal(await promptTitle(), null)

@@ -3,10 +3,11 @@
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { projectSeed, sleep, until } from './timerPage.mjs'
+import { projectSeed, until } from './timerPage.mjs'
+import { clickFound, finders } from './finders.mjs'
 
 const { By, Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -21,6 +22,7 @@ const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.
 
 // Page helpers over one running app.
 function pageOf(app) {
+  const { go, settled, clearUp, caughtUp } = finders(app, until)
   const text = (css) => app.script('return document.querySelector(arguments[0])?.textContent.trim() ?? null', css)
   const buttonTexts = () =>
     app.script('return [...document.querySelectorAll("main button")].filter((b) => b.offsetParent).map((b) => b.textContent.trim())')
@@ -35,22 +37,18 @@ function pageOf(app) {
       ),
     )
   const cell = (project, day) => `[role="gridcell"][aria-label^="Hours for ${project} on ${day}: "]`
+  const dismissToasts = () => app.script(`${STORE} const toast = store('toast'); toast.toasts.forEach((t) => toast.removeToast(t.id))`)
   return {
+    go,
+    settled,
+    clearUp,
+    caughtUp,
     text,
     buttonTexts,
     button,
+    dismissToasts,
     // Clicks a button; a toast standing over it is dismissed, as a user would, and the click tried again.
-    async click(label) {
-      for (let attempt = 1; ; attempt++) {
-        try {
-          return await (await button(label)).click()
-        } catch (error) {
-          if (error.name !== 'ElementClickInterceptedError' || attempt === 5) throw error
-          await app.script(`${STORE} const toast = store('toast'); toast.toasts.forEach((t) => toast.removeToast(t.id))`)
-          await sleep(300)
-        }
-      }
-    },
+    click: (label) => clickFound(until, `the button "${label}"`, () => button(label), dismissToasts),
     title: () => text('[data-testid="timesheet-week-title"]'),
     live: () => text('[data-testid="timesheet-live"]'),
     toasts: () => app.script('return [...document.querySelectorAll("[data-toast-id] > span.flex-1")].map((t) => t.textContent.trim())'),
@@ -81,10 +79,10 @@ function pageOf(app) {
   }
 }
 
-async function openTimesheet(app) {
-  await app.script('location.hash = "#/timesheet"')
-  await until('the timesheet', () => app.script('return document.querySelector("[data-testid=timesheet-week-title]") !== null'))
-  await sleep(400)
+// Opens the Timesheet screen and waits for its week's title.
+async function openTimesheet(page) {
+  await page.go('#/timesheet')
+  await until('the timesheet', () => page.text('[data-testid=timesheet-week-title]'))
 }
 
 describe('typing hours into the week of 2024-03-04', () => {
@@ -103,11 +101,17 @@ describe('typing hours into the week of 2024-03-04', () => {
       ],
     })
     page = pageOf(app)
-    await openTimesheet(app)
+    await openTimesheet(page)
     await page.goToWeek(WEEK)
     await until('the week', async () => (await page.title()) === 'Mar 4 - 10, 2024' && (await page.rowNames()).length === 2)
   })
   after(() => app?.stop())
+  // Each test starts on the week, whatever week a failed one left open.
+  afterEach(async () => {
+    await page?.clearUp()
+    await page?.goToWeek(WEEK)
+    await until('the week', async () => (await page.title()) === 'Mar 4 - 10, 2024')
+  })
 
   test('"1:30" and Enter on an empty Tuesday saves 5400 s from 09:00 and says so', async () => {
     assert.equal(await page.cellText('Alpha', 'Tuesday'), '-')
@@ -129,7 +133,7 @@ describe('typing hours into the week of 2024-03-04', () => {
     await until('the week again', async () => (await page.cellText('Alpha', 'Wednesday')) === '1:30')
     await page.typeInto('Alpha', 'Wednesday', Key.TAB)
     await until('the editor to close', async () => !(await page.editorOpen()))
-    await sleep(500)
+    await page.caughtUp()
     assert.equal(JSON.stringify(entries()), before)
   })
 
@@ -154,11 +158,11 @@ describe('typing hours into the week of 2024-03-04', () => {
     assert.ok((await page.buttonTexts()).includes('Unlock'))
     assert.equal(app.runInvoke('is_week_locked', { weekStart: WEEK }), true)
     await until('the dialog to go', () => app.script('return !document.querySelector("[data-backdrop]")'))
-    await app.script(`${STORE} const toast = store('toast'); toast.toasts.forEach((t) => toast.removeToast(t.id))`)
-    await sleep(500)
+    await page.dismissToasts()
+    await page.settled()
     await app.screenshot('timesheet-locked.png')
     await app.driver.findElement(By.css('[role="gridcell"][aria-label^="Hours for Beta on Monday"]')).click()
-    await sleep(300)
+    await page.settled()
     assert.equal(await page.editorOpen(), false)
     assert.equal(await app.script('return document.querySelector(\'button[aria-label="Cannot add rows to a locked week"]\').disabled'), true)
 
@@ -169,7 +173,8 @@ describe('typing hours into the week of 2024-03-04', () => {
     assert.equal(app.runInvoke('is_week_locked', { weekStart: WEEK }), false)
 
     await page.click('This Week')
-    await sleep(300)
+    await until('this week', async () => (await page.title()) !== 'Mar 4 - 10, 2024')
+    await page.settled()
     const buttons = await page.buttonTexts()
     assert.ok(!buttons.includes('Lock Week') && !buttons.includes('Unlock'), buttons.join(', '))
   })
@@ -190,9 +195,10 @@ describe('rows of a week', () => {
       ],
     })
     page = pageOf(app)
-    await openTimesheet(app)
+    await openTimesheet(page)
   })
   after(() => app?.stop())
+  afterEach(() => page?.clearUp())
 
   test('an empty week shows the layout of the week before with zeros and saves nothing; Add Row saves the layout', async () => {
     await page.goToWeek('2024-03-11')
@@ -213,6 +219,8 @@ describe('rows of a week', () => {
   })
 
   test('Copy Last Week: nothing saved says so; saved rows are copied without duplicates', async () => {
+    // The layout of the week before, as the test above leaves it.
+    app.runInvoke('save_timesheet_rows', { weekStart: '2024-03-11', rows: [{ project_id: 2 }, { project_id: 1 }, { project_id: 3 }] })
     await page.goToWeek(WEEK)
     await until('the week of 2024-03-04', async () => (await page.title()) === 'Mar 4 - 10, 2024')
     await page.click('Copy Last Week')
@@ -243,9 +251,10 @@ describe('the days of the week in Tokyo', () => {
       seed: [projectSeed('Alpha'), entrySeed(1, '2024-03-04T23:00:00.000Z', 3600)],
     })
     page = pageOf(app)
-    await openTimesheet(app)
+    await openTimesheet(page)
   })
   after(() => app?.stop())
+  afterEach(() => page?.clearUp())
 
   test('a run started at 08:00 local counts on that local day', async () => {
     await page.goToWeek(WEEK)

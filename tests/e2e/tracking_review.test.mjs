@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
+import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { fakePrograms, fromStores, projectSeed, snapshotSeed, storeAction, until } from './timerPage.mjs'
@@ -37,7 +37,7 @@ describe('the idle prompt and a trip to another screen', () => {
   test('leaving through the search keeps the run paused with nothing saved, and the prompt is back on return', async () => {
     // The prompt over the screen is what is waited for.
     await page.go('#/timer', { wait: false })
-    await until('the idle prompt', () => app.script('return !!document.getElementById("idle-prompt-title")'), 20000)
+    await until('the idle prompt', () => app.script('return !!document.getElementById("idle-prompt-title")'))
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform()
     const input = await page.el(`${SEARCH} input`)
     await input.sendKeys('Website')
@@ -71,6 +71,7 @@ for (const zoom of [100, 150]) {
       page = pageOf(app)
     })
     after(() => app?.stop())
+    afterEach(() => page?.clearUp())
 
     const rowCount = () => app.script('return document.querySelectorAll("table[aria-label=\\"Time entries\\"] tbody tr[data-entry-id]").length')
     const heldText = () =>

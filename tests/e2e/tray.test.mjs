@@ -2,7 +2,9 @@
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
 
-import { launchProgram, startApp, startFakeTray } from './harness.mjs'
+import { launchProgram, startApp, startFakeTray, until } from './harness.mjs'
+
+const visibility = (app) => app.script('return document.visibilityState')
 
 describe('with a tray host', () => {
   let tray
@@ -18,7 +20,7 @@ describe('with a tray host', () => {
       await app.use('main')
       assert.equal(await app.script('return document.visibilityState'), 'visible')
       assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
-      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'hidden', 5000)
+      await until('the window hidden', async () => (await visibility(app)) === 'hidden')
       // The page keeps running while hidden, its timers at their pace.
       assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
       const ticks = await app.asyncScript(`const done = arguments[arguments.length - 1]
@@ -27,7 +29,7 @@ describe('with a tray host', () => {
         setTimeout(() => { clearInterval(id); done(n) }, 2000)`)
       assert.ok(ticks >= 10, `only ${ticks} ticks in 2 s`)
       await tray.click('Show Window')
-      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
+      await until('the window visible', async () => (await visibility(app)) === 'visible')
       // On a shown window it changes nothing.
       await tray.click('Show Window')
       assert.equal(await app.script('return document.visibilityState'), 'visible')
@@ -42,9 +44,9 @@ describe('with a tray host', () => {
       await tray.registered()
       await app.use('main')
       assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
-      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'hidden', 5000)
+      await until('the window hidden', async () => (await visibility(app)) === 'hidden')
       await tray.stop()
-      await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
+      await until('the window visible', async () => (await visibility(app)) === 'visible')
     } finally {
       await app.stop()
       tray = await startFakeTray()

@@ -1,11 +1,11 @@
 // The window layer of the real program, driven through WebKitWebDriver:
 // pages, the command bridge and its checks, events, files, windows.
 import assert from 'node:assert/strict'
-import { readdirSync, readFileSync } from 'node:fs'
+import { existsSync, readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { descendants, processName, repoRoot, startApp } from './harness.mjs'
+import { descendants, processName, repoRoot, startApp, until } from './harness.mjs'
 
 describe('the running program', () => {
   let app
@@ -18,6 +18,13 @@ describe('the running program', () => {
   after(async () => {
     await app?.stop()
   })
+
+  // A window the native side hides is hidden before it answers a later call,
+  // and the page learns its new visibility on the same channel as that answer,
+  // so a hide carried out would show in the page once the answer is in.
+  const hideReachedPage = async () => {
+    assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
+  }
 
   test('the main page loads from the app scheme and mounts', async () => {
     await app.use('main')
@@ -99,8 +106,8 @@ describe('the running program', () => {
     // A frame of the app's own origin is not the top frame: it gets no channel either.
     await app.script(`const g = document.createElement('iframe'); g.id = 'inner'; g.src = '/mini-timer.html'
       document.body.appendChild(g)`)
-    await app.driver.wait(async () => app.script(
-      'return document.getElementById("inner").contentDocument?.readyState === "complete"'), 5000)
+    await until('the inner frame loaded', () => app.script(
+      'return document.getElementById("inner").contentDocument?.readyState === "complete"'))
     await app.driver.switchTo().frame(await app.driver.findElement({ id: 'inner' }))
     const inner = await app.asyncScript(`const done = arguments[arguments.length - 1]
       window.__hourwickBridge.invoke('get_platform').then((v) => done('answered ' + v), (e) => done(String(e)))`)
@@ -121,10 +128,10 @@ describe('the running program', () => {
         .then(() => window.__hourwickBridge.emitTo('main', 'e2e-ping', [3]))
         .then(() => done(true), (e) => done(String(e)))`), true)
     await app.use('mini-timer')
-    const received = await app.driver.wait(async () => {
+    const received = await until('both events', async () => {
       const r = await app.script('return window.__received')
       return r.length >= 2 ? r : null
-    }, 5000)
+    })
     assert.deepEqual(received, [
       { event: 'e2e-ping', payload: { n: 1, text: 'caf\u00e9 "quoted" \u2028' } },
       { event: 'e2e-ping', payload: [2] },
@@ -170,10 +177,10 @@ describe('the running program', () => {
     assert.equal(answers[8].ok, false)
     assert.match(answers[8].error, /^invalid args for command `get_tasks`: /)
     await app.use('mini-timer')
-    const received = await app.driver.wait(async () => {
+    const received = await until('the event after them', async () => {
       const r = await app.script('return window.__hostile')
       return r.length >= 1 ? r : null
-    }, 5000)
+    })
     assert.deepEqual(received, ['after'])
   })
 
@@ -212,9 +219,12 @@ describe('the running program', () => {
     const blob = await app.script(
       `return URL.createObjectURL(new Blob(['<p id="left">left</p>'], { type: 'text/html' }))`)
     for (const address of ['https://example.com/', 'about:blank', blob, 'about:srcdoc']) {
-      await app.script('location.href = arguments[0]', address)
+      await app.script('window.__stayed = true; location.href = arguments[0]', address)
+      // A refused navigation leaves no trace to wait for: a navigation let
+      // through would have replaced the page (and its mark) within this time.
       await new Promise((r) => setTimeout(r, 500))
       assert.equal(await app.script('return location.href'), 'app://localhost/index.html#/', address)
+      assert.equal(await app.script('return window.__stayed === true'), true, address)
       assert.equal(await app.script('return !!document.querySelector("nav[aria-label=\'Main navigation\']")'), true)
     }
   })
@@ -241,18 +251,19 @@ describe('the running program', () => {
   test('without a tray host the main window is never hidden (it could not come back)', async () => {
     await app.use('main')
     assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
-    await new Promise((r) => setTimeout(r, 300))
+    await hideReachedPage()
     assert.equal(await app.script('return document.visibilityState'), 'visible')
   })
 
   test('closing the mini-timer from the desktop hides it, and it can be shown again', async () => {
     await app.use('mini-timer')
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
-    await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
+    const visibility = () => app.script('return document.visibilityState')
+    await until('the mini-timer shown', async () => (await visibility()) === 'visible')
     app.closeWindow('Timer')
-    await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'hidden', 5000)
+    await until('the mini-timer hidden', async () => (await visibility()) === 'hidden')
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
-    await app.driver.wait(async () => (await app.script('return document.visibilityState')) === 'visible', 5000)
+    await until('the mini-timer shown again', async () => (await visibility()) === 'visible')
     assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
   })
 
@@ -262,9 +273,9 @@ describe('the running program', () => {
       window.__closeRequests = 0
       window.__hourwickBridge.getCurrentWindow().onCloseRequested(() => { window.__closeRequests++ }).then(() => done())`)
     app.closeWindow('Hourwick')
-    await app.driver.wait(async () => (await app.script('return window.__closeRequests')) === 1, 5000)
+    await until('the close request in the page', async () => (await app.script('return window.__closeRequests')) === 1)
     // The page chose to hide the window (no tray host: it stays shown); nothing closed it.
-    await new Promise((r) => setTimeout(r, 300))
+    await hideReachedPage()
     assert.equal(await app.script('return document.visibilityState'), 'visible')
     assert.deepEqual(await app.invoke('get_platform'), { ok: true, value: 'linux' })
   })
@@ -289,7 +300,8 @@ describe('a program whose page is gone', () => {
       const web = descendants(app.programPid()).filter((p) => processName(p)?.startsWith('WebKitWebProc'))
       assert.ok(web.length >= 1)
       for (const pid of web) process.kill(pid, 'SIGKILL')
-      await new Promise((r) => setTimeout(r, 500))
+      // The program has taken note of its page's end once it has reaped the process.
+      await until("the page's process reaped", () => web.every((pid) => !existsSync(`/proc/${pid}`)))
       app.closeWindow('Hourwick')
       await app.waitForExit()
     } finally {

@@ -160,7 +160,7 @@ for (const zoom of [80, 100, 120, 150]) {
         add = (await page.rects('[data-tour-id="new-project"]'))[0]
         const r = (await page.rects('[data-tour-spotlight]'))[0]
         return add && r && Math.abs(r.left - (add.left - 6)) <= 1 && Math.abs(r.top - (add.top - 6)) <= 1 ? r : null
-      }, 20000)
+      })
       near(spot.right, add.right + 6, 1, 'spotlight right')
       near(spot.bottom, add.bottom + 6, 1, 'spotlight bottom')
       const [W] = await page.windowSize()
@@ -225,7 +225,7 @@ for (const zoom of [80, 100, 120, 150]) {
       // The tour waits for a target to show (at most a few seconds), starts, and ends.
       await page.until('the tour to begin and end', () =>
         app.script(`const tour = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('tour')
-          return window.tourActions.includes('start') && !tour.isActive`), 20000)
+          return window.tourActions.includes('start') && !tour.isActive`))
       await page.settled()
       const state = await app.script(
         'return { card: !!document.querySelector("[data-tour-tooltip]"), text: document.getElementById("app").innerText.includes("Pick a project") }',
