@@ -8,6 +8,8 @@ import { useTagsStore } from '../clients/stores/tags.js'
 import { useEntriesStore } from './stores/entries.js'
 import { weekOfStart } from './entryList.js'
 
+const NO_TAGS = Object.freeze([])
+
 export function useEntryDecorations() {
   const store = useEntriesStore()
   const projectsStore = useProjectsStore()
@@ -19,12 +21,24 @@ export function useEntryDecorations() {
   // True while the rows' tags and task names load.
   const decorating = ref(false)
 
-  const tagById = computed(() => new Map(tagsStore.tags.map((t) => [t.id, t])))
-  const tagsOfEntry = (entryId) => (tagIdsOf[entryId] ?? []).map((id) => tagById.value.get(id)).filter(Boolean)
+  // Each entry's tags as records, one list per entry that stays the same list
+  // until the tags loaded or the tag records change: a row of the table is
+  // drawn again only when its list is another one.
+  const tagsByEntry = computed(() => {
+    const tagById = new Map(tagsStore.tags.map((t) => [t.id, t]))
+    const lists = new Map()
+    for (const [entryId, ids] of Object.entries(tagIdsOf)) {
+      const tags = ids.map((id) => tagById.get(id)).filter(Boolean)
+      if (tags.length) lists.set(Number(entryId), tags)
+    }
+    return lists
+  })
+  const tagsOfEntry = (entryId) => tagsByEntry.value.get(Number(entryId)) ?? NO_TAGS
   const isLocked = (entry) => lockedWeeks.value.has(weekOfStart(entry.start_time))
 
   // Loads the tags of every held entry, one after the other, and the task names
-  // of every project an entry belongs to. The reads are sent together, the tags
+  // of every project an entry with a task belongs to (an entry without a task
+  // shows no task name, so its project's tasks are not read). The reads are sent together, the tags
   // in the order of the entries and then the tasks, and the program runs them
   // one after the other in that order: the page waits for the last answer
   // only, not for each in turn. The rows take them all at once, so the table
@@ -33,7 +47,7 @@ export function useEntryDecorations() {
     decorating.value = true
     try {
       const held = [...store.entries]
-      const projectIds = [...new Set(held.map((e) => e.project_id))]
+      const projectIds = [...new Set(held.filter((e) => e.task_id != null).map((e) => e.project_id))]
       const tagReads = held.map((entry) => tagsStore.getEntryTags(entry.id))
       const taskReads = projectIds.map((projectId) => projectsStore.fetchTasks(projectId))
       const tagLists = await Promise.all(tagReads)

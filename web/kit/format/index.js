@@ -33,16 +33,25 @@ export function getCurrency() {
   return settingsNow().currency || DEFAULT_CURRENCY
 }
 
+// Each tag asked for and what it gives: the engine's answer does not change,
+// and asking costs as much as formatting.
+const usableLocales = new Map()
+
 // A locale the engine can format with: an unknown or malformed tag gives
 // "en-US" rather than an error in the middle of a screen.
 function usableLocale() {
   const locale = getLocale()
-  try {
-    if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) return locale
-  } catch {
-    // A malformed tag.
+  let usable = usableLocales.get(locale)
+  if (usable === undefined) {
+    usable = FALLBACK_LOCALE
+    try {
+      if (Intl.NumberFormat.supportedLocalesOf([locale]).length > 0) usable = locale
+    } catch {
+      // A malformed tag.
+    }
+    usableLocales.set(locale, usable)
   }
-  return FALLBACK_LOCALE
+  return usable
 }
 
 function usableCurrency() {
@@ -56,12 +65,21 @@ function usableCurrency() {
 }
 
 // Number formatters by locale and options; building one is costly and lists
-// format hundreds of values. Date formatters are built per call: they fix the
-// time zone of the moment they are made.
+// format hundreds of values. Date formatters fix the time zone of the moment
+// they are made: one is kept only until the code running now (a table's
+// draw, say) has ended, so that a zone changed later is still followed.
 const cache = new Map()
+const dateFormats = new Map()
 
 function dateFormat(locale, options) {
-  return new Intl.DateTimeFormat(locale, options)
+  const key = `${locale}|${JSON.stringify(options)}`
+  let format = dateFormats.get(key)
+  if (!format) {
+    if (dateFormats.size === 0) queueMicrotask(() => dateFormats.clear())
+    format = new Intl.DateTimeFormat(locale, options)
+    dateFormats.set(key, format)
+  }
+  return format
 }
 
 function numberFormat(locale, options) {
