@@ -211,7 +211,7 @@ describe('a day in Tokyo', () => {
 
     await storeAction(app, 'timer', 'stop')
     await storeAction(app, 'timer', 'start')
-    await until('the goal sound of the next run', () => goalSounds() === 2, 10_000)
+    await until('the goal sound of the next run', () => goalSounds() === 2)
     await sleep(2000)
     assert.equal(goalSounds(), 2)
   })

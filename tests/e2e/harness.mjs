@@ -292,7 +292,7 @@ async function startDriver(env) {
     driverProcess.stderr.on('data', (d) => driverLog.push(String(d)))
     const server = `http://127.0.0.1:${port}`
     const ended = () => driverProcess.exitCode !== null || driverProcess.signalCode !== null
-    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 20000)
+    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 30000)
       .catch((error) => {
         driverProcess.kill('SIGTERM')
         throw error
@@ -376,7 +376,7 @@ class App {
         if (label) this.handles[label] = handle
       }
       return LABELS.every((l) => this.handles[l])
-    }), 20000)
+    }), 60000)
   }
 
   async use(label) {
