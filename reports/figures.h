@@ -26,6 +26,13 @@ class SecondsSum {
     const uint64_t size = seconds < 0 ? 0 - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
     if (__builtin_add_overflow(magnitude_, size, &magnitude_)) magnitude_ = UINT64_MAX;
   }
+  // Another sum's values as well, in any order: exact only while settled.
+  void add(const SecondsSum& other) {
+    any_ = any_ || other.any_;
+    if (__builtin_add_overflow(sum_, other.sum_, &sum_)) overflowed_ = true;
+    overflowed_ = overflowed_ || other.overflowed_;
+    if (__builtin_add_overflow(magnitude_, other.magnitude_, &magnitude_)) magnitude_ = UINT64_MAX;
+  }
   bool exact() const { return !overflowed_; }
   bool settled() const { return magnitude_ <= static_cast<uint64_t>(INT64_MAX); }
   bool any() const { return any_; }  // SUM() of no value is NULL

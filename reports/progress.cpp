@@ -1,8 +1,13 @@
 // Budget status and goal progress.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/json.h"
 #include "model/record.h"
@@ -11,6 +16,7 @@
 #include "reports/rows.h"
 #include "reports/statements.h"
 #include "sqlite/database.h"
+#include "sqlite/each_value.h"
 
 namespace hw::reports {
 
@@ -73,40 +79,135 @@ Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const 
   return Answer::json(w.take());
 }
 
-// A `today` that is no date answers 0 for all three.
-Answer get_goal_progress(CommandContext& ctx, const std::string& today) {
-  Database& db = ctx.db();
-  int64_t today_seconds = 0, week_seconds = 0;
+namespace {
+
+struct GoalFigures {
+  int64_t today_seconds = 0, week_seconds = 0, streak_days = 0;
+};
+
+// The three figures as their statements give them.
+GoalFigures goals_by_statements(Database& db, const std::string& today) {
+  GoalFigures goals;
   const auto day = db.query_value<std::optional<std::string>>("SELECT date(?1)", today);
+  bool summed = false;
   if (day && !day->starts_with('-')) {
-    Statement totals = db.prepare(sql::kDayAndWeekTotals);
-    totals.bind_all(today);
-    totals.step();
-    today_seconds = totals.get_i64(0);
+    // Where the two sums fail, the statements below tell which fails first.
     try {
-      week_seconds = totals.get_i64(1);
-    } catch (const DbError&) {  // described as the week's own statement describes it
-      throw DbError(invalid_column_type_text(totals.column_type(1), 0, totals.column_name(1)));
+      Statement totals = db.prepare(sql::kDayAndWeekTotals);
+      totals.bind_all(today);
+      totals.step();
+      goals.today_seconds = totals.get_i64(0);
+      goals.week_seconds = totals.get_i64(1);
+      summed = true;
+    } catch (const DbError&) {
     }
-  } else {
-    today_seconds = db.query_value<int64_t>(sql::kDayTotal, today);
-    week_seconds = db.query_value<int64_t>(sql::kWeekTotal, today);
+  }
+  if (!summed) {
+    goals.today_seconds = db.query_value<int64_t>(sql::kDayTotal, today);
+    goals.week_seconds = db.query_value<int64_t>(sql::kWeekTotal, today);
   }
   // Days with entries, newest first: the streak is the run of them that ends on
   // `today`, one day apart; a day without an entry ends it.
-  int64_t streak_days = 0;
   Statement days = db.prepare(sql::kStreakDays);
   days.bind_all(today);
   while (days.step()) {
-    const double expected = days.get_f64(0) - static_cast<double>(streak_days);
+    const double expected = days.get_f64(0) - static_cast<double>(goals.streak_days);
     if (days.get_f64(1) != expected) break;
-    ++streak_days;
+    ++goals.streak_days;
   }
+  return goals;
+}
+
+// A day's seconds in the order of the table; `whole` while every one of them
+// is an integer or NULL.
+struct DaySeconds {
+  SecondsSum sum;
+  bool whole = true;
+};
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The three figures from one reading of every entry's day and seconds: the
+// seconds summed per day, then each day placed against `today` by the tests
+// of the statements themselves. Nothing where the sums may differ from the
+// statements': a day counted that holds a duration which is no integer, the
+// day's sum overflowing, or the week's sum able to in some order.
+std::optional<GoalFigures> goals_in_one_pass(Database& db, const std::string& today) {
+  std::unordered_map<std::string, DaySeconds, TextHash, std::equal_to<>> days;
+  std::string_view last_day;  // a key of `days`, which stays in place
+  DaySeconds* last = nullptr;
+  try {
+    each_value(db, sql::kEntryDays, [&](const ValueRef& day, const ValueRef& seconds) {
+      if (day.type == ValueRef::Type::Null) return;  // no day: in no sum and no streak
+      if (day.type != ValueRef::Type::Text) throw DbError("each_value() met a day that is no text");
+      if (last == nullptr || day.bytes != last_day) {
+        auto found = days.find(day.bytes);
+        if (found == days.end()) found = days.emplace(std::string(day.bytes), DaySeconds{}).first;
+        last_day = found->first;
+        last = &found->second;
+      }
+      if (seconds.type == ValueRef::Type::Integer) last->sum.add(seconds.integer);
+      else if (seconds.type != ValueRef::Type::Null) last->whole = false;
+    });
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string_view, const DaySeconds*>> newest_first;
+  newest_first.reserve(days.size());
+  for (const auto& [text, seconds] : days) newest_first.emplace_back(text, &seconds);
+  std::sort(newest_first.begin(), newest_first.end(), std::greater<>());
+
+  // Days past the week's reach are neither `today`, in its week nor in the
+  // streak; those before it, once the streak has ended, need no look.
+  std::optional<std::pair<std::string, std::string>> reach;
+  const auto day = db.query_value<std::optional<std::string>>("SELECT date(?1)", today);
+  if (day && !day->starts_with('-')) {
+    Statement bounds = db.prepare(sql::kWeekReach);
+    bounds.bind_all(today);
+    if (bounds.step() && !bounds.is_null(0) && !bounds.is_null(1)) reach.emplace(bounds.get_text(0), bounds.get_text(1));
+  }
+  GoalFigures goals;
+  SecondsSum week;
+  bool streak_open = true;
+  Statement place = db.prepare(sql::kDayPlace);
+  for (const auto& [text, seconds] : newest_first) {
+    if (reach && text > reach->second) continue;
+    if (reach && !streak_open && text < reach->first) break;
+    place.reset();
+    place.bind_all(today, text);
+    place.step();
+    const bool is_today = place.get_bool(0), in_week = place.get_bool(1);
+    if ((is_today || in_week) && !seconds->whole) return std::nullopt;
+    if (is_today) {
+      if (!seconds->sum.exact()) return std::nullopt;
+      goals.today_seconds = seconds->sum.any() ? seconds->sum.value() : 0;
+    }
+    if (in_week) week.add(seconds->sum);
+    if (streak_open && place.get_bool(2)) {
+      streak_open = place.get_f64(4) == place.get_f64(3) - static_cast<double>(goals.streak_days);
+      if (streak_open) ++goals.streak_days;
+    }
+  }
+  if (!week.settled()) return std::nullopt;
+  goals.week_seconds = week.any() ? week.value() : 0;
+  return goals;
+}
+
+}  // namespace
+
+// A `today` that is no date answers 0 for all three.
+Answer get_goal_progress(CommandContext& ctx, const std::string& today) {
+  Database& db = ctx.db();
+  std::optional<GoalFigures> goals = goals_in_one_pass(db, today);
+  if (!goals) goals = goals_by_statements(db, today);
   JsonWriter w;
   SortedObject(w)
-      .field("streak_days", streak_days)
-      .field("today_seconds", today_seconds)
-      .field("week_seconds", week_seconds)
+      .field("streak_days", goals->streak_days)
+      .field("today_seconds", goals->today_seconds)
+      .field("week_seconds", goals->week_seconds)
       .end();
   return Answer::json(w.take());
 }

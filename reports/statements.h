@@ -83,6 +83,20 @@ inline constexpr const char* kDayAndWeekTotals =
     "FROM (SELECT local_date(start_time) AS d, duration FROM time_entries) "
     "WHERE d BETWEEN date(max(date(?1, 'start of year'), date(?1, '-6 days', 'weekday 1')), '-3 days') "
     "AND min(date(?1, 'start of year', '+1 year', '-1 day'), date(?1, 'weekday 0'))";
+// Every entry's day and seconds in one pass (sqlite/each_value.h), for the
+// day's and the week's sums and the streak's days, worked out per day.
+inline constexpr const char* kEntryDays = "SELECT each_value(?1, local_date(start_time), duration) FROM time_entries";
+// Where one day with entries (?2) stands for `today` (?1), by the tests of
+// the statements of the day, the week and the streak: whether it is `today`,
+// in its week, a day of the streak; and both days' Julian day numbers.
+inline constexpr const char* kDayPlace =
+    "SELECT (?2 = date(?1)) IS TRUE, (strftime('%Y-%W', ?2) = strftime('%Y-%W', ?1)) IS TRUE, "
+    "(?2 <= date(?1) AND (?2 = date(?1) OR ?2 = date(julianday(?2)))) IS TRUE, julianday(date(?1)), julianday(?2)";
+// The days kDayAndWeekTotals reads any further, first and last; for a
+// `today` with a year of four digits.
+inline constexpr const char* kWeekReach =
+    "SELECT date(max(date(?1, 'start of year'), date(?1, '-6 days', 'weekday 1')), '-3 days'), "
+    "min(date(?1, 'start of year', '+1 year', '-1 day'), date(?1, 'weekday 0'))";
 // The streak, counted back day by day from `today`: one pass over the days
 // with entries up to `today`, newest first, as Julian day numbers beside the
 // one of `today`. Day by day, the days visited after `today` are written as

@@ -151,6 +151,23 @@ int64_t streak_day_by_day(Database& db, const std::string& today) {
   return streak;
 }
 
+// get_goal_progress as the day's, the week's and the streak's statements answer it.
+test::Reply plain_goals(Database& db, const std::string& today) {
+  try {
+    const auto day = db.query_value<int64_t>(reports::sql::kDayTotal, today);
+    const auto week = db.query_value<int64_t>(reports::sql::kWeekTotal, today);
+    JsonWriter w;
+    SortedObject(w)
+        .field("streak_days", streak_day_by_day(db, today))
+        .field("today_seconds", day)
+        .field("week_seconds", week)
+        .end();
+    return test::ok(w.take());
+  } catch (const DbError& error) {
+    return test::err(error.what());
+  }
+}
+
 TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
   // In the zone the suite runs in, and in one whose clocks change within the data.
   for (const auto& [zone, seed] : {std::pair{"", 1u}, {"", 2u}, {"Pacific/Auckland", 3u}}) {
@@ -211,6 +228,28 @@ TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
           "UPDATE projects SET color = NULL WHERE id = 20", "UPDATE time_entries SET duration = 2.5 WHERE project_id = 20"}) {
       db.exec(change);
       EXPECT_EQ(app.call("get_reports", march), plain_report(db, "2024-03-01", "2024-03-31")) << change;
+    }
+    // So with the goals: a real duration on a day of the week or on another
+    // day, NULLs, and sums past 64 bits on the day, in the week and elsewhere.
+    const std::string week_day = db.query_value<std::string>(
+        "SELECT local_date(start_time) FROM time_entries WHERE local_date(start_time) BETWEEN '2024-03-11' AND "
+        "'2024-03-17' ORDER BY id LIMIT 1");
+    for (const char* change : {
+             "UPDATE time_entries SET duration = 2.5 WHERE local_date(start_time) = '2024-03-12'",
+             "UPDATE time_entries SET duration = 7.5 WHERE local_date(start_time) = '2024-02-02'",
+             "UPDATE time_entries SET duration = NULL WHERE local_date(start_time) = '2024-03-13'",
+             "UPDATE time_entries SET duration = 9223372036854775000 WHERE local_date(start_time) = '2024-03-14'",
+             "UPDATE time_entries SET duration = -9223372036854775000 WHERE local_date(start_time) = '2024-03-15' "
+             "AND id % 2 = 0",
+             "UPDATE time_entries SET duration = 9223372036854775000 WHERE local_date(start_time) = '2024-03-16'",
+         }) {
+      db.exec(change);
+      for (const std::string today : {std::string("2024-03-12"), std::string("2024-03-14"), std::string("2024-03-15"),
+                                       std::string("2024-03-17"), std::string("2024-03-19"), std::string("2024-02-02"),
+                                       week_day}) {
+        EXPECT_EQ(app.call("get_goal_progress", R"({"today":")" + today + "\"}"), plain_goals(db, today))
+            << change << " " << today;
+      }
     }
     EXPECT_FALSE(plain_report(db, "2024-03-01", "2024-03-31").ok);
     // A duration that is no whole number makes the sum a real one: the same error as the week's own statement.

@@ -19,7 +19,21 @@ ValueRef::Type type_of(int type) {
   }
 }
 
-void each_value_step(sqlite3_context* context, int, sqlite3_value** argv) {
+ValueRef value_ref(sqlite3_value* argument) {
+  ValueRef value{type_of(sqlite3_value_type(argument)), {}};
+  if (value.type == ValueRef::Type::Integer) value.integer = sqlite3_value_int64(argument);
+  if (value.type == ValueRef::Type::Text || value.type == ValueRef::Type::Blob) {
+    // The bytes as stored (a text is not copied or converted in a UTF-8 database).
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argument));
+    const int length = sqlite3_value_bytes(argument);
+    if (bytes != nullptr) value.bytes = std::string_view(bytes, static_cast<size_t>(length));
+  }
+  return value;
+}
+
+constexpr int kMostValues = 2;
+
+void each_value_step(sqlite3_context* context, int argc, sqlite3_value** argv) {
   // The visitor is looked up on the first row and kept in the aggregate's own
   // memory for the rows after it.
   auto** kept = static_cast<detail::EachValueVisitor**>(sqlite3_aggregate_context(context, sizeof(void*)));
@@ -33,15 +47,14 @@ void each_value_step(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_error(context, "each_value() takes the visitor bound to its first argument", -1);
     return;
   }
-  ValueRef value{type_of(sqlite3_value_type(argv[1])), {}};
-  if (value.type == ValueRef::Type::Text || value.type == ValueRef::Type::Blob) {
-    // The bytes as stored (a text is not copied or converted in a UTF-8 database).
-    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[1]));
-    const int length = sqlite3_value_bytes(argv[1]);
-    if (bytes != nullptr) value.bytes = std::string_view(bytes, static_cast<size_t>(length));
+  if (argc - 1 != visitor->count) {
+    sqlite3_result_error(context, "each_value() takes as many values as its visitor", -1);
+    return;
   }
+  ValueRef values[kMostValues];
+  for (int i = 0; i < visitor->count; ++i) values[i] = value_ref(argv[i + 1]);
   try {
-    visitor->call(visitor->self, value);
+    visitor->call(visitor->self, values);
   } catch (...) {
     visitor->failure = std::current_exception();
     sqlite3_result_error(context, "each_value() was stopped", -1);
@@ -73,8 +86,12 @@ void run_each_value(Database& db, std::string_view sql, EachValueVisitor& visito
 int register_each_value(sqlite3* db) {
   // An aggregate, so that the whole pass runs inside the statement; callable
   // only from a statement's own text, never from a view, trigger or schema.
-  return sqlite3_create_function_v2(db, "each_value", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
-                                    each_value_step, each_value_final, nullptr);
+  for (const int values : {1, kMostValues}) {
+    const int rc = sqlite3_create_function_v2(db, "each_value", 1 + values, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                              nullptr, each_value_step, each_value_final, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
 }
 
 }  // namespace hw
