@@ -160,11 +160,16 @@ std::optional<GoalFigures> goals_in_one_pass(Database& db, const std::string& to
   for (const auto& [text, seconds] : days) newest_first.emplace_back(text, &seconds);
   std::sort(newest_first.begin(), newest_first.end(), std::greater<>());
 
+  Statement of_today = db.prepare(sql::kTodayPlace);
+  of_today.bind_all(today);
+  of_today.step();
+  const auto today_date = of_today.get<std::optional<std::string>>(0);
+  const auto today_week = of_today.get<std::optional<std::string>>(1);
+  const auto today_number = of_today.get<std::optional<double>>(2);
   // Days past the week's reach are neither `today`, in its week nor in the
   // streak; those before it, once the streak has ended, need no look.
   std::optional<std::pair<std::string, std::string>> reach;
-  const auto day = db.query_value<std::optional<std::string>>("SELECT date(?1)", today);
-  if (day && !day->starts_with('-')) {
+  if (today_date && !today_date->starts_with('-')) {
     Statement bounds = db.prepare(sql::kWeekReach);
     bounds.bind_all(today);
     if (bounds.step() && !bounds.is_null(0) && !bounds.is_null(1)) reach.emplace(bounds.get_text(0), bounds.get_text(1));
@@ -177,17 +182,19 @@ std::optional<GoalFigures> goals_in_one_pass(Database& db, const std::string& to
     if (reach && text > reach->second) continue;
     if (reach && !streak_open && text < reach->first) break;
     place.reset();
-    place.bind_all(today, text);
+    place.bind_all(text);
     place.step();
-    const bool is_today = place.get_bool(0), in_week = place.get_bool(1);
+    // The comparisons of the statements, a NULL on either side failing them.
+    const bool is_today = today_date && text == *today_date;
+    const bool in_week = today_week && !place.is_null(0) && place.get_text(0) == *today_week;
     if ((is_today || in_week) && !seconds->whole) return std::nullopt;
     if (is_today) {
       if (!seconds->sum.exact()) return std::nullopt;
       goals.today_seconds = seconds->sum.any() ? seconds->sum.value() : 0;
     }
     if (in_week) week.add(seconds->sum);
-    if (streak_open && place.get_bool(2)) {
-      streak_open = place.get_f64(4) == place.get_f64(3) - static_cast<double>(goals.streak_days);
+    if (streak_open && today_date && text <= *today_date && (is_today || place.get_bool(1))) {
+      streak_open = place.get_f64(2) == *today_number - static_cast<double>(goals.streak_days);
       if (streak_open) ++goals.streak_days;
     }
   }

@@ -86,12 +86,13 @@ inline constexpr const char* kDayAndWeekTotals =
 // Every entry's day and seconds in one pass (sqlite/each_value.h), for the
 // day's and the week's sums and the streak's days, worked out per day.
 inline constexpr const char* kEntryDays = "SELECT each_value(?1, local_date(start_time), duration) FROM time_entries";
-// Where one day with entries (?2) stands for `today` (?1), by the tests of
-// the statements of the day, the week and the streak: whether it is `today`,
-// in its week, a day of the streak; and both days' Julian day numbers.
+// What the statements of the day, the week and the streak compare each day
+// with: `today` (?1) as date() writes it, its '%Y-%W', its Julian day number.
+inline constexpr const char* kTodayPlace = "SELECT date(?1), strftime('%Y-%W', ?1), julianday(date(?1))";
+// And a day with entries (?1): its '%Y-%W', whether date() writes it so, its
+// Julian day number.
 inline constexpr const char* kDayPlace =
-    "SELECT (?2 = date(?1)) IS TRUE, (strftime('%Y-%W', ?2) = strftime('%Y-%W', ?1)) IS TRUE, "
-    "(?2 <= date(?1) AND (?2 = date(?1) OR ?2 = date(julianday(?2)))) IS TRUE, julianday(date(?1)), julianday(?2)";
+    "SELECT strftime('%Y-%W', ?1), (?1 = date(julianday(?1))) IS TRUE, julianday(?1)";
 // The days kDayAndWeekTotals reads any further, first and last; for a
 // `today` with a year of four digits.
 inline constexpr const char* kWeekReach =
