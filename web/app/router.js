@@ -33,6 +33,8 @@ export function installNavigationEffects(router) {
     document.title = `${name} - Hourwick`
     const focusedThen = document.activeElement
     setTimeout(() => {
+      // Nothing to focus once the document itself has been torn down.
+      if (typeof document === 'undefined') return
       const focused = document.activeElement
       const moved = focused && focused !== document.body && focused !== focusedThen
       if (!moved && !focused?.closest?.('[aria-modal="true"]')) document.getElementById('main-content')?.focus()

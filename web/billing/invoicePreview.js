@@ -84,3 +84,15 @@ export const textStyle = (size, weight, color, more = {}) => ({
 // A share of the page's height, for a band "at least n % high": the page is
 // a size container whose height keeps the A4 proportion of its width.
 export const ofPageHeight = (percent) => `calc(${percent}cqw * 297 / 210)`
+
+// What both kinds of page top take and the arrangements they share.
+export const PREVIEW_TOP_PROPS = Object.freeze({
+  layout: { type: String, required: true },
+  colors: { type: Object, required: true },
+  model: { type: Object, required: true },
+})
+export const SPLIT_ROW = Object.freeze({ display: 'flex', justifyContent: 'space-between', alignItems: 'flex-start', columnGap: '12px' })
+export const RIGHT_COLUMN = Object.freeze({ display: 'flex', flexDirection: 'column', alignItems: 'flex-end', textAlign: 'right' })
+// The business address lines and e-mail, and the phone after them when asked.
+export const businessLines = (business, withPhone = false) =>
+  [...business.address, business.email, withPhone ? business.phone : null].filter(Boolean)
