@@ -2,6 +2,19 @@
 import { createRouter, createWebHashHistory } from 'vue-router'
 import { useOnboardingStore } from '../kit/stores/onboarding.js'
 import { FOCUS_DELAY_MS } from '../kit/composables/useFocusTrap.js'
+import { useEntriesStore } from '../tracking/stores/entries.js'
+
+// The Entries screen's first page is read while the screen it replaces leaves
+// (the navigation does not wait for it; the screen's own code is loaded by then).
+// The window's first screen has none to wait for: it reads for itself.
+function readEntriesAhead(to, from) {
+  if (from.matched.length === 0) return
+  const store = useEntriesStore()
+  import('../tracking/entryList.js').then(({ presetFilter }) => {
+    const { start, end } = presetFilter(new Date())
+    store.readFirstPageAhead(start, end)
+  })
+}
 
 export const routes = [
   { path: '/', name: 'Dashboard', component: () => import('../reports/views/Dashboard.vue') },
@@ -9,7 +22,12 @@ export const routes = [
   { path: '/clients', name: 'Clients', component: () => import('../clients/views/Clients.vue') },
   { path: '/projects', name: 'Projects', component: () => import('../clients/views/Projects.vue') },
   { path: '/projects/:id', name: 'ProjectDetail', component: () => import('../reports/views/ProjectDetail.vue') },
-  { path: '/entries', name: 'Entries', component: () => import('../tracking/views/Entries.vue') },
+  {
+    path: '/entries',
+    name: 'Entries',
+    component: () => import('../tracking/views/Entries.vue'),
+    beforeEnter: readEntriesAhead,
+  },
   { path: '/calendar', name: 'Calendar', component: () => import('../capture/views/CalendarView.vue') },
   { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
   { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },

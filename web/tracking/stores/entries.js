@@ -54,24 +54,45 @@ export const useEntriesStore = defineStore('entries', () => {
     }
   }
 
-  // One page of the list from `offset`, with the total and whether more follow.
-  async function fetchPage(start, end, offset) {
-    const page = await invoke('get_time_entries_paginated', {
-      startDate: bound(start),
-      endDate: bound(end),
-      limit: PAGE_SIZE,
-      offset,
-    })
+  // One page of the list from `offset`, as the command answers it.
+  const readPage = (start, end, offset) =>
+    invoke('get_time_entries_paginated', { startDate: bound(start), endDate: bound(end), limit: PAGE_SIZE, offset })
+
+  // A page's entries, keeping its total and whether more follow.
+  function pageEntries(page) {
     total.value = Number(page?.total ?? 0)
     hasMore.value = Boolean(page?.has_more)
     return Array.isArray(page?.entries) ? page.entries : []
   }
 
-  // Replaces the list with the first page of the range. Resolves to true on success.
+  // The first page of a range read ahead, while the screen that shows it is
+  // still on its way (the leaving screen's transition): nothing of the store
+  // changes until fetchEntriesPaginated takes it for the same range. One
+  // older than a moment, or taken before a write of the store, is dropped.
+  const AHEAD_KEPT_MS = 2000
+  let ahead = null
+  function readFirstPageAhead(start, end) {
+    ahead = { start, end, at: Date.now(), page: readPage(start, end, 0).catch(() => null) }
+  }
+  function written(command, args) {
+    ahead = null
+    return invoke(command, args)
+  }
+  function takeAhead(start, end) {
+    const taken = ahead
+    ahead = null
+    const fresh = taken && taken.start === start && taken.end === end && Date.now() - taken.at < AHEAD_KEPT_MS
+    return fresh ? taken.page : null
+  }
+
+  // Replaces the list with the first page of the range (read ahead already,
+  // or now). Resolves to true on success; a failure keeps the list.
   async function fetchEntriesPaginated(start, end) {
     loading.value = true
     try {
-      entries.value = await fetchPage(start, end, 0)
+      const early = takeAhead(start, end)
+      const page = (early && (await early)) ?? (await readPage(start, end, 0))
+      entries.value = pageEntries(page)
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch time entries', () => fetchEntriesPaginated(start, end))
@@ -85,7 +106,7 @@ export const useEntriesStore = defineStore('entries', () => {
   async function fetchMore(start, end) {
     loading.value = true
     try {
-      const more = await fetchPage(start, end, entries.value.length)
+      const more = pageEntries(await readPage(start, end, entries.value.length))
       entries.value = [...entries.value, ...more]
       return true
     } catch (error) {
@@ -99,6 +120,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // Stores a new entry and puts it first in the list; answers its id. A failure
   // is shown and then passed on (rejects with the error text).
   async function createEntry(entry) {
+    ahead = null
     try {
       const id = Number(await invoke('create_time_entry', { entry }))
       entries.value = [{ ...entry, id }, ...entries.value]
@@ -112,6 +134,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // Stores a changed entry and puts it in place of the held one; answers true.
   // A failure is shown and then passed on.
   async function updateEntry(entry) {
+    ahead = null
     try {
       await invoke('update_time_entry', { entry })
       const index = entries.value.findIndex((e) => e.id === entry.id)
@@ -126,6 +149,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // Deletes an entry and drops it from the list; answers true. A failure is
   // shown and then passed on.
   async function deleteEntry(id) {
+    ahead = null
     try {
       await invoke('delete_time_entry', { id })
       entries.value = entries.value.filter((e) => e.id !== id)
@@ -153,9 +177,9 @@ export const useEntriesStore = defineStore('entries', () => {
 
   // The bulk edits of a selection; each rejects with the error text (a locked
   // week among the entries refuses the whole edit).
-  const bulkSetBillable = (ids, billable) => invoke('bulk_update_entries_billable', { ids, billable })
-  const bulkSetProject = (ids, projectId) => invoke('bulk_update_entries_project', { ids, projectId })
-  const bulkDelete = (ids) => invoke('bulk_delete_entries', { ids })
+  const bulkSetBillable = (ids, billable) => written('bulk_update_entries_billable', { ids, billable })
+  const bulkSetProject = (ids, projectId) => written('bulk_update_entries_project', { ids, projectId })
+  const bulkDelete = (ids) => written('bulk_delete_entries', { ids })
 
   // Puts a project on held entries in place, after a bulk change.
   function setProjectOfHeld(ids, projectId) {
@@ -182,6 +206,7 @@ export const useEntriesStore = defineStore('entries', () => {
     hasMore,
     fetchEntries,
     fetchEntriesPaginated,
+    readFirstPageAhead,
     fetchMore,
     createEntry,
     updateEntry,

@@ -56,6 +56,41 @@ describe('paging', () => {
   })
 })
 
+describe('the first page read ahead', () => {
+  const reads = () => fakeBridge.argsOf('get_time_entries_paginated').length
+
+  it('is taken for its own range, read anew for another, after a write and after a failure', async () => {
+    pagedList(60)
+    const store = useEntriesStore()
+    store.readFirstPageAhead('2024-03-04', '2024-03-10')
+    await settle()
+    expect([reads(), store.entries.length, store.total]).toEqual([1, 0, 0])
+    await store.fetchEntriesPaginated('2024-03-04', '2024-03-10')
+    expect([reads(), store.entries.length, store.total]).toEqual([1, 50, 60])
+    await store.fetchEntriesPaginated('2024-03-04', '2024-03-10')
+    expect(reads()).toBe(2)
+
+    store.readFirstPageAhead('2024-03-04', '2024-03-10')
+    await store.fetchEntriesPaginated('2024-03-01', '2024-03-10')
+    expect(fakeBridge.argsOf('get_time_entries_paginated').slice(-1)[0].startDate).toBe('2024-03-01')
+    expect(reads()).toBe(4)
+
+    fakeBridge.answer('delete_time_entry', null)
+    store.readFirstPageAhead('2024-03-04', '2024-03-10')
+    await store.deleteEntry(60)
+    await store.fetchEntriesPaginated('2024-03-04', '2024-03-10')
+    expect(reads()).toBe(6)
+
+    fakeBridge.fail('get_time_entries_paginated', 'disk gone')
+    store.readFirstPageAhead('2024-03-04', '2024-03-10')
+    await settle()
+    expect(toastTexts()).toEqual([])
+    pagedList(3)
+    expect(await store.fetchEntriesPaginated('2024-03-04', '2024-03-10')).toBe(true)
+    expect([reads(), store.entries.length]).toEqual([8, 3])
+  })
+})
+
 describe('writes', () => {
   it('put a new entry first with its id, replace an edited one in place and drop a deleted one', async () => {
     const store = useEntriesStore()
