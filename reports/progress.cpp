@@ -194,7 +194,7 @@ std::optional<GoalFigures> goals_in_one_pass(Database& db, const std::string& to
     }
     if (in_week) week.add(seconds->sum);
     if (streak_open && today_date && text <= *today_date && (is_today || place.get_bool(1))) {
-      streak_open = place.get_f64(2) == *today_number - static_cast<double>(goals.streak_days);
+      streak_open = today_number && place.get_f64(2) == *today_number - static_cast<double>(goals.streak_days);
       if (streak_open) ++goals.streak_days;
     }
   }
