@@ -2,18 +2,19 @@
 import { createRouter, createWebHashHistory } from 'vue-router'
 import { useOnboardingStore } from '../kit/stores/onboarding.js'
 import { FOCUS_DELAY_MS } from '../kit/composables/useFocusTrap.js'
-import { useEntriesStore } from '../tracking/stores/entries.js'
 
-// The Entries screen's first page is read while the screen it replaces leaves
-// (the navigation does not wait for it; the screen's own code is loaded by then).
-// The window's first screen has none to wait for: it reads for itself.
+// What the Entries screen reads on opening is read while the screen it replaces
+// leaves (the navigation does not wait for it; the screen's own code is loaded
+// by then). The window's first screen has none to
+// wait for: it reads for itself.
 function readEntriesAhead(to, from) {
   if (from.matched.length === 0) return
-  const store = useEntriesStore()
-  import('../tracking/entryList.js').then(({ presetFilter }) => {
-    const { start, end } = presetFilter(new Date())
-    store.readFirstPageAhead(start, end)
-  })
+  Promise.all([import('../tracking/entryList.js'), import('../tracking/entryDecorations.js')]).then(
+    ([{ presetFilter }, { readEntriesScreenAhead }]) => {
+      const { start, end } = presetFilter(new Date())
+      readEntriesScreenAhead(start, end)
+    },
+  )
 }
 
 export const routes = [

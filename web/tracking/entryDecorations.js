@@ -5,14 +5,54 @@ import { computed, reactive, ref } from 'vue'
 import { errorMessage } from '../kit/reportError.js'
 import { useProjectsStore } from '../clients/stores/projects.js'
 import { useTagsStore } from '../clients/stores/tags.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
 import { useEntriesStore } from './stores/entries.js'
 import { weekOfStart } from './entryList.js'
 
 const NO_TAGS = Object.freeze([])
 
+// The tags of each of `held` and the names of the tasks of every project an
+// entry with a task belongs to (an entry without a task shows no task name, so
+// its project's tasks are not read), as { tagsFound: entry id -> tag ids,
+// namesFound: task id -> name }. The reads are sent together, the tags in the
+// order of the entries and then the tasks, and the program runs them one
+// after the other in that order: the page waits for the last answer only.
+function readRowDecorations(held) {
+  const projectsStore = useProjectsStore()
+  const tagsStore = useTagsStore()
+  const projectIds = [...new Set(held.filter((e) => e.task_id != null).map((e) => e.project_id))]
+  const tagReads = Promise.all(held.map((entry) => tagsStore.getEntryTags(entry.id)))
+  const taskReads = Promise.all(projectIds.map((projectId) => projectsStore.fetchTasks(projectId)))
+  return Promise.all([tagReads, taskReads]).then(([tagLists, taskLists]) => {
+    const tagsFound = {}
+    held.forEach((entry, i) => {
+      tagsFound[entry.id] = tagLists[i].map((t) => t.id)
+    })
+    const namesFound = {}
+    for (const tasks of taskLists) for (const task of tasks) namesFound[task.id] = task.name
+    return { tagsFound, namesFound }
+  })
+}
+
+// What the Entries screen reads on opening, read while the screen before it
+// leaves: the first page of the range, the projects, tags and settings, and,
+// once the page is in, its rows' tags and task names and then the locked
+// weeks, in the order the screen itself sends them. The screen takes them when
+// it opens for the same range (the entries store's takeFollowing). A read that
+// fails is reported by its store as it would be on the screen.
+export function readEntriesScreenAhead(start, end) {
+  let shared = null
+  useEntriesStore().readFirstPageAhead(start, end, (held) => {
+    const decorations = readRowDecorations(held)
+    const locks = useEntriesStore().lockedWeeks()
+    locks.catch(() => {})
+    return { decorations, locks, shared }
+  })
+  shared = Promise.all([useProjectsStore().fetchProjects(), useTagsStore().fetchTags(), useSettingsStore().fetchSettings()])
+}
+
 export function useEntryDecorations() {
   const store = useEntriesStore()
-  const projectsStore = useProjectsStore()
   const tagsStore = useTagsStore()
 
   const tagIdsOf = reactive({}) // entry id -> tag ids
@@ -36,28 +76,14 @@ export function useEntryDecorations() {
   const tagsOfEntry = (entryId) => tagsByEntry.value.get(Number(entryId)) ?? NO_TAGS
   const isLocked = (entry) => lockedWeeks.value.has(weekOfStart(entry.start_time))
 
-  // Loads the tags of every held entry, one after the other, and the task names
-  // of every project an entry with a task belongs to (an entry without a task
-  // shows no task name, so its project's tasks are not read). The reads are sent together, the tags
-  // in the order of the entries and then the tasks, and the program runs them
-  // one after the other in that order: the page waits for the last answer
-  // only, not for each in turn. The rows take them all at once, so the table
-  // is drawn again once, not once per answer.
-  async function loadTagsAndTasks() {
+  // Loads the tags of every held entry and the task names their rows show (see
+  // readRowDecorations); `early`, when given, is those reads sent already for
+  // the same entries (readRowsAhead). The rows take them all at once, so the
+  // table is drawn again once, not once per answer.
+  async function loadTagsAndTasks(early = null) {
     decorating.value = true
     try {
-      const held = [...store.entries]
-      const projectIds = [...new Set(held.filter((e) => e.task_id != null).map((e) => e.project_id))]
-      const tagReads = held.map((entry) => tagsStore.getEntryTags(entry.id))
-      const taskReads = projectIds.map((projectId) => projectsStore.fetchTasks(projectId))
-      const tagLists = await Promise.all(tagReads)
-      const taskLists = await Promise.all(taskReads)
-      const tagsFound = {}
-      held.forEach((entry, i) => {
-        tagsFound[entry.id] = tagLists[i].map((t) => t.id)
-      })
-      const namesFound = {}
-      for (const tasks of taskLists) for (const task of tasks) namesFound[task.id] = task.name
+      const { tagsFound, namesFound } = await (early ?? readRowDecorations([...store.entries]))
       Object.assign(tagIdsOf, tagsFound)
       Object.assign(taskNames, namesFound)
     } finally {
@@ -65,9 +91,10 @@ export function useEntryDecorations() {
     }
   }
 
-  async function loadLocks() {
+  // The locked weeks; `early` is the read sent already (readRowsAhead).
+  async function loadLocks(early = null) {
     try {
-      lockedWeeks.value = await store.lockedWeeks()
+      lockedWeeks.value = await (early ?? store.lockedWeeks())
     } catch (error) {
       console.error('Failed to load locked weeks:', errorMessage(error))
     }

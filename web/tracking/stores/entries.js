@@ -69,30 +69,51 @@ export const useEntriesStore = defineStore('entries', () => {
   // still on its way (the leaving screen's transition): nothing of the store
   // changes until fetchEntriesPaginated takes it for the same range. One
   // older than a moment, or taken before a write of the store, is dropped.
+  // `follow`, when given, is called with the page's entries as soon as they
+  // arrive and starts the reads of what their rows show; what it answers is
+  // handed out once by takeFollowing, after fetchEntriesPaginated took the page.
   const AHEAD_KEPT_MS = 2000
   let ahead = null
-  function readFirstPageAhead(start, end) {
-    ahead = { start, end, at: Date.now(), page: readPage(start, end, 0).catch(() => null) }
+  let following = null
+  function readFirstPageAhead(start, end, follow = null) {
+    const page = readPage(start, end, 0).catch(() => null)
+    const next = follow ? page.then((p) => (Array.isArray(p?.entries) ? follow(p.entries) : null)).catch(() => null) : null
+    ahead = { start, end, at: Date.now(), page, next }
+  }
+  function dropAhead() {
+    ahead = null
+    following = null
   }
   function written(command, args) {
-    ahead = null
+    dropAhead()
     return invoke(command, args)
   }
+  const isFresh = (read, start, end) => read && read.start === start && read.end === end && Date.now() - read.at < AHEAD_KEPT_MS
+  // Whether a read of the range's first page is held ahead, not yet taken.
+  const hasPageAhead = (start, end) => Boolean(isFresh(ahead, start, end))
   function takeAhead(start, end) {
     const taken = ahead
     ahead = null
-    const fresh = taken && taken.start === start && taken.end === end && Date.now() - taken.at < AHEAD_KEPT_MS
-    return fresh ? taken.page : null
+    return isFresh(taken, start, end) ? taken : null
+  }
+  // What the read ahead of the page now held started for its rows (once), or null.
+  async function takeFollowing() {
+    const next = following
+    following = null
+    return next ? await next : null
   }
 
   // Replaces the list with the first page of the range (read ahead already,
   // or now). Resolves to true on success; a failure keeps the list.
   async function fetchEntriesPaginated(start, end) {
     loading.value = true
+    following = null
     try {
       const early = takeAhead(start, end)
-      const page = (early && (await early)) ?? (await readPage(start, end, 0))
+      const earlyPage = early && (await early.page)
+      const page = earlyPage ?? (await readPage(start, end, 0))
       entries.value = pageEntries(page)
+      if (earlyPage) following = early.next
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch time entries', () => fetchEntriesPaginated(start, end))
@@ -120,7 +141,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // Stores a new entry and puts it first in the list; answers its id. A failure
   // is shown and then passed on (rejects with the error text).
   async function createEntry(entry) {
-    ahead = null
+    dropAhead()
     try {
       const id = Number(await invoke('create_time_entry', { entry }))
       entries.value = [{ ...entry, id }, ...entries.value]
@@ -134,7 +155,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // Stores a changed entry and puts it in place of the held one; answers true.
   // A failure is shown and then passed on.
   async function updateEntry(entry) {
-    ahead = null
+    dropAhead()
     try {
       await invoke('update_time_entry', { entry })
       const index = entries.value.findIndex((e) => e.id === entry.id)
@@ -149,7 +170,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // Deletes an entry and drops it from the list; answers true. A failure is
   // shown and then passed on.
   async function deleteEntry(id) {
-    ahead = null
+    dropAhead()
     try {
       await invoke('delete_time_entry', { id })
       entries.value = entries.value.filter((e) => e.id !== id)
@@ -207,6 +228,8 @@ export const useEntriesStore = defineStore('entries', () => {
     fetchEntries,
     fetchEntriesPaginated,
     readFirstPageAhead,
+    hasPageAhead,
+    takeFollowing,
     fetchMore,
     createEntry,
     updateEntry,
