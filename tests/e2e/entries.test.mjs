@@ -182,6 +182,36 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     assert.equal(await app.script('return document.querySelectorAll(\'tr[data-entry-id="4"] button\').length'), 5)
   })
 
+  test('the lock and each row button draw an icon of their own', async () => {
+    const buttons = ['Start timer with this entry', 'Duplicate', 'Split', 'Edit', 'Delete'].map((label) => `tr[data-entry-id="4"] button[aria-label="${label}"]`)
+    const places = ['tr[data-entry-id="5"] [role="img"]', ...buttons]
+    const iconShown = (css, shown) =>
+      app.script('document.querySelector(arguments[0]).querySelector(\'[aria-hidden="true"]\').style.visibility = arguments[1]', css, shown ? '' : 'hidden')
+    await page.settled()
+    // Each button looks unlike the others.
+    const looks = []
+    for (const css of buttons) looks.push(await (await app.script('return document.querySelector(arguments[0])', css)).takeScreenshot())
+    assert.equal(new Set(looks).size, buttons.length, 'two buttons look the same')
+    // Each icon is a shape, not a filled square, and the window changes when
+    // any one of them is hidden.
+    for (const css of places) {
+      const mask = await app.script(
+        'const s = getComputedStyle(document.querySelector(arguments[0]).querySelector(\'[aria-hidden="true"]\')); return s.webkitMaskImage || s.maskImage',
+        css,
+      )
+      assert.match(mask, /^url\("data:image\/svg\+xml,/, css)
+    }
+    const window = await app.driver.takeScreenshot()
+    for (const css of places) {
+      await iconShown(css, false)
+      try {
+        assert.notEqual(await app.driver.takeScreenshot(), window, `${css} draws nothing`)
+      } finally {
+        await iconShown(css, true)
+      }
+    }
+  })
+
   test('"Export CSV" writes the held entries to the chosen file', async () => {
     const path = join(folder, 'out.csv')
     writeFileSync(answers, `${JSON.stringify(path)}\n`)
