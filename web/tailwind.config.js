@@ -65,4 +65,8 @@ export default {
     ringOpacity: false,
   },
   plugins: [],
+  // The defaults of the transform, ring, shadow, filter and numeric utilities
+  // are set only on the elements that use them, not on every element: a table
+  // of many rows resolves its style in much less time.
+  experimental: { optimizeUniversalDefaults: true },
 }
