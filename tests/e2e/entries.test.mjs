@@ -62,6 +62,8 @@ function pageOf(app) {
         )
       }
       await until('the bulk toolbar', () => app.script('return document.querySelector(\'[role="toolbar"]\')?.textContent.includes(arguments[0])', `${entryIds.length} selected`))
+      // Its buttons are clicked once it has slid into place.
+      await settled()
     },
     // Clicks a button of the bulk toolbar by its text.
     bulk: (text) =>
@@ -185,8 +187,15 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
   test('the lock and each row button draw an icon of their own', async () => {
     const buttons = ['Start timer with this entry', 'Duplicate', 'Split', 'Edit', 'Delete'].map((label) => `tr[data-entry-id="4"] button[aria-label="${label}"]`)
     const places = ['tr[data-entry-id="5"] [role="img"]', ...buttons]
+    // Shows or hides one icon, then lets two frames be drawn.
     const iconShown = (css, shown) =>
-      app.script('document.querySelector(arguments[0]).querySelector(\'[aria-hidden="true"]\').style.visibility = arguments[1]', css, shown ? '' : 'hidden')
+      app.asyncScript(
+        `const [css, visibility, done] = arguments
+         document.querySelector(css).querySelector('[aria-hidden="true"]').style.visibility = visibility
+         requestAnimationFrame(() => requestAnimationFrame(() => done()))`,
+        css,
+        shown ? '' : 'hidden',
+      )
     await page.settled()
     // Each button looks unlike the others.
     const looks = []
@@ -229,6 +238,32 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
         `${localDay(lastWeekDate)},Alpha,Acme,,locked,1.00,Yes,`,
       ].join('\n'),
     )
+  })
+
+  test('the bulk toolbar rises straight into place, centred in the window', async () => {
+    // The slide held at its start (made long, then rewound) and at its end.
+    await app.script(`const style = document.createElement('style')
+      style.id = 'slow-slide'
+      style.textContent = '.slide-up-enter-active { transition-duration: 60s !important }'
+      document.head.append(style)`)
+    try {
+      await clickFound('the box of entry 1', () => app.script('return document.querySelector(\'tr[data-entry-id="1"] input[type="checkbox"]\')'))
+      await until('the toolbar to slide', () => app.script('return document.querySelector(\'[role="toolbar"]\')?.getAnimations().length > 0'))
+      const [start, end] = await app.script(`const bar = document.querySelector('[role="toolbar"]')
+        const slide = bar.getAnimations()
+        slide.forEach((a) => { a.pause(); a.currentTime = 0 })
+        const start = bar.getBoundingClientRect()
+        slide.forEach((a) => a.finish())
+        const end = bar.getBoundingClientRect()
+        return [start, end]`)
+      assert.ok(Math.abs(start.left - end.left) < 0.5, `it moves sideways: from ${start.left} to ${end.left}`)
+      assert.ok(start.top > end.top, 'it does not rise')
+      assert.ok(Math.abs(end.left + end.width / 2 - (await app.script('return window.innerWidth')) / 2) < 1, 'it is not centred')
+    } finally {
+      await app.script('document.getElementById("slow-slide")?.remove()')
+    }
+    await page.bulk('Deselect')
+    await until('the toolbar to go', async () => !(await app.script('return document.querySelector(\'[role="toolbar"]\')')))
   })
 
   test('Toggle Billable on four entries of which two are billable makes all four billable', async () => {
