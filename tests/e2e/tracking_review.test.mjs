@@ -35,9 +35,13 @@ describe('the idle prompt and a trip to another screen', () => {
   })
 
   test('leaving through the search keeps the run paused with nothing saved, and the prompt is back on return', async () => {
-    // The prompt over the screen is what is waited for.
-    await page.go('#/timer', { wait: false })
-    await until('the idle prompt', () => app.script('return !!document.getElementById("idle-prompt-title")'))
+    // The prompt over the screen is what is waited for; the page's own first
+    // navigation, still under way in a program just started, may take the
+    // place of this one, which is then made again.
+    await until('the idle prompt', async () => {
+      if (!(await app.script('return location.hash.startsWith("#/timer")'))) await page.go('#/timer', { wait: false })
+      return app.script('return !!document.getElementById("idle-prompt-title")')
+    })
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform()
     const input = await page.el(`${SEARCH} input`)
     await input.sendKeys('Website')
