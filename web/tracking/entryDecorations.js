@@ -78,7 +78,7 @@ export function useEntryDecorations() {
 
   // Loads the tags of every held entry and the task names their rows show (see
   // readRowDecorations); `early`, when given, is those reads sent already for
-  // the same entries (readRowsAhead). The rows take them all at once, so the
+  // the same entries (readEntriesScreenAhead). The rows take them all at once, so the
   // table is drawn again once, not once per answer.
   async function loadTagsAndTasks(early = null) {
     decorating.value = true
@@ -91,7 +91,7 @@ export function useEntryDecorations() {
     }
   }
 
-  // The locked weeks; `early` is the read sent already (readRowsAhead).
+  // The locked weeks; `early` is the read sent already (readEntriesScreenAhead).
   async function loadLocks(early = null) {
     try {
       lockedWeeks.value = await (early ?? store.lockedWeeks())
