@@ -1,27 +1,34 @@
-// Measures a screen of the real program: the time from opening its route to
-// the first paint of its content, with databases of several sizes.
+// Measures the screens of the real program: the time from opening a route to
+// the first paint of its content, with databases of several sizes, beside the
+// Clients screen measured the same way in the same run (the anchor).
 //
 //   bench/screen_bench.sh ROUTE [runs]     (runs this under dbus-run-session and xvfb-run)
+//   bench/screen_bench.sh all [runs]       every screen below, then one table of them all
 //   node bench/screen_bench.mjs ROUTE [runs]
 //
 // For each size of the screen's table below, one program is started on a fresh
-// database filled by SQL; then, `runs` times, the page goes to another route
-// and back to ROUTE, and the page itself times from setting the route to the
-// animation frame after the screen's readiness check first holds (the frame
-// that paints it). The first visit (which also loads the screen's code) is
-// reported apart from the median of the later ones. A screen may add its own
-// figures (`extra`). HOURWICK_BINARY measures another build of the program.
+// database filled by SQL; then, `runs` times, the page opens /clients (the
+// anchor, leaving ROUTE) and then ROUTE again (leaving /clients), and the page
+// itself times each from setting the route to the animation frame after the
+// screen's readiness check first holds (the frame that paints it), and to the
+// moment the screen before it is taken out of the document (its leave: the
+// route's 150 ms fade and whatever the leaving screen costs). The first visit
+// of ROUTE (which also loads the screen's code) is reported apart from the
+// median of the later ones. A screen may add its own figures (`extra`). The
+// machine's load average is printed beside each screen. HOURWICK_BINARY
+// measures another build of the program.
 //
 // A screen is added as an entry of SCREENS: its sizes, the seed SQL for a size,
 // the readiness check ({ selector, count, idle }: at least `count` elements match
 // `selector` and, when given, an element matches `idle`) and optional extras.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
+import { pathToFileURL } from 'node:url'
 
 import { startApp } from '../tests/e2e/harness.mjs'
 
-const route = process.argv[2]
+const asked = process.argv[2]
 const runs = Number(process.argv[3] ?? 7)
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b)
@@ -61,12 +68,30 @@ function entriesSeed(count) {
 
 // Times an action in the page: from running `start` to the moment the check
 // first holds (polled every few milliseconds) and to the end of the animation
-// frame after it (the frame that paints it). Answers { ready, painted } in ms.
-async function timeInPage(app, start, ready) {
+// frame after it (the frame that paints it). Opening a route (`start.hash`),
+// the check holds only once the screen shown before has been taken out of the
+// document, and `left` is when that happened. Answers { ready, painted, left }
+// in ms.
+export async function timeInPage(app, start, ready) {
   const answer = await app.asyncScript(
     `const [start, ready] = arguments
      const done = arguments[arguments.length - 1]
-     const holds = () => document.querySelectorAll(ready.selector).length >= ready.count &&
+     const main = document.getElementById('main-content')
+     const old = start.hash ? main.querySelector(':scope > *') : null
+     let left = null
+     if (old) {
+       // The route's transition takes the leaving screen out through its parent.
+       main.removeChild = function (child) {
+         if (child === old && left === null) {
+           left = performance.now() - t0
+           delete main.removeChild
+         }
+         return Node.prototype.removeChild.call(this, child)
+       }
+     }
+     const probe = window.__screenProbe
+     if (probe) probe.begin()
+     const holds = () => (!old || left !== null) && document.querySelectorAll(ready.selector).length >= ready.count &&
        (!ready.idle || document.querySelector(ready.idle) !== null)
      const t0 = performance.now()
      if (start.hash) location.hash = start.hash
@@ -75,7 +100,9 @@ async function timeInPage(app, start, ready) {
      const check = () => {
        if (holds()) {
          const readyAt = performance.now() - t0
-         requestAnimationFrame(() => setTimeout(() => done({ ready: readyAt, painted: performance.now() - t0 })))
+         requestAnimationFrame(() =>
+           setTimeout(() => done({ ready: readyAt, painted: performance.now() - t0, left, probe: probe?.end(t0) })),
+         )
        } else if (performance.now() > limit) done(null)
        else setTimeout(check, 2)
      }
@@ -88,6 +115,98 @@ async function timeInPage(app, start, ready) {
     throw new Error(`the screen was not ready within 100 s (${JSON.stringify(ready)}; seen ${JSON.stringify(seen)})`)
   }
   return answer
+}
+
+// SCREEN_BENCH_PROBE=1 prints, for the last visit of each screen, what the page
+// did from the navigation on: each store action run (store and action, when
+// it started and when it ended), each stretch of more than 20 ms in which the
+// page's thread ran without a break (script, style, layout, paint), when the
+// screen was put into the document, the calls that brought style or layout up
+// to date out of turn and took more than 8 ms, and the frames whose drawing (from their
+// animation frame callbacks to the next task) took more than 8 ms.
+export const PROBE = `
+  if (!window.__screenProbe) {
+    const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
+    let calls = null
+    let stalls = null
+    const watch = (store) =>
+      store.$onAction(({ name, after, onError }) => {
+        if (!calls) return
+        const call = { name: store.$id + '.' + name, started: performance.now() }
+        calls.push(call)
+        const ended = () => (call.ended = performance.now())
+        after(ended)
+        onError(ended)
+      })
+    for (const store of pinia._s.values()) watch(store)
+    pinia.use(({ store }) => watch(store))
+    // When the new screen is put into the document, and each frame: when it
+    // began (its animation frame callbacks) and when its drawing was over.
+    let inserted = null
+    let frames = null
+    // Work forced out of turn: a focus, a computed style, an element's box or
+    // size (each brings the page's style, or style and layout, up to date).
+    let forced = null
+    const timed = (owner, name) => {
+      const original = owner[name]
+      owner[name] = function (...args) {
+        const t = performance.now()
+        const answer = original.apply(this, args)
+        if (forced) forced.push([name, t, performance.now()])
+        return answer
+      }
+    }
+    timed(HTMLElement.prototype, 'focus')
+    timed(window, 'getComputedStyle')
+    timed(Element.prototype, 'getBoundingClientRect')
+    timed(Element.prototype, 'getClientRects')
+    new MutationObserver((records) => {
+      if (inserted && records.some((r) => r.addedNodes.length)) inserted.push(performance.now())
+    }).observe(document.getElementById('main-content'), { childList: true })
+    const frame = (at) => {
+      if (frames) {
+        const f = [performance.now()]
+        frames.push(f)
+        setTimeout(() => f.push(performance.now()))
+      }
+      requestAnimationFrame(frame)
+    }
+    requestAnimationFrame(frame)
+    let last = performance.now()
+    const tick = () => {
+      const now = performance.now()
+      if (now - last > 20) stalls?.push([last, now])
+      last = now
+      setTimeout(tick, 0)
+    }
+    tick()
+    window.__screenProbe = {
+      begin() { calls = []; stalls = []; inserted = []; frames = []; forced = [] },
+      end(t0) {
+        const r = (x) => Math.round(x - t0)
+        const answer = {
+          calls: calls.map((c) => [c.name, r(c.started), c.ended == null ? null : r(c.ended)]),
+          stalls: stalls.map(([a, b]) => [r(a), r(b)]),
+          inserted: inserted.map(r),
+          forced: forced.filter(([, a, b]) => b - a > 8).map(([what, a, b]) => [what, r(a), r(b)]),
+          frames: frames.filter(([a, b]) => b - a > 8).map(([a, b]) => [r(a), r(b)]),
+        }
+        calls = null
+        stalls = null
+        inserted = null
+        frames = null
+        forced = null
+        return answer
+      },
+    }
+  }`
+
+const printProbe = (probe) => {
+  if (!probe) return
+  console.log(`  actions: ${probe.calls.map(([name, a, b]) => `${name} ${a}-${b}`).join(', ')}`)
+  console.log(`  busy stretches: ${probe.stalls.map(([a, b]) => `${a}-${b}`).join(', ')}`)
+  console.log(`  forced (more than 8 ms): ${probe.forced.map(([what, a, b]) => `${what} ${a}-${b}`).join(', ')}`)
+  console.log(`  screen put in: ${probe.inserted.join(', ')}; frames drawn for more than 8 ms: ${probe.frames.map(([a, b]) => `${a}-${b}`).join(', ')}`)
 }
 
 // "median M ms (min A, max B)" of a list of times.
@@ -282,12 +401,11 @@ function budgetsSeed(count) {
   ]
 }
 
-const SCREENS = {
+export const SCREENS = {
   // This week's blocks over entries ten minutes apart up to today's noon.
   '/calendar': {
     sizes: [100000],
     seed: entriesSeed,
-    away: '/clients',
     ready: { selector: '[data-testid="calendar-entry"]', count: 1, idle: 'section[aria-busy="false"]' },
     extra: calendarMonthAndSteps,
   },
@@ -296,27 +414,35 @@ const SCREENS = {
   '/': {
     sizes: [100000],
     seed: budgetsSeed,
-    away: '/clients',
     ready: { selector: '[data-testid="recent-entry"]', count: 5, idle: '[aria-label="Weekly hours bar chart"] canvas' },
   },
   // One budgeted project: its latest entries and its budget progress.
   '/projects/1': {
     sizes: [100000],
     seed: budgetsSeed,
-    away: '/clients',
     ready: { selector: '[data-testid="entry-count"]', count: 1, idle: '[data-testid="budget-progress"]' },
+  },
+  // Every project card with its budget figures.
+  '/projects': {
+    sizes: [100000],
+    seed: budgetsSeed,
+    ready: { selector: 'article[role="link"]', count: 30 },
+  },
+  // The General tab, once the settings are in.
+  '/settings': {
+    sizes: [100000],
+    seed: budgetsSeed,
+    ready: { selector: '#settings-panel', count: 1 },
   },
   '/timesheet': {
     sizes: [10000, 100000],
     seed: timesheetSeed,
-    away: '/clients',
     // The filled grid: at least one row of seven day cells.
     ready: { selector: 'tbody [role="gridcell"]', count: 7 },
   },
   '/entries': {
     sizes: [10000, 100000],
     seed: entriesSeed,
-    away: '/clients',
     ready: { selector: 'tbody tr[data-entry-id]', count: 50, idle: 'table[aria-busy="false"]' },
     extra: entriesExport,
   },
@@ -325,7 +451,6 @@ const SCREENS = {
   '/timer': {
     sizes: [10000, 100000],
     seed: entriesSeed,
-    away: '/clients',
     ready: { selector: '[data-testid="timer-recent"] li', count: 5 },
   },
   // This month's report (entries ten minutes apart up to today): the Hours
@@ -333,7 +458,6 @@ const SCREENS = {
   '/reports': {
     sizes: [10000, 100000],
     seed: entriesSeed,
-    away: '/clients',
     ready: { selector: '[aria-label="Hours breakdown"] li', count: 50, idle: '[role="img"][aria-label^="Hours by project chart"] canvas' },
     extra: reportsTabs,
   },
@@ -342,40 +466,101 @@ const SCREENS = {
   '/invoices': {
     sizes: [1000, 5000],
     seed: invoicesSeed,
-    away: '/clients',
     ready: { selector: 'tr[data-invoice-id]', count: 1000, idle: 'table[aria-label="Invoices"][aria-busy="false"]' },
     extra: invoicesHoursImport,
   },
 }
 
-const screen = SCREENS[route]
-if (!screen) {
-  console.error(`No benchmark for the route ${route}; known: ${Object.keys(SCREENS).join(', ')}`)
-  process.exit(2)
-}
+// The anchor: the Clients screen, its cards or its empty state.
+const ANCHOR = { route: '/clients', ready: { selector: '#main-content .card-in, #main-content .empty-state', count: 1 } }
 
-// SCREEN_BENCH_SIZES (comma-separated) replaces the screen's sizes, for a quick look.
-const sizes = process.env.SCREEN_BENCH_SIZES ? process.env.SCREEN_BENCH_SIZES.split(',').map(Number) : screen.sizes
-for (const size of sizes) {
+const loadNow = () => loadavg()[0].toFixed(2)
+
+// Measures one screen over one database size: prints its figures and answers
+// its row of the table.
+async function measure(route, screen, size) {
   const folder = mkdtempSync(join(tmpdir(), 'hourwick-screen-bench-'))
   const answersFile = join(folder, 'answers')
   writeFileSync(answersFile, '')
+  const loadBefore = loadNow()
   const app = await startApp({ sql: screen.seed(size), env: { HOURWICK_AUTOMATION_DIALOGS: answersFile } })
+  const settle = () => new Promise((r) => setTimeout(r, 800))
   try {
     await app.driver.manage().setTimeouts({ script: 120000 })
-    const times = []
-    for (let i = 0; i <= runs; i++) {
-      await app.script('location.hash = arguments[0]', `#${screen.away}`)
-      await new Promise((r) => setTimeout(r, 800))
-      times.push(await timeInPage(app, { hash: `#${route}` }, screen.ready))
+    if (process.env.SCREEN_BENCH_PROBE) await app.script(PROBE)
+    await app.script('location.hash = arguments[0]', `#${ANCHOR.route}`)
+    await settle()
+    const first = await timeInPage(app, { hash: `#${route}` }, screen.ready)
+    const visits = []
+    const anchors = []
+    for (let i = 0; i < runs; i++) {
+      await settle()
+      anchors.push(await timeInPage(app, { hash: `#${ANCHOR.route}` }, ANCHOR.ready))
+      await settle()
+      visits.push(await timeInPage(app, { hash: `#${route}` }, screen.ready))
     }
-    const [first, ...rest] = times
-    console.log(`${route} with ${size} records, over ${rest.length} visits after the first:`)
-    console.log(`  content ready: ${summary(rest.map((t) => t.ready))}; first visit ${ms(first.ready)}`)
-    console.log(`  painted:       ${summary(rest.map((t) => t.painted))}; first visit ${ms(first.painted)}`)
-    if (screen.extra && size === sizes[0]) for (const line of await screen.extra(app, answersFile, folder)) console.log(line)
+    const painted = median(visits.map((t) => t.painted))
+    const anchor = median(anchors.map((t) => t.painted))
+    const row = {
+      route,
+      size,
+      ready: median(visits.map((t) => t.ready)),
+      painted,
+      anchor,
+      ratio: painted / anchor,
+      left: median(anchors.map((t) => t.left)),
+      anchorLeft: median(visits.map((t) => t.left)),
+      first: first.painted,
+      extras: [],
+    }
+    console.log(`${route} with ${size} records, over ${runs} visits after the first (load ${loadBefore}):`)
+    console.log(`  content ready: ${summary(visits.map((t) => t.ready))}; first visit ${ms(first.ready)}`)
+    console.log(`  painted:       ${summary(visits.map((t) => t.painted))}; first visit ${ms(first.painted)}`)
+    console.log(`  ${ANCHOR.route} painted (the anchor, leaving ${route}): ${summary(anchors.map((t) => t.painted))}`)
+    console.log(`  ratio to the anchor: ${row.ratio.toFixed(2)}x`)
+    printProbe(visits[visits.length - 1].probe)
+    console.log(`  leaving ${route}: ${summary(anchors.map((t) => t.left))}; leaving ${ANCHOR.route}: ${summary(visits.map((t) => t.left))}`)
+    if (screen.extra && size === sizesOf(screen)[0]) {
+      for (const line of await screen.extra(app, answersFile, folder)) {
+        console.log(line)
+        row.extras.push(line)
+      }
+    }
+    row.load = `${loadBefore}-${loadNow()}`
+    return row
   } finally {
     await app.stop()
     rmSync(folder, { recursive: true, force: true })
   }
+}
+
+// SCREEN_BENCH_SIZES (comma-separated) replaces the screens' sizes, for a quick look.
+const sizesOf = (screen) => (process.env.SCREEN_BENCH_SIZES ? process.env.SCREEN_BENCH_SIZES.split(',').map(Number) : screen.sizes)
+
+// Run as a program (not imported for its seeds and timing helpers).
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const routes = asked === 'all' ? Object.keys(SCREENS) : [asked]
+  for (const route of routes) {
+    if (!SCREENS[route]) {
+      console.error(`No benchmark for the route ${route}; known: all, ${Object.keys(SCREENS).join(', ')}`)
+      process.exit(2)
+    }
+  }
+
+  const rows = []
+  for (const route of routes) {
+    for (const size of sizesOf(SCREENS[route])) rows.push(await measure(route, SCREENS[route], size))
+  }
+
+  // The whole table: each screen's painted median beside the anchor's of the same run.
+  console.log('')
+  console.log(`| screen | records | ready | painted | ${ANCHOR.route} | ratio | leaving it | leaving ${ANCHOR.route} | first visit | load |`)
+  console.log('|---|---|---|---|---|---|---|---|---|---|')
+  const f = (x) => x.toFixed(0)
+  for (const r of rows) {
+    console.log(
+      `| ${r.route} | ${r.size} | ${f(r.ready)} | ${f(r.painted)} | ${f(r.anchor)} | ${r.ratio.toFixed(2)}x | ${f(r.left)} | ${f(r.anchorLeft)} | ${f(r.first)} | ${r.load} |`,
+    )
+  }
+  for (const r of rows) for (const line of r.extras) console.log(`${r.route}: ${line.trim()}`)
 }
