@@ -174,24 +174,37 @@ function hide(record) {
   if (record.tip && !record.pendingHide) record.pendingHide = setTimeout(() => removeTip(record), HIDE_DELAY_MS)
 }
 
+// The events that show and hide a tooltip are heard once per document, in
+// its capture phase, for every element carrying the directive, instead of six
+// listeners on each element: a long table mounts and unmounts its rows'
+// tooltips at the cost of a map entry each. The pointer's and the focus's own
+// events concern their target alone (they do not bubble); a key or a press
+// concerns every element around its target, as a listener on each would hear.
+const OWN = { mouseenter: show, mouseleave: hide, focus: show, blur: hide }
+function onOwnEvent(event) {
+  const record = records.get(event.target)
+  if (record) OWN[event.type](record)
+}
+function onInnerEvent(event) {
+  for (let el = event.target; el; el = el.parentNode) {
+    const record = records.get(el)
+    if (!record) continue
+    if (event.type === 'pointerdown') hide(record)
+    else if (event.key === 'Escape' && record.tip) hide(record)
+  }
+}
+const heard = new WeakSet()
+function hearEvents(doc) {
+  if (heard.has(doc)) return
+  heard.add(doc)
+  for (const type of Object.keys(OWN)) doc.addEventListener(type, onOwnEvent, true)
+  for (const type of ['keydown', 'pointerdown']) doc.addEventListener(type, onInnerEvent, true)
+}
+
 export const tooltip = {
   mounted(el, binding) {
-    const record = { el, tip: null, pendingShow: null, pendingHide: null, ...readBinding(binding) }
-    const onShow = () => show(record)
-    const onHide = () => hide(record)
-    const onKey = (event) => {
-      if (event.key === 'Escape' && record.tip) hide(record)
-    }
-    record.listeners = [
-      ['mouseenter', onShow],
-      ['mouseleave', onHide],
-      ['focus', onShow],
-      ['blur', onHide],
-      ['keydown', onKey],
-      ['pointerdown', onHide],
-    ]
-    for (const [type, fn] of record.listeners) el.addEventListener(type, fn)
-    records.set(el, record)
+    records.set(el, { el, tip: null, pendingShow: null, pendingHide: null, ...readBinding(binding) })
+    hearEvents(el.ownerDocument)
   },
 
   updated(el, binding) {
@@ -208,7 +221,6 @@ export const tooltip = {
     clearTimeout(record.pendingShow)
     clearTimeout(record.pendingHide)
     removeTip(record)
-    for (const [type, fn] of record.listeners) el.removeEventListener(type, fn)
     records.delete(el)
   },
 }
