@@ -204,11 +204,13 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
     // Each icon is a shape, not a filled square, and the window changes when
     // any one of them is hidden.
     for (const css of places) {
-      const mask = await app.script(
-        'const s = getComputedStyle(document.querySelector(arguments[0]).querySelector(\'[aria-hidden="true"]\')); return s.webkitMaskImage || s.maskImage',
+      const icon = await app.script(
+        `const icon = document.querySelector(arguments[0]).querySelector('[aria-hidden="true"]')
+         return [icon.tagName, getComputedStyle(icon).fill, icon.querySelector('path')?.getAttribute('d') ?? '']`,
         css,
       )
-      assert.match(mask, /^url\("data:image\/svg\+xml,/, css)
+      assert.deepEqual(icon.slice(0, 2), ['svg', 'none'], css)
+      assert.match(icon[2], /^M[\d.]+[ ,-]?[\d.]+.*[a-zA-Z].*[a-zA-Z]/, css)
     }
     const window = await app.driver.takeScreenshot()
     for (const css of places) {
