@@ -19,8 +19,10 @@
 // measures another build of the program.
 //
 // A screen is added as an entry of SCREENS: its sizes, the seed SQL for a size,
-// the readiness check ({ selector, count, idle }: at least `count` elements match
-// `selector` and, when given, an element matches `idle`) and optional extras.
+// the readiness check ({ selector, count, idle, every }: at least `count`
+// elements match `selector` and, when given, an element matches `idle`; with
+// `every`, the time until one element per record matches is printed too) and
+// optional extras.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -97,11 +99,23 @@ export async function timeInPage(app, start, ready) {
      if (start.hash) location.hash = start.hash
      if (start.click) [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === start.click).click()
      const limit = t0 + 100000
+     // With ready.every, once painted, the time until every one is there too
+     // (the frame after), as { all }.
+     const whole = (answer) => {
+       if (!ready.every) return done(answer)
+       const again = () => {
+         if (document.querySelectorAll(ready.selector).length >= ready.every)
+           requestAnimationFrame(() => setTimeout(() => done({ ...answer, all: performance.now() - t0 })))
+         else if (performance.now() > limit) done(null)
+         else setTimeout(again, 2)
+       }
+       again()
+     }
      const check = () => {
        if (holds()) {
          const readyAt = performance.now() - t0
          requestAnimationFrame(() =>
-           setTimeout(() => done({ ready: readyAt, painted: performance.now() - t0, left, probe: probe?.end(t0) })),
+           setTimeout(() => whole({ ready: readyAt, painted: performance.now() - t0, left, probe: probe?.end(t0) })),
          )
        } else if (performance.now() > limit) done(null)
        else setTimeout(check, 2)
@@ -461,12 +475,13 @@ export const SCREENS = {
     ready: { selector: '[aria-label="Hours breakdown"] li', count: 50, idle: '[role="img"][aria-label^="Hours by project chart"] canvas' },
     extra: reportsTabs,
   },
-  // Every invoice listed (the screen does not page), after the design
-  // catalogue and the recurring generation.
+  // The invoices the window shows (the list does not page, and draws its
+  // rows a part at a time), after the design catalogue and the recurring
+  // generation; then, apart, every invoice listed.
   '/invoices': {
     sizes: [1000, 5000],
     seed: invoicesSeed,
-    ready: { selector: 'tr[data-invoice-id]', count: 1000, idle: 'table[aria-label="Invoices"][aria-busy="false"]' },
+    ready: { selector: 'tr[data-invoice-id]', count: 25, idle: 'table[aria-label="Invoices"][aria-busy="false"]', every: true },
     extra: invoicesHoursImport,
   },
 }
@@ -490,14 +505,16 @@ async function measure(route, screen, size) {
     if (process.env.SCREEN_BENCH_PROBE) await app.script(PROBE)
     await app.script('location.hash = arguments[0]', `#${ANCHOR.route}`)
     await settle()
-    const first = await timeInPage(app, { hash: `#${route}` }, screen.ready)
+    // A screen whose readiness is a part of its rows also times every row (one per record).
+    const ready = screen.ready.every ? { ...screen.ready, every: size } : screen.ready
+    const first = await timeInPage(app, { hash: `#${route}` }, ready)
     const visits = []
     const anchors = []
     for (let i = 0; i < runs; i++) {
       await settle()
       anchors.push(await timeInPage(app, { hash: `#${ANCHOR.route}` }, ANCHOR.ready))
       await settle()
-      visits.push(await timeInPage(app, { hash: `#${route}` }, screen.ready))
+      visits.push(await timeInPage(app, { hash: `#${route}` }, ready))
     }
     const painted = median(visits.map((t) => t.painted))
     const anchor = median(anchors.map((t) => t.painted))
@@ -518,7 +535,16 @@ async function measure(route, screen, size) {
     console.log(`  painted:       ${summary(visits.map((t) => t.painted))}; first visit ${ms(first.painted)}`)
     console.log(`  ${ANCHOR.route} painted (the anchor, leaving ${route}): ${summary(anchors.map((t) => t.painted))}`)
     console.log(`  ratio to the anchor: ${row.ratio.toFixed(2)}x`)
-    printProbe(visits[visits.length - 1].probe)
+    if (ready.every) {
+      row.all = median(visits.map((t) => t.all))
+      console.log(`  every one of the ${size} drawn: ${summary(visits.map((t) => t.all))} (${(row.all / anchor).toFixed(2)}x)`)
+    }
+    if (visits[visits.length - 1].probe) {
+      console.log(`  ${ANCHOR.route}, leaving ${route}:`)
+      printProbe(anchors[anchors.length - 1].probe)
+      console.log(`  ${route}:`)
+      printProbe(visits[visits.length - 1].probe)
+    }
     console.log(`  leaving ${route}: ${summary(anchors.map((t) => t.left))}; leaving ${ANCHOR.route}: ${summary(visits.map((t) => t.left))}`)
     if (screen.extra && size === sizesOf(screen)[0]) {
       for (const line of await screen.extra(app, answersFile, folder)) {
@@ -562,5 +588,6 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
       `| ${r.route} | ${r.size} | ${f(r.ready)} | ${f(r.painted)} | ${f(r.anchor)} | ${r.ratio.toFixed(2)}x | ${f(r.left)} | ${f(r.anchorLeft)} | ${f(r.first)} | ${r.load} |`,
     )
   }
+  for (const r of rows) if (r.all != null) console.log(`${r.route}: every one of the ${r.size} drawn at ${f(r.all)} ms (${(r.all / r.anchor).toFixed(2)}x)`)
   for (const r of rows) for (const line of r.extras) console.log(`${r.route}: ${line.trim()}`)
 }

@@ -3,19 +3,25 @@ import { createRouter, createWebHashHistory } from 'vue-router'
 import { useOnboardingStore } from '../kit/stores/onboarding.js'
 import { FOCUS_DELAY_MS } from '../kit/composables/useFocusTrap.js'
 
-// What the Entries screen reads on opening is read while the screen it replaces
-// leaves (the navigation does not wait for it; the screen's own code is loaded
-// by then). The window's first screen has none to
-// wait for: it reads for itself.
-function readEntriesAhead(to, from) {
-  if (from.matched.length === 0) return
+// What a screen reads on opening is read while the screen it replaces leaves
+// (the navigation does not wait for it; the screen's own code is loaded by
+// then): `read` loads the reading module and sends the reads. The window's
+// first screen has none to wait for: it reads for itself.
+const readAhead = (read) => (to, from) => {
+  if (from.matched.length > 0) read()
+}
+
+const readEntriesAhead = readAhead(() =>
   Promise.all([import('../tracking/entryList.js'), import('../tracking/entryDecorations.js')]).then(
     ([{ presetFilter }, { readEntriesScreenAhead }]) => {
       const { start, end } = presetFilter(new Date())
       readEntriesScreenAhead(start, end)
     },
-  )
-}
+  ),
+)
+const readInvoicesAhead = readAhead(() =>
+  import('../billing/invoicesOpening.js').then(({ readInvoicesScreenAhead }) => readInvoicesScreenAhead()),
+)
 
 export const routes = [
   { path: '/', name: 'Dashboard', component: () => import('../reports/views/Dashboard.vue') },
@@ -33,7 +39,12 @@ export const routes = [
   { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
   { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },
   { path: '/mini-timer', name: 'MiniTimer', component: () => import('../tracking/views/MiniTimer.vue') },
-  { path: '/invoices', name: 'Invoices', component: () => import('../billing/views/Invoices.vue') },
+  {
+    path: '/invoices',
+    name: 'Invoices',
+    component: () => import('../billing/views/Invoices.vue'),
+    beforeEnter: readInvoicesAhead,
+  },
   { path: '/settings', name: 'Settings', component: () => import('../settings/views/Settings.vue') },
 ]
 

@@ -1,10 +1,11 @@
 // The invoices of the page with their lines, statuses, designs and recurring
 // schedules, and the overdue check of start-up.
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { errorMessage, reportError } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
+import { keepUnchanged } from '../../kit/records.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
@@ -117,7 +118,8 @@ export const useInvoicesStore = defineStore('invoices', () => {
     loading.value = true
     try {
       const result = await invoke('get_invoices')
-      invoices.value = Array.isArray(result) ? result : []
+      // Unchanged invoices stay the same objects: the list draws again only the changed ones.
+      invoices.value = keepUnchanged(toRaw(invoices.value), Array.isArray(result) ? result : [])
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch invoices', fetchInvoices)

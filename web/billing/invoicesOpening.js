@@ -1,0 +1,45 @@
+// What the Invoices screen reads when it opens: the invoices, clients,
+// projects, settings and the design catalogue together, then the recurring
+// generation. They may be read while the screen before it leaves (the route's
+// beforeEnter); the screen then takes them instead of reading again.
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useClientsStore } from '../clients/stores/clients.js'
+import { useProjectsStore } from '../clients/stores/projects.js'
+import { useInvoicesStore } from './stores/invoices.js'
+
+// Reads ahead are taken only this soon after they were sent.
+const FRESH_MS = 2000
+
+let ahead = null // { at, reads, recurring }
+
+// Sends the opening reads: the five together, and the recurring generation
+// right behind them without waiting for their answers (the program answers
+// calls one after the other, in the order sent, so it still runs after them).
+// Answers { reads, recurring }: the five's settling, and the generation's
+// answer (the new invoices' ids) or failure.
+function sendOpeningReads(now) {
+  const store = useInvoicesStore()
+  const reads = Promise.all([
+    store.fetchInvoices(),
+    useClientsStore().fetchClients(),
+    useProjectsStore().fetchProjects(),
+    useSettingsStore().fetchSettings(),
+    store.loadInvoiceTemplates(),
+  ])
+  const recurring = store.generateRecurringInvoices(now)
+  recurring.catch(() => {})
+  return { reads, recurring }
+}
+
+export function readInvoicesScreenAhead(now = new Date()) {
+  ahead = { at: Date.now(), ...sendOpeningReads(now) }
+}
+
+// The opening reads: the ones read ahead less than FRESH_MS ago (each taken
+// once), else sent now.
+export function openingReads(now = new Date()) {
+  const taken = ahead
+  ahead = null
+  if (taken && Date.now() - taken.at < FRESH_MS) return taken
+  return sendOpeningReads(now)
+}
