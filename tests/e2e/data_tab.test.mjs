@@ -123,6 +123,9 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
       execFileSync('sqlite3', [database, 'DROP TRIGGER refuse_export_time'])
       rmSync(again, { force: true })
     }
+    // The error toast would stand over the next test's screenshot.
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
   })
 
   test('the backup controls store the switch, the chosen folder, the frequency and the retention', async () => {
