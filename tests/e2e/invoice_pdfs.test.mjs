@@ -94,6 +94,27 @@ test('text outside Latin-1 reads right and embeds DejaVu Sans only then', () => 
   assert.ok(!fontNames(render(baseFixture())).some((name) => name.includes('DejaVu')))
 })
 
+// The text as pdftotext reads it back, its presentation forms as the letters
+// they shape and without the embedding marks it puts round right-to-left runs.
+const readable = (text) => text.normalize('NFKC').replace(/[\u202a-\u202e]/gu, '').replace(/[ \t]+/gu, ' ')
+
+test('right-to-left, Arabic and emoji text reads back whole, each line in its own order', () => {
+  const fixture = JSON.parse(readFileSync(join(FIXTURES, 'scripts.json'), 'utf8'))
+  const pdf = render(fixture)
+  const lines = readable(pdfText(pdf)).split('\n').map((line) => line.trim())
+  // The note's Hebrew first line leaves the IBAN line under it in its order.
+  const note = lines.indexOf('תודה רבה')
+  assert.ok(note > 0, lines.join('\n'))
+  assert.equal(lines[note + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
+  const text = lines.join('\n')
+  for (const wanted of ['Acme Studio 😀', 'רחוב הרצל', 'תל אביב', 'عبد الله', 'Design 🎨 עיצוב', 'استضافة الموقع', 'شكرا جزيلا', '👍',
+    // drawn as a replacement mark, read back as itself
+    '\u{1fae0}']) {
+    assert.ok(text.includes(wanted), `${wanted}\n${text}`)
+  }
+  assert.deepEqual([...new Set(fontNames(pdf).map((name) => name.replace(/^[A-Z]{6}\+/, '')))], ['DejaVuSans', 'Symbola'])
+})
+
 test('a wide total moves its label left instead of running into it', () => {
   const totals = [['en-US', 'USD', 1234567.89], ['fr-FR', 'EUR', 127]]
   for (const [locale, currency, total] of totals) {

@@ -49,6 +49,15 @@ test('Latin-1 text keeps Helvetica; a Greek name embeds DejaVu Sans', () => {
   assert.match(fonts(render('greek', fixture('hours'))), /DejaVuSans\s+CID TrueType\s+Identity-H\s+yes/)
 })
 
+test('right-to-left, Arabic and emoji names read back whole and in order', () => {
+  const pdf = render('scripts', fixture('scripts'))
+  const text = pdfText(pdf).normalize('NFKC').replace(/[\u202a-\u202e]/gu, '')
+  for (const wanted of ['עיצוב אתר', 'عبد الله', 'Launch 🚀 plan']) assert.equal(text.split(wanted).length - 1, 2, `${wanted}\n${text}`)
+  const fonts = execFileSync('pdffonts', [pdf], { encoding: 'utf8' })
+  assert.match(fonts, /DejaVuSans\s+CID TrueType/)
+  assert.match(fonts, /Symbola\s+CID TrueType/)
+})
+
 test('40 projects run over dark pages, their names cut to 25 in the bars and 30 in the table', () => {
   const base = fixture('hours').input
   const name = (i) => `Project ${String(i).padStart(2, '0')} abcdefghijklmnopqrstuvwxyz0123`.slice(0, 40)
