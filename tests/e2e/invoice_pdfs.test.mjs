@@ -126,12 +126,13 @@ test('a wide total moves its label left instead of running into it', () => {
   }
 })
 
-test('a JPEG logo is drawn and moves the name 18 mm down; an unreadable one is skipped', () => {
+test('a JPEG logo is drawn and moves the name down, its capitals 2 mm under the logo; an unreadable one is skipped', () => {
   const jpeg = `data:image/jpeg;base64,${readFileSync(join(FIXTURES, 'logo.jpg')).toString('base64')}`
   const pdf = render(variant({ business: { logo: jpeg } }))
   assert.match(imageList(pdf), /\bimage\s+80\s+40\s+rgb\s+3\s+8\s+jpeg/)
   const name = (file) => wordBoxes(file)[0].find((w) => w.text === 'Acme').yMax
-  assert.ok(Math.abs(name(pdf) - name(render(baseFixture())) - 18) < 0.5)
+  // 18 (the logo and 2) and the height of the capitals of bold 16.
+  assert.ok(Math.abs(name(pdf) - name(render(baseFixture())) - (18 + (0.73 * 16 * 25.4) / 72)) < 0.5)
   for (const logo of ['data:image/png;base64,AAAA', 'data:image/gif;base64,R0lGODlhAQABAAAAACw=']) {
     const skipped = render(variant({ business: { logo } }))
     assert.ok(!/\bimage\b/.test(imageList(skipped).split('\n').slice(2).join('\n')))

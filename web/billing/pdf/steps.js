@@ -100,6 +100,9 @@ export function stack(sheet, values, x, y, step, align) {
   return at
 }
 
+// Where `stack` from y ends, without drawing.
+export const stackEnd = (values, y, step) => values.filter(present).reduce((at, value) => at + step * linesOf(value).length, y)
+
 // ---- Pages ----
 
 // A new page, with what the layout draws on every page.
@@ -139,6 +142,12 @@ export function logo(sheet, x, y, height = 16) {
     return 0
   }
 }
+
+// The baseline of a text of `size` points under a logo drawn from `top`
+// (`drop` being what logo() answered): its capitals start `drop` - the logo's
+// height, 2, under the logo. Answers `top` without a logo.
+const CAP_HEIGHT = 0.73 * (25.4 / 72) // of Helvetica and DejaVu Sans, in mm per point
+export const underLogo = (top, drop, size) => (drop > 0 ? top + drop + CAP_HEIGHT * size : top)
 
 // Four columns of 48, 12, 20 and 20 % of the width from x.
 export function columns(x, width) {
