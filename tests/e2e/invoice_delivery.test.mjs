@@ -12,7 +12,7 @@ import { startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
 import { pageOf } from './entriesPage.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
-import { fontNames, pagePixels, pdfText } from './pdfPoppler.mjs'
+import { fontFamilies, fontNames, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
 
 const invoice = (id, client, number, status, template, extra = {}) => ['create_invoice', {
   invoice: { client_id: client, invoice_number: number, date: '2025-03-01', due_date: '2025-03-31', subtotal: 120, tax_rate: 10,
@@ -118,10 +118,10 @@ describe('exporting, paying and e-mailing an invoice', () => {
     willChoose(file)
     await rowButton(8, 'Export invoice INV-15 as PDF')
     await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
-    const lines = pdfText(file).normalize('NFKC').replace(/[\u202a-\u202e]/gu, '').split('\n').map((line) => line.trim())
+    const lines = readableText(file).split('\n').map((line) => line.trim())
     for (const wanted of ['عبد الله', 'רחוב הרצל', 'תל אביב', 'Design 🎨']) assert.ok(lines.some((line) => line.includes(wanted)), `${wanted}\n${lines.join('\n')}`)
     assert.equal(lines[lines.indexOf('תודה רבה') + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
-    assert.deepEqual([...new Set(fontNames(file).map((name) => name.replace(/^[A-Z]{6}\+/, '')))], ['DejaVuSans', 'Symbola'])
+    assert.deepEqual(fontFamilies(file), ['DejaVuSans', 'Symbola'])
   })
 
   test('a dark invoice exports painted dark', async () => {

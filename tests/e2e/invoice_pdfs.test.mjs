@@ -7,7 +7,7 @@ import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { baseFixture, FIXTURES, manyItems, render, variant } from './invoicePdfFixture.mjs'
-import { fontNames, imageList, pageCount, pagePixels, pdfInfo, pdfText, wordBoxes } from './pdfPoppler.mjs'
+import { fontFamilies, fontNames, imageList, pageCount, pagePixels, pdfInfo, pdfText, readableText, wordBoxes } from './pdfPoppler.mjs'
 
 const BAR = '#3B82F6'
 const word = (pdf, page, text) => wordBoxes(pdf)[page - 1].find((w) => w.text === text)
@@ -94,14 +94,10 @@ test('text outside Latin-1 reads right and embeds DejaVu Sans only then', () => 
   assert.ok(!fontNames(render(baseFixture())).some((name) => name.includes('DejaVu')))
 })
 
-// The text as pdftotext reads it back, its presentation forms as the letters
-// they shape and without the embedding marks it puts round right-to-left runs.
-const readable = (text) => text.normalize('NFKC').replace(/[\u202a-\u202e]/gu, '').replace(/[ \t]+/gu, ' ')
-
 test('right-to-left, Arabic and emoji text reads back whole, each line in its own order', () => {
   const fixture = JSON.parse(readFileSync(join(FIXTURES, 'scripts.json'), 'utf8'))
   const pdf = render(fixture)
-  const lines = readable(pdfText(pdf)).split('\n').map((line) => line.trim())
+  const lines = readableText(pdf).replace(/[ \t]+/gu, ' ').split('\n').map((line) => line.trim())
   // The note's Hebrew first line leaves the IBAN line under it in its order.
   const note = lines.indexOf('תודה רבה')
   assert.ok(note > 0, lines.join('\n'))
@@ -112,7 +108,7 @@ test('right-to-left, Arabic and emoji text reads back whole, each line in its ow
     '\u{1fae0}']) {
     assert.ok(text.includes(wanted), `${wanted}\n${text}`)
   }
-  assert.deepEqual([...new Set(fontNames(pdf).map((name) => name.replace(/^[A-Z]{6}\+/, '')))], ['DejaVuSans', 'Symbola'])
+  assert.deepEqual(fontFamilies(pdf), ['DejaVuSans', 'Symbola'])
 })
 
 test('a wide total moves its label left instead of running into it', () => {
