@@ -2,15 +2,13 @@
 // projects, settings and the design catalogue together, then the recurring
 // generation. They may be read while the screen before it leaves (the route's
 // beforeEnter); the screen then takes them instead of reading again.
+import { createReadAhead } from '../kit/readAhead.js'
 import { useSettingsStore } from '../kit/stores/settings.js'
 import { useClientsStore } from '../clients/stores/clients.js'
 import { useProjectsStore } from '../clients/stores/projects.js'
 import { useInvoicesStore } from './stores/invoices.js'
 
-// Reads ahead are taken only this soon after they were sent.
-const FRESH_MS = 2000
-
-let ahead = null // { at, reads, recurring }
+const ahead = createReadAhead()
 
 // Sends the opening reads: the five together, and the recurring generation
 // right behind them without waiting for their answers (the program answers
@@ -32,14 +30,8 @@ function sendOpeningReads(now) {
 }
 
 export function readInvoicesScreenAhead(now = new Date()) {
-  ahead = { at: Date.now(), ...sendOpeningReads(now) }
+  ahead.send('opening', () => sendOpeningReads(now))
 }
 
-// The opening reads: the ones read ahead less than FRESH_MS ago (each taken
-// once), else sent now.
-export function openingReads(now = new Date()) {
-  const taken = ahead
-  ahead = null
-  if (taken && Date.now() - taken.at < FRESH_MS) return taken
-  return sendOpeningReads(now)
-}
+// The opening reads: the ones read ahead (each taken once), else sent now.
+export const openingReads = (now = new Date()) => ahead.take('opening') ?? sendOpeningReads(now)
