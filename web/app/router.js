@@ -19,6 +19,9 @@ const readEntriesAhead = readAhead(() =>
     },
   ),
 )
+const readCalendarAhead = readAhead(() =>
+  import('../capture/calendarOpening.js').then(({ readCalendarScreenAhead }) => readCalendarScreenAhead()),
+)
 const readInvoicesAhead = readAhead(() =>
   import('../billing/invoicesOpening.js').then(({ readInvoicesScreenAhead }) => readInvoicesScreenAhead()),
 )
@@ -35,7 +38,12 @@ export const routes = [
     component: () => import('../tracking/views/Entries.vue'),
     beforeEnter: readEntriesAhead,
   },
-  { path: '/calendar', name: 'Calendar', component: () => import('../capture/views/CalendarView.vue') },
+  {
+    path: '/calendar',
+    name: 'Calendar',
+    component: () => import('../capture/views/CalendarView.vue'),
+    beforeEnter: readCalendarAhead,
+  },
   { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
   { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },
   { path: '/mini-timer', name: 'MiniTimer', component: () => import('../tracking/views/MiniTimer.vue') },

@@ -152,6 +152,28 @@ export function entryLabel(entry, projectName) {
   return entry.description ? `${base} - ${entry.description}` : base
 }
 
+// Keys of the entry blocks of each day column: a block keeps its key while its
+// entry stays in the column (a reload keeps a block's element, and its focus,
+// with its entry), and a key whose entry left passes to a new entry of that
+// column, in order (a step to other days draws the new blocks into the
+// elements of those that left, not into new ones). `keysOf(column, ids)`
+// answers the keys of a column's entry ids, in their order.
+export function createBlockKeys() {
+  const columns = new Map() // column index -> { keyOf: Map(id -> key), next }
+  return function keysOf(column, ids) {
+    const held = columns.get(column) ?? { keyOf: new Map(), next: 0 }
+    const staying = new Set(ids)
+    const free = [...held.keyOf].filter(([id]) => !staying.has(id)).map(([, key]) => key)
+    const keyOf = new Map()
+    for (const id of ids) {
+      const key = held.keyOf.get(id) ?? free.shift() ?? `${column}-${held.next++}`
+      keyOf.set(id, key)
+    }
+    columns.set(column, { keyOf, next: held.next })
+    return ids.map((id) => keyOf.get(id))
+  }
+}
+
 // ---- Views ----
 
 // The days a view loads: { start, end }. `state` holds weekStart, day and

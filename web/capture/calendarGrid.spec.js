@@ -4,6 +4,7 @@ import { describe, expect, it } from 'vitest'
 import { inTimeZone, TIME_ZONES } from '@/kit/testing/frame.js'
 import { weekTitle } from '@/tracking/timesheetWeek.js'
 import {
+  createBlockKeys,
   blockTint,
   dayTitle,
   dayTotalText,
@@ -128,6 +129,20 @@ describe('the calendar texts', () => {
   it('tints a block with its colour, gray when the colour is not #RRGGBB', () => {
     expect(blockTint('#3B82F6')).toBe('rgba(59, 130, 246, 0.15)')
     expect(blockTint('red')).toBe('rgba(107, 114, 128, 0.15)')
+  })
+
+  it('keeps a block key with its entry, and gives the keys of entries that left to new ones of the same column', () => {
+    const keysOf = createBlockKeys()
+    const monday = keysOf(0, [11, 12, 13])
+    const tuesday = keysOf(1, [21])
+    expect(new Set([...monday, ...tuesday]).size).toBe(4)
+    // A reload of the same days in another order: each entry keeps its key.
+    expect(keysOf(0, [13, 11, 12])).toEqual([monday[2], monday[0], monday[1]])
+    // Another week: the new entries take the keys that were left, in order, and more as needed.
+    const next = keysOf(0, [31, 32, 33, 34])
+    expect(next.slice(0, 3)).toEqual([monday[2], monday[0], monday[1]])
+    expect(new Set(next).size).toBe(4)
+    expect(keysOf(1, [])).toEqual([])
   })
 
   it('steps months across years', () => {

@@ -4,7 +4,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { mountInFrame, settle } from '@/kit/testing/frame.js'
-import { useEntriesStore } from '@/tracking/stores/entries.js'
 import CalendarTimeGrid from './CalendarTimeGrid.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -21,6 +20,7 @@ async function mountGrid() {
     props: {
       view: 'week',
       dates: DATES,
+      entries: [{ id: 7, project_id: 1, description: 'Design', start_time: local(10), duration: 3600, billable: 1 }],
       today: '2024-03-13',
       events: [
         { id: 1, source_id: 1, summary: 'Stand-up', start_time: local(9), end_time: local(9), duration: 0 },
@@ -29,7 +29,6 @@ async function mountGrid() {
     },
     attachTo: document.body,
   })
-  useEntriesStore().entries = [{ id: 7, project_id: 1, description: 'Design', start_time: local(10), duration: 3600, billable: 1 }]
   await settle()
   return wrapper
 }

@@ -3,9 +3,11 @@
 // first, as the commands answer). Besides the list it answers the queries that
 // keep nothing: the entries of a range of days and the search over descriptions.
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { reportError } from '../../kit/reportError.js'
+import { createReadAhead } from '../../kit/readAhead.js'
+import { keepUnchanged } from '../../kit/records.js'
 
 // How many entries one page of the paged list holds.
 export const PAGE_SIZE = 50
@@ -43,8 +45,10 @@ export const useEntriesStore = defineStore('entries', () => {
   async function fetchEntries(start, end) {
     loading.value = true
     try {
-      const result = await invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) })
-      entries.value = Array.isArray(result) ? result : []
+      const early = rangeAhead.take([start, end])
+      const result = (early && (await early)) ?? (await invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) }))
+      // Unchanged entries stay the same objects: a list drawn from them draws again only the changed ones.
+      entries.value = keepUnchanged(toRaw(entries.value), Array.isArray(result) ? result : [])
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch time entries', () => fetchEntries(start, end))
@@ -83,6 +87,16 @@ export const useEntriesStore = defineStore('entries', () => {
   function dropAhead() {
     ahead = null
     following = null
+    rangeAhead.drop()
+  }
+  // The entries of a range read ahead in the same way for fetchEntries (the
+  // Calendar's week): held apart from the list until fetchEntries takes them
+  // for the same range; one that failed is read again.
+  const rangeAhead = createReadAhead()
+  function readEntriesAhead(start, end) {
+    rangeAhead.send([start, end], () =>
+      invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) }).catch(() => null),
+    )
   }
   function written(command, args) {
     dropAhead()
@@ -228,6 +242,7 @@ export const useEntriesStore = defineStore('entries', () => {
     fetchEntries,
     fetchEntriesPaginated,
     readFirstPageAhead,
+    readEntriesAhead,
     hasPageAhead,
     takeFollowing,
     fetchMore,
