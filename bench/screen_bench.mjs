@@ -217,7 +217,14 @@ export const PROBE = `
 
 const printProbe = (probe) => {
   if (!probe) return
-  console.log(`  actions: ${probe.calls.map(([name, a, b]) => `${name} ${a}-${b}`).join(', ')}`)
+  // Runs of one action are shown once, with their count.
+  const runs = []
+  for (const [name, a, b] of probe.calls) {
+    const last = runs.at(-1)
+    if (last && last.name === name) Object.assign(last, { count: last.count + 1, b: b ?? last.b })
+    else runs.push({ name, a, b, count: 1 })
+  }
+  console.log(`  actions: ${runs.map(({ name, a, b, count }) => `${name}${count > 1 ? ` x${count}` : ''} ${a}-${b}`).join(', ')}`)
   console.log(`  busy stretches: ${probe.stalls.map(([a, b]) => `${a}-${b}`).join(', ')}`)
   console.log(`  forced (more than 8 ms): ${probe.forced.map(([what, a, b]) => `${what} ${a}-${b}`).join(', ')}`)
   console.log(`  screen put in: ${probe.inserted.join(', ')}; frames drawn for more than 8 ms: ${probe.frames.map(([a, b]) => `${a}-${b}`).join(', ')}`)
