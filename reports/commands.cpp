@@ -11,6 +11,7 @@ const std::vector<Command>& reports_commands() {
   static const std::vector<Command> commands = {
       command<get_reports>("get_reports", Object, Locked, "startDate", "endDate"),
       command<get_project_budget_status>("get_project_budget_status", Object, Locked, "projectId", "today"),
+      command<get_project_budget_statuses>("get_project_budget_statuses", Object, Locked, "projectIds", "today"),
       command<get_goal_progress>("get_goal_progress", Object, Locked, "today"),
       command<get_profitability_report>("get_profitability_report", List, Locked, "startDate", "endDate"),
       command<get_task_actuals>("get_task_actuals", List, Locked, "projectId"),

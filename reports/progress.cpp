@@ -45,18 +45,11 @@ Outlook outlook(double budget_hours, double hours_used, double daily_average_hou
 
 }  // namespace
 
-// The pace is the project's seconds of the 15 dates from `today` - 14 days
-// through `today` (and any later date), over 14 days. The hour budget alone
-// drives the remaining hours, the estimate and the pace.
-Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const std::string& today) {
-  Database& db = ctx.db();
-  const auto total = db.query_value<int64_t>(sql::kProjectTotal, project_id);
-  const auto projects = query_records<ProjectBudget>(db, sql::kProjectBudget, project_id);
-  if (projects.empty()) return Answer::error(query_returned_no_rows_text());
-  const auto& [budget_hours, budget_amount, hourly_rate] = projects.front();
-  const auto window_start = db.query_value<std::string>(sql::kWindowStart, today);
-  const auto recent = db.query_value<int64_t>(sql::kProjectRecent, project_id, window_start);
+namespace {
 
+// A project's status from its seconds in all and in the pace's window.
+std::string budget_status_json(int64_t total, const ProjectBudget& project, int64_t recent) {
+  const auto& [budget_hours, budget_amount, hourly_rate] = project;
   const double hours_used = static_cast<double>(total) / 3600.0;
   const double amount_used = hours_used * hourly_rate;
   const double daily_average_hours = static_cast<double>(recent) / 3600.0 / 14.0;
@@ -76,7 +69,96 @@ Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const 
       .field("percent_amount", percent_of(amount_used, budget_amount))
       .field("percent_hours", percent_of(hours_used, budget_hours))
       .end();
-  return Answer::json(w.take());
+  return w.take();
+}
+
+// A project's seconds as kProjectTotal and kProjectRecent sum them, summed in
+// table order in the one pass; exact only while every value counted is an
+// integer or NULL and neither sum overflowed.
+struct BudgetSeconds {
+  SecondsSum total, recent;
+  bool whole = true;
+  bool exact() const { return whole && total.exact() && recent.exact(); }
+};
+
+}  // namespace
+
+// The pace is the project's seconds of the 15 dates from `today` - 14 days
+// through `today` (and any later date), over 14 days. The hour budget alone
+// drives the remaining hours, the estimate and the pace.
+Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const std::string& today) {
+  Database& db = ctx.db();
+  const auto total = db.query_value<int64_t>(sql::kProjectTotal, project_id);
+  const auto projects = query_records<ProjectBudget>(db, sql::kProjectBudget, project_id);
+  if (projects.empty()) return Answer::error(query_returned_no_rows_text());
+  const auto window_start = db.query_value<std::string>(sql::kWindowStart, today);
+  const auto recent = db.query_value<int64_t>(sql::kProjectRecent, project_id, window_start);
+  return Answer::json(budget_status_json(total, projects.front(), recent));
+}
+
+// Each project's seconds are summed in one pass over the entries instead of two
+// scans a project; a project whose sums could differ from its statements' (a
+// duration or project that is no integer, an overflow), or all of them when
+// the pass or the window's start fails, is answered by get_project_budget_status
+// itself.
+Answer get_project_budget_statuses(CommandContext& ctx, const std::vector<int64_t>& project_ids,
+                                   const std::string& today) {
+  Database& db = ctx.db();
+  std::unordered_map<int64_t, BudgetSeconds> seconds;
+  for (const int64_t id : project_ids) seconds.try_emplace(id);
+  bool summed = false;
+  try {
+    const auto window_start = db.query_value<std::string>(sql::kWindowStart, today);
+    each_value(
+        db, sql::kProjectSecondsInWindow,
+        [&](const ValueRef& project, const ValueRef& duration, const ValueRef& in_window) {
+          if (project.type == ValueRef::Type::Null) return;  // equal to no project
+          if (project.type != ValueRef::Type::Integer) throw DbError("each_value() met a project that is no integer");
+          const auto found = seconds.find(project.integer);
+          if (found == seconds.end()) return;
+          BudgetSeconds& sums = found->second;
+          if (duration.type == ValueRef::Type::Null) return;
+          if (duration.type != ValueRef::Type::Integer) {
+            sums.whole = false;
+            return;
+          }
+          sums.total.add(duration.integer);
+          // The comparison is 1, 0 or NULL (a day or window that is none).
+          if (in_window.type == ValueRef::Type::Integer && in_window.integer != 0) sums.recent.add(duration.integer);
+        },
+        window_start);
+    summed = true;
+  } catch (const DbError&) {
+  }
+
+  std::string out = "{";
+  std::unordered_map<int64_t, bool> written;
+  for (const int64_t id : project_ids) {
+    if (!written.try_emplace(id, true).second) continue;
+    std::optional<std::string> status;
+    try {
+      const BudgetSeconds& sums = seconds.at(id);
+      if (summed && sums.exact()) {
+        const auto projects = query_records<ProjectBudget>(db, sql::kProjectBudget, id);
+        if (!projects.empty()) {
+          const int64_t total = sums.total.any() ? sums.total.value() : 0;
+          const int64_t recent = sums.recent.any() ? sums.recent.value() : 0;
+          status = budget_status_json(total, projects.front(), recent);
+        }
+      } else if (Answer one = get_project_budget_status(ctx, id, today); one.ok) {
+        status = std::move(one.text);
+      }
+    } catch (const DbError&) {
+      // left out, as its own command would have failed
+    }
+    if (!status) continue;
+    if (out.size() > 1) out += ',';
+    append_json_string(out, std::to_string(id));
+    out += ':';
+    out += *status;
+  }
+  out += '}';
+  return Answer::json(std::move(out));
 }
 
 namespace {

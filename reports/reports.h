@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/command.h"
 
@@ -18,6 +19,10 @@ Answer get_task_actuals(CommandContext& ctx, int64_t project_id);
 
 // One project's budget use, recent pace and completion estimate.
 Answer get_project_budget_status(CommandContext& ctx, int64_t project_id, const std::string& today);
+// The budget status of several projects in one call, keyed by id (each as
+// get_project_budget_status answers it; one that fails is left out).
+Answer get_project_budget_statuses(CommandContext& ctx, const std::vector<int64_t>& project_ids,
+                                   const std::string& today);
 // Seconds of `today` and of its week, and the streak of days with entries up to `today`.
 Answer get_goal_progress(CommandContext& ctx, const std::string& today);
 

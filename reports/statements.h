@@ -60,6 +60,11 @@ inline constexpr const char* kProjectBudget = "SELECT budget_hours, budget_amoun
 inline constexpr const char* kWindowStart = "SELECT date(?1, '-14 days')";
 inline constexpr const char* kProjectRecent =
     "SELECT COALESCE(SUM(duration), 0) FROM time_entries WHERE project_id = ?1 AND local_date(start_time) >= date(?2)";
+// get_project_budget_statuses: every entry's project and seconds, and whether
+// it counts for the pace as kProjectRecent takes it (the window's start in ?2),
+// in one pass (sqlite/each_value.h).
+inline constexpr const char* kProjectSecondsInWindow =
+    "SELECT each_value(?1, project_id, duration, local_date(start_time) >= date(?2)) FROM time_entries";
 
 // ---- get_goal_progress ----
 inline constexpr const char* kDayTotal =

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <sqlite3.h>
 
 #include "model/json.h"
@@ -264,6 +265,57 @@ TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
       }
       EXPECT_NE(plain, "") << today;
       EXPECT_EQ(app.call("get_goal_progress", std::string(R"({"today":")") + today + "\"}"), test::err(plain)) << today;
+    }
+  }
+}
+
+// get_project_budget_statuses against get_project_budget_status called for
+// each project in turn: the same answer for every project it answers, in the
+// order asked, and no project whose own call fails.
+std::string statuses_one_by_one(test::App& app, const std::vector<int64_t>& ids, const std::string& today) {
+  std::string out = "{";
+  std::set<int64_t> seen;
+  for (const int64_t id : ids) {
+    if (!seen.insert(id).second) continue;
+    const test::Reply one = app.call("get_project_budget_status", R"({"projectId":)" + test::n(id) + R"(,"today":")" + today + "\"}");
+    if (!one.ok) continue;
+    out += (out.size() > 1 ? ",\"" : "\"") + test::n(id) + "\":" + one.text;
+  }
+  return out + "}";
+}
+
+TEST(FastStatements, BudgetStatusesAnswerEachProjectsOwnStatus) {
+  for (const auto& [zone, seed] : {std::pair{"", 4u}, {"Pacific/Auckland", 5u}}) {
+    std::optional<test::ScopedTimeZone> in_zone;
+    if (*zone) in_zone.emplace(zone);
+    test::App app;
+    generate(app.db(), seed);
+    Database& db = app.db();
+    // Projects asked for out of order and twice, one without entries, and ones that are gone.
+    const std::vector<int64_t> ids = {12, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 3, 13, 20, 21, 22, 9999};
+    std::string list = "[";
+    for (const int64_t id : ids) list += (list.size() > 1 ? "," : "") + test::n(id);
+    list += "]";
+    const auto both = [&](const std::string& today, const std::string& what) {
+      const test::Reply batch = app.call("get_project_budget_statuses", R"({"projectIds":)" + list + R"(,"today":")" + today + "\"}");
+      ASSERT_TRUE(batch.ok) << what << " " << today << ": " << batch.text;
+      EXPECT_EQ(batch.text, statuses_one_by_one(app, ids, today)) << seed << " " << what << " " << today;
+    };
+    for (const char* today : {"2024-03-05", "2024-03-18", "2024-03-19", "2024-04-30", "2024-02-01", "2025-01-06",
+                              "2024-03-18T23:30:00-05:00", "x", "", "2024-02-30"}) {
+      both(today, "as generated");
+    }
+    // Where a sum in C++ could differ, the project is answered by its own statements:
+    // NULL, real and text durations, sums past 64 bits either way, a project id that is no integer.
+    for (const char* change : {"UPDATE time_entries SET duration = NULL WHERE project_id = 2",
+                               "UPDATE time_entries SET duration = 2.5 WHERE project_id = 4 AND id % 3 = 0",
+                               "UPDATE time_entries SET duration = 'soon' WHERE project_id = 6 AND id % 4 = 0",
+                               "UPDATE time_entries SET duration = 9223372036854775000 WHERE project_id = 8",
+                               "UPDATE time_entries SET duration = -9223372036854775000 WHERE project_id = 10 AND id % 2 = 0",
+                               "UPDATE time_entries SET project_id = 5.0 WHERE id = 7",
+                               "UPDATE time_entries SET project_id = '7' WHERE id = 8"}) {
+      db.exec(change);
+      for (const char* today : {"2024-03-18", "2024-04-30"}) both(today, change);
     }
   }
 }

@@ -31,7 +31,7 @@ ValueRef value_ref(sqlite3_value* argument) {
   return value;
 }
 
-constexpr int kMostValues = 2;
+constexpr int kMostValues = 3;
 
 void each_value_step(sqlite3_context* context, int argc, sqlite3_value** argv) {
   // The visitor is looked up on the first row and kept in the aggregate's own
@@ -67,8 +67,7 @@ void each_value_final(sqlite3_context* context) { sqlite3_result_null(context); 
 
 namespace detail {
 
-void run_each_value(Database& db, std::string_view sql, EachValueVisitor& visitor) {
-  Statement stmt = db.prepare(sql);
+void run_each_value(Database& db, Statement& stmt, EachValueVisitor& visitor) {
   if (const int rc = sqlite3_bind_pointer(stmt.handle(), 1, &visitor, kVisitorType, nullptr); rc != SQLITE_OK) {
     throw DbError(db_error_text(db.handle(), rc));
   }
@@ -86,7 +85,7 @@ void run_each_value(Database& db, std::string_view sql, EachValueVisitor& visito
 int register_each_value(sqlite3* db) {
   // An aggregate, so that the whole pass runs inside the statement; callable
   // only from a statement's own text, never from a view, trigger or schema.
-  for (const int values : {1, kMostValues}) {
+  for (int values = 1; values <= kMostValues; ++values) {
     const int rc = sqlite3_create_function_v2(db, "each_value", 1 + values, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                               nullptr, each_value_step, each_value_final, nullptr);
     if (rc != SQLITE_OK) return rc;

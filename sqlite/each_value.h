@@ -1,5 +1,5 @@
-// each_value(?1, x[, y]): a pass of the caller's own over the rows of a
-// statement, run inside SQLite's loop. Every row's x (and y) is handed, in
+// each_value(?1, x[, y[, z]]): a pass of the caller's own over the rows of a
+// statement, run inside SQLite's loop. Every row's x (and y, z) is handed, in
 // place, to a function of the caller's taking as many values; no row leaves the statement one at a time through step(),
 // which costs more than reading the value itself. For a command that counts or
 // sums every row in a way no statement of the same cost can.
@@ -39,22 +39,29 @@ struct EachValueVisitor {
   int count;  // values per row
   std::exception_ptr failure;
 };
-void run_each_value(Database& db, std::string_view sql, EachValueVisitor& visitor);
+// Binds the visitor to the statement's ?1 and runs it.
+void run_each_value(Database& db, Statement& stmt, EachValueVisitor& visitor);
 }  // namespace detail
 
-template <typename Visit>
-void each_value(Database& db, std::string_view sql, Visit&& visit) {
+// `values`, when given, are bound to ?2, ?3 and so on.
+template <typename Visit, typename... Values>
+void each_value(Database& db, std::string_view sql, Visit&& visit, const Values&... values) {
   using Function = std::remove_reference_t<Visit>;
+  Statement stmt = db.prepare(sql);
+  int index = 2;
+  (stmt.bind(index++, values), ...);
+  detail::EachValueVisitor visitor{nullptr, &visit, 0, nullptr};
   if constexpr (std::is_invocable_v<Function&, const ValueRef&>) {
-    detail::EachValueVisitor visitor{
-        [](void* self, const ValueRef* values) { (*static_cast<Function*>(self))(values[0]); }, &visit, 1, nullptr};
-    detail::run_each_value(db, sql, visitor);
+    visitor.call = [](void* self, const ValueRef* v) { (*static_cast<Function*>(self))(v[0]); };
+    visitor.count = 1;
+  } else if constexpr (std::is_invocable_v<Function&, const ValueRef&, const ValueRef&>) {
+    visitor.call = [](void* self, const ValueRef* v) { (*static_cast<Function*>(self))(v[0], v[1]); };
+    visitor.count = 2;
   } else {
-    detail::EachValueVisitor visitor{
-        [](void* self, const ValueRef* values) { (*static_cast<Function*>(self))(values[0], values[1]); }, &visit, 2,
-        nullptr};
-    detail::run_each_value(db, sql, visitor);
+    visitor.call = [](void* self, const ValueRef* v) { (*static_cast<Function*>(self))(v[0], v[1], v[2]); };
+    visitor.count = 3;
   }
+  detail::run_each_value(db, stmt, visitor);
 }
 
 // Adds each_value() to the connection; answers SQLite's result code.
