@@ -19,6 +19,9 @@ const readEntriesAhead = readAhead(() =>
     },
   ),
 )
+const readDashboardAhead = readAhead(() =>
+  import('../reports/stores/dashboard.js').then(({ useDashboardStore }) => useDashboardStore().readAhead()),
+)
 const readCalendarAhead = readAhead(() =>
   import('../capture/calendarOpening.js').then(({ readCalendarScreenAhead }) => readCalendarScreenAhead()),
 )
@@ -27,7 +30,12 @@ const readInvoicesAhead = readAhead(() =>
 )
 
 export const routes = [
-  { path: '/', name: 'Dashboard', component: () => import('../reports/views/Dashboard.vue') },
+  {
+    path: '/',
+    name: 'Dashboard',
+    component: () => import('../reports/views/Dashboard.vue'),
+    beforeEnter: readDashboardAhead,
+  },
   { path: '/timer', name: 'Timer', component: () => import('../tracking/views/Timer.vue') },
   { path: '/clients', name: 'Clients', component: () => import('../clients/views/Clients.vue') },
   { path: '/projects', name: 'Projects', component: () => import('../clients/views/Projects.vue') },

@@ -182,20 +182,18 @@ export const useProjectsStore = defineStore('projects', () => {
   }
 
   // The budget status of each project with an hour budget (archived ones
-  // included), one after the other, keyed by project id; a failed one is left
-  // out (its card shows no budget figures).
+  // included), read in one call and keyed by project id; one that could not
+  // be read is left out (its card shows no budget figures), and so are all
+  // when the call fails.
   async function fetchBudgetStatuses(list = projects.value, now = new Date()) {
-    const today = localDate(now)
-    const statuses = {}
-    for (const project of list) {
-      if (project.id == null || !Number(project.budget_hours)) continue
-      try {
-        statuses[project.id] = await invoke('get_project_budget_status', { projectId: project.id, today })
-      } catch {
-        // left out
-      }
+    const projectIds = list.filter((p) => p.id != null && Number(p.budget_hours)).map((p) => p.id)
+    if (!projectIds.length) return {}
+    try {
+      const statuses = await invoke('get_project_budget_statuses', { projectIds, today: localDate(now) })
+      return statuses && typeof statuses === 'object' && !Array.isArray(statuses) ? statuses : {}
+    } catch {
+      return {}
     }
-    return statuses
   }
 
   // The task estimates against tracked hours of each project that is not

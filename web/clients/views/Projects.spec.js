@@ -76,7 +76,7 @@ describe('Projects screen', () => {
       get_projects: PROJECTS,
       get_clients: [],
       get_settings: {},
-      get_project_budget_status: ({ projectId }) => STATUS[projectId],
+      get_project_budget_statuses: ({ projectIds }) => Object.fromEntries(projectIds.map((id) => [id, STATUS[id]])),
       get_task_actuals: ({ projectId }) =>
         projectId === 1
           ? [
@@ -98,9 +98,7 @@ describe('Projects screen', () => {
   const card = (name) => wrapper.findAll('article').find((a) => a.find('h3').text() === name)
 
   it('asks for the budget of each project with an hour budget, and the tasks of each active one', () => {
-    expect(fakeBridge.argsOf('get_project_budget_status')).toEqual(
-      [1, 2, 3, 4].map((projectId) => ({ projectId, today: localDate(new Date()) })),
-    )
+    expect(fakeBridge.argsOf('get_project_budget_statuses')).toEqual([{ projectIds: [1, 2, 3, 4], today: localDate(new Date()) }])
     expect(fakeBridge.argsOf('get_task_actuals').map((a) => a.projectId)).toEqual([1, 2, 3, 5])
   })
 

@@ -10,6 +10,8 @@ import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useOnboardingStore } from '../../kit/stores/onboarding.js'
 import { useReportsStore } from './reports.js'
 import { dashboardDates, trendPercents } from '../dashboardFigures.js'
+import { createReadAhead } from '../../kit/readAhead.js'
+import { localDate } from '../../kit/dates.js'
 
 const emptyReport = () => ({ totalSeconds: 0, byProject: [] })
 const orNull = (promise) => promise.catch(() => null)
@@ -33,43 +35,67 @@ export const useDashboardStore = defineStore('dashboard', () => {
   const budgetStatus = ref({})
   const goalProgress = ref(null)
 
+  // Loads every figure (see sendReads); the reads sent ahead for today
+  // (readAhead) are taken instead of sent again. The figures change together
+  // at the end.
   async function load(now = new Date()) {
     loading.value = true
     const d = dashboardDates(now)
     dates.value = d
-    const [, , , goals] = await Promise.all([
-      projectsStore.fetchProjects(),
-      entriesStore.fetchEntries(),
-      settingsStore.fetchSettings(),
-      orNull(reports.getGoalProgress(d.today)),
-    ])
+    const early = ahead.take(localDate(now))
+    const reads = early ?? sendReads(now)
+    // Read ahead, the latest entries were held apart from the entries store's
+    // list until now (the leaving screen may show that list).
+    if (early) await entriesStore.fetchEntries()
+    const { goals, statuses, today, week, month, thisWeek, lastWeek, weeks } = await reads
     goalProgress.value = goals
-    budgetStatus.value = await projectsStore.fetchBudgetStatuses(projectsStore.projects, now)
-
-    const [today, week, month, thisWeek] = await Promise.all([
-      orNull(reports.getReport(d.today, d.today)),
-      orNull(reports.getReport(d.weekStart, d.today)),
-      orNull(reports.getReport(d.monthStart, d.today)),
-      orNull(entriesStore.entriesBetween(d.weekStart, d.today)),
-    ])
+    budgetStatus.value = statuses
     todayReport.value = today ?? emptyReport()
     weekReport.value = week ?? emptyReport()
     monthReport.value = month ?? emptyReport()
     weekEntries.value = thisWeek ?? []
     recentEntries.value = entriesStore.entries.slice(0, 5)
-
-    const lastWeek = await orNull(reports.getReport(d.lastWeek.start, d.lastWeek.end))
     lastWeekSeconds.value = lastWeek?.totalSeconds ?? 0
     weekDelta.value = lastWeek ? weekReport.value.totalSeconds - lastWeekSeconds.value : 0
-
-    const weeks = await Promise.all(d.trend.map((week) => orNull(reports.getReport(week.start, week.end))))
     trend.value = trendPercents(
       d.trend.map((week, i) => ({ hours: (weeks[i]?.totalSeconds ?? 0) / 3600, label: week.label })),
     )
-
     await useOnboardingStore().load()
     loading.value = false
   }
+
+  // The reads of the figures, in this order: the projects, the latest
+  // entries, the settings and the goal progress together; once they are in,
+  // the budget statuses of the projects, then the reports of today, this week
+  // and this month with this week's entries, then last week's report and the
+  // four weeks of the trend, all sent at once (the program answers them one
+  // after the other, in the order sent). Answers their answers, each query
+  // that failed as null (the budget statuses as those that could be read).
+  async function sendReads(now, readingAhead = false) {
+    const d = dashboardDates(now)
+    const [, , , goals] = await Promise.all([
+      projectsStore.fetchProjects(),
+      readingAhead ? entriesStore.readEntriesAhead() : entriesStore.fetchEntries(),
+      settingsStore.fetchSettings(),
+      orNull(reports.getGoalProgress(d.today)),
+    ])
+    const statuses = projectsStore.fetchBudgetStatuses(projectsStore.projects, now)
+    const figures = Promise.all([
+      orNull(reports.getReport(d.today, d.today)),
+      orNull(reports.getReport(d.weekStart, d.today)),
+      orNull(reports.getReport(d.monthStart, d.today)),
+      orNull(entriesStore.entriesBetween(d.weekStart, d.today)),
+    ])
+    const lastWeek = orNull(reports.getReport(d.lastWeek.start, d.lastWeek.end))
+    const weeks = Promise.all(d.trend.map((week) => orNull(reports.getReport(week.start, week.end))))
+    const [today, week, month, thisWeek] = await figures
+    return { goals, statuses: await statuses, today, week, month, thisWeek, lastWeek: await lastWeek, weeks: await weeks }
+  }
+
+  // The reads of load, sent while the screen before the Dashboard leaves (the
+  // router's beforeEnter); the Dashboard's load takes them.
+  const ahead = createReadAhead()
+  const readAhead = (now = new Date()) => ahead.send(localDate(now), () => sendReads(now, true))
 
   return {
     loading,
@@ -85,5 +111,6 @@ export const useDashboardStore = defineStore('dashboard', () => {
     budgetStatus,
     goalProgress,
     load,
+    readAhead,
   }
 })

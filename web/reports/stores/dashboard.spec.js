@@ -26,7 +26,7 @@ beforeEach(() => {
     get_time_entries: entries,
     get_settings: {},
     get_goal_progress: { today_seconds: 3600, week_seconds: 7200, streak_days: 2 },
-    get_project_budget_status: ({ projectId }) => ({ project_id: projectId, hours_used: 9 }),
+    get_project_budget_statuses: ({ projectIds }) => Object.fromEntries(projectIds.map((id) => [id, { project_id: id, hours_used: 9 }])),
     get_reports: (args) => ({ totalSeconds: seconds(args), byProject: [] }),
   })
 })
@@ -36,10 +36,7 @@ describe('the Dashboard store', () => {
     const store = useDashboardStore()
     await store.load(new Date(2024, 2, 6, 10, 0))
     expect(fakeBridge.argsOf('get_goal_progress')).toEqual([{ today: '2024-03-06' }])
-    expect(fakeBridge.argsOf('get_project_budget_status')).toEqual([
-      { projectId: 1, today: '2024-03-06' },
-      { projectId: 2, today: '2024-03-06' },
-    ])
+    expect(fakeBridge.argsOf('get_project_budget_statuses')).toEqual([{ projectIds: [1, 2], today: '2024-03-06' }])
     expect(fakeBridge.argsOf('get_reports').map((a) => `${a.startDate}..${a.endDate}`)).toEqual([
       '2024-03-06..2024-03-06',
       '2024-03-04..2024-03-06',
@@ -69,10 +66,10 @@ describe('the Dashboard store', () => {
       return { totalSeconds: seconds(args), byProject: [] }
     })
     fakeBridge.fail('get_goal_progress', 'no goals')
-    fakeBridge.answer('get_project_budget_status', ({ projectId }) => {
-      if (projectId === 1) throw 'gone'
-      return { project_id: projectId, hours_used: 5 }
-    })
+    // The program leaves out a project whose status fails.
+    fakeBridge.answer('get_project_budget_statuses', ({ projectIds }) =>
+      Object.fromEntries(projectIds.filter((id) => id !== 1).map((id) => [id, { project_id: id, hours_used: 5 }])),
+    )
     const store = useDashboardStore()
     await store.load(new Date(2024, 2, 6, 10, 0))
     expect([store.lastWeekSeconds, store.weekDelta]).toEqual([0, 0])

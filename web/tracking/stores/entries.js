@@ -90,11 +90,12 @@ export const useEntriesStore = defineStore('entries', () => {
     rangeAhead.drop()
   }
   // The entries of a range read ahead in the same way for fetchEntries (the
-  // Calendar's week): held apart from the list until fetchEntries takes them
-  // for the same range; one that failed is read again.
+  // Calendar's week, the Dashboard's latest entries): held apart from the list
+  // until fetchEntries takes them for the same range; one that failed is read
+  // again. Answers the read.
   const rangeAhead = createReadAhead()
   function readEntriesAhead(start, end) {
-    rangeAhead.send([start, end], () =>
+    return rangeAhead.send([start, end], () =>
       invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) }).catch(() => null),
     )
   }
