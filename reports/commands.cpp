@@ -10,6 +10,7 @@ const std::vector<Command>& reports_commands() {
   using namespace reports;
   static const std::vector<Command> commands = {
       command<get_reports>("get_reports", Object, Locked, "startDate", "endDate"),
+      command<get_reports_for_ranges>("get_reports_for_ranges", List, Locked, "ranges"),
       command<get_project_budget_status>("get_project_budget_status", Object, Locked, "projectId", "today"),
       command<get_project_budget_statuses>("get_project_budget_statuses", Object, Locked, "projectIds", "today"),
       command<get_goal_progress>("get_goal_progress", Object, Locked, "today"),

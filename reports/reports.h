@@ -12,6 +12,9 @@ namespace hw::reports {
 
 // Seconds per project over a range of local days, with the total.
 Answer get_reports(CommandContext& ctx, const std::string& start_date, const std::string& end_date);
+// get_reports of several ranges ({startDate, endDate} each) in one call, in
+// their order; a range whose report fails is null.
+Answer get_reports_for_ranges(CommandContext& ctx, const std::vector<Json>& ranges);
 // Per project over a range: hours, revenue at the project's rate, budget use, expenses, net profit.
 Answer get_profitability_report(CommandContext& ctx, const std::string& start_date, const std::string& end_date);
 // Per task of a project: tracked time at any date against the task's estimate.

@@ -18,6 +18,11 @@ namespace hw::reports::sql {
 inline constexpr const char* kRangeEntries =
     "SELECT project_id, duration FROM time_entries WHERE local_date(start_time) BETWEEN date(?1) AND date(?2)";
 inline constexpr const char* kProjectShown = "SELECT p.id, p.name, p.color FROM projects p WHERE p.id = ?1";
+// get_reports_for_ranges: each range's bounds as kRangeEntries reads them, and
+// every entry's project, seconds and day in one pass (sqlite/each_value.h).
+inline constexpr const char* kRangeBounds = "SELECT date(?1), date(?2)";
+inline constexpr const char* kEntryProjectSecondsDay =
+    "SELECT each_value(?1, project_id, duration, local_date(start_time)) FROM time_entries";
 inline constexpr const char* kRangeTotal =
     "SELECT COALESCE(SUM(duration), 0) FROM time_entries "
     "WHERE local_date(start_time) BETWEEN date(?1) AND date(?2)";

@@ -269,6 +269,50 @@ TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
   }
 }
 
+// get_reports_for_ranges against get_reports called for each range in turn:
+// the same report for every range, null where the range's own call fails.
+TEST(FastStatements, ReportsForRangesAnswerEachRangesOwnReport) {
+  for (const auto& [zone, seed] : {std::pair{"", 6u}, {"Pacific/Auckland", 7u}}) {
+    std::optional<test::ScopedTimeZone> in_zone;
+    if (*zone) in_zone.emplace(zone);
+    test::App app;
+    generate(app.db(), seed);
+    Database& db = app.db();
+    const std::vector<std::pair<std::string, std::string>> ranges = {
+        {"2024-02-01", "2024-04-30"}, {"2024-03-01", "2024-03-31"}, {"2024-03-10", "2024-03-10"},
+        {"2024-03-16", "2024-03-18"}, {"2024-03-05", "2024-03-05"}, {"x", "2024-03-31"},
+        {"2024-04-01", "2024-03-01"}, {"2024-03-01T12:00:00+05:00", "2024-03-31T23:00:00-05:00"},
+        {"2023-04-30", "2023-05-01"}, {"2024-12-29", "2025-01-05"}, {"", ""}};
+    std::string args = R"({"ranges":[)";
+    for (const auto& [start, end] : ranges) {
+      args += (args.back() == '[' ? "" : ",") + std::string(R"({"startDate":")") + start + R"(","endDate":")" + end + "\"}";
+    }
+    args += "]}";
+    const auto both = [&](const std::string& what) {
+      const test::Reply batch = app.call("get_reports_for_ranges", args);
+      ASSERT_TRUE(batch.ok) << what << ": " << batch.text;
+      std::string expected = "[";
+      for (const auto& [start, end] : ranges) {
+        const test::Reply one = app.call("get_reports", range_args(start, end));
+        expected += (expected.size() > 1 ? "," : "") + (one.ok ? one.text : std::string("null"));
+      }
+      EXPECT_EQ(batch.text, expected + "]") << seed << " " << what;
+    };
+    both("as generated");
+    for (const char* change :
+         {"UPDATE time_entries SET duration = NULL WHERE project_id = 21",
+          "UPDATE time_entries SET duration = 9223372036854775000 WHERE project_id = 21",
+          "UPDATE time_entries SET duration = -9223372036854775000 WHERE project_id = 21 AND id % 2 = 0",
+          "UPDATE projects SET color = NULL WHERE id = 20", "UPDATE time_entries SET duration = 2.5 WHERE project_id = 20",
+          "PRAGMA foreign_keys = OFF; UPDATE time_entries SET project_id = 'x' WHERE id = 9"}) {
+      db.exec(change);
+      both(change);
+    }
+  }
+  test::App app;
+  EXPECT_FALSE(app.call("get_reports_for_ranges", R"({"ranges":[{"startDate":"2024-01-01"}]})").ok);
+}
+
 // get_project_budget_statuses against get_project_budget_status called for
 // each project in turn: the same answer for every project it answers, in the
 // order asked, and no project whose own call fails.
@@ -312,8 +356,7 @@ TEST(FastStatements, BudgetStatusesAnswerEachProjectsOwnStatus) {
                                "UPDATE time_entries SET duration = 'soon' WHERE project_id = 6 AND id % 4 = 0",
                                "UPDATE time_entries SET duration = 9223372036854775000 WHERE project_id = 8",
                                "UPDATE time_entries SET duration = -9223372036854775000 WHERE project_id = 10 AND id % 2 = 0",
-                               "UPDATE time_entries SET project_id = 5.0 WHERE id = 7",
-                               "UPDATE time_entries SET project_id = '7' WHERE id = 8"}) {
+                               "PRAGMA foreign_keys = OFF; UPDATE time_entries SET project_id = 'x' WHERE id = 7"}) {
       db.exec(change);
       for (const char* today : {"2024-03-18", "2024-04-30"}) both(today, change);
     }
