@@ -66,9 +66,9 @@ export const useDashboardStore = defineStore('dashboard', () => {
 
   // The reads of the figures, in this order: the projects, the latest
   // entries, the settings and the goal progress together; once they are in,
-  // the budget statuses of the projects, then the reports of today, this week
-  // and this month with this week's entries, then last week's report and the
-  // four weeks of the trend, all sent at once (the program answers them one
+  // the budget statuses of the projects, then the reports of today, this
+  // week, this month, last week and the four weeks of the trend in one call,
+  // then this week's entries, all sent at once (the program answers them one
   // after the other, in the order sent). Answers their answers, each query
   // that failed as null (the budget statuses as those that could be read).
   async function sendReads(now, readingAhead = false) {
@@ -80,16 +80,17 @@ export const useDashboardStore = defineStore('dashboard', () => {
       orNull(reports.getGoalProgress(d.today)),
     ])
     const statuses = projectsStore.fetchBudgetStatuses(projectsStore.projects, now)
-    const figures = Promise.all([
-      orNull(reports.getReport(d.today, d.today)),
-      orNull(reports.getReport(d.weekStart, d.today)),
-      orNull(reports.getReport(d.monthStart, d.today)),
-      orNull(entriesStore.entriesBetween(d.weekStart, d.today)),
-    ])
-    const lastWeek = orNull(reports.getReport(d.lastWeek.start, d.lastWeek.end))
-    const weeks = Promise.all(d.trend.map((week) => orNull(reports.getReport(week.start, week.end))))
-    const [today, week, month, thisWeek] = await figures
-    return { goals, statuses: await statuses, today, week, month, thisWeek, lastWeek: await lastWeek, weeks: await weeks }
+    const ranges = [
+      [d.today, d.today],
+      [d.weekStart, d.today],
+      [d.monthStart, d.today],
+      [d.lastWeek.start, d.lastWeek.end],
+      ...d.trend.map((week) => [week.start, week.end]),
+    ]
+    const figures = reports.getReports(ranges).catch(() => ranges.map(() => null))
+    const thisWeek = orNull(entriesStore.entriesBetween(d.weekStart, d.today))
+    const [today, week, month, lastWeek, ...weeks] = await figures
+    return { goals, statuses: await statuses, today, week, month, thisWeek: await thisWeek, lastWeek, weeks }
   }
 
   // The reads of load, sent while the screen before the Dashboard leaves (the

@@ -27,7 +27,7 @@ beforeEach(() => {
     get_settings: {},
     get_goal_progress: { today_seconds: 3600, week_seconds: 7200, streak_days: 2 },
     get_project_budget_statuses: ({ projectIds }) => Object.fromEntries(projectIds.map((id) => [id, { project_id: id, hours_used: 9 }])),
-    get_reports: (args) => ({ totalSeconds: seconds(args), byProject: [] }),
+    get_reports_for_ranges: ({ ranges }) => ranges.map((range) => ({ totalSeconds: seconds(range), byProject: [] })),
   })
 })
 
@@ -37,7 +37,8 @@ describe('the Dashboard store', () => {
     await store.load(new Date(2024, 2, 6, 10, 0))
     expect(fakeBridge.argsOf('get_goal_progress')).toEqual([{ today: '2024-03-06' }])
     expect(fakeBridge.argsOf('get_project_budget_statuses')).toEqual([{ projectIds: [1, 2], today: '2024-03-06' }])
-    expect(fakeBridge.argsOf('get_reports').map((a) => `${a.startDate}..${a.endDate}`)).toEqual([
+    expect(fakeBridge.argsOf('get_reports_for_ranges')).toHaveLength(1)
+    expect(fakeBridge.argsOf('get_reports_for_ranges')[0].ranges.map((a) => `${a.startDate}..${a.endDate}`)).toEqual([
       '2024-03-06..2024-03-06',
       '2024-03-04..2024-03-06',
       '2024-03-01..2024-03-06',
@@ -61,10 +62,12 @@ describe('the Dashboard store', () => {
   })
 
   it('keeps a failed figure as it started and still ends loading', async () => {
-    fakeBridge.answer('get_reports', (args) => {
-      if (args.startDate === '2024-02-26' && args.endDate === '2024-03-03') throw 'database is busy'
-      return { totalSeconds: seconds(args), byProject: [] }
-    })
+    // The program answers null for a range whose report fails.
+    fakeBridge.answer('get_reports_for_ranges', ({ ranges }) =>
+      ranges.map((r) =>
+        r.startDate === '2024-02-26' && r.endDate === '2024-03-03' ? null : { totalSeconds: seconds(r), byProject: [] },
+      ),
+    )
     fakeBridge.fail('get_goal_progress', 'no goals')
     // The program leaves out a project whose status fails.
     fakeBridge.answer('get_project_budget_statuses', ({ projectIds }) =>
@@ -77,6 +80,17 @@ describe('the Dashboard store', () => {
     expect(Object.keys(store.budgetStatus)).toEqual(['2'])
     expect(store.trend[2].hours).toBe(0)
     expect(store.weekReport.totalSeconds).toBe(36000)
+    expect(store.loading).toBe(false)
+  })
+
+  it('keeps every report as it started when their call fails', async () => {
+    fakeBridge.fail('get_reports_for_ranges', 'database is busy')
+    const store = useDashboardStore()
+    await store.load(new Date(2024, 2, 6, 10, 0))
+    expect([store.todayReport.totalSeconds, store.weekReport.totalSeconds, store.monthReport.totalSeconds]).toEqual([0, 0, 0])
+    expect([store.lastWeekSeconds, store.weekDelta]).toEqual([0, 0])
+    expect(store.trend.map((w) => w.hours)).toEqual([0, 0, 0, 0])
+    expect(store.weekEntries).toHaveLength(7)
     expect(store.loading).toBe(false)
   })
 })

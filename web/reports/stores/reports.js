@@ -42,6 +42,11 @@ export const BILLABLE_FILTERS = [
 export const categoryLabel = (value) => expenseCategories.find((c) => c.value === value)?.label ?? value
 
 const emptyReport = () => ({ totalSeconds: 0, totalEarnings: 0, byProject: [] })
+// A report as get_reports answers it: { totalSeconds, byProject }.
+const asReport = (result) => ({
+  totalSeconds: Number(result?.totalSeconds ?? 0),
+  byProject: Array.isArray(result?.byProject) ? result.byProject : [],
+})
 
 export const useReportsStore = defineStore('reports', () => {
   const toast = useToastStore()
@@ -53,11 +58,17 @@ export const useReportsStore = defineStore('reports', () => {
   // ---- Queries ----
   // The hours by project of the local days from `start` to `end`: { totalSeconds, byProject }.
   async function getReport(start, end) {
-    const result = await invoke('get_reports', { startDate: start, endDate: end })
-    return {
-      totalSeconds: Number(result?.totalSeconds ?? 0),
-      byProject: Array.isArray(result?.byProject) ? result.byProject : [],
-    }
+    return asReport(await invoke('get_reports', { startDate: start, endDate: end }))
+  }
+
+  // The reports of several ranges ([start, end] each) in one call, in their
+  // order: each as getReport answers it, or null where its range's report
+  // failed. Rejects when the call itself fails.
+  async function getReports(ranges) {
+    const results = await invoke('get_reports_for_ranges', {
+      ranges: ranges.map(([startDate, endDate]) => ({ startDate, endDate })),
+    })
+    return ranges.map((_, i) => (Array.isArray(results) && results[i] != null ? asReport(results[i]) : null))
   }
 
   // One profitability row per project over the range.
@@ -249,6 +260,7 @@ export const useReportsStore = defineStore('reports', () => {
 
   return {
     getReport,
+    getReports,
     getProfitability,
     getGoalProgress,
     getTaskActuals,
