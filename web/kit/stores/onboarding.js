@@ -35,8 +35,6 @@ export function defaultOnboardingState() {
   return { dismissed: false, items }
 }
 
-export const DEFAULT_ONBOARDING_STATE = Object.freeze(defaultOnboardingState())
-
 const isPlainObject = (value) => value != null && typeof value === 'object' && !Array.isArray(value)
 
 // The state from the stored text: the defaults with the stored values laid

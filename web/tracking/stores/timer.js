@@ -23,7 +23,6 @@ import { createSnapshot } from './timer/snapshot.js'
 export { formatClock, formatLogged, formatRestoredTime } from '../timerFormat.js'
 export { noTimelineEvent }
 
-export const TIMER_STATES = ['STOPPED', 'RUNNING', 'PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 const PAUSED_STATES = ['PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 // A run longer than this asks before it is saved (exactly 8 hours does not).
 export const LONG_RUN_SECONDS = 28800
