@@ -19,7 +19,19 @@ const kitPattern = {
   message: 'web/kit/ imports no screen folder and nothing of web/app/.',
 }
 
-const restrict = (...patterns) => ({ 'no-restricted-imports': ['error', { patterns }] })
+// Refuses the patterns in static imports and re-exports, and in dynamic
+// import() of a written path (the selector's regex may hold no slash).
+const restrict = (...patterns) => ({
+  'no-restricted-imports': ['error', { patterns }],
+  'no-restricted-syntax': [
+    'error',
+    ...patterns.map(({ regex, message }) => ({
+      selector: `ImportExpression[source.value=/${regex.replaceAll('/', '\\x2F')}/]`,
+      message,
+    })),
+  ],
+})
+const unrestricted = { 'no-restricted-imports': 'off', 'no-restricted-syntax': 'off' }
 
 export default [
   { ignores: ['dist/**', 'node_modules/**'] },
@@ -54,7 +66,7 @@ export default [
     // The stores, the entry points (which load the bridge for its side effect)
     // and the test stand-in of the bridge.
     files: ['**/stores/**', 'app/main.js', 'app/mini-timer-main.js', 'kit/testing/**'],
-    rules: { 'no-restricted-imports': 'off' },
+    rules: unrestricted,
   },
   {
     // The kit's stores call the bridge, and still know no screen.
@@ -67,7 +79,7 @@ export default [
     languageOptions: { globals: { ...globals.node } },
     // Tests replace the bridge with its stand-in by importing both, and define
     // the small components they mount beside each other.
-    rules: { 'no-restricted-imports': 'off', 'vue/one-component-per-file': 'off' },
+    rules: { ...unrestricted, 'vue/one-component-per-file': 'off' },
   },
   {
     files: ['*.config.js'],

@@ -10,7 +10,7 @@ const eslint = new ESLint({ cwd: dirname(fileURLToPath(import.meta.url)) })
 
 async function restrictedImports(filePath, code) {
   const [result] = await eslint.lintText(code, { filePath })
-  return result.messages.filter((m) => m.ruleId === 'no-restricted-imports').map((m) => m.message)
+  return result.messages.filter((m) => ['no-restricted-imports', 'no-restricted-syntax'].includes(m.ruleId)).map((m) => m.message)
 }
 
 describe('import rules', () => {
@@ -27,6 +27,11 @@ describe('import rules', () => {
     ['tracking/components/Fixture.js', "import { invoke } from '../../kit/bridge.js'", true],
     ['kit/components/Fixture.js', "import { invoke } from '../bridge.js'", true],
     ['billing/stores/fixture.js', "import { invoke } from '../../kit/bridge.js'", false],
+    ['kit/stores/fixture.js', "export { useClientsStore } from '../../clients/stores/clients.js'", true],
+    ['kit/components/Fixture.js', "const { useTimerStore } = await import('../../tracking/stores/timer.js')", true],
+    ['kit/stores/fixture.js', "const { routes } = await import('@/app/router.js')", true],
+    ['kit/pdf/fixture.js', "const { fontUrls } = await import('./fontUrls.js')", false],
+    ['tracking/components/Fixture.js', "const { invoke } = await import('../../kit/bridge.js')", true],
   ])('%s: %s (refused: %s)', async (file, line, refused) => {
     const messages = await restrictedImports(file, `${line}\nexport const used = [${line.match(/\{ (\w+) \}|import (\w+)/).slice(1).find(Boolean)}]\n`)
     expect(messages.length > 0).toBe(refused)

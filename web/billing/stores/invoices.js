@@ -127,6 +127,12 @@ export const useInvoicesStore = defineStore('invoices', () => {
     }
   }
 
+  // Every stored invoice, kept nowhere. Rejects with the error text.
+  async function storedInvoices() {
+    const result = await invoke('get_invoices')
+    return Array.isArray(result) ? result : []
+  }
+
   // Marks sent invoices whose due date has passed as overdue; answers how many
   // changed, 0 when the check failed.
   async function checkOverdue(now = new Date()) {
@@ -388,6 +394,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
     groupedByStatus,
     templates,
     fetchInvoices,
+    storedInvoices,
     checkOverdue,
     createInvoice,
     updateInvoice,

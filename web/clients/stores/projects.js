@@ -85,6 +85,12 @@ export const useProjectsStore = defineStore('projects', () => {
     }
   }
 
+  // Every stored project, kept nowhere. Rejects with the error text.
+  async function storedProjects() {
+    const result = await invoke('get_projects')
+    return Array.isArray(result) ? result : []
+  }
+
   // The project with an id, or undefined.
   function projectById(id) {
     return id == null ? undefined : projects.value.find((p) => p.id === id)
@@ -265,6 +271,7 @@ export const useProjectsStore = defineStore('projects', () => {
     activeProjects,
     archivedProjects,
     fetchProjects,
+    storedProjects,
     projectById,
     createProject,
     updateProject,
