@@ -104,14 +104,9 @@ export function createSettingsScreen() {
 
   async function uploadLogo() {
     try {
-      const picked = await desktop.openFileDialog({
-        multiple: false,
-        filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }],
-      })
-      const path = Array.isArray(picked) ? picked[0] : picked
-      if (!path) return
-      const bytes = await desktop.readFileBytes(path)
-      await change('business_logo', logoDataUrl(path, bytes))
+      const chosen = await desktop.readChosenFile({ filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }], bytes: true })
+      if (!chosen) return
+      await change('business_logo', logoDataUrl(chosen.path, chosen.bytes))
     } catch (error) {
       console.error('Failed to upload logo:', error)
       toast.error('Failed to upload logo')

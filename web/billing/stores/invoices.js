@@ -317,7 +317,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
       const items = Array.isArray(result) ? result : []
       const doc = await generateInvoicePdf(invoice, client, items, design, businessDetails())
       const bytes = new Uint8Array(doc.output('arraybuffer'))
-      const saved = await useDesktopStore().saveBytesThroughDialog(`${invoice.invoice_number}.pdf`, PDF_FILTER, bytes)
+      const saved = await useDesktopStore().saveToChosenFile({ defaultPath: `${invoice.invoice_number}.pdf`, filter: PDF_FILTER }, bytes)
       if (saved) toast.success('PDF exported successfully')
       return saved
     } catch (error) {

@@ -214,12 +214,6 @@ export const useEntriesStore = defineStore('entries', () => {
     return new Set((Array.isArray(locks) ? locks : []).map((l) => l.week_start))
   }
 
-  // Writes an export's text as UTF-8 to a path the user chose in the save
-  // dialog. Rejects with the error text.
-  async function saveExport(path, text) {
-    await invoke('save_binary_file', { path, data: Array.from(new TextEncoder().encode(text)) })
-  }
-
   return {
     entries,
     loading,
@@ -241,6 +235,5 @@ export const useEntriesStore = defineStore('entries', () => {
     bulkDelete,
     setProjectOfHeld,
     lockedWeeks,
-    saveExport,
   }
 })
