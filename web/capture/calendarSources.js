@@ -32,6 +32,9 @@ export function syncAge(lastSynced, now) {
   return `${Math.floor(minutes / 1440)}d ago`
 }
 
+// Whether a source is switched on.
+export const sourceEnabled = (source) => source.enabled != null && Number(source.enabled) !== 0
+
 // The last part of a path, split at "/" or "\"; "file.ics" when it is empty.
 export const fileNameOf = (path) => String(path ?? '').split(/[/\\]/).pop() || 'file.ics'
 

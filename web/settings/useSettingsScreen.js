@@ -25,7 +25,6 @@ export function createSettingsScreen() {
   const form = reactive(readSettingsForm({}))
   const linux = ref(false)
   const loaded = ref(false)
-  const calendarSources = ref([])
 
   // The opening steps, in their order.
   async function open() {
@@ -42,17 +41,9 @@ export function createSettingsScreen() {
     await Promise.all([
       useRecurringStore().fetchEntries(),
       useProjectsStore().fetchProjects(),
-      loadCalendarSources(),
+      useCalendarStore().loadSources(),
       onboarding.load(),
     ])
-  }
-
-  async function loadCalendarSources() {
-    try {
-      calendarSources.value = await useCalendarStore().fetchSources()
-    } catch (error) {
-      console.error('Failed to fetch calendar sources:', error)
-    }
   }
 
   // Writes keys one after the other, each with its value on screen; the store
@@ -119,10 +110,8 @@ export function createSettingsScreen() {
     form,
     linux,
     loaded,
-    calendarSources,
     onboarding,
     open,
-    loadCalendarSources,
     writeKeys,
     change,
     setZoom,
