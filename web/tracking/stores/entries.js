@@ -12,8 +12,9 @@ export const PAGE_SIZE = 50
 
 // A time entry as the entry commands take it. `start` is an instant; the end
 // is `end` (an instant, or a stored time text kept as it is), else `duration`
-// seconds after the start. A field left undefined is not sent (the task and
-// the description: none); null is sent as null.
+// seconds after the start; `end: false` sends none (the entry has only its
+// duration). A field left undefined is not sent (the task and the
+// description: none); null is sent as null.
 export function newTimeEntry({ id, project_id, task_id, description, start, end, duration, billable = 1 }) {
   const entry = {}
   if (id != null) entry.id = id
@@ -22,7 +23,7 @@ export function newTimeEntry({ id, project_id, task_id, description, start, end,
   if (description !== undefined) entry.description = description
   entry.start_time = start.toISOString()
   if (end == null) entry.end_time = new Date(start.getTime() + duration * 1000).toISOString()
-  else entry.end_time = typeof end === 'string' ? end : end.toISOString()
+  else if (end !== false) entry.end_time = typeof end === 'string' ? end : end.toISOString()
   entry.duration = duration
   entry.billable = billable
   return entry
