@@ -82,7 +82,7 @@ export default [
     rules: { ...unrestricted, 'vue/one-component-per-file': 'off' },
   },
   {
-    files: ['*.config.js'],
+    files: ['*.config.js', 'importCycles.js'],
     languageOptions: { globals: { ...globals.node } },
   },
 ]

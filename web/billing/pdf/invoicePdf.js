@@ -2,7 +2,7 @@
 // designs' layouts, the table every layout draws, and the layout "clean".
 import { jsPDF } from 'jspdf'
 import { useFontsFor } from '../../kit/pdf/fonts.js'
-import { designColors, FALLBACK_TEMPLATE } from '../stores/invoices.js'
+import { designColors, FALLBACK_TEMPLATE } from '../invoiceDesigns.js'
 import {
   box,
   columns,

@@ -7,7 +7,8 @@ import { ref } from 'vue'
 import { invoke, nativeFetch } from '../../kit/bridge.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useToastStore } from '../../kit/stores/toast.js'
-import { fileNameOf, sourceEnabled, sourceRecord } from '../calendarSources.js'
+import { fileNameOf } from '../../kit/paths.js'
+import { sourceEnabled, sourceRecord } from '../calendarSources.js'
 
 export const useCalendarStore = defineStore('calendar', () => {
   // The sources as last read, and the one a sync by hand is fetching.
@@ -71,7 +72,7 @@ export const useCalendarStore = defineStore('calendar', () => {
   async function readCalendarFile() {
     try {
       const chosen = await useDesktopStore().readChosenFile({ filters: [{ name: 'ICS Calendar Files', extensions: ['ics'] }] })
-      return chosen && { text: chosen.text, fileName: fileNameOf(chosen.path) }
+      return chosen && { text: chosen.text, fileName: fileNameOf(chosen.path, 'file.ics') }
     } catch (error) {
       console.error('Failed to read ICS file:', error)
       useToastStore().error('Failed to read calendar file')
