@@ -64,8 +64,6 @@ export const useDesktopStore = defineStore('desktop', () => {
       if (!path) return null
       return bytes ? { path, bytes: await fs.readFile(path) } : { path, text: await fs.readTextFile(path) }
     },
-    // The text of a file chosen in an open dialog during this run.
-    readTextFile: (path) => fs.readTextFile(path),
     // Writes the text to a path chosen in a save dialog during this run.
     writeTextFile: (path, text) => fs.writeTextFile(path, text),
 
