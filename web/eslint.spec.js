@@ -1,6 +1,7 @@
 // @vitest-environment node
-// The page's two import rules, run through ESLint with the project's own
-// configuration over small fixture texts placed where the rule applies.
+// The page's import rules (the bridge only from stores, the kit knowing no
+// feature, the domains in their order), run through ESLint with the project's
+// own configuration over small fixture texts placed where the rule applies.
 import { describe, expect, it } from 'vitest'
 import { ESLint } from 'eslint'
 import { dirname } from 'node:path'
@@ -32,6 +33,17 @@ describe('import rules', () => {
     ['kit/stores/fixture.js', "const { routes } = await import('@/app/router.js')", true],
     ['kit/pdf/fixture.js', "const { fontUrls } = await import('./fontUrls.js')", false],
     ['tracking/components/Fixture.js', "const { invoke } = await import('../../kit/bridge.js')", true],
+    ['tracking/views/Fixture.js', "import ExpensesTab from '../../billing/components/ExpensesTab.vue'", true],
+    ['clients/stores/fixture.js', "import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'", true],
+    ['capture/components/Fixture.js', "import SettingRow from '@/settings/components/SettingRow.vue'", true],
+    ['billing/fixture.js', "import { isShowableLogo } from '../settings/settingsForm.js'", true],
+    ['reports/stores/fixture.js', "const { routes } = await import('../../app/router.js')", true],
+    ['tracking/stores/timer/fixture.js', "import { useTrackedAppsStore } from '../../../capture/stores/trackedApps.js'", true],
+    ['capture/components/Fixture.js', "import { useEntriesStore } from '../../tracking/stores/entries.js'", false],
+    ['settings/fixture.js', "import { useCalendarStore } from '../capture/stores/calendar.js'", false],
+    ['reports/stores/fixture.js', "import { invoke } from '../../kit/bridge.js'", false],
+    ['billing/pdf/fixture.js', "import { useFontsFor } from '../../kit/pdf/fonts.js'", false],
+    ['clients/components/Fixture.js', "import { usePlace } from '../../kit/places.js'", false],
   ])('%s: %s (refused: %s)', async (file, line, refused) => {
     const messages = await restrictedImports(file, `${line}\nexport const used = [${line.match(/\{ (\w+) \}|import (\w+)/).slice(1).find(Boolean)}]\n`)
     expect(messages.length > 0).toBe(refused)

@@ -6,7 +6,6 @@ import { computed, ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { reportError } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
-import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
 
 export const DEFAULT_PROJECT_COLOR = '#F59E0B'
 
@@ -221,6 +220,11 @@ export const useProjectsStore = defineStore('projects', () => {
     return actuals
   }
 
+  // Writes a project's tracked applications (the tracked-apps section's
+  // lists): a write the frame gives, as they belong to a later domain.
+  let saveTrackedApps = null
+  const setTrackedAppsSaver = (save) => (saveTrackedApps = save)
+
   // Saves a project from its form with what hangs on it, one step after the
   // other: the project (updated when it has an id, else created), then its
   // tracked apps' changes, then the task deletions, then the new tasks.
@@ -238,9 +242,9 @@ export const useProjectsStore = defineStore('projects', () => {
       id = await createProject(project)
       if (id == null) return { id: null, complete: false }
     }
-    if (trackedApps) {
+    if (trackedApps && saveTrackedApps) {
       try {
-        await useTrackedAppsStore().saveChanges(id, trackedApps)
+        await saveTrackedApps(id, trackedApps)
       } catch (error) {
         reportError(error, 'Failed to save tracked apps')
         return { id, complete: false }
@@ -284,5 +288,6 @@ export const useProjectsStore = defineStore('projects', () => {
     fetchBudgetStatuses,
     fetchTaskActuals,
     saveProject,
+    setTrackedAppsSaver,
   }
 })

@@ -84,8 +84,14 @@ export const useTimerStore = defineStore('timer', () => {
     return Math.max(0, Math.floor((now - startTime.value.getTime() - run.totalPausedMs - pausedNow) / 1000))
   }
 
+  // The tracked applications of a project: a read the frame gives, as they
+  // belong to a later domain (none are read until it does).
+  let readTrackedApps = async () => []
+  const setTrackedAppsReader = (read) => (readTrackedApps = read)
+
   // What the modules read of the run, and the moves they ask of the engine.
   const engine = {
+    readTrackedApps: (projectId) => readTrackedApps(projectId),
     timerState,
     startTime,
     selectedProjectId,
@@ -475,6 +481,7 @@ export const useTimerStore = defineStore('timer', () => {
     handleSaveDialogDiscard,
     handleSaveDialogCancel,
     restoreState,
+    setTrackedAppsReader,
     fetchTrackedApps: activity.fetchTrackedApps,
     runAppCheck: activity.runAppCheck,
     handleIdleContinueKeep,
