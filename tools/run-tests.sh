@@ -17,8 +17,6 @@ tools/clang-tidy.sh build || status=1
 if [[ -d web/node_modules ]]; then
   echo "== page lint"
   (cd web && npm run --silent lint) || status=1
-  echo "== page import circles"
-  (cd web && npm run --silent cycles) || status=1
   echo "== page tests"
   (cd web && npx vitest run) || status=1
 fi

@@ -1,7 +1,7 @@
 // The page's import graph and its circles: no module may import, directly or
 // through others, a module that imports it back. Static imports, re-exports
 // and dynamic import() of a written path count alike. `node importCycles.js`
-// prints each circle and fails when there is one (run by tools/run-tests.sh).
+// prints each circle and fails when there is one (the page's lint runs it).
 import { readdirSync, readFileSync } from 'node:fs'
 import { dirname, join, relative, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
