@@ -118,6 +118,13 @@ export const useReportsStore = defineStore('reports', () => {
     return generate()
   }
 
+  // A preset chip: its range, generated at once.
+  function choosePreset({ start, end }) {
+    startDate.value = start
+    endDate.value = end
+    return generate()
+  }
+
   // The report of the chosen range, then the active tab's data. Resolves to
   // true when the report arrived.
   async function generate() {
@@ -268,6 +275,7 @@ export const useReportsStore = defineStore('reports', () => {
     profit,
     peaks,
     open,
+    choosePreset,
     generate,
     loadProfitability,
     loadExpenses,

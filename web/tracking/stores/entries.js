@@ -203,6 +203,13 @@ export const useEntriesStore = defineStore('entries', () => {
   const bulkSetProject = (ids, projectId) => written('bulk_update_entries_project', { ids, projectId })
   const bulkDelete = (ids) => written('bulk_delete_entries', { ids })
 
+  // Puts changes on a held entry in place without writing them (a calendar
+  // block while it is dragged).
+  function changeHeld(id, changes) {
+    const index = entries.value.findIndex((e) => e.id === id)
+    if (index >= 0) entries.value[index] = { ...entries.value[index], ...changes }
+  }
+
   // Puts a project on held entries in place, after a bulk change.
   function setProjectOfHeld(ids, projectId) {
     const chosen = new Set(ids)
@@ -234,6 +241,7 @@ export const useEntriesStore = defineStore('entries', () => {
     bulkSetBillable,
     bulkSetProject,
     bulkDelete,
+    changeHeld,
     setProjectOfHeld,
     lockedWeeks,
   }
