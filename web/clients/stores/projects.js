@@ -90,10 +90,16 @@ export const useProjectsStore = defineStore('projects', () => {
     return Array.isArray(result) ? result : []
   }
 
+  // The projects by id, made once for each change of the list.
+  const byId = computed(() => new Map(projects.value.map((p) => [p.id, p])))
+
   // The project with an id, or undefined.
   function projectById(id) {
-    return id == null ? undefined : projects.value.find((p) => p.id === id)
+    return id == null ? undefined : byId.value.get(id)
   }
+
+  // The name of the project with an id; `unknown` when no such project is held.
+  const projectName = (id, unknown = 'Unknown Project') => projectById(id)?.name ?? unknown
 
   // Stores a new project and appends it to the list; answers its id, or null.
   async function createProject(project) {
@@ -277,6 +283,7 @@ export const useProjectsStore = defineStore('projects', () => {
     fetchProjects,
     storedProjects,
     projectById,
+    projectName,
     createProject,
     updateProject,
     deleteProject,
