@@ -1,4 +1,4 @@
-// The backup document on the page: the export's file name and text, and the
+// The backup document on the page: the export's file name, and the
 // kinds of data a document holds as the restore wizard offers them.
 import { localDate } from '../kit/dates.js'
 
@@ -28,9 +28,6 @@ const TYPE_LABELS = {
 
 // The export's suggested file name, dated with the local day.
 export const exportFileName = (now) => `hourwick-export-${localDate(now)}.json`
-
-// The export as written: two-space indentation, keys in the order they came.
-export const documentText = (document) => JSON.stringify(document, null, 2)
 
 const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 
