@@ -10,7 +10,7 @@ const std::vector<Command>& tracking_commands() {
   using enum Runs;
   using namespace tracking;
   static const std::vector<Command> commands = {
-      command<get_time_entries>("get_time_entries", List, Locked, "startDate", "endDate", "projectId"),
+      command<get_time_entries>("get_time_entries", List, Locked, "startDate", "endDate"),
       command<create_time_entry>("create_time_entry", Integer, Locked, "entry"),
       command<update_time_entry>("update_time_entry", Null, Locked, "entry"),
       command<delete_time_entry>("delete_time_entry", Null, Locked, "id"),

@@ -179,24 +179,14 @@ Answer bulk_edit(Database& db, const std::vector<int64_t>& ids, PerId per_id) {
 
 }  // namespace
 
-// Newest first: the entries whose day lies within both dates, or the latest
-// 100. A project keeps only its own entries of those: a caller that counts one
-// project's time is not sent every other project's entries as well.
+// Newest first: the entries whose day lies within both dates, or the latest 100.
 Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start,
-                        const std::optional<std::string>& end, std::optional<int64_t> project_id) {
+                        const std::optional<std::string>& end) {
   Database& db = ctx.db();
-  if (start && end) {
-    if (project_id) return Answer::of(query_records<TimeEntry>(db, sql::kProjectEntriesInRange, *start, *end, *project_id));
-    return Answer::of(query_records<TimeEntry>(db, sql::kEntriesInRange, *start, *end));
-  }
-  std::vector<TimeEntry> latest;
-  {
-    ReadSnapshot snapshot(db);
-    if (auto page = page_in_one_pass(db, sql::kStarts, 100, 0)) latest = std::move(page->entries);
-    else latest = query_records<TimeEntry>(db, sql::kLatestEntries);
-  }
-  if (project_id) std::erase_if(latest, [&](const TimeEntry& e) { return e.project_id != *project_id; });
-  return Answer::of(latest);
+  if (start && end) return Answer::of(query_records<TimeEntry>(db, sql::kEntriesInRange, *start, *end));
+  ReadSnapshot snapshot(db);
+  if (auto latest = page_in_one_pass(db, sql::kStarts, 100, 0)) return Answer::of(latest->entries);
+  return Answer::of(query_records<TimeEntry>(db, sql::kLatestEntries));
 }
 
 // The week-lock check and the write run under one transaction, so no lock

@@ -18,10 +18,6 @@ namespace hw::tracking::sql {
 
 inline constexpr const char* kEntriesInRange =
     "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE " ORDER BY start_time DESC";
-// The same, of one project's entries alone (?3).
-inline constexpr const char* kProjectEntriesInRange =
-    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE project_id = ?3 AND " HW_ENTRY_DAY_IN_RANGE
-    " ORDER BY start_time DESC";
 inline constexpr const char* kLatestEntries =
     "SELECT " HW_ENTRY_COLUMNS " FROM time_entries "
     "WHERE id IN (SELECT id FROM time_entries ORDER BY start_time DESC, id LIMIT 100) "

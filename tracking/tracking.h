@@ -68,9 +68,9 @@ std::string format_calendar_date(const CivilDate& date);
 
 // ---- Commands ----
 
-// Time entries; with a project, only the entries of that project among them.
+// Time entries.
 Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start_date,
-                        const std::optional<std::string>& end_date, std::optional<int64_t> project_id = std::nullopt);
+                        const std::optional<std::string>& end_date);
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry);
 Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry);
 Answer delete_time_entry(CommandContext& ctx, int64_t id);

@@ -42,11 +42,10 @@ export function useInvoiceDraft() {
   // Removing a line forgets the expense tied to it.
   const removeLine = (index) => lines.value.splice(index, 1)
 
-  // The billable entries of the chosen project in the range, at its rate; only
-  // the project's entries are read.
+  // The billable entries of the chosen project in the range, at its rate.
   async function countHours() {
     const project = projects.projectById(hours.projectId)
-    return { project, ...trackedHours(await entries.entriesBetween(hours.from, hours.to, hours.projectId), project) }
+    return { project, ...trackedHours(await entries.entriesBetween(hours.from, hours.to), project) }
   }
 
   async function previewHours() {

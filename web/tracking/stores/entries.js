@@ -182,11 +182,9 @@ export const useEntriesStore = defineStore('entries', () => {
   }
 
   // The entries whose start falls on the days from `startDate` to `endDate`
-  // (local YYYY-MM-DD, both included), of one project when `projectId` is
-  // given; kept nowhere. Rejects with the error text.
-  async function entriesBetween(startDate, endDate, projectId = null) {
-    const range = { startDate: bound(startDate), endDate: bound(endDate) }
-    const result = await invoke('get_time_entries', projectId == null ? range : { ...range, projectId })
+  // (local YYYY-MM-DD, both included); kept nowhere. Rejects with the error text.
+  async function entriesBetween(startDate, endDate) {
+    const result = await invoke('get_time_entries', { startDate: bound(startDate), endDate: bound(endDate) })
     return Array.isArray(result) ? result : []
   }
 
