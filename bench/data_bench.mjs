@@ -164,7 +164,7 @@ try {
   await page.el('[data-testid="hours-preview"]')
   const anchorDir = snapshot(app)
   const rangeArgs = argsFile('range', range)
-  const projectArgs = argsFile('project-range', { ...range, projectId: 2 })
+  const billableArgs = argsFile('billable', { ...range, projectId: 2 })
   const previews = []
   const imports = []
   const lines = 'document.querySelectorAll(\'[data-testid="invoice-line"]\').length'
@@ -183,16 +183,17 @@ try {
     const before = await app.script(`return ${lines}`)
     imports.push(await timedInPage(app, click('Import'), `${lines} > ${before}`))
   }
-  const allProjects = []
-  const oneProject = []
+  const entriesOfYear = []
+  const billable = []
   for (let i = 0; i < runs; i++) {
-    allProjects.push(commandMs(anchorDir, 'get_time_entries', rangeArgs))
-    oneProject.push(commandMs(anchorDir, 'get_time_entries', projectArgs))
+    entriesOfYear.push(commandMs(anchorDir, 'get_time_entries', rangeArgs))
+    billable.push(commandMs(anchorDir, 'get_billable_time', billableArgs))
   }
   console.log(`hours of Project 2 from ${range.startDate} to ${range.endDate}: ${await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value')}`)
-  console.log(`  get_time_entries over the year: all projects ${median(allProjects).toFixed(0)} ms, Project 2 alone ${median(oneProject).toFixed(0)} ms`)
-  report('hours import, project chosen to preview', previews, oneProject, 'get_time_entries of the project')
-  report('hours import, Import to the line', imports, oneProject, 'get_time_entries of the project')
+  console.log(`  get_time_entries of the year (every project's entries): ${median(entriesOfYear).toFixed(0)} ms`)
+  report('hours import, project chosen to preview', previews, billable, 'get_billable_time')
+  report('hours import, Import to the line', imports, billable, 'get_billable_time')
+  report('  the same', imports, entriesOfYear, 'get_time_entries of the year')
 
   // ---- Export ----
   await page.go('#/settings')
