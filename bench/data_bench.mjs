@@ -156,7 +156,11 @@ try {
   await page.go('#/invoices')
   await page.click('[role="tab"]', 'Create')
   await page.select('button[aria-labelledby="import-project-label"]', 'Project 2')
-  await page.click('[aria-labelledby="import-from-label"] button')
+  await until('the From picker open', async () => {
+    if (await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')) return true
+    await app.script('document.querySelector(\'[aria-labelledby="import-from-label"] button\')?.click()')
+    return false
+  }, 60000, 500)
   for (let i = 0; i < 12; i++) await page.click('button[aria-label="Previous month"]')
   const label = yearAgo.toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' })
   await page.click(`[aria-label="Calendar days"] button[aria-label="${label}"]`)

@@ -21,8 +21,11 @@ function nativeChannel() {
 }
 
 const PIECE = 1 << 20
-// A list at least this long is written element by element.
+// A list of objects at least this long is written element by element (which
+// JavaScriptCore does faster than the whole list at once); any other value at once.
 const LONG_LIST = 1000
+const isLongListOfObjects = (value) =>
+  Array.isArray(value) && value.length >= LONG_LIST && typeof value.toJSON !== 'function' && typeof value[0] === 'object'
 
 const isPlainObject = (value) =>
   value !== null &&
@@ -34,8 +37,8 @@ const isPlainObject = (value) =>
 const cutAt = (text, at) => (/[\ud800-\udbff]/.test(text[at - 1]) ? at - 1 : at)
 
 // The arguments' JSON text, as JSON.stringify writes it, in pieces of about
-// PIECE characters: a long list of the arguments' object is written element by
-// element, the next piece only once the one before has been taken.
+// PIECE characters: a long list of objects among the arguments is written
+// element by element, the next piece only once the one before has been taken.
 function* argumentPieces(args) {
   const value = args ?? {}
   if (!isPlainObject(value)) {
@@ -46,7 +49,7 @@ function* argumentPieces(args) {
   let members = 0
   for (const key of Object.keys(value)) {
     const member = value[key]
-    if (Array.isArray(member) && member.length >= LONG_LIST && typeof member.toJSON !== 'function') {
+    if (isLongListOfObjects(member)) {
       text += `${members++ ? ',' : ''}${JSON.stringify(key)}:[`
       for (let i = 0; i < member.length; i++) {
         text += `${i ? ',' : ''}${JSON.stringify(member[i]) ?? 'null'}`
