@@ -1,11 +1,13 @@
 // The Settings screen's Data tab in the real program: the export written to
 // the file chosen in the save dialog, the backup controls, clearing all data,
-// the restore wizard on an exported file, and CSV imports; then the backup
+// the restore wizard on an exported file (its refusal of a file whose entries
+// name projects left behind, and its count of rows left out), and CSV imports; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -108,13 +110,36 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.match(readFileSync(exported(), 'utf8'), /^\{\n {2}"calendar_events": \[\],\n/)
     const when = stored(app, 'last_exported')
     assert.ok(Math.abs(Date.parse(when) - Date.now()) < 120000, when)
-    assert.match(await until('the export time shown', () => textOf(app, '[data-testid="last-exported"]')), /^Last exported \w/)
+    const shown = await until('the export time shown', () => textOf(app, '[data-testid="last-exported"]'))
+    assert.equal(shown, `Last exported ${await app.script('return new Date(arguments[0]).toLocaleString()', when)}`)
 
     willAnswer(answers, null)
     await clickButton(app, 'Export')
     await answersUsed(answers)
     assert.equal(stored(app, 'last_exported'), when)
     assert.deepEqual(readdirSync(folder).sort(), ['answers', 'export.json'])
+  })
+
+  test('Export says it succeeded once the file is written, also when its time cannot be stored', async () => {
+    const database = join(app.dir, 'data', 'timetracker.db')
+    const when = stored(app, 'last_exported')
+    const again = join(folder, 'again.json')
+    execFileSync('sqlite3', [database,
+      "CREATE TRIGGER refuse_export_time BEFORE INSERT ON settings WHEN NEW.key = 'last_exported' BEGIN SELECT RAISE(ABORT, 'disk full'); END"])
+    try {
+      willAnswer(answers, again)
+      await clickButton(app, 'Export')
+      await hasToast(app, 'Failed to save setting')
+      await hasToast(app, 'Data exported successfully')
+      assert.equal(Object.keys(JSON.parse(readFileSync(again, 'utf8'))).length, 21)
+      assert.equal(stored(app, 'last_exported'), when)
+    } finally {
+      execFileSync('sqlite3', [database, 'DROP TRIGGER refuse_export_time'])
+      rmSync(again, { force: true })
+    }
+    // The error toast would stand over the next test's screenshot.
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
   })
 
   test('the backup controls store the switch, the chosen folder, the frequency and the retention', async () => {
@@ -193,6 +218,53 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.equal(website.name, 'Website')
     assert.equal(restored.clients.find((c) => c.id === website.client_id).name, 'Globex')
     assert.deepEqual(restored.entry_tags, [{ entry_id: layout.id, tag_id: restored.tags[0].id }])
+  })
+
+  test('with Projects and Tasks unticked the wizard shows which entry names a project the file does not hold, and stores nothing', async () => {
+    app.runInvoke('clear_all_data')
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(answers, seeded())
+    await clickButton(app, 'Select JSON File')
+    await el('[data-step="2"]')
+    await app.script(`for (const name of ['Projects', 'Tasks']) {
+      [...document.querySelectorAll('[data-step="2"] label')].find((l) => l.textContent.trim().startsWith(name)).querySelector('input').click()
+    }`)
+    await clickButton(app, 'Import')
+    await hasToast(app, 'Import failed: Time entry 1 names project 1, which this backup does not hold')
+    // Back at the choice, as it was.
+    await until('the choices shown again', () =>
+      app.script(`const boxes = [...document.querySelectorAll('[data-step="2"] label')]
+        return boxes.length === 7 && boxes.filter((l) => !l.querySelector('input').checked).map((l) => l.querySelector('span').textContent).join() === 'Projects,Tasks'`),
+    )
+    await app.screenshot('restore-wizard-refused.png')
+    const document = app.runInvoke('export_data')
+    for (const table of ['clients', 'projects', 'tags', 'time_entries', 'entry_tags']) assert.deepEqual(document[table], [], table)
+    await clickButton(app, 'Cancel')
+  })
+
+  test('the wizard counts what it stored and the rows left out for a missing name, with the rows that need them', async () => {
+    const file = join(folder, 'nameless.json')
+    writeFileSync(
+      file,
+      JSON.stringify({
+        clients: [{ id: 1, name: 'Acme' }, { id: 2 }],
+        projects: [{ id: 1, name: 'Site', client_id: 1 }, { id: 2, name: '' }],
+        time_entries: [
+          { id: 1, project_id: 1, start_time: '2025-03-07T09:00:00.000Z', duration: 600 },
+          { id: 2, project_id: 2, start_time: '2025-03-07T10:00:00.000Z', duration: 600 },
+        ],
+      }),
+    )
+    app.runInvoke('clear_all_data')
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(answers, file)
+    await clickButton(app, 'Select JSON File')
+    await el('[data-step="2"]')
+    await clickButton(app, 'Import')
+    await hasToast(app, 'Imported 3 items; 3 rows left out: a required value was missing')
+    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
+    const document = app.runInvoke('export_data')
+    assert.deepEqual([document.clients.length, document.projects.length, document.time_entries.length], [1, 1, 1])
   })
 
   test('a Toggl file with 25/12/2024 is read day first and imported; a header-only file imports 0 entries', async () => {

@@ -1,5 +1,6 @@
-// The backup document on the page: the export's file name, and the
-// kinds of data a document holds as the restore wizard offers them.
+// The backup document on the page: the export's file name and the time
+// shown, the kinds of data a document holds as the restore wizard offers
+// them, and what the wizard says of a restore.
 import { localDate } from '../kit/dates.js'
 
 const TYPE_LABELS = {
@@ -29,6 +30,13 @@ const TYPE_LABELS = {
 // The export's suggested file name, dated with the local day.
 export const exportFileName = (now) => `hourwick-export-${localDate(now)}.json`
 
+// When the last export was made, in the web platform's own local date and
+// time form; empty when the stored instant is missing or unreadable.
+export function lastExportedText(stored) {
+  const instant = stored ? new Date(stored) : null
+  return instant && !Number.isNaN(instant.getTime()) ? instant.toLocaleString() : ''
+}
+
 const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 
 // The document's kinds of data: its keys holding non-empty arrays, in the
@@ -42,3 +50,12 @@ export function backupDataTypes(document) {
 
 // A document of only the chosen kinds.
 export const selectedDocument = (document, keys) => Object.fromEntries(keys.map((key) => [key, document[key]]))
+
+// What a restore stored, from its counts, and the rows it left out for a
+// value they lacked: "Imported 57 items; 2 rows left out: a required value was missing".
+export function restoredText(counts) {
+  const stored = `Imported ${counts?.stored ?? 0} items`
+  const leftOut = counts?.left_out ?? 0
+  if (!leftOut) return stored
+  return `${stored}; ${leftOut} ${leftOut === 1 ? 'row' : 'rows'} left out: a required value was missing`
+}
