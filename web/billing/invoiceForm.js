@@ -84,11 +84,3 @@ export function expenseLines(expenses, lines) {
 
 // The expenses billed by the lines: those tied to a line on the form.
 export const billedExpenseIds = (lines) => lines.map((l) => l.expense_id).filter((id) => id != null)
-
-// A line as stored: its own four fields, no entry link when it has none.
-export const lineForSaving = (line) => ({
-  description: line.description ?? '',
-  quantity: Number(line.quantity) || 0,
-  unit_price: Number(line.unit_price) || 0,
-  time_entry_id: line.time_entry_id || null,
-})

@@ -2,7 +2,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, inTimeZone } from '@/kit/testing/frame.js'
 import { billedExpenseIds, expenseLines, invoiceTotals, resolveInvoiceNumber, trackedHours, trackedHoursLine } from './invoiceForm.js'
-import { FALLBACK_TEMPLATE, useInvoicesStore } from './stores/invoices.js'
+import { useInvoicesStore } from './stores/invoices.js'
+import { FALLBACK_TEMPLATE } from './invoiceDesigns.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 

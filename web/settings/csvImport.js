@@ -246,6 +246,3 @@ export function fileDateOrder(rows, format) {
   if (!entry?.dateColumn || !rows.length) return null
   return detectDateOrder(rows, findCsvColumn(rows[0], entry.dateColumn))
 }
-
-// The file name of a path: the part after the last "/" or "\", or "file".
-export const fileNameOf = (path) => String(path ?? '').split(/[/\\]/).pop() || 'file'

@@ -4,7 +4,8 @@
 // keeps its place on a failure, and an import that fails keeps its file.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { freshPinia, inTimeZone, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { backupDataTypes, exportFileName, restoredText } from '../backupDocument.js'
 import Settings from '../views/Settings.vue'
