@@ -83,10 +83,10 @@ describe('Data tab', () => {
 
   it('says the export succeeded once the file is written, also when its time cannot be stored', async () => {
     wrapper = await openDataTab()
-    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data: DOCUMENT, 'plugin:fs|write_text_file': null })
+    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data_file: null })
     fakeBridge.fail('update_settings', 'database is locked')
     await click('Export')
-    expect(fakeBridge.argsOf('plugin:fs|write_text_file')).toHaveLength(1)
+    expect(fakeBridge.argsOf('export_data_file')).toHaveLength(1)
     expect(toastTexts()).toEqual(['error: Failed to save setting', 'success: Data exported successfully'])
     expect(document.querySelector('[data-testid="last-exported"]')).toBeNull()
   })
