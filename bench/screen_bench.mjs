@@ -510,7 +510,9 @@ async function measure(route, screen, size) {
   try {
     await app.driver.manage().setTimeouts({ script: 120000 })
     if (process.env.SCREEN_BENCH_PROBE) await app.script(PROBE)
-    await app.script('location.hash = arguments[0]', `#${ANCHOR.route}`)
+    // The anchor shown, after the start screen has left (its own start-up
+    // may still hold the page when the program is up).
+    await timeInPage(app, { hash: `#${ANCHOR.route}` }, ANCHOR.ready)
     await settle()
     // A screen whose readiness is a part of its rows also times every row (one per record).
     const ready = screen.ready.every ? { ...screen.ready, every: size } : screen.ready
