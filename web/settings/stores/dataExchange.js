@@ -10,8 +10,10 @@ import { useToastStore } from '../../kit/stores/toast.js'
 import { restoredText } from '../backupDocument.js'
 
 export const useDataExchangeStore = defineStore('dataExchange', () => {
-  // Every table as one document.
-  const exportData = () => invoke('export_data')
+  // Every table as one document, written to a path chosen in the save dialog
+  // as two-space JSON text (the native side writes it, so the document does
+  // not travel to the page and back).
+  const exportDataTo = (path) => invoke('export_data_file', { path })
 
   // Adds a document's rows (an object of table arrays); answers the counts
   // (five tables', every row stored, the rows left out).
@@ -47,5 +49,5 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
     return true
   }
 
-  return { exportData, restoreData, restoreBackup, importEntries, clearAllData }
+  return { exportDataTo, restoreData, restoreBackup, importEntries, clearAllData }
 })

@@ -189,6 +189,11 @@ export const useEntriesStore = defineStore('entries', () => {
     return Array.isArray(result) ? result : []
   }
 
+  // How many of a project's entries on the days from `startDate` to `endDate`
+  // (local YYYY-MM-DD, both included) are billable (`billable` 1 or unset),
+  // and their seconds: { count, seconds }. Rejects with the error text.
+  const billableTime = (projectId, startDate, endDate) => invoke('get_billable_time', { projectId, startDate, endDate })
+
   // The entries whose description contains `query` as typed, newest first, at
   // most `limit` of them, each with its project's name and colour. Rejects with
   // the error text.
@@ -237,6 +242,7 @@ export const useEntriesStore = defineStore('entries', () => {
     updateEntry,
     deleteEntry,
     entriesBetween,
+    billableTime,
     searchEntries,
     bulkSetBillable,
     bulkSetProject,
