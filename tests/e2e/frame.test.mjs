@@ -12,7 +12,6 @@ import { clearUpMain, clickFound } from './finders.mjs'
 import { startupDone } from './timerPage.mjs'
 
 const helpers = join(repoRoot, 'build', 'tests')
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
 // Calls an action of one of the page's stores, as its screens do: { ok, value } or { ok: false, error }.
 function storeAction(app, store, action, ...args) {
@@ -51,6 +50,7 @@ const DARK_AMBER = {
   currentMark: 'rgb(217, 119, 6)',
 }
 
+const TOAST_STORE = "const toast = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('toast');"
 const toasts = (app) =>
   app.script(`return [...document.querySelectorAll('[aria-label="Notifications"] > [data-toast-id]')].map((t) => ({
     role: t.getAttribute('role'), text: t.innerText.replace(/\\s+/g, ' ').trim(),
@@ -214,6 +214,16 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
   })
 
   test('a list load that fails on a locked database shows the error toast; Retry loads again', async () => {
+    // Toasts stay until dismissed, as the user may choose, so that none leaves on its own
+    // while the test looks: the Retry toast of a load on a loaded machine may come
+    // seconds before the click, and a WebDriver click presses at once, with no pointer
+    // resting on the stack before it (which holds the stack): a toast leaving above the
+    // Retry toast between the click's aim and its press would move the button away, and
+    // the press would land on the page below.
+    assert.deepEqual(await storeAction(app, 'settings', 'updateSetting', 'persistent_notifications', 'true'), { ok: true, value: true })
+    await until('toasts that stay', () => app.script(TOAST_STORE + 'return toast.persistent'))
+    await app.script(TOAST_STORE + 'toast.toasts.forEach((t) => toast.removeToast(t.id))')
+    await until('no toast', async () => (await toasts(app)).length === 0)
     const lock = spawn(join(helpers, 'hourwick-db-lock'), [join(app.dir, 'data', 'timetracker.db')], {
       stdio: ['pipe', 'pipe', 'inherit'],
     })
@@ -237,6 +247,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
       (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully'))
     await until('the error toast to leave', async () =>
       !(await toasts(app)).some((t) => t.text.includes('Failed to fetch projects')))
+    await storeAction(app, 'settings', 'updateSetting', 'persistent_notifications', 'false')
   })
 })
 
@@ -305,6 +316,11 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
   const windowButton = (label) => app.driver.findElement({ css: `header button[aria-label="${label}"]` })
   const maximized = async () => (await app.invoke('plugin:window|is_maximized')).value
   const hasButton = (label) => app.script(`return !!document.querySelector('header button[aria-label="${label}"]')`)
+  // A double click with the real pointer on an empty stretch of the bar, `offset` pixels right of the window's edge.
+  const doubleClickBar = async (offset) => {
+    const [x, y] = await app.script('return [screenX + arguments[0], screenY + 20]', offset)
+    execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
+  }
 
   test('Maximize fills the screen and becomes Restore; Restore brings the window back', async () => {
     const normal = await app.script('return [innerWidth, innerHeight]')
@@ -326,19 +342,22 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
     const size = () => app.script('return innerWidth')
     const screenWidth = await app.script('return screen.width')
     const normalWidth = await size()
-    const doubleClickBar = async () => {
-      // An empty stretch of the bar, right of the product name.
-      const [x, y] = await app.script('return [screenX + 300, screenY + 20]')
-      execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
-    }
-    await doubleClickBar()
+    await doubleClickBar(300)
     await until('the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
     assert.equal(await maximized(), true)
-    // Presses closer together than the desktop's double-click time would count on as a third and fourth.
-    await sleep(1000)
-    await doubleClickBar()
+    // Elsewhere on the bar: presses at the same place within the desktop's double-click time count on as a third and fourth.
+    await doubleClickBar(400)
     await until('the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
     assert.equal(await maximized(), false)
+  })
+
+  test('a move asked for once the press was released (a late request) leaves the next double click to the page', async () => {
+    const normalWidth = await app.script('return innerWidth')
+    assert.deepEqual(await app.invoke('plugin:window|start_dragging'), { ok: true, value: null })
+    await doubleClickBar(500)
+    await until('the window maximised', async () => (await hasButton('Restore')) && (await maximized()))
+    await windowButton('Restore').click()
+    await until('the window restored', async () => (await hasButton('Maximize')) && (await app.script('return innerWidth')) === normalWidth)
   })
 
   test('Minimize iconifies the window, and showing it brings it back', async () => {
