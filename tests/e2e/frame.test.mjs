@@ -61,7 +61,7 @@ const visibility = (app) => app.script('return document.visibilityState')
 // The settings in the database file, read by the headless runner beside the running program.
 const storedSettings = (app) => app.runInvoke('get_settings')
 
-describe('the frame on a fresh database', { timeout: 120000 }, () => {
+describe('the frame on a fresh database', () => {
   let app
   before(async () => {
     app = await startApp()
@@ -251,7 +251,7 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
   })
 })
 
-describe('a database with stored appearance', { timeout: 60000 }, () => {
+describe('a database with stored appearance', () => {
   test('the page starts in the stored theme, accent, zoom and rail width', async () => {
     const app = await startApp({
       seed: [
@@ -299,7 +299,7 @@ async function startWindowManager() {
   }
 }
 
-describe('the title bar under a window manager', { timeout: 60000 }, () => {
+describe('the title bar under a window manager', () => {
   let wm
   let app
   before(async () => {
@@ -368,7 +368,7 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
   })
 })
 
-describe('closing the main window with a tray host and close_to_tray "true"', { timeout: 60000 }, () => {
+describe('closing the main window with a tray host and close_to_tray "true"', () => {
   let tray
   let app
   before(async () => {
@@ -415,7 +415,7 @@ describe('closing the main window with a tray host and close_to_tray "true"', { 
   })
 })
 
-describe('closing the main window without close_to_tray', { timeout: 60000 }, () => {
+describe('closing the main window without close_to_tray', () => {
   test("the desktop's close request with close_to_tray \"false\" ends the program", async () => {
     const app = await startApp({ seed: [['update_settings', { key: 'close_to_tray', value: 'false' }]] })
     try {

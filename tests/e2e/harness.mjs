@@ -35,7 +35,7 @@
 // The program's data directory sits beside its executable, so each app gets
 // its own folder, its own database, and its own HOME for WebKit's files.
 import { spawn, execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
+import { chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
   rmSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { createServer } from 'node:net'
@@ -184,8 +184,16 @@ export function processName(pid) {
 function prepareFolder(env) {
   const dir = mkdtempSync(join(tmpdir(), 'hourwick-e2e-'))
   const binary = join(dir, 'hourwick')
-  copyFileSync(process.env.HOURWICK_BINARY ?? join(buildDir, 'hourwick'), binary)
-  chmodSync(binary, 0o755)
+  // A link of its own is enough (the program's folder is where it was started
+  // from); a copy where the folder lies on another file system. A rebuild
+  // writes a new file, so the link keeps the program this test began with.
+  const source = process.env.HOURWICK_BINARY ?? join(buildDir, 'hourwick')
+  try {
+    linkSync(source, binary)
+  } catch {
+    copyFileSync(source, binary)
+    chmodSync(binary, 0o755)
+  }
   const home = join(dir, 'home')
   const runtime = join(dir, 'run')
   mkdirSync(home)
@@ -310,10 +318,17 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
     const runner = join(buildDir, 'hourwick-invoke')
     if (!existsSync(runner)) throw new Error('seeding needs build/hourwick-invoke')
     // A command first, so that the database and its schema exist for the SQL.
+    // The commands go through one run of the headless runner, a line each.
     const commands = seed.length ? seed : [['get_settings', {}]]
-    for (const [name, args = {}] of commands) {
-      execFileSync(runner, [join(dir, 'data'), name, JSON.stringify(args)], { stdio: ['ignore', 'pipe', 'pipe'] })
-    }
+    const answers = execFileSync(runner, [join(dir, 'data')], {
+      input: commands.map(([name, args = {}]) => `${JSON.stringify([name, args])}\n`).join(''),
+      encoding: 'utf8',
+      stdio: ['pipe', 'pipe', 'pipe'],
+    }).trim().split('\n')
+    commands.forEach(([name], i) => {
+      const answer = JSON.parse(answers[i] ?? '{"err":"no answer"}')
+      if ('err' in answer) throw new Error(`seeding ${name}: ${answer.err}`)
+    })
   }
   if (sql.length) {
     execFileSync('sqlite3', ['-bail', join(dir, 'data', 'timetracker.db')], {
