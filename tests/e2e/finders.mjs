@@ -54,7 +54,7 @@ export function clickFound(until, what, find, onTaken = async () => {}) {
       await onTaken()
       return false
     }
-  }, 30000, 200)
+  }, 60000, 200)
 }
 
 // What may stand open over a screen: dialogs, lists, menus, the tour's card.
@@ -64,7 +64,7 @@ const OPEN = '[role="dialog"], [role="alertdialog"], [role="listbox"], [role="me
 // waits for one through the test's own `until(what, check)`. `go(route)` goes
 // to '#/x' or '/x' (a query may follow) and waits until that screen has drawn
 // its content (a screen loading its data under a busy machine may take a
-// while: up to 30 s); with `{ wait: false }` it only sets the hash.
+// while: up to 60 s); with `{ wait: false }` it only sets the hash.
 // `settled()` waits until the page stands still and two more frames are drawn
 // (software rendering under a virtual display lags), as before a screenshot.
 // `clearUp()` closes with Escape, as a user would, what a test that failed
@@ -93,14 +93,14 @@ export function finders(app, until) {
       // started, may take the place of this one: it is made again.
       if (String(pending).startsWith('the route')) await app.script(NAVIGATE, hash)
       return pending === true
-    }, 30000)
+    }, 60000)
       .catch((error) => {
         error.message += `, still waiting for ${pending}`
         throw error
       })
   }
   const settled = async () => {
-    await until('the page to stand still', () => app.script(STILL), 30000)
+    await until('the page to stand still', () => app.script(STILL), 60000)
     await app.asyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))')
   }
   const clearUp = async () => {

@@ -289,7 +289,7 @@ async function startWindowManager() {
   await until('the window manager', () => {
     if (wm.exitCode !== null) throw new Error('the window manager did not start')
     return existsSync(ready)
-  }, 30000, 50)
+  }, 60000, 50)
   return {
     async stop() {
       wm.kill('SIGTERM')

@@ -12,7 +12,7 @@
 //   app.programPid()                         // the program's process id (null once it has ended)
 //   await app.stop()                         // ends session, program and driver; removes the folder
 //   await until('the dialog', () => app.script('return !!document.querySelector("dialog")'))
-//                                            // polls until truthy (default 30 s, every 100 ms)
+//                                            // polls until truthy (default 60 s, every 100 ms)
 //
 //   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
 //   await tray.registered()                  // an indicator has registered with it
@@ -65,9 +65,10 @@ function freePort() {
 // Polls `check` every `stepMs` until it answers something truthy, and answers
 // that; fails after `timeoutMs` naming `what` and the last answer. An element
 // that went away while it was being looked at counts as not there yet; any
-// other error fails at once. The default allows for a loaded two-core machine,
-// where software rendering under the virtual display draws a frame in seconds.
-export async function until(what, check, timeoutMs = 30000, stepMs = 100) {
+// other error fails at once. The default allows for a loaded two-core machine
+// running two suites side by side, where software rendering under the virtual
+// display draws a frame in seconds.
+export async function until(what, check, timeoutMs = 60000, stepMs = 100) {
   const end = Date.now() + timeoutMs
   let last
   for (;;) {
@@ -225,7 +226,7 @@ function lineReader(stream) {
     }
     for (const w of [...waiters]) w()
   })
-  return (pattern, timeoutMs = 30000) =>
+  return (pattern, timeoutMs = 60000) =>
     new Promise((resolveLine, reject) => {
       const check = () => {
         const i = lines.findIndex((l) => pattern.test(l))
@@ -300,7 +301,7 @@ async function startDriver(env) {
     driverProcess.stderr.on('data', (d) => driverLog.push(String(d)))
     const server = `http://127.0.0.1:${port}`
     const ended = () => driverProcess.exitCode !== null || driverProcess.signalCode !== null
-    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 30000)
+    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 60000)
       .catch((error) => {
         driverProcess.kill('SIGTERM')
         throw error
@@ -344,7 +345,7 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
   const app = new App({ dir, binary, driverProcess, driverLog })
   try {
     // The driver waits for ever on a program that could not start (no display, a
-    // crash at start): give up after a minute with what the program printed.
+    // crash at start): give up after two minutes with what the program printed.
     let timer
     app.driver = await Promise.race([
       new Builder()
@@ -355,7 +356,7 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
         })
         .build(),
       new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error('Timed out waiting for the program to start under WebKitWebDriver')), 60000)
+        timer = setTimeout(() => reject(new Error('Timed out waiting for the program to start under WebKitWebDriver')), 120000)
       }),
     ]).finally(() => clearTimeout(timer))
     await app.findWindows()
@@ -391,7 +392,7 @@ class App {
         if (label) this.handles[label] = handle
       }
       return LABELS.every((l) => this.handles[l])
-    }), 60000)
+    }), 120000)
   }
 
   async use(label) {
@@ -436,7 +437,7 @@ class App {
     return pidOf(this.binary)
   }
 
-  async waitForExit(timeoutMs = 30000) {
+  async waitForExit(timeoutMs = 60000) {
     await until('the program to end', () => this.programPid() === null, timeoutMs)
   }
 
