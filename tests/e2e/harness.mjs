@@ -30,8 +30,9 @@
 // Environment: HOURWICK_BINARY (another program file), HOURWICK_E2E_ARTIFACTS
 // (where screenshots go, default build/e2e-artifacts).
 //
-// Run under a virtual display and a session bus of its own:
-//   dbus-run-session -- xvfb-run -a node --test tests/e2e/*.test.mjs
+// Run under a virtual display and a session bus of its own, as tools/e2e.sh
+// runs each suite:
+//   dbus-run-session -- xvfb-run -a node --test tests/e2e/NAME.test.mjs
 // The program's data directory sits beside its executable, so each app gets
 // its own folder, its own database, and its own HOME for WebKit's files.
 import { spawn, execFileSync } from 'node:child_process'
