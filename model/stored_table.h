@@ -45,6 +45,7 @@ struct ColumnInfo {
   bool in_backups;
   bool carried;                 // a field of the record
   bool row_id;                  // the field `id`, which the database assigns
+  bool optional = false;        // a field the record may leave without a value (a std::optional member)
 };
 
 struct TableInfo {
@@ -103,8 +104,8 @@ TableInfo describe_table() {
     using Member = std::remove_cvref_t<decltype(std::declval<R&>().*(field.member))>;
     ColumnType type = detail::column_type<Member>();
     if (field.holds_int32 && type == ColumnType::Integer) type = ColumnType::Int32;
-    table.columns.push_back(
-        {field.column(), field.key, type, field.references, field.in_backups, true, field.key == "id"});
+    table.columns.push_back({field.column(), field.key, type, field.references, field.in_backups, true,
+                             field.key == "id", IsOptional<Member>::value});
   });
   for (const StoredColumn& column : detail::StoredOnly<R>::value) {
     table.columns.push_back({column.name, column.name, column.type, {}, column.in_backups, false, false});

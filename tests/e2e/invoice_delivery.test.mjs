@@ -12,7 +12,7 @@ import { startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
 import { pageOf } from './entriesPage.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
-import { fontNames, pagePixels, pdfText } from './pdfPoppler.mjs'
+import { fontFamilies, fontNames, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
 
 const invoice = (id, client, number, status, template, extra = {}) => ['create_invoice', {
   invoice: { client_id: client, invoice_number: number, date: '2025-03-01', due_date: '2025-03-31', subtotal: 120, tax_rate: 10,
@@ -48,6 +48,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
         ['create_client', { client: { name: 'Acme', email: 'a@b.c' } }],
         ['create_client', { client: { name: 'Odd', email: 'x@y.z?bcc=e@f.g' } }],
         ['create_client', { client: { name: 'Łódź Sp. z o.o.' } }],
+        ['create_client', { client: { name: 'عبد الله', address: 'רחוב הרצל\nתל אביב' } }],
         invoice(1, 1, 'INV-7', 'sent', 'house'),
         invoice(2, 2, 'INV-8', 'sent', 'clean', { due_date: null }),
         invoice(3, 3, 'INV-9', 'sent', 'clean'),
@@ -55,9 +56,11 @@ describe('exporting, paying and e-mailing an invoice', () => {
         invoice(5, 1, 'INV-11', 'paid', 'clean'),
         invoice(6, 1, 'INV-12', 'sent', 'dark'),
         invoice(7, 4, 'INV-14', 'sent', 'clean'),
+        invoice(8, 5, 'INV-15', 'sent', 'clean', { notes: 'תודה רבה\nPay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.' }),
         item(1, 'Design', 2, 50),
         item(1, 'Hosting', 1, 20),
         item(6, 'Design', 2, 50),
+        item(8, 'Design 🎨', 1, 120),
       ],
       // An invoice whose client is gone.
       sql: ["INSERT INTO invoices (id, client_id, invoice_number, date, subtotal, tax_rate, tax_amount, discount, total, status) VALUES (13, 99, 'INV-13', '2025-03-01', 10, 0, 0, 0, 10, 'sent')"],
@@ -108,6 +111,17 @@ describe('exporting, paying and e-mailing an invoice', () => {
     await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
     assert.ok(pdfText(file).includes('Łódź Sp. z o.o.'))
     assert.ok(fontNames(file).every((name) => /DejaVuSans/.test(name)), fontNames(file).join())
+  })
+
+  test("right-to-left, Arabic and emoji text is drawn with the page's own fonts and reads back whole", async () => {
+    const file = join(folder, 'INV-15.pdf')
+    willChoose(file)
+    await rowButton(8, 'Export invoice INV-15 as PDF')
+    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    const lines = readableText(file).split('\n').map((line) => line.trim())
+    for (const wanted of ['عبد الله', 'רחוב הרצל', 'תל אביב', 'Design 🎨']) assert.ok(lines.some((line) => line.includes(wanted)), `${wanted}\n${lines.join('\n')}`)
+    assert.equal(lines[lines.indexOf('תודה רבה') + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
+    assert.deepEqual(fontFamilies(file), ['DejaVuSans', 'Symbola'])
   })
 
   test('a dark invoice exports painted dark', async () => {
