@@ -39,13 +39,23 @@ const STILL = `
   if ([...document.querySelectorAll('body *')].some((e) => /-(enter|leave)-(from|active|to)\\b/.test(e.getAttribute('class') ?? ''))) return false
   return !document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)`
 
-// Clicks the element that `find` answers, once there; a dialog or list still
-// fading in or out, or a toast standing over it, takes a click for a moment,
-// so the click is tried again until it lands (`onTaken` runs in between, to
-// move what stood in the way).
+// Whether an element still moves: a transition or animation of it or of an
+// element around it runs to an end (endless ones, as a spinner's, do not count).
+const MOVING = `for (let e = arguments[0]; e; e = e.parentElement) {
+    if (e.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)) return true
+  }
+  return false`
+
+// Clicks the element that `find` answers, once there and standing still; a
+// dialog or list still fading in or out, or a toast standing over it, takes a
+// click for a moment, so the click is tried again until it lands (`onTaken`
+// runs in between, to move what stood in the way). A click aimed at an element
+// that still moves (a toast sliding in) would land beside it, and WebDriver
+// would report it done.
 export function clickFound(until, what, find, onTaken = async () => {}) {
   return until(`a click on ${what} that lands`, async () => {
     const element = await until(what, find)
+    if (await element.getDriver().executeScript(MOVING, element)) return false
     try {
       await element.click()
       return true
