@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the browser suites of the real program against an existing build, in
-# lanes side by side: each lane has a virtual display, a session bus and a
-# temporary folder of its own, and takes the next suite that no lane has taken
-# yet until none is left (the longest first: by their times in the last run,
-# kept in build/e2e-times, else by their size). A suite's output is printed
-# once it has ended, with its time; a suite that failed, or that no lane ran,
-# is named at the end and fails the run. A test, and a suite as a whole, that
-# runs for 15 minutes has hung and fails.
+# lanes side by side: each lane has a virtual display, a session bus, a
+# temporary folder and a runtime folder of its own, and takes the next suite
+# that no lane has taken yet until none is left (the longest first: by their
+# times in the last run, kept in build/e2e-times, else by their size). A
+# suite's output is printed once it has ended, with its time; a suite that
+# failed, or that no lane ran, is named at the end and fails the run. A test,
+# and a suite as a whole, that runs for 15 minutes has hung and fails.
 #
 #   tools/e2e.sh [suite files...]      (default: every tests/e2e/*.test.mjs)
 #
@@ -75,8 +75,12 @@ base=${HOURWICK_E2E_DISPLAY_BASE:-$(( 100 + RANDOM % 700 ))}
 echo "== browser suites: ${#suites[@]} in $lanes lanes"
 for k in $(seq 0 $(( lanes - 1 ))); do
   mkdir "$work/tmp-$k"
+  # A runtime folder of its own per lane: the session's accessibility bus puts
+  # its socket there (else in one place for every session of the user, where
+  # the lanes, and other runs on the machine, would take it from each other).
+  mkdir -m 700 "$work/run-$k"
   # A process group of its own per lane, so that stopping the run ends its tree.
-  TMPDIR=$work/tmp-$k setsid dbus-run-session -- \
+  TMPDIR=$work/tmp-$k XDG_RUNTIME_DIR=$work/run-$k setsid dbus-run-session -- \
     xvfb-run -a -n $(( base + 10 * k )) -s "-screen 0 1600x1000x24" "$PWD/tools/e2e.sh" --lane "$work" &
   lane_pids+=("$!")
 done
