@@ -3,7 +3,8 @@
 // schedule has a client, a frequency and a next due date.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { scheduleComplete } from '../invoiceList.js'
 import Invoices from './Invoices.vue'
 
