@@ -283,11 +283,13 @@ async function startWindowManager() {
   const ready = join(home, 'ready')
   const wm = spawn('openbox', ['--sm-disable', '--startup', `touch ${ready}`], {
     env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
   })
+  let said = ''
+  wm.stderr.on('data', (chunk) => (said += chunk))
   const exited = new Promise((r) => wm.once('exit', r))
   await until('the window manager', () => {
-    if (wm.exitCode !== null) throw new Error('the window manager did not start')
+    if (wm.exitCode !== null) throw new Error(`the window manager did not start (status ${wm.exitCode}): ${said}`)
     return existsSync(ready)
   }, 60000, 50)
   return {
@@ -361,7 +363,11 @@ describe('the title bar under a window manager', () => {
   })
 
   test('Minimize iconifies the window, and showing it brings it back', async () => {
-    await windowButton('Minimize').click()
+    // With the real pointer: WebDriver's click on a button that iconifies its window may
+    // never answer (a loaded machine iconifies before the driver has seen the click through).
+    const [x, y] = await app.script(`const r = document.querySelector('header button[aria-label="Minimize"]').getBoundingClientRect()
+      return [Math.round(screenX + r.x + r.width / 2), Math.round(screenY + r.y + r.height / 2)]`)
+    execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '1'])
     await until('the window minimised', async () => (await visibility(app)) === 'hidden')
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
     await until('the window shown', async () => (await visibility(app)) === 'visible')
