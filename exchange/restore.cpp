@@ -85,6 +85,8 @@ struct Field {
   Fallback fallback = kNull;
   Need need = Need::None;
   int ref = -1;  // the id map of the table it names
+  int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of an integer it stores
+  int64_t highest = std::numeric_limits<int64_t>::max();
 };
 
 enum Counted { kClients, kEntries, kProjects, kTags, kTasks, kNotCounted };
@@ -219,6 +221,8 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       if (column.key == own.same_by) same_column = column.name;
       if (column.row_id || !column.in_backups) continue;
       Field field{column.key, kind_of(column.type)};
+      field.lowest = column.lowest;
+      field.highest = column.highest;
       for (const auto& [key, need] : own.needs) {
         if (key == column.key) field.need = need;
       }
@@ -249,7 +253,9 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
 
 using IdMap = std::unordered_map<int64_t, int64_t>;
 
-// Binds one row's values; false when a needed value is missing (the row is skipped).
+// Binds one row's values; false when a needed value is missing (the row is
+// skipped). An integer outside its column's bounds is refused as the record's
+// statements refuse it (DbError, stored_range_text).
 bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vector<IdMap>& ids) {
   int index = 0;
   for (const Field& field : rule.fields) {
@@ -272,6 +278,8 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vec
             const auto it = map.find(*v);
             if (it == map.end()) break;
             v = it->second;
+          } else if (*v < field.lowest || *v > field.highest) {
+            throw DbError(stored_range_text(field.key, *v, field.lowest, field.highest));
           }
           stmt.bind(index, *v);
           present = true;
@@ -330,7 +338,13 @@ std::string restore(Database& db, const Json& data, const std::vector<Rule>& rul
     if (rule.own >= 0) ids[size_t(rule.own)].reserve(rows->size());
     for (const Json& row : *rows) {
       stmt.reset();
-      if (!bind_row(stmt, rule, row, ids)) continue;
+      bool bound = false;
+      try {
+        bound = bind_row(stmt, rule, row, ids);
+      } catch (const DbError&) {
+        if (rule.stops) throw;  // refused like a row the database refuses
+      }
+      if (!bound) continue;
       int64_t changed = 0;
       if (rule.stops) {
         changed = stmt.execute();

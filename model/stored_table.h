@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,8 @@ struct ColumnInfo {
   bool in_backups;
   bool carried;                 // a field of the record
   bool row_id;                  // the field `id`, which the database assigns
+  int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of an integer it stores
+  int64_t highest = std::numeric_limits<int64_t>::max();
 };
 
 struct TableInfo {
@@ -103,8 +107,8 @@ TableInfo describe_table() {
     using Member = std::remove_cvref_t<decltype(std::declval<R&>().*(field.member))>;
     ColumnType type = detail::column_type<Member>();
     if (field.holds_int32 && type == ColumnType::Integer) type = ColumnType::Int32;
-    table.columns.push_back(
-        {field.column(), field.key, type, field.references, field.in_backups, true, field.key == "id"});
+    table.columns.push_back({field.column(), field.key, type, field.references, field.in_backups, true,
+                             field.key == "id", field.lowest, field.highest});
   });
   for (const StoredColumn& column : detail::StoredOnly<R>::value) {
     table.columns.push_back({column.name, column.name, column.type, {}, column.in_backups, false, false});
