@@ -1,18 +1,19 @@
 // The Dashboard's figures, loaded when the screen opens: the totals of today,
 // this week, last week and this month, the goal progress, the budget statuses,
 // this week's entries for the weekday chart, the five latest entries and the
-// four-week trend. Every query that fails leaves its figure as it started.
+// four-week trend. Every query that fails leaves its figure as it started, and
+// the first failure of a load is reported once.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { useEntriesStore } from '../../tracking/stores/entries.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useOnboardingStore } from '../../kit/stores/onboarding.js'
+import { reportError } from '../../kit/reportError.js'
 import { useReportsStore } from './reports.js'
 import { dashboardDates, trendPercents } from '../dashboardFigures.js'
 
 const emptyReport = () => ({ totalSeconds: 0, byProject: [] })
-const orNull = (promise) => promise.catch(() => null)
 
 export const useDashboardStore = defineStore('dashboard', () => {
   const projectsStore = useProjectsStore()
@@ -33,7 +34,14 @@ export const useDashboardStore = defineStore('dashboard', () => {
   const budgetStatus = ref({})
   const goalProgress = ref(null)
 
+  // Resolves to true when every figure was read.
   async function load(now = new Date()) {
+    let failure = null
+    const orNull = (promise) =>
+      promise.catch((error) => {
+        failure ??= error
+        return null
+      })
     loading.value = true
     const d = dashboardDates(now)
     dates.value = d
@@ -69,6 +77,8 @@ export const useDashboardStore = defineStore('dashboard', () => {
 
     await useOnboardingStore().load()
     loading.value = false
+    if (failure) reportError(failure, 'Failed to load dashboard', () => load())
+    return !failure
   }
 
   return {
