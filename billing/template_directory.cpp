@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "billing/template_files.h"
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace fs = std::filesystem;

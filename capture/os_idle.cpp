@@ -4,7 +4,7 @@
 #include "capture/os_detection_linux.h"
 #include "capture/os_detection_parts.h"
 #include "core/spawn.h"
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 namespace hw {
 

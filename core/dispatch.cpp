@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "core/command.h"
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 namespace hw {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 namespace hw {
 

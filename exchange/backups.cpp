@@ -15,7 +15,7 @@
 #include "core/whole_file.h"
 #include "exchange/backup_document.h"
 #include "model/json.h"
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 namespace hw::exchange {
 namespace {

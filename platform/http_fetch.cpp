@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace hw::platform {
 namespace {
 
@@ -191,53 +193,7 @@ std::optional<std::string> fetch_refusal(std::string_view url) {
 
 std::string body_text(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = at(i);
-    std::size_t needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // The longest valid beginning of a sequence becomes one U+FFFD; the byte
-    // that broke it is read again as the start of what follows.
-    std::size_t seen = 0;
-    while (seen < needed && i + 1 + seen < bytes.size()) {
-      const unsigned char b = at(i + 1 + seen);
-      if (b < lower || b > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-    }
-    if (seen == needed) {
-      out.append(bytes.substr(i, needed + 1));
-    } else {
-      out += kReplacement;
-    }
-    i += 1 + seen;
-  }
-  return out;
+  return valid_utf8(bytes);
 }
 
 std::unique_ptr<HttpClient> create_http_client(const std::string& user_agent) {

@@ -4,6 +4,7 @@
 
 #include "sqlite/each_value.h"
 #include "sqlite/local_date.h"
+#include "text/utf8.h"
 
 #include <unistd.h>
 

@@ -36,8 +36,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "sqlite/utf8.h"
-
 struct sqlite3;
 struct sqlite3_stmt;
 

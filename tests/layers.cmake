@@ -1,22 +1,24 @@
 # Each folder includes only its own headers and those of the layers below it:
-#   sqlite/   the database layer: nothing of ours
-#   model/    the records: sqlite/
-#   core/     start-up, dispatch, core commands: model/, sqlite/
-#   clients/ tracking/ billing/ capture/ reports/ exchange/: core/, model/, sqlite/ (never each other)
-#   platform/ the window layer: nothing of ours
+#   text/     text helpers over the standard library: nothing of ours
+#   sqlite/   the database layer: text/
+#   model/    the records: sqlite/, text/
+#   core/     start-up, dispatch, core commands: model/, sqlite/, text/
+#   clients/ tracking/ billing/ capture/ reports/ exchange/: core/, model/, sqlite/, text/ (never each other)
+#   platform/ the window layer: text/
 # Tests (*_test.cpp) may include tests/ as well. Run as: cmake -DSOURCE_DIR=... -P layers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(below_sqlite "")
-set(below_model sqlite)
-set(below_core model sqlite)
-set(below_domain core model sqlite)
-set(folders sqlite model core clients tracking billing capture reports exchange platform)
+set(below_text "")
+set(below_sqlite text)
+set(below_model sqlite text)
+set(below_core model sqlite text)
+set(below_domain core model sqlite text)
+set(folders text sqlite model core clients tracking billing capture reports exchange platform)
 set(faults "")
 foreach(folder IN LISTS folders)
   if(folder MATCHES "^(clients|tracking|billing|capture|reports|exchange)$")
     set(allowed ${folder} ${below_domain})
   elseif(folder STREQUAL "platform")
-    set(allowed platform)
+    set(allowed platform text)
   else()
     set(allowed ${folder} ${below_${folder}})
   endif()

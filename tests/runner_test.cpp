@@ -4,8 +4,8 @@
 #include <set>
 
 #include "core/command.h"
-#include "sqlite/utf8.h"
 #include "tests/test_support.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace {

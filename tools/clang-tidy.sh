@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 root="$(pwd)"
-folders='sqlite|model|core|clients|tracking|billing|capture|reports|exchange|platform|tools|tests|bench'
+folders='text|sqlite|model|core|clients|tracking|billing|capture|reports|exchange|platform|tools|tests|bench'
 files="$(python3 - "$build/compile_commands.json" "$root" "$folders" <<'PY'
 import json, re, sys
 entries, root, folders = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]

@@ -17,7 +17,7 @@
 #include "core/dispatch.h"
 #include "core/startup.h"
 #include "model/json.h"
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -15,6 +15,16 @@ struct OverlappingEntry {
   std::string start_time, end_time, project_name;
 };
 
+// An entry that a search found, with its project's name and colour (sql::kSearch).
+struct FoundEntry {
+  int64_t id = 0;
+  int64_t project_id = 0;
+  OptText description;
+  std::string start_time;
+  int64_t duration = 0;
+  OptText project_name, project_color;
+};
+
 }  // namespace hw::tracking
 
 template <>
@@ -24,6 +34,16 @@ struct hw::RecordInfo<hw::tracking::OverlappingEntry> {
   static constexpr auto fields =
       std::make_tuple(Field{"id", &R::id}, Field{"description", &R::description}, Field{"start_time", &R::start_time},
                       Field{"end_time", &R::end_time}, Field{"project_name", &R::project_name});
+};
+
+template <>
+struct hw::RecordInfo<hw::tracking::FoundEntry> {
+  using R = hw::tracking::FoundEntry;
+  static constexpr std::string_view name = "FoundEntry";
+  static constexpr auto fields = std::make_tuple(
+      Field{"id", &R::id}, Field{"project_id", &R::project_id}, Field{"description", &R::description},
+      Field{"start_time", &R::start_time}, Field{"duration", &R::duration}, Field{"project_name", &R::project_name},
+      Field{"project_color", &R::project_color});
 };
 
 namespace hw::tracking {
@@ -268,27 +288,11 @@ Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::
 
 // Entries whose description contains the query as typed, newest first.
 Answer search_entries(CommandContext& ctx, const std::string& query, std::optional<int64_t> limit) {
-  Statement stmt = ctx.db().prepare(sql::kSearch);
-  stmt.bind_all(contains_pattern(query), limit.value_or(10));
   JsonWriter w;
   w.begin_array();
-  while (stmt.step()) {
-    const auto id = stmt.get_i64(0);
-    const auto project_id = stmt.get_i64(1);
-    const auto description = stmt.get<OptText>(2);
-    const auto start_time = stmt.get_text(3);
-    const auto duration = stmt.get_i64(4);
-    const auto project_name = stmt.get<OptText>(5);
-    const auto project_color = stmt.get<OptText>(6);
-    SortedObject(w)
-        .field("description", description)
-        .field("duration", duration)
-        .field("id", id)
-        .field("project_color", project_color)
-        .field("project_id", project_id)
-        .field("project_name", project_name)
-        .field("start_time", start_time)
-        .end();
+  for (const FoundEntry& entry :
+       query_records<FoundEntry>(ctx.db(), sql::kSearch, contains_pattern(query), limit.value_or(10))) {
+    write_sorted(w, entry);
   }
   w.end_array();
   return Answer::json(w.take());

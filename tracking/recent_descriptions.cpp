@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sqlite/each_value.h"
+#include "text/utf8.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 

@@ -70,7 +70,7 @@ inline constexpr const char* kOverlapExcluding =
     "ORDER BY te.start_time";
 
 inline constexpr const char* kTimesheetGrid =
-    "SELECT p.id, p.name, p.color, t2.id as task_id, t2.name as task_name, "
+    "SELECT p.id AS project_id, p.name AS project_name, p.color, t2.id as task_id, t2.name as task_name, "
     "local_date(te.start_time) as entry_date, COALESCE(SUM(te.duration), 0) as total_seconds "
     "FROM time_entries te "
     "JOIN projects p ON te.project_id = p.id "

@@ -7,6 +7,29 @@
 #include "tracking/tracking.h"
 
 namespace hw::tracking {
+
+// A project's, or a project task's, seconds on one day (sql::kTimesheetGrid).
+struct DaySeconds {
+  int64_t project_id = 0;
+  std::string project_name, color;
+  OptInt task_id;
+  OptText task_name, entry_date;
+  int64_t total_seconds = 0;
+};
+
+}  // namespace hw::tracking
+
+template <>
+struct hw::RecordInfo<hw::tracking::DaySeconds> {
+  using R = hw::tracking::DaySeconds;
+  static constexpr std::string_view name = "DaySeconds";
+  static constexpr auto fields = std::make_tuple(
+      Field{"project_id", &R::project_id}, Field{"project_name", &R::project_name}, Field{"color", &R::color},
+      Field{"task_id", &R::task_id}, Field{"task_name", &R::task_name}, Field{"entry_date", &R::entry_date},
+      Field{"total_seconds", &R::total_seconds});
+};
+
+namespace hw::tracking {
 namespace {
 
 // "HH:MM:SS" of a count of seconds since midnight.
@@ -58,20 +81,17 @@ Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
   for (int i = 0; i < 7; ++i) {
     days[i] = db.query_value<std::string>("SELECT date(?1, '+" + std::to_string(i) + " days')", week_start);
   }
-  Statement stmt = db.prepare(sql::kTimesheetGrid);
-  stmt.bind_all(week_start);
   std::vector<GridRow> grid;
   std::map<std::pair<int64_t, OptInt>, size_t> row_of;
-  while (stmt.step()) {
-    const auto project_id = stmt.get_i64(0);
-    const auto task_id = stmt.get<OptInt>(3);
-    auto [it, added] = row_of.try_emplace({project_id, task_id}, grid.size());
-    if (added) grid.push_back({project_id, stmt.get_text(1), stmt.get_text(2), task_id, stmt.get<OptText>(4), {}});
-    const auto entry_date = stmt.get<OptText>(5);
-    const auto total = stmt.get_i64(6);
+  for (DaySeconds& cell : query_records<DaySeconds>(db, sql::kTimesheetGrid, week_start)) {
+    auto [it, added] = row_of.try_emplace({cell.project_id, cell.task_id}, grid.size());
+    if (added) {
+      grid.push_back({cell.project_id, std::move(cell.project_name), std::move(cell.color), cell.task_id,
+                      std::move(cell.task_name), {}});
+    }
     for (int i = 0; i < 7; ++i) {
-      if (entry_date == days[i]) {
-        grid[it->second].days[i] = total;
+      if (cell.entry_date == days[i]) {
+        grid[it->second].days[i] = cell.total_seconds;
         break;
       }
     }

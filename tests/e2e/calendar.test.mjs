@@ -286,3 +286,38 @@ describe('the calendar with a paused timer', () => {
     assert.equal(await fromStores(app, 'store("timer").timerState'), 'PAUSED_MANUAL')
   })
 })
+
+describe('the calendar with the timer stopped', () => {
+  let app
+  before(async () => {
+    app = await startApp({ seed: [projectSeed('Acme Design')] })
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('the first hour reads "12am"; Enter on an entry\'s play button starts the timer with it and opens the Timer screen', async () => {
+    const page = calendarPage(app)
+    await page.go('/calendar')
+    const id = await page.addEntry(2, 10, 0, 3600, { description: 'Replayed', billable: 0 })
+    await page.el('[data-testid="calendar-hour"]', '12am')
+    const first = await app.script(`const label = document.querySelector('[data-testid="calendar-hour"]')
+      const scroller = document.querySelector('[data-testid="calendar-scroll"]')
+      scroller.scrollTop = 0
+      const header = scroller.querySelector('.sticky').getBoundingClientRect()
+      const r = label.getBoundingClientRect()
+      return [label.textContent.trim(), r.top >= header.bottom - 0.5, r.height > 0]`)
+    assert.deepEqual(first, ['12am', true, true])
+    await page.settled()
+    await app.screenshot('calendar-first-hour.png')
+
+    await app.script('arguments[0].focus()', await page.el(`[data-entry-id="${id}"] button[aria-label="Start timer with this entry"]`))
+    await app.driver.actions().sendKeys(Key.ENTER).perform()
+    await until('the Timer screen', () => app.script('return location.hash === "#/timer"'))
+    assert.deepEqual(
+      await fromStores(app, '[store("timer").timerState, store("timer").selectedProjectId, store("timer").description, store("timer").billable]'),
+      ['RUNNING', 1, 'Replayed', 0],
+    )
+    assert.equal(await app.script('return !!document.querySelector("[data-testid=calendar-quick-add], #calendar-quick-add-title")'), false)
+  })
+})

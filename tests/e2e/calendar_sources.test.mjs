@@ -144,7 +144,7 @@ describe('the Calendar tab', () => {
     assert.equal((await eventsOf(created.value)).length, 0)
   })
 
-  test('a failed import just after the source was created keeps the form open and stores no event', async () => {
+  test('a failed import just after the source was created keeps the form open and stores no event; " Add " again stores the changed form over that source', async () => {
     const sql = `CREATE TRIGGER refuse_events BEFORE INSERT ON calendar_events BEGIN SELECT RAISE(ABORT, 'disk full'); END`
     const { execFileSync } = await import('node:child_process')
     execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), sql])
@@ -156,8 +156,22 @@ describe('the Calendar tab', () => {
     await press('[role="dialog"] button[type="submit"]', 'Add')
     await toastSeen('Failed to add calendar source')
     assert.ok(await find('#calendar-source-name'))
-    const broken = (await sources()).find((s) => s.name === 'Broken')
+    const stored = await sources()
+    const broken = stored.find((s) => s.name === 'Broken')
     assert.ok(broken)
     assert.equal((await eventsOf(broken.id)).length, 0)
+
+    // Another name, a subscription in place of the file: the same source changes.
+    await type('#calendar-source-name', 'Team')
+    await press('[role="dialog"] button', 'URL')
+    await type('#calendar-source-url', `${server.base}/work.ics`)
+    await press('[role="dialog"] button[type="submit"]', 'Add')
+    await until('the form to close', async () => !(await find('#calendar-source-name')))
+    await until('the source Team listed', () => find('button[aria-label="Sync Team"]'))
+    const now = await sources()
+    assert.equal(now.length, stored.length)
+    const team = now.find((s) => s.id === broken.id)
+    assert.deepEqual([team.name, team.source_type, team.url, team.sync_interval, team.enabled], ['Team', 'url', `${server.base}/work.ics`, 60, 1])
+    execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), 'DROP TRIGGER refuse_events'])
   })
 })

@@ -5,6 +5,7 @@
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -95,13 +96,36 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.match(readFileSync(exported(), 'utf8'), /^\{\n {2}"calendar_events": \[\],\n/)
     const when = stored(app, 'last_exported')
     assert.ok(Math.abs(Date.parse(when) - Date.now()) < 120000, when)
-    assert.match(await until('the export time shown', () => textOf(app, '[data-testid="last-exported"]')), /^Last exported \w/)
+    const shown = await until('the export time shown', () => textOf(app, '[data-testid="last-exported"]'))
+    assert.equal(shown, `Last exported ${await app.script('return new Date(arguments[0]).toLocaleString()', when)}`)
 
     willAnswer(answers, null)
     await clickButton(app, 'Export')
     await answersUsed(answers)
     assert.equal(stored(app, 'last_exported'), when)
     assert.deepEqual(readdirSync(folder).sort(), ['answers', 'export.json'])
+  })
+
+  test('Export says it succeeded once the file is written, also when its time cannot be stored', async () => {
+    const database = join(app.dir, 'data', 'timetracker.db')
+    const when = stored(app, 'last_exported')
+    const again = join(folder, 'again.json')
+    execFileSync('sqlite3', [database,
+      "CREATE TRIGGER refuse_export_time BEFORE INSERT ON settings WHEN NEW.key = 'last_exported' BEGIN SELECT RAISE(ABORT, 'disk full'); END"])
+    try {
+      willAnswer(answers, again)
+      await clickButton(app, 'Export')
+      await hasToast(app, 'Failed to save setting')
+      await hasToast(app, 'Data exported successfully')
+      assert.equal(Object.keys(JSON.parse(readFileSync(again, 'utf8'))).length, 21)
+      assert.equal(stored(app, 'last_exported'), when)
+    } finally {
+      execFileSync('sqlite3', [database, 'DROP TRIGGER refuse_export_time'])
+      rmSync(again, { force: true })
+    }
+    // The error toast would stand over the next test's screenshot.
+    await app.script(`const toast = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('toast')
+      toast.toasts.forEach((t) => toast.removeToast(t.id))`)
   })
 
   test('the backup controls store the switch, the chosen folder, the frequency and the retention', async () => {

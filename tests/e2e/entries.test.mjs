@@ -308,7 +308,7 @@ describe('bulk actions, week locks, duplicate, delete and export', () => {
   test('Delete asks "Delete Entry" and removes the row', async () => {
     await page.rowButton(2, 'Delete')
     await until('the question', async () => (await page.text('#entry-delete-title')) === 'Delete Entry')
-    await app.script('return [...document.querySelectorAll(\'[role="dialog"] button\')].find((b) => b.textContent.trim() === "Delete").click()')
+    await app.script('return [...document.querySelectorAll(\'[role="alertdialog"] button\')].find((b) => b.textContent.trim() === "Delete").click()')
     await until('the row to go', async () => !(await page.rowIds()).includes(2))
     assert.ok(!(await page.entries()).some((e) => e.id === 2))
   })

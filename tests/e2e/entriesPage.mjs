@@ -39,6 +39,13 @@ export function pageOf(app) {
     rowButton: (entryId, label) =>
       clickFound(`${label} of entry ${entryId}`, () => find(`tr[data-entry-id="${entryId}"] button[aria-label="${label}"]`)),
     dialogTitle: (id) => app.script('return document.getElementById(arguments[0])?.textContent.trim() ?? null', id),
+    // The role of the dialog this title heads and the text that describes it.
+    dialogRole: (id) =>
+      app.script(
+        `const dialog = document.querySelector('[aria-labelledby="' + arguments[0] + '"]')
+         return dialog ? [dialog.getAttribute('role'), document.getElementById(dialog.getAttribute('aria-describedby'))?.textContent.trim() ?? null] : null`,
+        id,
+      ),
     // Whether a toast with this text has been shown (it may be leaving already).
     toastSeen: (text) => toastSeen(app, text),
     entries: async () => value(await app.invoke('get_time_entries', { startDate: null, endDate: null })),

@@ -176,10 +176,14 @@ describe('the Expenses tab', () => {
     assert.equal((await stored(app)).find((e) => e.id === 1).description, 'Editor licence 2026')
   })
 
-  test('"Delete Expense" removes the row', async () => {
+  test('"Delete Expense" asks in an alert dialog and removes the row', async () => {
     await page.click('tr[data-expense-id="3"] button[aria-label="Delete expense"]')
     await until('the question', async () => (await page.dialogTitle('expense-delete-title')) === 'Delete Expense')
-    await page.click('[role="dialog"] button', 'Delete')
+    assert.deepEqual(await page.dialogRole('expense-delete-title'), [
+      'alertdialog',
+      'Are you sure you want to delete this expense? This action cannot be undone.',
+    ])
+    await page.click('[role="alertdialog"] button', 'Delete')
     await until('the row to go', async () => !(await rowIds(app)).includes(3))
     assert.equal((await stored(app)).some((e) => e.id === 3), false)
   })

@@ -204,7 +204,11 @@ describe('the Invoices screen', () => {
     await until('sent', async () => (await page.invoices()).find((i) => i.id === draft.id).status === 'sent')
     await page.click(`tr[data-invoice-id="${draft.id}"] button[aria-label="Delete invoice"]`)
     await until('the question', async () => (await page.dialogTitle('invoice-delete-title')) === 'Delete Invoice')
-    await page.click('[role="dialog"] button', 'Delete')
+    assert.deepEqual(await page.dialogRole('invoice-delete-title'), [
+      'alertdialog',
+      `Are you sure you want to delete invoice "${draft.invoice_number}"? This action cannot be undone.`,
+    ])
+    await page.click('[role="alertdialog"] button', 'Delete')
     await until('gone', async () => !(await page.invoices()).some((i) => i.id === draft.id))
   })
 

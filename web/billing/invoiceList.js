@@ -37,6 +37,10 @@ const TINTS = {
 // The badge of a status: its text capitalised, tinted by status.
 export const statusBadge = (status) => ({ text: capitalised(status), tint: TINTS[status] ?? TINTS.draft })
 
+// Whether a schedule's dialog holds what a schedule needs: a client, a
+// frequency and the next due date.
+export const scheduleComplete = (form) => Boolean(form.client_id && form.recurrence_rule && form.next_due_date)
+
 // A recurring schedule as sent from its dialog: its design and lines kept when
 // edited, "clean" and no lines when new.
 export function scheduleForSaving(form, edited) {

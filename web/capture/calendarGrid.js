@@ -82,12 +82,13 @@ export function eventStart(event) {
   return Number.isNaN(instant.getTime()) ? null : instant
 }
 
-// An event's length in hours: its duration, else up to its end, else 1.
+// An event's length in hours: its duration, else up to its end (none when it
+// ends where it starts, or before), else 1.
 export function eventHours(event, start = eventStart(event)) {
   if (Number(event.duration) > 0) return event.duration / 3600
   if (event.end_time && start) {
     const end = eventStart({ start_time: event.end_time })
-    if (end && end > start) return (end - start) / 3600000
+    if (end) return Math.max(end - start, 0) / 3600000
   }
   return 1
 }

@@ -107,11 +107,16 @@ describe('the calendar texts', () => {
     [2700, '45m'],
   ])('totals %i s as "%s"', (seconds, text) => expect(dayTotalText(seconds)).toBe(text))
 
-  it('counts an event one hour long without duration or end, else up to its end', () => {
-    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', duration: 0 })).toBe(1)
-    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', end_time: '2024-03-13T09:30:00Z' })).toBe(0.5)
-    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', duration: 5400 })).toBe(1.5)
-  })
+  it.each([
+    ['no duration and no end', 1, {}],
+    ['an end 30 minutes on', 0.5, { end_time: '2024-03-13T09:30:00Z' }],
+    ['an end equal to its start', 0, { end_time: '2024-03-13T09:00:00Z' }],
+    ['an end before its start', 0, { end_time: '2024-03-13T08:00:00Z' }],
+    ['an end that cannot be read', 1, { end_time: 'soon' }],
+    ['a duration, whatever its end', 1.5, { duration: 5400, end_time: '2024-03-13T09:00:00Z' }],
+  ])('counts an event with %s as %s hours', (_, hours, fields) =>
+    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', duration: 0, ...fields })).toBe(hours),
+  )
 
   it('shows one chip and two more for five entries of one project, in the order the entries come', () => {
     const five = Array.from({ length: 5 }, () => ({ project_id: 4, duration: 600 }))

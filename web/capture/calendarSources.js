@@ -1,5 +1,5 @@
 // The Calendar tab's texts: how long ago a source was synced and the name of
-// a chosen file.
+// a chosen file; and the source its form stores.
 
 // The instant of a stamp as the importer writes it (RFC 3339, "Z" or an
 // offset, up to nine fraction digits), read without the engine's date
@@ -34,3 +34,17 @@ export function syncAge(lastSynced, now) {
 
 // The last part of a path, split at "/" or "\"; "file.ics" when it is empty.
 export const fileNameOf = (path) => String(path ?? '').split(/[/\\]/).pop() || 'file.ics'
+
+// The interval a source gets when it is stored without one.
+const NEW_SOURCE_INTERVAL = 30
+
+// The source the Calendar tab's form stores: its name, type and switch on,
+// and for a subscription its address and interval. A form whose source is
+// stored already (created by an attempt whose import failed) carries its id
+// and every column, a file's interval being the one a new file gets.
+export function sourceRecord(form) {
+  const source = { name: form.name.trim(), source_type: form.source_type, enabled: 1 }
+  if (form.source_type === 'url') Object.assign(source, { url: form.url.trim(), sync_interval: form.sync_interval })
+  if (form.id != null) Object.assign(source, { id: form.id, sync_interval: source.sync_interval ?? NEW_SOURCE_INTERVAL })
+  return source
+}

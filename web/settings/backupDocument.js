@@ -1,5 +1,6 @@
-// The backup document on the page: the export's file name and text, and the
-// kinds of data a document holds as the restore wizard offers them.
+// The backup document on the page: the export's file name, text and time
+// shown, and the kinds of data a document holds as the restore wizard offers
+// them.
 import { localDate } from '../kit/dates.js'
 
 const TYPE_LABELS = {
@@ -28,6 +29,13 @@ const TYPE_LABELS = {
 
 // The export's suggested file name, dated with the local day.
 export const exportFileName = (now) => `hourwick-export-${localDate(now)}.json`
+
+// When the last export was made, in the web platform's own local date and
+// time form; empty when the stored instant is missing or unreadable.
+export function lastExportedText(stored) {
+  const instant = stored ? new Date(stored) : null
+  return instant && !Number.isNaN(instant.getTime()) ? instant.toLocaleString() : ''
+}
 
 // The export as written: two-space indentation, keys in the order they came.
 export const documentText = (document) => JSON.stringify(document, null, 2)

@@ -1,11 +1,12 @@
 // The Calendar tab: how old a sync reads, whatever the stamp's fraction digits,
-// and a sync by hand that the server answers with 404.
+// the source its form stores, and a sync by hand that the server answers with
+// 404.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { mountInFrame, settle } from '@/kit/testing/frame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { useCalendarStore } from '../stores/calendar.js'
-import { syncAge } from '../calendarSources.js'
+import { sourceRecord, syncAge } from '../calendarSources.js'
 import Settings from '@/settings/views/Settings.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -25,6 +26,20 @@ describe('the age of a sync', () => {
     ['2024-03-13', ''],
     [null, ''],
   ])('%s reads "%s"', (stamp, text) => expect(syncAge(stamp, NOW)).toBe(text))
+})
+
+describe('the source a form stores', () => {
+  const form = (values) => ({ name: ' Team ', source_type: 'file', url: ' https://example.com/team.ics ', sync_interval: 60, ...values })
+  it.each([
+    ['a new file', {}, { name: 'Team', source_type: 'file', enabled: 1 }],
+    ['a new subscription', { source_type: 'url' }, { name: 'Team', source_type: 'url', enabled: 1, url: 'https://example.com/team.ics', sync_interval: 60 }],
+    ['a file stored by a failed attempt', { id: 4 }, { name: 'Team', source_type: 'file', enabled: 1, id: 4, sync_interval: 30 }],
+    [
+      'that file made a subscription',
+      { id: 4, source_type: 'url', sync_interval: 15 },
+      { name: 'Team', source_type: 'url', enabled: 1, url: 'https://example.com/team.ics', sync_interval: 15, id: 4 },
+    ],
+  ])('%s', (_, values, source) => expect(sourceRecord(form(values))).toEqual(source))
 })
 
 describe('the Calendar tab', () => {

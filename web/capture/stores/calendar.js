@@ -29,6 +29,14 @@ export const useCalendarStore = defineStore('calendar', () => {
   const updateSource = (source) => invoke('update_calendar_source', { source })
   const deleteSource = (id) => invoke('delete_calendar_source', { id })
 
+  // Stores a source: a new one (no id), else the stored one rewritten with
+  // these values; answers its id.
+  async function saveSource(source) {
+    if (source.id == null) return createSource(source)
+    await updateSource(source)
+    return source.id
+  }
+
   // Fetches a subscription's address and imports its events; answers the
   // number imported. An answer that is not a success fails with its status.
   async function syncSource(source) {
@@ -37,7 +45,7 @@ export const useCalendarStore = defineStore('calendar', () => {
     return Number(await importIcs(source.id, await response.text()))
   }
 
-  return { fetchSources, importIcs, fetchFeed, fetchEvents, createSource, updateSource, deleteSource, syncSource }
+  return { fetchSources, importIcs, fetchFeed, fetchEvents, createSource, updateSource, deleteSource, saveSource, syncSource }
 })
 
 // A new calendar source as the Calendar tab's form starts it: a file, synced

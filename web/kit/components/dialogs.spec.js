@@ -4,6 +4,7 @@ import { defineComponent, h, nextTick, withDirectives } from 'vue'
 import { mount } from '@vue/test-utils'
 import AppCascadeDeleteDialog from './AppCascadeDeleteDialog.vue'
 import AppDiscardDialog from './AppDiscardDialog.vue'
+import AppConfirmDialog from './AppConfirmDialog.vue'
 import { useFormGuard } from '../composables/formGuard.js'
 import { chooseSide, readBinding, tooltip, tooltipPosition } from '../directives/tooltip.js'
 
@@ -93,6 +94,22 @@ describe('AppCascadeDeleteDialog', () => {
     expect(wrapper.emitted('cancel')).toHaveLength(2)
     await wrapper.setProps({ show: false })
     expect(wrapper.emitted('cancel')).toHaveLength(2)
+  })
+})
+
+describe('AppConfirmDialog', () => {
+  it.each([
+    ['a question that asks to delete', 'alertdialog', {}],
+    ['any other question', 'dialog', { danger: false, confirmLabel: 'Lock' }],
+  ])('%s has the role %s and is described by its sentence', async (_, role, props) => {
+    wrapper = mount(AppConfirmDialog, {
+      props: { show: true, title: 'Delete Thing', titleId: 'thing-title', message: 'Really?', ...props },
+      attachTo: document.getElementById('app'),
+    })
+    await nextTick()
+    const dialog = document.querySelector('[aria-labelledby="thing-title"]')
+    expect(dialog.getAttribute('role')).toBe(role)
+    expect(document.getElementById(dialog.getAttribute('aria-describedby')).textContent).toBe('Really?')
   })
 })
 

@@ -80,6 +80,24 @@ describe('Data tab', () => {
     expect(toastTexts()).toContain('success: Data exported successfully')
   })
 
+  it('says the export succeeded once the file is written, also when its time cannot be stored', async () => {
+    wrapper = await openDataTab()
+    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data: DOCUMENT, 'plugin:fs|write_text_file': null })
+    fakeBridge.fail('update_settings', 'database is locked')
+    await click('Export')
+    expect(fakeBridge.argsOf('plugin:fs|write_text_file')).toHaveLength(1)
+    expect(toastTexts()).toEqual(['error: Failed to save setting', 'success: Data exported successfully'])
+    expect(document.querySelector('[data-testid="last-exported"]')).toBeNull()
+  })
+
+  it.each([
+    ['an instant', '2025-03-09T23:30:00.000Z', `Last exported ${new Date('2025-03-09T23:30:00.000Z').toLocaleString()}`],
+    ['nothing readable', 'last week', null],
+  ])('shows "Last exported" in the platform\'s local form for %s', async (_, stored, text) => {
+    wrapper = await openDataTab({ last_exported: stored })
+    expect(document.querySelector('[data-testid="last-exported"]')?.textContent.trim() ?? null).toBe(text)
+  })
+
   it('a failed clear keeps the dialog open and says so', async () => {
     wrapper = await openDataTab()
     fakeBridge.fail('clear_all_data', 'database is locked')

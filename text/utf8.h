@@ -1,4 +1,6 @@
-// UTF-8 validation with the wording the database and environment code report.
+// UTF-8 checks and repair over the standard library alone, for every layer:
+// the database's and the environment's wording of a bad sequence, and the
+// repair the web platform's decoder makes.
 #pragma once
 
 #include <optional>
@@ -13,7 +15,8 @@ namespace hw {
 std::optional<std::string> utf8_error(std::string_view bytes);
 
 // `bytes` with each invalid sequence (its longest valid start, or one byte)
-// replaced by U+FFFD; valid UTF-8 comes back unchanged.
+// replaced by U+FFFD, the byte that broke it read again as the start of what
+// follows (the WHATWG decoder's rules); valid UTF-8 comes back unchanged.
 std::string valid_utf8(std::string_view bytes);
 
 }  // namespace hw

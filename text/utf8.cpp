@@ -1,4 +1,4 @@
-#include "sqlite/utf8.h"
+#include "text/utf8.h"
 
 #include <string>
 

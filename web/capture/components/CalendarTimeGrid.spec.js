@@ -1,0 +1,63 @@
+// The calendar's time grid as drawn: every hour labelled from "12am", an
+// event that ends where it starts drawn at the 20 px minimum, and Enter on a
+// block's play button left to the button.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakeBridge } from '@/kit/testing/fakeBridge.js'
+import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { useEntriesStore } from '@/tracking/stores/entries.js'
+import CalendarTimeGrid from './CalendarTimeGrid.vue'
+
+vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
+
+const DATES = ['2024-03-11', '2024-03-12', '2024-03-13', '2024-03-14', '2024-03-15', '2024-03-16', '2024-03-17']
+const local = (hour) => new Date(2024, 2, 13, hour).toISOString()
+
+let wrapper
+beforeEach(() => fakeBridge.reset())
+afterEach(() => wrapper?.unmount())
+
+async function mountGrid() {
+  wrapper = mountInFrame(CalendarTimeGrid, {
+    props: {
+      view: 'week',
+      dates: DATES,
+      today: '2024-03-13',
+      events: [
+        { id: 1, source_id: 1, summary: 'Stand-up', start_time: local(9), end_time: local(9), duration: 0 },
+        { id: 2, source_id: 1, summary: 'Review', start_time: local(14), end_time: local(16), duration: 0 },
+      ],
+    },
+    attachTo: document.body,
+  })
+  useEntriesStore().entries = [{ id: 7, project_id: 1, description: 'Design', start_time: local(10), duration: 3600, billable: 1 }]
+  await settle()
+  return wrapper
+}
+
+describe('the calendar time grid', () => {
+  it('labels the hours from "12am" to "11pm"', async () => {
+    await mountGrid()
+    const labels = [...document.querySelectorAll('[data-testid="calendar-hour"]')].map((l) => l.textContent.trim())
+    expect([labels.length, labels[0], labels[1], labels[12], labels[23]]).toEqual([24, '12am', '1am', '12pm', '11pm'])
+  })
+
+  it('draws an event that ends where it starts 20 px high, at its start', async () => {
+    await mountGrid()
+    const heights = [...document.querySelectorAll('[data-testid="calendar-event"]')].map((e) => [e.getAttribute('aria-label'), e.style.top, e.style.height])
+    expect(heights).toEqual([
+      ['Stand-up at 9:00 AM', '432px', '20px'],
+      ['Review at 2:00 PM', '672px', '96px'],
+    ])
+  })
+
+  it('leaves Enter on the play button to the button, and opens the quick-add on Enter on the block', async () => {
+    await mountGrid()
+    const block = document.querySelector('[data-testid="calendar-entry"]')
+    const onPlay = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })
+    block.querySelector('button[aria-label="Start timer with this entry"]').dispatchEvent(onPlay)
+    expect([onPlay.defaultPrevented, wrapper.emitted('quick-add')]).toEqual([false, undefined])
+
+    block.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }))
+    expect(wrapper.emitted('quick-add')).toEqual([[{ date: '2024-03-13', from: 660, to: 720 }]])
+  })
+})
