@@ -85,6 +85,12 @@ void require_usable(const RecurringInvoice& s) {
   }
 }
 
+// The name of the schedule's client, as the page lists the schedule.
+std::string client_name(Database& db, const RecurringInvoice& s) {
+  return db.query_value<std::string>("SELECT COALESCE((SELECT name FROM clients WHERE id = ?1), 'no client')",
+                                     s.client_id);
+}
+
 // One schedule's invoice, its lines and its move to the next date, all or nothing.
 int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made) {
   Transaction tx(db);
@@ -163,8 +169,9 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
     const auto made = invoice_of(schedule);
     if (const auto* fault = std::get_if<Unusable>(&made)) {
       if (!skipped.empty()) skipped += "; ";
-      skipped += "Recurring invoice " + std::to_string(schedule.id.value_or(0)) + " skipped: its " +
-                 std::string(fault->field) + " " + std::string(fault->why);
+      skipped += "Recurring invoice " + std::to_string(schedule.id.value_or(0)) + " (" + client_name(db, schedule) +
+                 ", due " + schedule.next_due_date + ") skipped: its " + std::string(fault->field) + " " +
+                 std::string(fault->why);
       continue;
     }
     created.push_back(generate(db, schedule, std::get<ScheduledInvoice>(made)));

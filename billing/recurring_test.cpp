@@ -240,9 +240,9 @@ TEST_F(Recurring, StoredSchedulesThatCanMakeNoInvoiceAreSkippedAndNamed) {
   const int64_t good = schedule("weekly", "2025-04-24");
   const int64_t no_list = stored("not json", "2025-05-01");
   const std::string skipped = "Recurring invoice " + n(too_large) +
-                              " skipped: its line_items_json adds up to more than a number can hold; "
-                              "Recurring invoice " + n(no_list) +
-                              " skipped: its line_items_json is not a list of invoice lines";
+                              " (Acme, due 2025-04-01) skipped: its line_items_json adds up to more than a number "
+                              "can hold; Recurring invoice " + n(no_list) +
+                              " (Acme, due 2025-05-01) skipped: its line_items_json is not a list of invoice lines";
   EXPECT_EQ(check("2025-05-01"), err(skipped + "; 1 other recurring invoice(s) created"));
   EXPECT_FALSE(app.db().in_transaction());
   EXPECT_EQ(rows(app.db(), "SELECT id, date, total FROM invoices"), "1,2025-04-24,0.0");

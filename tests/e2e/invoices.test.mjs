@@ -257,8 +257,8 @@ describe('recurring schedules that can make no invoice', () => {
   test('opening the screen makes the good one and names the others in one error toast', async () => {
     await page.go('#/invoices')
     const text =
-      'Recurring invoice 1 skipped: its line_items_json adds up to more than a number can hold; ' +
-      'Recurring invoice 3 skipped: its line_items_json is not a list of invoice lines; 1 other recurring invoice(s) created'
+      `Recurring invoice 1 (C, due ${today}) skipped: its line_items_json adds up to more than a number can hold; ` +
+      `Recurring invoice 3 (C, due ${today}) skipped: its line_items_json is not a list of invoice lines; 1 other recurring invoice(s) created`
     await page.toastSeen(text)
     const shown = await app.script(`return [...document.querySelectorAll('[role="alert"]')].some((t) => t.textContent.includes(arguments[0]))`, text)
     assert.ok(shown, 'the error toast is shown')
@@ -266,6 +266,8 @@ describe('recurring schedules that can make no invoice', () => {
     const invoices = await page.invoices()
     assert.deepEqual(invoices.map((i) => [i.total, i.date]), [[500, today]])
     assert.equal((await toasts(app)).filter((t) => t.includes('skipped')).length, 1)
+    await until('the screen at rest', () => app.script(`return getComputedStyle(document.querySelector('section.screen')).opacity === '1'
+      && document.querySelectorAll('.page-enter-active, .page-leave-active').length === 0`))
     await app.screenshot('invoices-recurring-skipped.png')
   })
 })

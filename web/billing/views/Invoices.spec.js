@@ -94,7 +94,7 @@ describe('the Invoices screen', () => {
   })
 
   it('lists what the recurring schedules made, and names the skipped ones in one error toast', async () => {
-    const skipped = 'Recurring invoice 1 skipped: its line_items_json is not a list of invoice lines; 1 other recurring invoice(s) created'
+    const skipped = 'Recurring invoice 1 (Acme, due 2025-03-01) skipped: its line_items_json is not a list of invoice lines; 1 other recurring invoice(s) created'
     fakeBridge.fail('check_recurring_invoices', skipped)
     wrapper = mountInFrame(Invoices, { attachTo: document.body })
     await settle(60)
