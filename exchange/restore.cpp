@@ -63,7 +63,9 @@ const std::string* as_text(const Json* value) {
 // The columns, their kinds and their references come from the stored tables'
 // descriptions (model/); what the restore adds of its own is the order of the
 // tables, each statement's conflict clause, which values a row needs and the
-// defaults of absent ones.
+// defaults of absent ones. A text the lists read as a value (an expense's
+// category, a recurring entry's time and mode) takes the schema's default when
+// absent, never NULL; a reference the record requires is needed.
 
 struct Fallback {
   enum { Null, Integer, Number, Text } kind = Null;
@@ -78,7 +80,7 @@ constexpr Fallback text(std::string_view value) { return {Fallback::Text, 0, 0, 
 
 enum class Need {
   None,
-  Value,     // absent or of another kind: the row is skipped
+  Value,     // absent or of another kind: the row is left out
   NonEmpty,  // as Value, and an empty text too
 };
 
@@ -87,7 +89,9 @@ struct Field {
   Kind kind;
   Fallback fallback = kNull;
   Need need = Need::None;
-  int ref = -1;  // the id map of the table it names
+  int ref = -1;                 // the id map of the table it names
+  std::string_view ref_label;   // that table's row, as a refusal names it ("Project")
+  bool ref_required = false;    // the row cannot be stored without the row it names
   int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of an integer it stores
   int64_t highest = std::numeric_limits<int64_t>::max();
 };
@@ -97,8 +101,9 @@ enum Counted { kClients, kEntries, kProjects, kTags, kTasks, kNotCounted };
 // What is the restore's own about one table.
 struct Own {
   std::string_view table;
+  std::string_view label;  // one of its rows, as a refusal names it ("Time entry")
   std::string_view verb;  // "INSERT", "INSERT OR IGNORE" or "INSERT OR REPLACE"
-  bool stops;             // a refused row ends the restore (else it is skipped)
+  bool stops;             // a refused row ends the restore (else it is left out)
   Counted counted;
   std::vector<std::pair<std::string_view, Need>> needs;
   std::vector<std::pair<std::string_view, Fallback>> defaults;
@@ -107,6 +112,7 @@ struct Own {
 
 struct Rule {
   std::string_view key;
+  std::string_view label;
   std::string sql;
   std::vector<Field> fields;  // in the order of the statement's parameters
   bool stops;
@@ -126,56 +132,58 @@ const std::vector<Own>& own_rules() {
   const auto req = [](auto member) { return std::pair{key_of(member), Need::NonEmpty}; };
   const auto def = [](auto member, Fallback fallback) { return std::pair{key_of(member), fallback}; };
   static const std::vector<Own> list = {
-      {table_of<Client>(), "INSERT OR IGNORE", true, kClients, {req(&Client::name)}, {}},
-      {table_of<Project>(), "INSERT OR IGNORE", true, kProjects, {req(&Project::name)},
+      {table_of<Client>(), "Client", "INSERT OR IGNORE", true, kClients, {req(&Client::name)}, {}},
+      {table_of<Project>(), "Project", "INSERT OR IGNORE", true, kProjects, {req(&Project::name)},
        {def(&Project::hourly_rate, number(0)), def(&Project::color, text("#F59E0B"))}},
-      {table_of<Tag>(), "INSERT OR IGNORE", true, kTags, {req(&Tag::name)}, {def(&Tag::color, text("#6B7280"))},
+      {table_of<Tag>(), "Tag", "INSERT OR IGNORE", true, kTags, {req(&Tag::name)}, {def(&Tag::color, text("#6B7280"))},
        key_of(&Tag::name)},
-      {table_of<Task>(), "INSERT OR IGNORE", true, kTasks, {req(&Task::project_id), req(&Task::name)}, {}},
-      {table_of<TimeEntry>(), "INSERT", true, kEntries, {req(&TimeEntry::project_id), req(&TimeEntry::start_time)},
+      {table_of<Task>(), "Task", "INSERT OR IGNORE", true, kTasks, {req(&Task::project_id), req(&Task::name)}, {}},
+      {table_of<TimeEntry>(), "Time entry", "INSERT", true, kEntries, {req(&TimeEntry::project_id), req(&TimeEntry::start_time)},
        {def(&TimeEntry::duration, integer(0)), def(&TimeEntry::billable, integer(1))}},
-      {table_of<EntryTag>(), "INSERT OR IGNORE", false, kNotCounted, {req(&EntryTag::entry_id), req(&EntryTag::tag_id)},
+      {table_of<EntryTag>(), "Entry tag", "INSERT OR IGNORE", false, kNotCounted, {req(&EntryTag::entry_id), req(&EntryTag::tag_id)},
        {}},
-      {table_of<Invoice>(), "INSERT", false, kNotCounted, {req(&Invoice::invoice_number)},
+      {table_of<Invoice>(), "Invoice", "INSERT", false, kNotCounted, {req(&Invoice::invoice_number)},
        {def(&Invoice::client_id, integer(0)), def(&Invoice::date, text("")), def(&Invoice::subtotal, number(0)),
         def(&Invoice::tax_rate, number(0)), def(&Invoice::tax_amount, number(0)), def(&Invoice::discount, number(0)),
         def(&Invoice::total, number(0)), def(&Invoice::status, text("draft"))}},
-      {table_of<InvoiceItem>(), "INSERT", false, kNotCounted, {},
+      {table_of<InvoiceItem>(), "Invoice item", "INSERT", false, kNotCounted, {},
        {def(&InvoiceItem::invoice_id, integer(0)), def(&InvoiceItem::description, text("")),
         def(&InvoiceItem::quantity, number(1)), def(&InvoiceItem::rate, number(0)),
         def(&InvoiceItem::amount, number(0))}},
-      {table_of<TrackedApp>(), "INSERT", false, kNotCounted, {req(&TrackedApp::exe_name)},
+      {table_of<TrackedApp>(), "Tracked app", "INSERT", false, kNotCounted, {req(&TrackedApp::exe_name)},
        {def(&TrackedApp::project_id, integer(0))}},
-      {table_of<Favorite>(), "INSERT", false, kNotCounted, {},
+      {table_of<Favorite>(), "Favorite", "INSERT", false, kNotCounted, {},
        {def(&Favorite::project_id, integer(0)), def(&Favorite::sort_order, integer(0))}},
-      {table_of<RecurringEntry>(), "INSERT", false, kNotCounted, {req(&RecurringEntry::recurrence_rule)},
+      {table_of<RecurringEntry>(), "Recurring entry", "INSERT", false, kNotCounted, {req(&RecurringEntry::recurrence_rule)},
        {def(&RecurringEntry::project_id, integer(0)), def(&RecurringEntry::duration, integer(0)),
+        def(&RecurringEntry::time_of_day, text("09:00")), def(&RecurringEntry::mode, text("prompt")),
         def(&RecurringEntry::enabled, integer(1))}},
-      {table_of<Expense>(), "INSERT", false, kNotCounted, {req(&Expense::date)},
-       {def(&Expense::project_id, integer(0)), def(&Expense::amount, number(0)), def(&Expense::invoiced, integer(0))}},
-      {table_of<TimelineEvent>(), "INSERT", false, kNotCounted, {req(&TimelineEvent::started_at)},
+      {table_of<Expense>(), "Expense", "INSERT", false, kNotCounted, {req(&Expense::date)},
+       {def(&Expense::project_id, integer(0)), def(&Expense::category, text("other")), def(&Expense::amount, number(0)),
+        def(&Expense::invoiced, integer(0))}},
+      {table_of<TimelineEvent>(), "Timeline event", "INSERT", false, kNotCounted, {req(&TimelineEvent::started_at)},
        {def(&TimelineEvent::project_id, integer(0)), def(&TimelineEvent::duration, integer(0))}},
-      {table_of<CalendarSource>(), "INSERT", false, kNotCounted, {req(&CalendarSource::name)},
+      {table_of<CalendarSource>(), "Calendar source", "INSERT", false, kNotCounted, {req(&CalendarSource::name)},
        {def(&CalendarSource::source_type, text("")), def(&CalendarSource::sync_interval, integer(3600)),
         def(&CalendarSource::enabled, integer(1))}},
-      {table_of<CalendarEvent>(), "INSERT", false, kNotCounted, {},
+      {table_of<CalendarEvent>(), "Calendar event", "INSERT", false, kNotCounted, {},
        {def(&CalendarEvent::source_id, integer(0)), def(&CalendarEvent::duration, integer(0))}},
-      {table_of<InvoicePayment>(), "INSERT", false, kNotCounted, {req(&InvoicePayment::date)},
+      {table_of<InvoicePayment>(), "Invoice payment", "INSERT", false, kNotCounted, {req(&InvoicePayment::date)},
        {def(&InvoicePayment::invoice_id, integer(0)), def(&InvoicePayment::amount, number(0))}},
-      {table_of<RecurringInvoice>(), "INSERT", false, kNotCounted,
+      {table_of<RecurringInvoice>(), "Recurring invoice", "INSERT", false, kNotCounted,
        {req(&RecurringInvoice::recurrence_rule), req(&RecurringInvoice::next_due_date)},
        {def(&RecurringInvoice::client_id, integer(0)), def(&RecurringInvoice::line_items_json, text("[]")),
         def(&RecurringInvoice::tax_rate, number(0)), def(&RecurringInvoice::discount, number(0)),
         def(&RecurringInvoice::enabled, integer(1))}},
-      // A settings row without a text value is skipped: the settings hold texts only.
-      {table_of<Setting>(), "INSERT OR REPLACE", false, kNotCounted,
+      // A settings row without a text value is left out: the settings hold texts only.
+      {table_of<Setting>(), "Setting", "INSERT OR REPLACE", false, kNotCounted,
        {req(&Setting::key), {key_of(&Setting::value), Need::Value}}, {}},
-      {table_of<EntryTemplate>(), "INSERT", false, kNotCounted, {req(&EntryTemplate::name)},
+      {table_of<EntryTemplate>(), "Entry template", "INSERT", false, kNotCounted, {req(&EntryTemplate::name)},
        {def(&EntryTemplate::project_id, integer(0)), def(&EntryTemplate::duration, integer(0)),
         def(&EntryTemplate::billable, integer(1))}},
-      {table_of<TimesheetRow>(), "INSERT", false, kNotCounted, {req(&TimesheetRow::week_start)},
+      {table_of<TimesheetRow>(), "Timesheet row", "INSERT", false, kNotCounted, {req(&TimesheetRow::week_start)},
        {def(&TimesheetRow::project_id, integer(0)), def(&TimesheetRow::sort_order, integer(0))}},
-      {table_of<TimesheetLock>(), "INSERT OR IGNORE", false, kNotCounted, {req(&TimesheetLock::week_start)}, {}},
+      {table_of<TimesheetLock>(), "Timesheet lock", "INSERT OR IGNORE", false, kNotCounted, {req(&TimesheetLock::week_start)}, {}},
   };
   return list;
 }
@@ -198,6 +206,14 @@ const TableInfo& stored_table(const std::vector<TableInfo>& stored, std::string_
   throw std::logic_error("no stored table " + std::string(name));
 }
 
+// How a refusal names a row of `table`.
+std::string_view label_of(std::string_view table) {
+  for (const Own& own : own_rules()) {
+    if (own.table == table) return own.label;
+  }
+  throw std::logic_error("no restore rule for " + std::string(table));
+}
+
 // The rules of the restore: each table's columns that the backups carry but
 // its row id, bound in the description's order, with the restore's own needs
 // and defaults; a table that another one's column names keeps an id map.
@@ -213,7 +229,7 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
   std::vector<Rule> rules;
   for (const Own& own : own_rules()) {
     const TableInfo& table = stored_table(stored, own.table);
-    Rule rule{table.name, {}, {}, own.stops, own.counted, -1, {}, {}, {}};
+    Rule rule{table.name, own.label, {}, {}, own.stops, own.counted, -1, {}, {}, {}};
     std::string columns, values;
     std::string_view id_column, same_column;
     for (const ColumnInfo& column : table.columns) {
@@ -232,7 +248,13 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       for (const auto& [key, fallback] : own.defaults) {
         if (key == column.key) field.fallback = fallback;
       }
-      if (!column.references.empty()) field.ref = map_of(column.references);
+      if (!column.references.empty()) {
+        field.ref = map_of(column.references);
+        field.ref_label = label_of(column.references);
+        field.ref_required = !column.optional;
+        // A row cannot be stored without the row it needs: without the reference it is left out.
+        if (field.ref_required && field.need == Need::None) field.need = Need::Value;
+      }
       rule.fields.push_back(field);
       columns.append(columns.empty() ? "" : ", ").append(column.name);
       values.append(values.empty() ? "?" : ", ?").append(std::to_string(rule.fields.size()));
@@ -254,12 +276,35 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
   return rules;
 }
 
+// A document's id -> the id its row received, or kLeftOut for a row the
+// restore left out: the rows that need it are left out with it.
 using IdMap = std::unordered_map<int64_t, int64_t>;
+constexpr int64_t kLeftOut = 0;
 
-// Binds one row's values; false when a needed value is missing (the row is
-// skipped). An integer outside its column's bounds is refused as the record's
-// statements refuse it (DbError, stored_range_text).
-bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vector<IdMap>& ids) {
+// A row as a refusal names it: "Time entry 12", or by its place in its table's
+// array when it carries no id ("Entry tag (row 3)").
+std::string row_name(const Rule& rule, const Json& row, size_t position) {
+  std::string name(rule.label);
+  const auto id = rule.id_key.empty() ? std::nullopt : as_integer(find(row, rule.id_key));
+  if (id) return name.append(" ").append(std::to_string(*id));
+  return name.append(" (row ").append(std::to_string(position)).append(")");
+}
+
+// "Project" -> "project", inside a sentence.
+std::string in_sentence(std::string_view label) {
+  std::string text(label);
+  if (!text.empty()) text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+enum class Bound { Row, LeftOut };
+
+// Binds one row's values. A row that lacks a value it needs, or whose required
+// reference names a row left out, is left out; a required reference to an id
+// the document does not hold refuses the whole restore (whatever else the row
+// lacks), and an optional one names nothing.
+Bound bind_row(Statement& stmt, const Rule& rule, const Json& row, size_t position, const std::vector<IdMap>& ids) {
+  bool left_out = false;
   int index = 0;
   for (const Field& field : rule.fields) {
     ++index;
@@ -274,15 +319,24 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vec
         break;
       case Kind::Integer:
         if (auto v = as_integer(value)) {
-          // A reference follows only a row that this restore stored; an id the
-          // document does not hold (or whose row was skipped) names nothing.
           if (field.ref >= 0) {
             const IdMap& map = ids[size_t(field.ref)];
             const auto it = map.find(*v);
-            if (it == map.end()) break;
+            if (it == map.end() && field.ref_required) {
+              throw Refusal(row_name(rule, row, position) + " names " + in_sentence(field.ref_label) + " " +
+                            std::to_string(*v) + ", which this backup does not hold");
+            }
+            if (it == map.end() || it->second == kLeftOut) break;
             v = it->second;
           } else if (*v < field.lowest || *v > field.highest) {
-            throw DbError(stored_range_text(field.key, *v, field.lowest, field.highest));
+            // Refused as the record's statements refuse it: the whole restore
+            // for a row of the first tables, else the row is left out.
+            if (rule.stops) {
+              throw Refusal(stored_range_text(std::string(field.key) + " of " + in_sentence(row_name(rule, row, position)),
+                                              *v, field.lowest, field.highest));
+            }
+            left_out = true;
+            continue;
           }
           stmt.bind(index, *v);
           present = true;
@@ -309,7 +363,10 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vec
       }
     }
     if (present) continue;
-    if (field.need != Need::None) return false;
+    if (field.need != Need::None) {
+      left_out = true;
+      continue;
+    }
     switch (field.fallback.kind) {
       case Fallback::Null: stmt.bind_null(index); break;
       case Fallback::Integer: stmt.bind(index, field.fallback.integer); break;
@@ -317,15 +374,17 @@ bool bind_row(Statement& stmt, const Rule& rule, const Json& row, const std::vec
       case Fallback::Text: stmt.bind(index, field.fallback.text); break;
     }
   }
-  return true;
+  return left_out ? Bound::LeftOut : Bound::Row;
 }
 
-// One transaction: a refused row of the first five tables undoes everything
-// and throws the database's error; refused rows of the later tables are
-// skipped. A row's id only tells which new row later references mean; a
-// reference to any other id is absent (NULL, or the row skipped when it needs it).
+// One transaction: a refused row of the first five tables, a required
+// reference to a row the document does not hold, or two rows of one table with
+// the same id undo everything and throw; rows left out (a required value
+// missing, or a row of the later tables that the database refuses) are counted.
+// A row's id only tells which new row later references mean.
 std::string restore(Database& db, const Json& data, const std::vector<Rule>& rules) {
   std::array<int64_t, kNotCounted> counts{};
+  int64_t stored = 0, left_out = 0;
   size_t maps = 0;
   for (const Rule& rule : rules) {
     maps = std::max(maps, size_t(rule.own + 1));
@@ -338,44 +397,50 @@ std::string restore(Database& db, const Json& data, const std::vector<Rule>& rul
     if (rows == nullptr || !rows->is_array() || rows->empty()) continue;
     Statement stmt = db.prepare(rule.sql);
     std::optional<Statement> same;
-    if (rule.own >= 0) ids[size_t(rule.own)].reserve(rows->size());
+    IdMap unnamed;  // the ids of a table that no reference names, to find one carried twice
+    IdMap& seen = rule.own >= 0 ? ids[size_t(rule.own)] : unnamed;
+    if (!rule.id_key.empty()) seen.reserve(rows->size());
+    size_t position = 0;
     for (const Json& row : *rows) {
-      stmt.reset();
-      bool bound = false;
-      try {
-        bound = bind_row(stmt, rule, row, ids);
-      } catch (const DbError&) {
-        if (rule.stops) throw;  // refused like a row the database refuses
+      ++position;
+      const auto old_id = rule.id_key.empty() ? std::nullopt : as_integer(find(row, rule.id_key));
+      if (old_id && seen.count(*old_id) != 0) {
+        throw Refusal(std::string(rule.label) + " " + std::to_string(*old_id) + " appears twice in this backup");
       }
-      if (!bound) continue;
-      int64_t changed = 0;
-      if (rule.stops) {
-        changed = stmt.execute();
+      int64_t new_id = kLeftOut;
+      stmt.reset();
+      if (bind_row(stmt, rule, row, position, ids) == Bound::LeftOut) {
+        ++left_out;
       } else {
-        try {
+        int64_t changed = 0;
+        bool refused = false;
+        if (rule.stops) {
           changed = stmt.execute();
-        } catch (const DbError&) {
-          // A refused row is dropped; a failure that ended the transaction is not.
-          if (!db.in_transaction()) throw;
-          continue;
+        } else {
+          try {
+            changed = stmt.execute();
+          } catch (const DbError&) {
+            // A refused row is left out; a failure that ended the transaction is not.
+            if (!db.in_transaction()) throw;
+            refused = true;
+          }
+        }
+        if (refused) {
+          ++left_out;
+        } else if (changed > 0) {
+          ++stored;
+          if (rule.counted != kNotCounted) ++counts[rule.counted];
+          new_id = db.last_insert_rowid();
+        } else if (!rule.same_sql.empty() && old_id) {
+          // A row that stands for it is stored already (a tag of that name): the document's row is that one.
+          if (!same) same.emplace(db.prepare(rule.same_sql));
+          same->reset();
+          same->bind_all(*as_text(find(row, rule.same_key)));
+          if (same->step()) new_id = same->get_i64(0);
+          same->reset();
         }
       }
-      if (rule.own < 0) {
-        if (changed > 0 && rule.counted != kNotCounted) ++counts[rule.counted];
-        continue;
-      }
-      const auto old_id = as_integer(find(row, rule.id_key));
-      if (changed > 0) {
-        if (rule.counted != kNotCounted) ++counts[rule.counted];
-        if (old_id) ids[size_t(rule.own)][*old_id] = db.last_insert_rowid();
-      } else if (!rule.same_sql.empty() && old_id) {
-        // A row that stands for it is stored already (a tag of that name): the document's row is that one.
-        if (!same) same.emplace(db.prepare(rule.same_sql));
-        same->reset();
-        same->bind_all(*as_text(find(row, rule.same_key)));
-        if (same->step()) ids[size_t(rule.own)][*old_id] = same->get_i64(0);
-        same->reset();
-      }
+      if (old_id) seen.emplace(*old_id, new_id);
     }
   }
   tx.commit();
@@ -383,7 +448,9 @@ std::string restore(Database& db, const Json& data, const std::vector<Rule>& rul
   out.begin_object();
   out.key("clients").integer(counts[kClients]);
   out.key("entries").integer(counts[kEntries]);
+  out.key("left_out").integer(left_out);
   out.key("projects").integer(counts[kProjects]);
+  out.key("stored").integer(stored);
   out.key("tags").integer(counts[kTags]);
   out.key("tasks").integer(counts[kTasks]);
   out.end_object();

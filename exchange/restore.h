@@ -11,13 +11,16 @@
 namespace hw::exchange {
 
 // Adds the document's rows to the database, all or nothing; every reference
-// follows its row to the id that row receives. Answers the counts of clients,
-// entries, projects, tags and tasks really inserted.
+// follows its row to the id that row receives. A document in which a required
+// reference names a row it does not hold, or two rows of one table carry the
+// same id, is refused with a text that names the row. Answers the counts of
+// clients, entries, projects, tags and tasks really inserted, of every row
+// stored ("stored") and of the rows left out for a missing value ("left_out").
 Answer import_json_data(CommandContext& ctx, const Json& data);
 
 // The restore of import_json_data, by the rules made from `stored` (the stored
 // tables' descriptions, stored_tables() for the command): answers the counts'
-// JSON text, or throws the database's error.
+// JSON text, or throws the refusal or the database's error.
 std::string restore_document(Database& db, const Json& data, const std::vector<TableInfo>& stored);
 
 // Empties every table but the settings, one statement per table.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +28,21 @@ using test::n;
 using test::ok;
 using test::rows;
 
-std::string counts(int clients, int entries, int projects, int tags, int tasks) {
+// The answer: five tables' counts, then every row stored and the rows left out.
+std::string counts(int clients, int entries, int projects, int tags, int tasks, size_t stored, int left_out = 0) {
   return R"({"clients":)" + std::to_string(clients) + R"(,"entries":)" + std::to_string(entries) +
-         R"(,"projects":)" + std::to_string(projects) + R"(,"tags":)" + std::to_string(tags) + R"(,"tasks":)" +
+         R"(,"left_out":)" + std::to_string(left_out) + R"(,"projects":)" + std::to_string(projects) +
+         R"(,"stored":)" + std::to_string(stored) + R"(,"tags":)" + std::to_string(tags) + R"(,"tasks":)" +
          std::to_string(tasks) + "}";
+}
+
+// The rows of a document, over all its tables.
+size_t rows_in(const Json& doc, const std::set<std::string>& except = {}) {
+  size_t total = 0;
+  for (const auto& [table, table_rows] : doc.items()) {
+    if (!except.count(table)) total += table_rows.size();
+  }
+  return total;
 }
 
 // The table each reference names.
@@ -183,7 +195,7 @@ TEST(Restore, AColumnAddedToAFieldTableIsBackedUpAndRestored) {
 
   test::App fresh;
   fresh.db().exec("ALTER TABLE invoices ADD COLUMN purchase_order TEXT");
-  EXPECT_EQ(exchange::restore_document(fresh.db(), doc, stored), counts(2, 3, 3, 2, 2));
+  EXPECT_EQ(exchange::restore_document(fresh.db(), doc, stored), counts(2, 3, 3, 2, 2, rows_in(doc)));
   EXPECT_EQ(rows(fresh.db(), "SELECT invoice_number, purchase_order FROM invoices ORDER BY id"), "INV-A,PO-1;INV-B,PO-2");
 }
 
@@ -192,29 +204,32 @@ TEST(Restore, ValueKindsAndDefaults) {
   const struct {
     std::string data, answer, query, rows;
   } cases[] = {
-      {R"({"projects":[{"name":"Only"}]})", counts(0, 0, 1, 0, 0),
+      {R"({"projects":[{"name":"Only"}]})", counts(0, 0, 1, 0, 0, 1),
        "SELECT color, hourly_rate, archived, client_id FROM projects WHERE name = 'Only'", "#F59E0B,0.0,0,null"},
       {R"({"projects":[{"name":"A1","archived":true},{"name":"A2","archived":1},{"name":"A3","archived":0},)"
        R"({"name":"A4","archived":1.0},{"name":"A5","archived":"1"}]})",
-       counts(0, 0, 5, 0, 0), "SELECT name, archived FROM projects WHERE name LIKE 'A_' ORDER BY name",
+       counts(0, 0, 5, 0, 0, 5), "SELECT name, archived FROM projects WHERE name LIKE 'A_' ORDER BY name",
        "A1,1;A2,1;A3,0;A4,0;A5,0"},
-      {R"({"tags":[{"name":"plain"}]})", counts(0, 0, 0, 1, 0), "SELECT color FROM tags WHERE name = 'plain'",
+      {R"({"tags":[{"name":"plain"}]})", counts(0, 0, 0, 1, 0, 1), "SELECT color FROM tags WHERE name = 'plain'",
        "#6B7280"},
       {R"({"projects":[{"id":7,"name":"E"}],"time_entries":[{"project_id":7,"start_time":"s1","duration":90.5},)"
        R"({"project_id":7,"start_time":"s2","duration":90},{"project_id":7,"start_time":""},{"start_time":"s3"}]})",
-       counts(0, 2, 1, 0, 0),
+       counts(0, 2, 1, 0, 0, 3, 2),
        "SELECT p.name, e.start_time, e.duration, e.billable, e.task_id FROM time_entries e "
        "JOIN projects p ON p.id = e.project_id ORDER BY e.id",
        "E,s1,0,1,null;E,s2,90,1,null"},
-      {R"({"calendar_sources":[{"name":"C"}]})", counts(0, 0, 0, 0, 0),
+      {R"({"calendar_sources":[{"name":"C"}]})", counts(0, 0, 0, 0, 0, 1),
        "SELECT type, sync_interval, enabled, url FROM calendar_sources", ",3600,1,null"},
+      // The texts the lists read as values take the schema's defaults.
       {R"({"projects":[{"id":1,"name":"R"}],"recurring_entries":[{"project_id":1,"recurrence_rule":"daily",)"
        R"("enabled":4294967297}]})",
-       counts(0, 0, 1, 0, 0), "SELECT time_of_day, mode, enabled, duration FROM recurring_entries", "null,null,1,0"},
-      {R"({"clients":[{"name":""},{"name":7},{"email":"x"}]})", counts(0, 0, 0, 0, 0), "SELECT COUNT(*) FROM clients",
-       "0"},
+       counts(0, 0, 1, 0, 0, 2), "SELECT time_of_day, mode, enabled, duration FROM recurring_entries", "09:00,prompt,1,0"},
+      {R"({"projects":[{"id":1,"name":"X"}],"expenses":[{"project_id":1,"date":"2025-03-02","category":null}]})",
+       counts(0, 0, 1, 0, 0, 2), "SELECT category, amount, invoiced FROM expenses", "other,0.0,0"},
+      {R"({"clients":[{"name":""},{"name":7},{"email":"x"}]})", counts(0, 0, 0, 0, 0, 0, 3),
+       "SELECT COUNT(*) FROM clients", "0"},
       {R"({"settings":[{"key":"theme_mode","value":"light"},{"key":"no_value"},{"key":"odd","value":5}]})",
-       counts(0, 0, 0, 0, 0), "SELECT key, value FROM settings WHERE key IN ('theme_mode', 'no_value', 'odd')",
+       counts(0, 0, 0, 0, 0, 1, 2), "SELECT key, value FROM settings WHERE key IN ('theme_mode', 'no_value', 'odd')",
        "theme_mode,light"},
   };
   for (const auto& c : cases) {
@@ -224,7 +239,7 @@ TEST(Restore, ValueKindsAndDefaults) {
   // A data that is not an object, or holds no table, changes nothing.
   const std::string before = test::snapshot(app.db());
   for (const std::string data : {R"([1,2])", R"("x")", R"({"clients":{"name":"x"},"other":[1]})", "null"}) {
-    EXPECT_EQ(app.call("import_json_data", R"({"data":)" + data + "}"), ok(counts(0, 0, 0, 0, 0))) << data;
+    EXPECT_EQ(app.call("import_json_data", R"({"data":)" + data + "}"), ok(counts(0, 0, 0, 0, 0, 0))) << data;
   }
   EXPECT_EQ(test::snapshot(app.db()), before);
 }
@@ -238,7 +253,7 @@ TEST(Restore, TagsOfAnExistingNameCountOnceAndKeepTheirEntries) {
                      R"({"data":{"tags":[{"id":1,"name":"a"},{"id":2,"name":"a"},{"id":3,"name":"b"}],)"
                      R"("projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"s"}],)"
                      R"("entry_tags":[{"entry_id":1,"tag_id":2},{"entry_id":1,"tag_id":3}]}})"),
-            ok(counts(0, 1, 1, 1, 0)));
+            ok(counts(0, 1, 1, 1, 0, 5)));
   EXPECT_EQ(rows(app.db(), "SELECT name, color FROM tags ORDER BY id"), "a,#000000;b,#6B7280");
   EXPECT_EQ(rows(app.db(), "SELECT t.name FROM entry_tags et JOIN tags t ON t.id = et.tag_id ORDER BY t.name"),
             "a;b");
@@ -260,13 +275,16 @@ TEST(Restore, RoundTripThroughAClearedDatabase) {
   const std::string before_totals = rows(app.db(), totals);
 
   EXPECT_EQ(app.call("clear_all_data"), ok("null"));
-  EXPECT_EQ(app.call("import_json_data", R"({"data":)" + to_json_text(exported) + "}"), ok(counts(2, 3, 3, 2, 2)));
+  EXPECT_EQ(app.call("import_json_data", R"({"data":)" + to_json_text(exported) + "}"),
+            ok(counts(2, 3, 3, 2, 2, rows_in(exported))));
   const Json restored = parse_json(app.ok_call("export_data"));
   EXPECT_NE(restored.at("clients")[0].at("id"), exported.at("clients")[0].at("id"));  // new ids...
   EXPECT_EQ(canonical(restored), canonical(exported));                               // ...the same rows
   EXPECT_EQ(rows(app.db(), totals), before_totals);
 
-  EXPECT_EQ(app.call("import_json_data", R"({"data":)" + to_json_text(exported) + "}"), ok(counts(2, 3, 3, 0, 2)));
+  // The tags and the week lock are those stored already; the settings are replaced.
+  EXPECT_EQ(app.call("import_json_data", R"({"data":)" + to_json_text(exported) + "}"),
+            ok(counts(2, 3, 3, 0, 2, rows_in(exported, {"tags", "timesheet_locks"}))));
   const Json doubled = parse_json(app.ok_call("export_data"));
   for (const auto& [table, table_rows] : exported.items()) {
     const size_t times = kept_once(table) ? 1 : 2;
@@ -295,36 +313,26 @@ std::string rows_up_to(Database& db, const std::map<std::string, std::string>& l
   return text;
 }
 
-// Restored into a database that holds data, a reference to an id that the
-// document does not hold names nothing: it is NULL where the column admits it,
-// and a row that needs it is skipped. No stored row gains or loses anything.
-// (The world's last ids: client 2, project 3, task 2, entry 3, tag 2, invoice 2,
-// line 5, payment 2.)
-TEST(Restore, ReferencesOutsideTheDocumentNameNothing) {
+// Restored into a database that holds data, an optional reference to an id
+// that the document does not hold names nothing: it is NULL, and no stored row
+// gains or loses anything. (The world's last ids: client 2, project 3, task 2,
+// entry 3, tag 2, invoice 2, line 5, payment 2.)
+TEST(Restore, OptionalReferencesOutsideTheDocumentNameNothing) {
   const std::string client = R"("clients":[{"id":7,"name":"New"}],)";
-  const std::string invoice = client + R"("invoices":[{"id":1,"client_id":7,"invoice_number":"R-1"}],)";
   const std::string project = R"("projects":[{"id":9,"name":"NewP"}],)";
   const struct {
     std::string what, data, answer, query, rows;
   } cases[] = {
-      {"a line", invoice + R"("invoice_items":[{"invoice_id":2,"description":"stray"},)"
-                           R"({"invoice_id":1,"description":"kept","time_entry_id":1}]})",
-       counts(1, 0, 0, 0, 0), "SELECT invoice_id, description, time_entry_id FROM invoice_items WHERE id > 5",
+      {"a line's entry", client + R"("invoices":[{"id":1,"client_id":7,"invoice_number":"R-1"}],)"
+                                  R"("invoice_items":[{"invoice_id":1,"description":"kept","time_entry_id":1}]})",
+       counts(1, 0, 0, 0, 0, 3), "SELECT invoice_id, description, time_entry_id FROM invoice_items WHERE id > 5",
        "3,kept,null"},
-      {"a payment", invoice + R"("invoice_payments":[{"invoice_id":2,"amount":5,"date":"d"},)"
-                              R"({"invoice_id":1,"amount":7,"date":"d"}]})",
-       counts(1, 0, 0, 0, 0), "SELECT invoice_id, amount FROM invoice_payments WHERE id > 2", "3,7.0"},
-      {"an entry", project + R"("time_entries":[{"project_id":1,"start_time":"s1"},)"
-                             R"({"project_id":9,"task_id":1,"start_time":"s2"}]})",
-       counts(0, 1, 1, 0, 0), "SELECT project_id, task_id, start_time FROM time_entries WHERE id > 3", "4,null,s2"},
-      {"a task", project + R"("tasks":[{"project_id":1,"name":"stray"},{"project_id":9,"name":"kept"}]})",
-       counts(0, 0, 1, 0, 1), "SELECT project_id, name FROM tasks WHERE id > 2", "4,kept"},
-      {"a project", R"("projects":[{"id":3,"name":"Q","client_id":1}]})", counts(0, 0, 1, 0, 0),
+      {"an entry's task", project + R"("time_entries":[{"project_id":9,"task_id":1,"start_time":"s2"}]})",
+       counts(0, 1, 1, 0, 0, 2), "SELECT project_id, task_id, start_time FROM time_entries WHERE id > 3", "4,null,s2"},
+      {"a project's client", R"("projects":[{"id":3,"name":"Q","client_id":1}]})", counts(0, 0, 1, 0, 0, 1),
        "SELECT name, client_id FROM projects WHERE id > 3", "Q,null"},
-      {"an entry's tag", project + R"("tags":[{"id":5,"name":"new"}],"time_entries":[{"id":1,"project_id":9,)"
-                                   R"("start_time":"s"}],"entry_tags":[{"entry_id":1,"tag_id":1},)"
-                                   R"({"entry_id":2,"tag_id":5},{"entry_id":1,"tag_id":5}]})",
-       counts(0, 1, 1, 1, 0), "SELECT entry_id, tag_id FROM entry_tags WHERE entry_id > 3", "4,3"},
+      {"an expense's client", project + R"("expenses":[{"project_id":9,"client_id":2,"date":"restored"}]})",
+       counts(0, 0, 1, 0, 0, 2), "SELECT project_id, client_id FROM expenses WHERE date = 'restored'", "4,null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,9 +343,160 @@ TEST(Restore, ReferencesOutsideTheDocumentNameNothing) {
     EXPECT_EQ(app.call("import_json_data", R"({"data":{)" + c.data + "}"), ok(c.answer));
     EXPECT_EQ(rows(app.db(), c.query), c.rows);
     EXPECT_EQ(rows_up_to(app.db(), last), before);
-    EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM entry_tags WHERE rowid > " + last.at("entry_tags") +
-                                 " AND entry_id <= " + last.at("time_entries")),
-              "0");
+  }
+}
+
+// Through the runner, over a database that holds rows with those ids: a
+// required reference to a row that the document does not hold refuses the
+// whole document with a text that names the row, and so do two rows of one
+// table with the same id; the database stays as it was. Every required
+// reference of every table is in the table.
+TEST(Restore, UnresolvedReferencesAndRepeatedIdsRefuseTheDocument) {
+  const std::string project = R"("projects":[{"id":1,"name":"P"}],)";
+  const std::string entry = project + R"("time_entries":[{"id":1,"project_id":1,"start_time":"s"}],)";
+  const struct {
+    std::string table, column, data, refusal;
+  } cases[] = {
+      {"tasks", "project_id", R"("tasks":[{"id":4,"project_id":2,"name":"T"}])",
+       "Task 4 names project 2, which this backup does not hold"},
+      {"time_entries", "project_id", R"("time_entries":[{"id":12,"project_id":999,"start_time":"s"}])",
+       "Time entry 12 names project 999, which this backup does not hold"},
+      {"entry_tags", "entry_id", R"("tags":[{"id":1,"name":"t"}],"entry_tags":[{"entry_id":2,"tag_id":1}])",
+       "Entry tag (row 1) names time entry 2, which this backup does not hold"},
+      {"entry_tags", "tag_id",
+       entry + R"("tags":[{"id":1,"name":"t"}],"entry_tags":[{"entry_id":1,"tag_id":1},{"entry_id":1,"tag_id":2}])",
+       "Entry tag (row 2) names tag 2, which this backup does not hold"},
+      {"invoices", "client_id", R"("invoices":[{"id":3,"client_id":1,"invoice_number":"I"}])",
+       "Invoice 3 names client 1, which this backup does not hold"},
+      {"invoice_items", "invoice_id", R"("invoice_items":[{"id":5,"invoice_id":2,"description":"d"}])",
+       "Invoice item 5 names invoice 2, which this backup does not hold"},
+      {"tracked_apps", "project_id", R"("tracked_apps":[{"id":1,"project_id":1,"exe_name":"e"}])",
+       "Tracked app 1 names project 1, which this backup does not hold"},
+      {"favorites", "project_id", R"("favorites":[{"project_id":1}])",
+       "Favorite (row 1) names project 1, which this backup does not hold"},
+      {"recurring_entries", "project_id", R"("recurring_entries":[{"id":2,"project_id":1,"recurrence_rule":"daily"}])",
+       "Recurring entry 2 names project 1, which this backup does not hold"},
+      {"expenses", "project_id", R"("expenses":[{"id":8,"project_id":3,"date":"d"}])",
+       "Expense 8 names project 3, which this backup does not hold"},
+      {"timeline_events", "project_id", R"("timeline_events":[{"id":1,"project_id":1,"started_at":"s"}])",
+       "Timeline event 1 names project 1, which this backup does not hold"},
+      {"calendar_events", "source_id", R"("calendar_events":[{"id":1,"source_id":1}])",
+       "Calendar event 1 names calendar source 1, which this backup does not hold"},
+      {"invoice_payments", "invoice_id", R"("invoice_payments":[{"id":1,"invoice_id":1,"date":"d"}])",
+       "Invoice payment 1 names invoice 1, which this backup does not hold"},
+      {"recurring_invoices", "client_id",
+       R"("recurring_invoices":[{"id":1,"client_id":1,"recurrence_rule":"monthly","next_due_date":"d"}])",
+       "Recurring invoice 1 names client 1, which this backup does not hold"},
+      {"entry_templates", "project_id", R"("entry_templates":[{"id":1,"name":"t","project_id":1}])",
+       "Entry template 1 names project 1, which this backup does not hold"},
+      {"timesheet_rows", "project_id", R"("timesheet_rows":[{"id":1,"week_start":"w","project_id":1}])",
+       "Timesheet row 1 names project 1, which this backup does not hold"},
+      // A row that lacks another value it needs refuses all the same.
+      {"", "", project + R"("time_entries":[{"id":3,"project_id":2}])",
+       "Time entry 3 names project 2, which this backup does not hold"},
+      // Repeated ids: of a table that others name, of one that none names, of a row left out.
+      {"", "", R"("projects":[{"id":4,"name":"A"},{"id":4,"name":"B"}])", "Project 4 appears twice in this backup"},
+      {"", "", entry + R"("timeline_events":[{"id":2,"project_id":1,"started_at":"s"},)"
+                       R"({"id":2,"project_id":1,"started_at":"t"}])",
+       "Timeline event 2 appears twice in this backup"},
+      {"", "", R"("tags":[{"id":3},{"id":3,"name":"t"}])", "Tag 3 appears twice in this backup"},
+  };
+  std::set<std::pair<std::string, std::string>> required;
+  for (const TableInfo& table : stored_tables()) {
+    for (const ColumnInfo& column : table.columns) {
+      if (!column.references.empty() && !column.optional) required.emplace(table.name, column.name);
+    }
+  }
+  test::Runner runner;
+  ASSERT_TRUE(runner.call("get_settings").ok);  // the data directory made
+  {
+    Database db = Database::open((runner.data_dir() / "timetracker.db").string());
+    test::World world(db);
+    db.exec("INSERT INTO calendar_sources (name, type) VALUES ('S', 'ics')");
+  }
+  auto snapshot = [&runner] {
+    Database db = Database::open((runner.data_dir() / "timetracker.db").string());
+    return test::snapshot(db);
+  };
+  const std::string before = snapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    required.erase({c.table, c.column});
+    EXPECT_EQ(runner.call("import_json_data", R"({"data":{)" + c.data + "}}"), err(c.refusal));
+    EXPECT_EQ(snapshot(), before);
+  }
+  EXPECT_TRUE(required.empty()) << "a required reference without its case: " << required.begin()->first << "."
+                                << required.begin()->second;
+}
+
+// A row without a value it needs is left out and counted, and so is every row
+// that needs it; the rest is stored.
+TEST(Restore, RowsLeftOutAreCountedWithThoseThatNeedThem) {
+  test::App app;
+  EXPECT_EQ(app.call("import_json_data",
+                     R"({"data":{"projects":[{"id":1,"name":"Kept"},{"id":2,"name":""}],)"
+                     R"("tasks":[{"id":1,"project_id":2,"name":"T"}],)"
+                     R"("time_entries":[{"id":1,"project_id":2,"task_id":1,"start_time":"s1"},)"
+                     R"({"id":2,"project_id":1,"task_id":1,"start_time":"s2"},{"id":3,"start_time":"s3"}],)"
+                     R"("invoice_items":[{"invoice_id":null,"description":"d"}],)"
+                     R"("timeline_events":[{"project_id":2,"started_at":"s"}]}})"),
+            ok(counts(0, 1, 1, 0, 0, 2, 6)));
+  EXPECT_EQ(rows(app.db(), "SELECT p.name, e.start_time, e.task_id FROM time_entries e JOIN projects p "
+                           "ON p.id = e.project_id"),
+            "Kept,s2,null");
+}
+
+// Restored with only the values each table needs, every row answers in every
+// list that reads its table.
+TEST(Restore, EveryListReadsWhatARestoreStores) {
+  test::Runner runner;
+  ASSERT_EQ(runner.call("import_json_data",
+                        R"({"data":{"clients":[{"id":1,"name":"C"}],"projects":[{"id":1,"name":"P","client_id":1}],)"
+                        R"("tags":[{"id":1,"name":"t"}],"tasks":[{"id":1,"project_id":1,"name":"T"}],)"
+                        R"("time_entries":[{"id":1,"project_id":1,"start_time":"2025-03-03T09:00:00"}],)"
+                        R"("entry_tags":[{"entry_id":1,"tag_id":1}],)"
+                        R"("invoices":[{"id":1,"client_id":1,"invoice_number":"I-1"}],)"
+                        R"("invoice_items":[{"invoice_id":1}],"tracked_apps":[{"project_id":1,"exe_name":"e"}],)"
+                        R"("favorites":[{"project_id":1}],)"
+                        R"("recurring_entries":[{"project_id":1,"recurrence_rule":"daily"}],)"
+                        R"("expenses":[{"project_id":1,"date":"2025-03-03"}],)"
+                        R"("timeline_events":[{"project_id":1,"started_at":"2025-03-03T09:00:00"}],)"
+                        R"("calendar_sources":[{"id":1,"name":"S"}],"calendar_events":[{"source_id":1,"start_time":"2025-03-03T09:00:00"}],)"
+                        R"("invoice_payments":[{"invoice_id":1,"date":"2025-03-04"}],)"
+                        R"("recurring_invoices":[{"client_id":1,"recurrence_rule":"monthly","next_due_date":"2025-04-01"}],)"
+                        R"("settings":[{"key":"k","value":"v"}],"entry_templates":[{"name":"n","project_id":1}],)"
+                        R"("timesheet_rows":[{"week_start":"2025-03-03","project_id":1}],)"
+                        R"("timesheet_locks":[{"week_start":"2025-03-10"}]}})"),
+            ok(counts(1, 1, 1, 1, 1, 21)));
+  const std::pair<std::string, std::string> reads[] = {
+      {"get_clients", "{}"},
+      {"get_projects", "{}"},
+      {"get_tags", "{}"},
+      {"get_tasks", R"({"projectId":1})"},
+      {"get_time_entries", "{}"},
+      {"get_entry_tags", R"({"entryId":1})"},
+      {"get_invoices", "{}"},
+      {"get_invoice_items", R"({"invoiceId":1})"},
+      {"get_tracked_apps", R"({"projectId":1})"},
+      {"get_favorites", "{}"},
+      {"get_recurring_entries", "{}"},
+      {"get_expenses", "{}"},
+      {"get_uninvoiced_expenses", "{}"},
+      {"get_uninvoiced_expenses", R"({"clientId":1})"},
+      {"get_timeline_events", R"({"projectId":1,"date":"2025-03-03"})"},
+      {"get_calendar_sources", "{}"},
+      {"get_calendar_events", R"({"startDate":"2000-01-01","endDate":"2100-01-01"})"},
+      {"get_invoice_payments", R"({"invoiceId":1})"},
+      {"get_recurring_invoices", "{}"},
+      {"get_settings", "{}"},
+      {"get_entry_templates", "{}"},
+      {"get_timesheet_rows", R"({"weekStart":"2025-03-03"})"},
+      {"get_timesheet_locks", "{}"},
+  };
+  for (const auto& [name, args] : reads) {
+    const test::Reply reply = runner.call(name, args);
+    EXPECT_TRUE(reply.ok) << name << ": " << reply.text;
+    EXPECT_NE(reply.text, "[]") << name;
   }
 }
 
@@ -440,7 +599,7 @@ TEST(RestoreKilled, LeavesTheOldStateOrTheNewOne) {
   }
   test::TempDir copy;
   test::Runner runner;
-  ASSERT_EQ(runner.call("import_json_data", R"({"data":{"clients":[{"name":"Old"}]}})"), ok(counts(1, 0, 0, 0, 0)));
+  ASSERT_EQ(runner.call("import_json_data", R"({"data":{"clients":[{"name":"Old"}]}})"), ok(counts(1, 0, 0, 0, 0, 1)));
   fs::copy(runner.data_dir(), copy / "data", fs::copy_options::recursive);
   std::string old_state, new_state;
   {
@@ -449,7 +608,8 @@ TEST(RestoreKilled, LeavesTheOldStateOrTheNewOne) {
   }
   {
     test::Runner unkilled(copy / "data");
-    ASSERT_EQ(unkilled.call("import_json_data", document), ok(counts(1, 20000, 1, 0, 0)));
+    ASSERT_EQ(unkilled.call("import_json_data", document),
+              ok(counts(1, 20000, 1, 0, 0, rows_in(parse_json(document).at("data")))));
   }
   {
     Database db = Database::open((copy / "data" / "timetracker.db").string());
@@ -481,7 +641,7 @@ TEST(HostileImports, AnsweredWithoutHarm) {
        "SELECT COUNT(*) FROM clients", "0"},
       {R"(["import_json_data",{"data":{"projects":[{"id":1,"name":"Big"}],"time_entries":[{"project_id":1,)"
        R"("start_time":"s","description":")" + big + "\"}]}}]",
-       R"({"ok":{"clients":0,"entries":1,"projects":1,"tags":0,"tasks":0}})",
+       R"({"ok":)" + counts(0, 1, 1, 0, 0, 2) + "}",
        "SELECT LENGTH(description) FROM time_entries", std::to_string(big.size())},
       {many, R"({"ok":200000})", "SELECT COUNT(*) FROM time_entries", "200001"},
   };

@@ -51,34 +51,36 @@ class StoredBounds : public ::testing::Test {
   test::Runner runner;
 };
 
-// Each command that writes a 32-bit column or a duration, with "{}" for the value.
+// Each command that writes a 32-bit column or a duration, with "{}" for the
+// value, and the field its refusal names.
 struct Writer {
   const char* name;
   const char* args;
+  const char* field;
 };
 
 const Writer kInt32Writers[] = {
-    {"create_expense", R"({"expense":{"project_id":1,"category":"travel","amount":1,"date":"2025-03-10","invoiced":{}}})"},
-    {"update_expense", R"({"expense":{"id":1,"project_id":1,"category":"travel","amount":1,"date":"2025-03-10","invoiced":{}}})"},
-    {"create_calendar_source", R"({"source":{"name":"A","source_type":"url","sync_interval":{}}})"},
-    {"update_calendar_source", R"({"source":{"id":1,"name":"A","source_type":"url","enabled":{}}})"},
-    {"create_entry_template", R"({"template":{"name":"T","project_id":1,"billable":{}}})"},
-    {"update_entry_template", R"({"template":{"id":1,"name":"T","project_id":1,"billable":{}}})"},
-    {"create_recurring_entry", R"({"entry":{"project_id":1,"duration":60,"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto","enabled":{}}})"},
-    {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":60,"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto","enabled":{}}})"},
-    {"create_recurring_invoice", R"({"invoice":{"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":"2099-01-01","enabled":{}}})"},
-    {"update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":"2099-01-01","enabled":{}}})"},
+    {"create_expense", R"({"expense":{"project_id":1,"category":"travel","amount":1,"date":"2025-03-10","invoiced":{}}})", "invoiced"},
+    {"update_expense", R"({"expense":{"id":1,"project_id":1,"category":"travel","amount":1,"date":"2025-03-10","invoiced":{}}})", "invoiced"},
+    {"create_calendar_source", R"({"source":{"name":"A","source_type":"url","sync_interval":{}}})", "sync_interval"},
+    {"update_calendar_source", R"({"source":{"id":1,"name":"A","source_type":"url","enabled":{}}})", "enabled"},
+    {"create_entry_template", R"({"template":{"name":"T","project_id":1,"billable":{}}})", "billable"},
+    {"update_entry_template", R"({"template":{"id":1,"name":"T","project_id":1,"billable":{}}})", "billable"},
+    {"create_recurring_entry", R"({"entry":{"project_id":1,"duration":60,"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto","enabled":{}}})", "enabled"},
+    {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":60,"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto","enabled":{}}})", "enabled"},
+    {"create_recurring_invoice", R"({"invoice":{"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":"2099-01-01","enabled":{}}})", "enabled"},
+    {"update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":"2099-01-01","enabled":{}}})", "enabled"},
 };
 
 const Writer kDurationWriters[] = {
-    {"create_time_entry", R"({"entry":{"project_id":1,"start_time":"2025-03-11T09:00:00","duration":{}}})"},
-    {"update_time_entry", R"({"entry":{"id":1,"project_id":1,"task_id":1,"start_time":"2025-03-10T09:00:00","duration":{}}})"},
-    {"create_entry_template", R"({"template":{"name":"T","project_id":1,"duration":{}}})"},
-    {"update_entry_template", R"({"template":{"id":1,"name":"T","project_id":1,"duration":{}}})"},
-    {"create_recurring_entry", R"({"entry":{"project_id":1,"duration":{},"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}})"},
-    {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":{},"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}})"},
-    {"import_entries", R"({"entries":[{"project":"Site","start_time":"2025-03-12T09:00:00","duration":60},{"project":"Site","start_time":"2025-03-12T10:00:00","duration":{}}]})"},
-    {"import_json_data", R"({"data":{"projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"2025-03-12T09:00:00","duration":{}}]}})"},
+    {"create_time_entry", R"({"entry":{"project_id":1,"start_time":"2025-03-11T09:00:00","duration":{}}})", "duration"},
+    {"update_time_entry", R"({"entry":{"id":1,"project_id":1,"task_id":1,"start_time":"2025-03-10T09:00:00","duration":{}}})", "duration"},
+    {"create_entry_template", R"({"template":{"name":"T","project_id":1,"duration":{}}})", "duration"},
+    {"update_entry_template", R"({"template":{"id":1,"name":"T","project_id":1,"duration":{}}})", "duration"},
+    {"create_recurring_entry", R"({"entry":{"project_id":1,"duration":{},"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}})", "duration"},
+    {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":{},"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}})", "duration"},
+    {"import_entries", R"({"entries":[{"project":"Site","start_time":"2025-03-12T09:00:00","duration":60},{"project":"Site","start_time":"2025-03-12T10:00:00","duration":{}}]})", "duration"},
+    {"import_json_data", R"({"data":{"projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"2025-03-12T09:00:00","duration":{}}]}})", "duration of time entry 1"},
 };
 
 TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
@@ -89,22 +91,26 @@ TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
   const std::string stored = before();
   for (const Writer& w : kInt32Writers) {
     for (const char* value : {"2147483648", "-2147483649", "3000000000", "9223372036854775807"}) {
-      const std::string key = std::string(w.args).find("invoiced") != std::string::npos       ? "invoiced"
-                              : std::string(w.args).find("sync_interval") != std::string::npos ? "sync_interval"
-                              : std::string(w.args).find("billable") != std::string::npos      ? "billable"
-                                                                                               : "enabled";
-      EXPECT_EQ(runner.call(w.name, with(w.args, value)), err("Refused to store " + key + ": " + value + kInt32))
+      EXPECT_EQ(runner.call(w.name, with(w.args, value)), err(std::string("Refused to store ") + w.field + ": " + value + kInt32))
           << w.name;
     }
   }
   // 100 years of 365.25 days is the longest duration; a duration is never negative.
   for (const Writer& w : kDurationWriters) {
     for (const char* value : {"-1", "3155760001", "9007199254740991", "9223372036854775807"}) {
-      EXPECT_EQ(runner.call(w.name, with(w.args, value)), err(std::string("Refused to store duration: ") + value + kDuration))
+      EXPECT_EQ(runner.call(w.name, with(w.args, value)), err(std::string("Refused to store ") + w.field + ": " + value + kDuration))
           << w.name;
     }
   }
   EXPECT_EQ(before(), stored);
+  // A restored row of the later tables is left out instead, the rest stored.
+  const test::Reply restored = runner.call(
+      "import_json_data",
+      R"({"data":{"projects":[{"id":1,"name":"P"}],"recurring_entries":[{"id":1,"project_id":1,"duration":-1,)"
+      R"("recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}]}})");
+  ASSERT_TRUE(restored.ok) << restored.text;
+  EXPECT_EQ(parse_json(restored.text).at("left_out"), 1);
+  EXPECT_EQ(parse_json(restored.text).at("stored"), 1);
 }
 
 // At the bounds every writer stores, and every read answers: the lists, the

@@ -5,11 +5,11 @@
 //
 // A fixture is { "report": "hours" | "profitability" | "expenses" | "patterns",
 // "input": { ... the builder's input ... } }. Text outside Latin-1 is drawn
-// with DejaVu Sans from Debian's fonts-dejavu-core.
+// with DejaVu Sans from Debian's fonts-dejavu-core, what it lacks with Symbola
+// from fonts-symbola.
 import { readFileSync, writeFileSync } from 'node:fs'
 import { buildReportPdf } from '../web/reports/pdf/reportPdfs.js'
-
-const DEJAVU = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'
+import { FONT_PATHS } from '../web/kit/pdf/fonts.js'
 
 const [fixturePath, outPath] = process.argv.slice(2)
 if (!fixturePath || !outPath) {
@@ -17,5 +17,5 @@ if (!fixturePath || !outPath) {
   process.exit(2)
 }
 const fixture = JSON.parse(readFileSync(fixturePath, 'utf8'))
-const doc = await buildReportPdf(fixture.report, fixture.input, async () => readFileSync(DEJAVU).toString('base64'))
+const doc = await buildReportPdf(fixture.report, fixture.input, async (file) => readFileSync(FONT_PATHS[file]).toString('base64'))
 writeFileSync(outPath, Buffer.from(doc.output('arraybuffer')))

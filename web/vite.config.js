@@ -12,6 +12,8 @@ export default defineConfig({
       '@': resolve(__dirname),
       // Debian's fonts-dejavu-core: the Unicode font of the PDFs.
       '@dejavu': '/usr/share/fonts/truetype/dejavu',
+      // Debian's fonts-symbola: the PDFs' font of what DejaVu Sans lacks (emoji, symbols).
+      '@symbola': '/usr/share/fonts/truetype/ancient-scripts',
     },
   },
   build: {

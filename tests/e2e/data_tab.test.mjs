@@ -1,6 +1,7 @@
 // The Settings screen's Data tab in the real program: the export written to
 // the file chosen in the save dialog, the backup controls, clearing all data,
-// the restore wizard on an exported file, and CSV imports; then the backup
+// the restore wizard on an exported file (its refusal of a file whose entries
+// name projects left behind, and its count of rows left out), and CSV imports; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
@@ -204,6 +205,53 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.equal(website.name, 'Website')
     assert.equal(restored.clients.find((c) => c.id === website.client_id).name, 'Globex')
     assert.deepEqual(restored.entry_tags, [{ entry_id: layout.id, tag_id: restored.tags[0].id }])
+  })
+
+  test('with Projects and Tasks unticked the wizard shows which entry names a project the file does not hold, and stores nothing', async () => {
+    app.runInvoke('clear_all_data')
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(answers, seeded())
+    await clickButton(app, 'Select JSON File')
+    await el('[data-step="2"]')
+    await app.script(`for (const name of ['Projects', 'Tasks']) {
+      [...document.querySelectorAll('[data-step="2"] label')].find((l) => l.textContent.trim().startsWith(name)).querySelector('input').click()
+    }`)
+    await clickButton(app, 'Import')
+    await hasToast(app, 'Import failed: Time entry 1 names project 1, which this backup does not hold')
+    // Back at the choice, as it was.
+    await until('the choices shown again', () =>
+      app.script(`const boxes = [...document.querySelectorAll('[data-step="2"] label')]
+        return boxes.length === 7 && boxes.filter((l) => !l.querySelector('input').checked).map((l) => l.querySelector('span').textContent).join() === 'Projects,Tasks'`),
+    )
+    await app.screenshot('restore-wizard-refused.png')
+    const document = app.runInvoke('export_data')
+    for (const table of ['clients', 'projects', 'tags', 'time_entries', 'entry_tags']) assert.deepEqual(document[table], [], table)
+    await clickButton(app, 'Cancel')
+  })
+
+  test('the wizard counts what it stored and the rows left out for a missing name, with the rows that need them', async () => {
+    const file = join(folder, 'nameless.json')
+    writeFileSync(
+      file,
+      JSON.stringify({
+        clients: [{ id: 1, name: 'Acme' }, { id: 2 }],
+        projects: [{ id: 1, name: 'Site', client_id: 1 }, { id: 2, name: '' }],
+        time_entries: [
+          { id: 1, project_id: 1, start_time: '2025-03-07T09:00:00.000Z', duration: 600 },
+          { id: 2, project_id: 2, start_time: '2025-03-07T10:00:00.000Z', duration: 600 },
+        ],
+      }),
+    )
+    app.runInvoke('clear_all_data')
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(answers, file)
+    await clickButton(app, 'Select JSON File')
+    await el('[data-step="2"]')
+    await clickButton(app, 'Import')
+    await hasToast(app, 'Imported 3 items; 3 rows left out: a required value was missing')
+    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
+    const document = app.runInvoke('export_data')
+    assert.deepEqual([document.clients.length, document.projects.length, document.time_entries.length], [1, 1, 1])
   })
 
   test('a Toggl file with 25/12/2024 is read day first and imported; a header-only file imports 0 entries', async () => {

@@ -12,7 +12,7 @@ import { startApp } from './harness.mjs'
 import { fromStores, until } from './timerPage.mjs'
 import { pageOf } from './entriesPage.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
-import { fontNames, pagePixels, pdfText } from './pdfPoppler.mjs'
+import { fontFamilies, fontNames, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
 
 const invoice = (id, client, number, status, template, extra = {}) => ['create_invoice', {
   invoice: { client_id: client, invoice_number: number, date: '2025-03-01', due_date: '2025-03-31', subtotal: 120, tax_rate: 10,
@@ -48,6 +48,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
         ['create_client', { client: { name: 'Acme', email: 'a@b.c' } }],
         ['create_client', { client: { name: 'Odd', email: 'x@y.z?bcc=e@f.g' } }],
         ['create_client', { client: { name: 'Łódź Sp. z o.o.' } }],
+        ['create_client', { client: { name: 'عبد الله', address: 'רחוב הרצל\nתל אביב' } }],
         invoice(1, 1, 'INV-7', 'sent', 'house'),
         invoice(2, 2, 'INV-8', 'sent', 'clean', { due_date: null }),
         invoice(3, 3, 'INV-9', 'sent', 'clean'),
@@ -55,11 +56,13 @@ describe('exporting, paying and e-mailing an invoice', () => {
         invoice(5, 1, 'INV-11', 'paid', 'clean'),
         invoice(6, 1, 'INV-12', 'sent', 'dark'),
         invoice(7, 4, 'INV-14', 'sent', 'clean'),
+        invoice(8, 5, 'INV-15', 'sent', 'clean', { notes: 'תודה רבה\nPay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.' }),
         // 1 x 1,234.56 with 13 % tax: a total of more decimals than cents, shown $1,395.05.
-        invoice(8, 1, 'INV-15', 'sent', 'clean', { subtotal: 1234.56, tax_rate: 13, tax_amount: 160.4928, discount: 0, total: 1395.0528 }),
+        invoice(9, 1, 'INV-16', 'sent', 'clean', { subtotal: 1234.56, tax_rate: 13, tax_amount: 160.4928, discount: 0, total: 1395.0528 }),
         item(1, 'Design', 2, 50),
         item(1, 'Hosting', 1, 20),
         item(6, 'Design', 2, 50),
+        item(8, 'Design 🎨', 1, 120),
       ],
       // An invoice whose client is gone.
       sql: ["INSERT INTO invoices (id, client_id, invoice_number, date, subtotal, tax_rate, tax_amount, discount, total, status) VALUES (13, 99, 'INV-13', '2025-03-01', 10, 0, 0, 0, 10, 'sent')"],
@@ -110,6 +113,17 @@ describe('exporting, paying and e-mailing an invoice', () => {
     await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
     assert.ok(pdfText(file).includes('Łódź Sp. z o.o.'))
     assert.ok(fontNames(file).every((name) => /DejaVuSans/.test(name)), fontNames(file).join())
+  })
+
+  test("right-to-left, Arabic and emoji text is drawn with the page's own fonts and reads back whole", async () => {
+    const file = join(folder, 'INV-15.pdf')
+    willChoose(file)
+    await rowButton(8, 'Export invoice INV-15 as PDF')
+    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    const lines = readableText(file).split('\n').map((line) => line.trim())
+    for (const wanted of ['عبد الله', 'רחוב הרצל', 'תל אביב', 'Design 🎨']) assert.ok(lines.some((line) => line.includes(wanted)), `${wanted}\n${lines.join('\n')}`)
+    assert.equal(lines[lines.indexOf('תודה רבה') + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
+    assert.deepEqual(fontFamilies(file), ['DejaVuSans', 'Symbola'])
   })
 
   test('a dark invoice exports painted dark', async () => {
@@ -166,23 +180,23 @@ describe('exporting, paying and e-mailing an invoice', () => {
 
   test('an invoice paid its shown total is paid, with nothing remaining and no "Pay remaining"', async () => {
     await clearToasts()
-    await rowButton(8, 'Record payment for invoice INV-15')
+    await rowButton(9, 'Record payment for invoice INV-16')
     await page.el('#payment-dialog-title')
-    await until('the summary', async () => (await dialogText()).includes('INV-15 - $1,395.05 total, $1,395.05 remaining'))
+    await until('the summary', async () => (await dialogText()).includes('INV-16 - $1,395.05 total, $1,395.05 remaining'))
     await page.click('[role="dialog"] button', 'Pay remaining $1,395.05')
     await until('the amount filled', () => app.script('return document.querySelector(\'[role="dialog"] [role="group"][aria-label="Amount"]\').textContent.includes("1395.05")'))
     await page.click('[role="dialog"] button', 'Record Payment')
     await until('the payment', async () => (await toasts()).includes('Payment recorded'))
     await until('the summary', async () => (await dialogText()).includes('$1,395.05 total, $0.00 remaining'))
-    await until('the status', async () => (await fromStores(app, "store('invoices').invoices.find((i) => i.id === 8).status")) === 'paid')
+    await until('the status', async () => (await fromStores(app, "store('invoices').invoices.find((i) => i.id === 9).status")) === 'paid')
     assert.ok(!(await dialogText()).includes('Pay remaining'), await dialogText())
-    const payments = await app.runInvoke('get_invoice_payments', { invoiceId: 8 })
+    const payments = await app.runInvoke('get_invoice_payments', { invoiceId: 9 })
     assert.deepEqual(payments.map((p) => p.amount), [1395.05])
     await page.click('[role="dialog"] button', 'Close')
     await until('the dialog to close', () =>
       app.script('return !document.getElementById("payment-dialog-title") && !document.querySelector(".modal-leave-active")'))
-    await until('the row marked paid', () => app.script('return document.querySelector(\'tr[data-invoice-id="8"]\').textContent.includes("Paid")'))
-    assert.equal(await hasButton(8, 'Record payment for invoice INV-15'), false)
+    await until('the row marked paid', () => app.script('return document.querySelector(\'tr[data-invoice-id="9"]\').textContent.includes("Paid")'))
+    assert.equal(await hasButton(9, 'Record payment for invoice INV-16'), false)
   })
 
   test('the e-mail draft opens in the mail handler with the address encoded', async () => {

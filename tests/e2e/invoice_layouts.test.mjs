@@ -3,7 +3,9 @@
 // read back with poppler, one table of expectations over the layouts.
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { inEachDesign, manyItems, renderAll } from './invoicePdfFixture.mjs'
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { FIXTURES, inEachDesign, manyItems, renderAll } from './invoicePdfFixture.mjs'
 import { pagePixels, pdfText, wordBoxes } from './pdfPoppler.mjs'
 
 // Renders { id: fixture } in one run; answers { id: pdf }.
@@ -115,4 +117,44 @@ test('pages the rows or the notes open: painted and barred like the first, rows 
 test('a client outside Latin-1 reads right in every design', () => {
   const pdfs = renderEach(inEachDesign({ client: { name: 'Łódź Sp. z o.o.' } }))
   for (const [id, pdf] of Object.entries(pdfs)) assert.ok(pdfText(pdf).includes('Łódź Sp. z o.o.'), id)
+})
+
+test('a business address of four lines stays inside the band, which grows and moves what follows down', () => {
+  const address = 'Unit 4, The Old Mill\n12 Harbour Road\nPortsmouth PO1 2AB\nUnited Kingdom'
+  const designs = inEachDesign({ business: { address, email: 'billing@acme.test' } })
+  const pdfs = renderEach({ professional: designs.professional, vibrant: designs.vibrant, corporate: designs.corporate })
+  for (const [id, pdf] of Object.entries(pdfs)) {
+    const [page] = pagePixels(pdf, 144)
+    // The band's bottom, down its left edge.
+    const colour = page.at(3, 3)
+    let bottom = 3
+    while (page.at(3, bottom + 0.25) === colour) bottom += 0.25
+    assert.ok(bottom > 50, `${id}: the band ends at ${bottom}`)
+    const words = wordBoxes(pdf)[0]
+    const at = (text) => words.find((w) => w.text === text)
+    for (const text of ['Unit', 'Kingdom', 'billing@acme.test', '555-0100']) {
+      assert.ok(at(text).yMax < bottom - 1, `${id}: ${text} at ${at(text).yMax}, the band ends at ${bottom}`)
+      assert.equal(page.at(at(text).xMin - 1, at(text).yMax), colour, `${id}: ${text} on the band`)
+    }
+    // Corporate's status strip stands under the band and the parties under it.
+    let under = bottom
+    if (id === 'corporate') {
+      assert.ok(at('Status:').yMin > bottom && at('Status:').yMax < bottom + 8, `${id}: status at ${at('Status:').yMin}`)
+      under = bottom + 8
+    }
+    assert.ok(at('FROM').yMin > under + 5, `${id}: FROM at ${at('FROM').yMin}, the top ends at ${under}`)
+  }
+})
+
+test('with a logo the business name of classic, fresh and clean stands clear under it', () => {
+  const logo = `data:image/jpeg;base64,${readFileSync(join(FIXTURES, 'logo.jpg')).toString('base64')}`
+  const designs = inEachDesign({ business: { logo } })
+  const pdfs = renderEach({ classic: designs.classic, fresh: designs.fresh, clean: designs.clean })
+  for (const [id, pdf] of Object.entries(pdfs)) {
+    // The logo is 16 high from 20.
+    const name = wordBoxes(pdf)[0].find((w) => w.text === 'Acme')
+    assert.ok(name.yMin > 37, `${id}: the name's top at ${name.yMin}, the logo ends at 36`)
+    const [page] = pagePixels(pdf, 144)
+    assert.equal(page.at(name.xMin + 2, 37), '#FFFFFF', `${id}: the gap under the logo`)
+  }
 })

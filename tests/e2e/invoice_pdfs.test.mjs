@@ -7,7 +7,7 @@ import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { baseFixture, FIXTURES, manyItems, render, variant } from './invoicePdfFixture.mjs'
-import { fontNames, imageList, pageCount, pagePixels, pdfInfo, pdfText, wordBoxes } from './pdfPoppler.mjs'
+import { fontFamilies, fontNames, imageList, pageCount, pagePixels, pdfInfo, pdfText, readableText, wordBoxes } from './pdfPoppler.mjs'
 
 const BAR = '#3B82F6'
 const word = (pdf, page, text) => wordBoxes(pdf)[page - 1].find((w) => w.text === text)
@@ -94,6 +94,23 @@ test('text outside Latin-1 reads right and embeds DejaVu Sans only then', () => 
   assert.ok(!fontNames(render(baseFixture())).some((name) => name.includes('DejaVu')))
 })
 
+test('right-to-left, Arabic and emoji text reads back whole, each line in its own order', () => {
+  const fixture = JSON.parse(readFileSync(join(FIXTURES, 'scripts.json'), 'utf8'))
+  const pdf = render(fixture)
+  const lines = readableText(pdf).replace(/[ \t]+/gu, ' ').split('\n').map((line) => line.trim())
+  // The note's Hebrew first line leaves the IBAN line under it in its order.
+  const note = lines.indexOf('תודה רבה')
+  assert.ok(note > 0, lines.join('\n'))
+  assert.equal(lines[note + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
+  const text = lines.join('\n')
+  for (const wanted of ['Acme Studio 😀', 'רחוב הרצל', 'תל אביב', 'عبد الله', 'Design 🎨 עיצוב', 'استضافة الموقع', 'شكرا جزيلا', '👍',
+    // drawn as a replacement mark, read back as itself
+    '\u{1fae0}']) {
+    assert.ok(text.includes(wanted), `${wanted}\n${text}`)
+  }
+  assert.deepEqual(fontFamilies(pdf), ['DejaVuSans', 'Symbola'])
+})
+
 test('a wide total moves its label left instead of running into it', () => {
   const totals = [['en-US', 'USD', 1234567.89], ['fr-FR', 'EUR', 127]]
   for (const [locale, currency, total] of totals) {
@@ -105,12 +122,13 @@ test('a wide total moves its label left instead of running into it', () => {
   }
 })
 
-test('a JPEG logo is drawn and moves the name 18 mm down; an unreadable one is skipped', () => {
+test('a JPEG logo is drawn and moves the name down, its capitals 2 mm under the logo; an unreadable one is skipped', () => {
   const jpeg = `data:image/jpeg;base64,${readFileSync(join(FIXTURES, 'logo.jpg')).toString('base64')}`
   const pdf = render(variant({ business: { logo: jpeg } }))
   assert.match(imageList(pdf), /\bimage\s+80\s+40\s+rgb\s+3\s+8\s+jpeg/)
   const name = (file) => wordBoxes(file)[0].find((w) => w.text === 'Acme').yMax
-  assert.ok(Math.abs(name(pdf) - name(render(baseFixture())) - 18) < 0.5)
+  // 18 (the logo and 2) and the height of the capitals of bold 16.
+  assert.ok(Math.abs(name(pdf) - name(render(baseFixture())) - (18 + (0.73 * 16 * 25.4) / 72)) < 0.5)
   for (const logo of ['data:image/png;base64,AAAA', 'data:image/gif;base64,R0lGODlhAQABAAAAACw=']) {
     const skipped = render(variant({ business: { logo } }))
     assert.ok(!/\bimage\b/.test(imageList(skipped).split('\n').slice(2).join('\n')))

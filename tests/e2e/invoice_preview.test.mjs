@@ -75,8 +75,10 @@ describe('the invoice preview in the design picker', () => {
         ['update_settings', { key: 'business_logo', value: LOGO }],
         ['create_client', { client: { name: 'Client Co', company: 'Client Company Ltd', email: 'ap@client.test', address: '9 Mill Lane\nLeeds LS1 4AB' } }],
         ['create_client', { client: { name: '<b>X</b>' } }],
+        ['create_client', { client: { name: 'Long Co', email: `accounts-payable-${'x'.repeat(60)}@client.test`, address: `Unit-${'9'.repeat(70)}` } }],
         invoice(1, 'INV-7'),
         invoice(2, 'INV-8', { tax_rate: 0, tax_amount: 0, discount: 0, subtotal: 5, total: 5, notes: null }),
+        invoice(3, 'INV-9'),
         item(1, 'Design', 2, 50),
         item(1, 'Hosting', 1, 20),
         item(2, HOSTILE_LINE, 1, 5),
@@ -166,6 +168,34 @@ describe('the invoice preview in the design picker', () => {
     assert.equal(await colourOf('[data-testid="preview-to"] > div'), 'rgb(30, 41, 59)')
   })
 
+  test('the page fills its place; an unbroken long word breaks inside its column; elegant\'s rule is two lines 1.5 px apart', async () => {
+    await view(3)
+    await chooseDesign('Elegant')
+    await until('elegant', async () => (await layoutShown()) === 'elegant')
+    const box = (css) => app.script('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { left: r.left, right: r.right, width: r.width, height: r.height }', css)
+    const [place, preview] = [await box('[data-testid="invoice-preview-place"]'), await box('[data-testid="invoice-preview"]')]
+    assert.ok(Math.abs(place.width - preview.width) < 1 && preview.width > 500, `${preview.width} in ${place.width}`)
+    // Every line of both columns ends inside its column.
+    for (const column of ['preview-from', 'preview-to']) {
+      const outside = await app.script(`const col = document.querySelector('[data-testid="${column}"]').getBoundingClientRect()
+        return [...document.querySelectorAll('[data-testid="${column}"] > div')].filter((d) => d.getBoundingClientRect().right > col.right + 0.5 || d.scrollWidth > d.clientWidth).map((d) => d.textContent)`)
+      assert.deepEqual(outside, [], column)
+    }
+    assert.ok((await box('[data-testid="preview-from"]')).right < (await box('[data-testid="preview-to"]')).left)
+    // The two rules of the top: 1 + 1.5 + 1 px each.
+    const rules = await app.script('return [...document.querySelectorAll(\'[data-testid="preview-top"] > div > div\')].filter((d) => getComputedStyle(d).borderTopWidth !== "0px").map((d) => [d.getBoundingClientRect().height, getComputedStyle(d).borderTopWidth, getComputedStyle(d).borderBottomWidth])')
+    assert.deepEqual(rules, [[3.5, '1px', '1px'], [3.5, '1px', '1px']])
+    await app.script('document.querySelector(\'[data-testid="invoice-preview"]\').scrollIntoView({ block: "start" })')
+    await page.settled()
+    await app.screenshot('invoice-preview-elegant-rules.png')
+    await chooseDesign('Natural')
+    await until('natural', async () => (await layoutShown()) === 'natural')
+    assert.equal(await previewText('[data-testid="preview-facts"]'), 'Invoice #: INV-9Date: Mar 1, 2025Due: Mar 31, 2025')
+    await app.script('document.querySelector(\'[data-testid="invoice-preview"]\').scrollIntoView({ block: "start" })')
+    await page.settled()
+    await app.screenshot('invoice-preview-long-words.png')
+  })
+
   test('every layout drawn for the same invoice, with the parties, fixed colours and one screenshot each', async () => {
     await view(1)
     for (const layout of LAYOUTS) {
@@ -177,8 +207,8 @@ describe('the invoice preview in the design picker', () => {
       assert.equal(from === null, layout === 'classic', `${layout}: ${from}`)
       assert.deepEqual(await lineTexts(), ['Design', 'Hosting'])
       assert.deepEqual(await partsOf('[data-testid="preview-totals"]'), ['Subtotal$120.00', 'Tax (10%)$12.00', 'Discount-$5.00', 'Total$127.00'])
-      // The page whole in the window, however far the list of designs scrolled it.
-      await app.script('document.querySelector(\'[data-testid="invoice-preview"]\').scrollIntoView({ block: "center" })')
+      // The top of the page in the window (where the layouts differ most), however far the list of designs scrolled it.
+      await app.script('document.querySelector(\'[data-testid="invoice-preview"]\').scrollIntoView({ block: "start" })')
       await page.settled()
       await app.screenshot(`invoice-preview-${layout}.png`)
     }

@@ -12,6 +12,9 @@ const run = (tool, args) => execFileSync(tool, args, { encoding: 'utf8', maxBuff
 // The text in its layout; of one page when `page` is given.
 export const pdfText = (pdf, page) =>
   run('pdftotext', ['-layout', ...(page ? ['-f', String(page), '-l', String(page)] : []), pdf, '-'])
+// The text as a reader reads it: Arabic presentation forms as the letters they
+// shape, without the embedding marks pdftotext puts round right-to-left runs.
+export const readableText = (pdf, page) => pdfText(pdf, page).normalize('NFKC').replace(/[\u202a-\u202e]/gu, '')
 export const pageCount = (pdf) => Number(/Pages:\s+(\d+)/.exec(run('pdfinfo', [pdf]))[1])
 export const pdfInfo = (pdf) => run('pdfinfo', [pdf])
 // The font names pdffonts lists, in its order.
@@ -21,6 +24,8 @@ export const fontNames = (pdf) =>
     .slice(2)
     .filter(Boolean)
     .map((line) => line.split(/\s+/)[0])
+// The embedded fonts' names without their subset tags, each once.
+export const fontFamilies = (pdf) => [...new Set(fontNames(pdf).map((name) => name.replace(/^[A-Z]{6}\+/, '')))]
 export const imageList = (pdf) => run('pdfimages', ['-list', pdf])
 
 const MM = 25.4 / 72

@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { pageCount, pagePixels, pdfText } from './pdfPoppler.mjs'
+import { fontFamilies, pageCount, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..')
 const FIXTURES = join(ROOT, 'tests', 'fixtures', 'reports')
@@ -47,6 +47,14 @@ test('Latin-1 text keeps Helvetica; a Greek name embeds DejaVu Sans', () => {
   const latin = fonts(render('latin', fixture('profitability')))
   assert.ok(!latin.includes('DejaVuSans'), latin)
   assert.match(fonts(render('greek', fixture('hours'))), /DejaVuSans\s+CID TrueType\s+Identity-H\s+yes/)
+})
+
+test('right-to-left, Arabic and emoji names read back whole and in order', () => {
+  const pdf = render('scripts', fixture('scripts'))
+  const text = readableText(pdf)
+  for (const wanted of ['עיצוב אתר', 'عبد الله', 'Launch 🚀 plan']) assert.equal(text.split(wanted).length - 1, 2, `${wanted}\n${text}`)
+  const families = fontFamilies(pdf)
+  assert.ok(families.includes('DejaVuSans') && families.includes('Symbola'), families.join())
 })
 
 test('40 projects run over dark pages, their names cut to 25 in the bars and 30 in the table', () => {

@@ -151,7 +151,6 @@ const DIFFERENCES = {
     totals: { total: total(14, 'totalHighlight', '2px solid', 'primary') },
   },
   natural: {
-    facts: null,
     parties: { label: 'primary', name: 'headerText', from: NAME_ADDRESS },
     table: { alt: 'tableRowAlt', even: 'background' },
     totals: { total: total(14, 'totalHighlight', '2px solid', 'primary') },

@@ -1,6 +1,6 @@
 // The backup document on the page: the export's file name, text and time
-// shown, and the kinds of data a document holds as the restore wizard offers
-// them.
+// shown, the kinds of data a document holds as the restore wizard offers
+// them, and what the wizard says of a restore.
 import { localDate } from '../kit/dates.js'
 
 const TYPE_LABELS = {
@@ -53,3 +53,12 @@ export function backupDataTypes(document) {
 
 // A document of only the chosen kinds.
 export const selectedDocument = (document, keys) => Object.fromEntries(keys.map((key) => [key, document[key]]))
+
+// What a restore stored, from its counts, and the rows it left out for a
+// value they lacked: "Imported 57 items; 2 rows left out: a required value was missing".
+export function restoredText(counts) {
+  const stored = `Imported ${counts?.stored ?? 0} items`
+  const leftOut = counts?.left_out ?? 0
+  if (!leftOut) return stored
+  return `${stored}; ${leftOut} ${leftOut === 1 ? 'row' : 'rows'} left out: a required value was missing`
+}

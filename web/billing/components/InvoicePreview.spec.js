@@ -40,6 +40,33 @@ describe('the invoice preview', () => {
     expect(w.findAll('img[alt="Business logo"]')).toHaveLength(layout === 'compact' ? 0 : 1)
   })
 
+  // "natural" keeps the row of facts beside its own row of number and dates.
+  it.each([
+    ['clean', 'Invoice #: INV-1Date: Mar 1, 2025Due: Mar 31, 2025'],
+    ['natural', 'Invoice #: INV-1Date: Mar 1, 2025Due: Mar 31, 2025'],
+    ['bold', 'Date: Mar 1, 2025Due: Mar 31, 2025'],
+    ['fresh', 'Date: Mar 1, 2025Due: Mar 31, 2025'],
+    ['professional', null],
+    ['elegant', null],
+  ])('the row of facts of "%s" reads %s', (layout, facts) => {
+    const w = draw(design(layout))
+    expect(has(w, 'preview-facts') ? text(w, 'preview-facts') : null).toBe(facts)
+  })
+
+  it('fills the width of its place, breaks a long word inside its column, and rules "elegant" with two 1 px lines 1.5 px apart', () => {
+    const w = draw(design('elegant'), { client: { name: 'Client Co', address: 'x'.repeat(120) } })
+    expect(w.find('.invoice-preview').attributes('style') ?? '').not.toMatch(/max-width/)
+    expect(w.find('[data-testid="invoice-preview"]').attributes('style')).toMatch(/overflow-wrap: anywhere/)
+    const rules = w.findAll('[data-testid="preview-top"] > div > div').filter((d) => /border-top/.test(d.attributes('style')))
+    expect(rules).toHaveLength(2)
+    for (const rule of rules) {
+      const style = rule.attributes('style')
+      expect(style).toMatch(/box-sizing: content-box/)
+      expect(style).toMatch(/height: 1\.5px/)
+      expect(style).toMatch(/border-top-width: 1px; border-top-style: solid;.*border-bottom-width: 1px; border-bottom-style: solid;/)
+    }
+  })
+
   it.each([
     ['fancy', 'mine'],
     ['', 'blank'],

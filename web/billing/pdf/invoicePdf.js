@@ -22,6 +22,7 @@ import {
   text,
   totals,
   totalLines,
+  underLogo,
 } from './steps.js'
 import { LAYOUTS } from './layouts.js'
 
@@ -41,8 +42,7 @@ function textsOf({ invoice, client, items, business }) {
 }
 
 function clean(sheet) {
-  let y = PAGE_TOP
-  y += logo(sheet, 20, y, 16)
+  let y = underLogo(PAGE_TOP, logo(sheet, 20, PAGE_TOP, 16), 16)
   font(sheet, 'bold', 16, 'primary')
   text(sheet, sheet.business.name ?? '', 20, y)
   y += 6

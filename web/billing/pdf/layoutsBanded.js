@@ -16,32 +16,41 @@ import {
   right,
   rule,
   stack,
+  stackEnd,
   standardTable,
   table,
   text,
   totalsBlock,
   labelAndAmount,
   notes,
+  underLogo,
 } from './steps.js'
 
 const businessLines = (sheet) => [sheet.business.address, sheet.business.email, sheet.business.phone]
 
+// The height of a band of at least `height` that holds the business lines
+// drawn from `linesFrom`: it grows with them, to 7 under the last baseline.
+const bandHeight = (sheet, linesFrom, height) => Math.max(height, stackEnd(businessLines(sheet), linesFrom, 5) + 2)
+
 // The band of "vibrant" and "corporate": "INVOICE" and the business on a
-// filled `headerBg` 45 high; the address lines from `linesFrom`.
+// filled `headerBg` at least 45 high; the address lines from `linesFrom`.
+// Answers the band's height.
 function band(sheet, linesFrom) {
-  box(sheet, 0, 0, 210, 45, 'headerBg')
+  const height = bandHeight(sheet, linesFrom, 45)
+  box(sheet, 0, 0, 210, height, 'headerBg')
   font(sheet, 'bold', 28, 'headerText')
   text(sheet, 'INVOICE', 20, 22)
   font(sheet, 'bold', 14, 'headerText')
   right(sheet, sheet.business.name, 190, 18)
   font(sheet, 'normal', 9, 'headerText')
   stack(sheet, businessLines(sheet), 190, linesFrom, 5, 'right')
+  return height
 }
 
 // The logo, the business name (bold 14 in `nameColor`) and its lines under
 // it, as "classic" and "fresh" have them; answers the column's end.
 function businessColumn(sheet, nameColor) {
-  const y = 20 + logo(sheet, 20, 20, 16)
+  const y = underLogo(20, logo(sheet, 20, 20, 16), 14)
   font(sheet, 'bold', 14, nameColor)
   text(sheet, sheet.business.name, 20, y)
   font(sheet, 'normal', 10, 'bodyText')
@@ -49,7 +58,8 @@ function businessColumn(sheet, nameColor) {
 }
 
 function professional(sheet) {
-  box(sheet, 0, 0, 210, 50, 'headerBg')
+  const height = bandHeight(sheet, 28, 50)
+  box(sheet, 0, 0, 210, height, 'headerBg')
   font(sheet, 'bold', 28, 'headerText')
   text(sheet, 'INVOICE', 20, 22)
   font(sheet, 'bold', 14, 'headerText')
@@ -60,7 +70,7 @@ function professional(sheet) {
   text(sheet, dueLine(sheet), 20, 44)
   font(sheet, 'normal', 9, 'headerText')
   stack(sheet, businessLines(sheet), 190, 28, 5, 'right')
-  finish(sheet, standardTable(sheet, parties(sheet, 60), { striped: true }))
+  finish(sheet, standardTable(sheet, parties(sheet, height + 10), { striped: true }))
 }
 
 function bold(sheet) {
@@ -80,22 +90,23 @@ function bold(sheet) {
 }
 
 function vibrant(sheet) {
-  band(sheet, 25)
+  const height = band(sheet, 25)
   font(sheet, 'normal', 10, 'headerText')
   text(sheet, `# ${sheet.invoice.invoice_number}`, 20, 32)
   text(sheet, dueLine(sheet), 20, 38)
-  finish(sheet, standardTable(sheet, parties(sheet, 55), { striped: true }))
+  finish(sheet, standardTable(sheet, parties(sheet, height + 10), { striped: true }))
 }
 
 function corporate(sheet) {
-  band(sheet, 26)
-  box(sheet, 0, 45, 210, 8, 'secondary')
+  const height = band(sheet, 26)
+  // The status strip 8 high under the band, its texts 5 down.
+  box(sheet, 0, height, 210, 8, 'secondary')
   font(sheet, 'normal', 9, '#ffffff')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, 50)
-  text(sheet, dateLine(sheet), 65, 50)
-  text(sheet, dueLine(sheet), 115, 50)
-  right(sheet, `Status: ${sheet.invoice.status ?? ''}`, 190, 50)
-  const y = standardTable(sheet, parties(sheet, 63), {
+  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, height + 5)
+  text(sheet, dateLine(sheet), 65, height + 5)
+  text(sheet, dueLine(sheet), 115, height + 5)
+  right(sheet, `Status: ${sheet.invoice.status ?? ''}`, 190, height + 5)
+  const y = standardTable(sheet, parties(sheet, height + 18), {
     striped: true,
     after: (at) => outline(sheet, 20, at, 170, 9, 0.2, 'tableBorder'),
   })

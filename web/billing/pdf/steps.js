@@ -3,6 +3,7 @@
 // sheet: { doc, colors, family, invoice, client, items, business, paint },
 // where `paint` draws what a layout puts on every page (a painted background,
 // a side bar) and `family` is the font every text is drawn in.
+import { drawText, splitText, textWidth } from '../../kit/pdf/text.js'
 import { day, money, present, quantityText, totalLines } from '../invoiceTexts.js'
 
 export { day, money, present, quantityText, totalLines } from '../invoiceTexts.js'
@@ -51,7 +52,7 @@ export function rule(sheet, x1, y1, x2, y2, lineWidth, color) {
 
 // ---- Texts ----
 
-export const text = (sheet, value, x, y, align) => sheet.doc.text(String(value), x, y, align ? { align } : undefined)
+export const text = (sheet, value, x, y, align) => drawText(sheet.doc, value, x, y, align)
 export const right = (sheet, value, x, y) => text(sheet, value, x, y, 'right')
 export const centre = (sheet, value, x, y) => text(sheet, value, x, y, 'center')
 
@@ -66,7 +67,7 @@ export function spaced(sheet, value, x, y) {
 // its first characters as fit followed by "...".
 export function fitText(sheet, value, maxWidth) {
   const whole = String(value ?? '')
-  const width = (t) => sheet.doc.getTextWidth(t)
+  const width = (t) => textWidth(sheet.doc, t)
   if (width(whole) <= maxWidth) return whole
   const chars = Array.from(whole)
   // The longest start that fits with "..." (the width grows with the length).
@@ -87,7 +88,7 @@ export const linesOf = (value) => String(value ?? '').split(/\r?\n/)
 // answers y advanced by `step` for each line drawn.
 export function block(sheet, value, x, y, step, align) {
   const lines = Array.isArray(value) ? value : linesOf(value)
-  sheet.doc.text(lines, x, y, align ? { align } : undefined)
+  drawText(sheet.doc, lines, x, y, align)
   return y + step * lines.length
 }
 
@@ -98,6 +99,9 @@ export function stack(sheet, values, x, y, step, align) {
   for (const value of values) if (present(value)) at = block(sheet, value, x, at, step, align)
   return at
 }
+
+// Where `stack` from y ends, without drawing.
+export const stackEnd = (values, y, step) => values.filter(present).reduce((at, value) => at + step * linesOf(value).length, y)
 
 // ---- Pages ----
 
@@ -138,6 +142,12 @@ export function logo(sheet, x, y, height = 16) {
     return 0
   }
 }
+
+// The baseline of a text of `size` points under a logo drawn from `top`
+// (`drop` being what logo() answered): its capitals start `drop` - the logo's
+// height, 2, under the logo. Answers `top` without a logo.
+const CAP_HEIGHT = 0.73 * (25.4 / 72) // of Helvetica and DejaVu Sans, in mm per point
+export const underLogo = (top, drop, size) => (drop > 0 ? top + drop + CAP_HEIGHT * size : top)
 
 // Four columns of 48, 12, 20 and 20 % of the width from x.
 export function columns(x, width) {
@@ -193,7 +203,7 @@ export function totalsBlock(sheet, y, gap, extra, draw) {
 // A label at x and an amount right-aligned at r on one line; the label moves
 // left when a wide amount would run into it.
 export function labelAndAmount(sheet, label, amount, x, r, y) {
-  const widest = r - sheet.doc.getTextWidth(amount) - 3 - sheet.doc.getTextWidth(label)
+  const widest = r - textWidth(sheet.doc, amount) - 3 - textWidth(sheet.doc, label)
   text(sheet, label, Math.min(x, widest), y)
   right(sheet, amount, r, y)
 }
@@ -220,12 +230,12 @@ export function notes(sheet, x, y, width, color) {
   font(sheet, 'normal', 8, color)
   text(sheet, 'Notes:', x, at)
   at += 5
-  const lines = sheet.doc.splitTextToSize(String(sheet.invoice.notes), width)
+  const lines = splitText(sheet.doc, sheet.invoice.notes, width)
   const lineHeight = (8 * 1.15 * 25.4) / 72
   const room = Math.max(1, Math.floor((PAGE_BOTTOM - at) / lineHeight) + 1)
   let drawn = lines.slice(0, room)
   let rest = lines.slice(room)
-  sheet.doc.text(drawn, x, at)
+  drawText(sheet.doc, drawn, x, at)
   while (rest.length > 0) {
     newPage(sheet)
     font(sheet, 'normal', 8, color)
@@ -233,7 +243,7 @@ export function notes(sheet, x, y, width, color) {
     const perPage = Math.floor((PAGE_BOTTOM - at) / lineHeight) + 1
     drawn = rest.slice(0, perPage)
     rest = rest.slice(perPage)
-    sheet.doc.text(drawn, x, at)
+    drawText(sheet.doc, drawn, x, at)
   }
   return at + 4 * drawn.length
 }
@@ -252,7 +262,7 @@ function partyBlock(sheet, label, [name, ...rest], x, y, textColor, labelColor, 
   font(sheet, 'normal', 10, textColor)
   for (const field of rest) {
     if (!present(field.value)) continue
-    at = field.wrap ? block(sheet, sheet.doc.splitTextToSize(String(field.value), width), x, at, 5) : block(sheet, [String(field.value)], x, at, 5)
+    at = field.wrap ? block(sheet, splitText(sheet.doc, field.value, width), x, at, 5) : block(sheet, [String(field.value)], x, at, 5)
   }
   return at
 }
@@ -342,7 +352,7 @@ export function finish(sheet, y, { totalColor = 'totalHighlight', gap = 10 } = {
 // A text right-aligned at r with the spacing of `spaced`.
 export function spacedRight(sheet, value, r, y) {
   const chars = Array.from(String(value))
-  spaced(sheet, value, r - sheet.doc.getTextWidth(String(value)) - 0.3 * (chars.length - 1), y)
+  spaced(sheet, value, r - textWidth(sheet.doc, value) - 0.3 * (chars.length - 1), y)
 }
 
 // The invoice's date and due date as the layouts write them.

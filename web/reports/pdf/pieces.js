@@ -5,6 +5,7 @@
 // family every text is drawn in (see kit/pdf/fonts.js).
 import { jsPDF } from 'jspdf'
 import { useFontsFor } from '../../kit/pdf/fonts.js'
+import { drawText } from '../../kit/pdf/text.js'
 import { formatCurrency, formatNumber } from '../../kit/format/index.js'
 
 export const PAGE_WIDTH = 210
@@ -88,7 +89,7 @@ export function text(page, value, x, y, { size, color, align = 'left' }) {
   doc.setFont(page.family, 'normal')
   doc.setFontSize(size)
   doc.setTextColor(color)
-  doc.text(String(value), x, y, align === 'left' ? undefined : { align })
+  drawText(doc, value, x, y, align === 'left' ? undefined : align)
 }
 
 export function fill(page, color) {

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
-import { backupDataTypes, exportFileName } from '../backupDocument.js'
+import { backupDataTypes, exportFileName, restoredText } from '../backupDocument.js'
 import Settings from '../views/Settings.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -127,10 +127,18 @@ describe('Data tab', () => {
     expect(fakeBridge.argsOf('import_json_data')).toEqual([{ data: { tags: DOCUMENT.tags } }])
     expect(toastTexts()).toContain('error: Import failed: FOREIGN KEY constraint failed')
     expect(document.querySelector('[data-step="2"]')).not.toBeNull()
-    fakeBridge.answer('import_json_data', { clients: 0, entries: 0, projects: 0, tags: 2, tasks: 0 })
+    fakeBridge.answer('import_json_data', { clients: 0, entries: 0, left_out: 0, projects: 0, stored: 1, tags: 1, tasks: 0 })
     await click('Import')
-    expect(toastTexts()).toContain('success: Imported 2 items')
+    expect(toastTexts()).toContain('success: Imported 1 items')
     expect(document.querySelector('[data-step]')).toBeNull()
+  })
+
+  it.each([
+    [{ stored: 57, left_out: 2 }, 'Imported 57 items; 2 rows left out: a required value was missing'],
+    [{ stored: 3, left_out: 1 }, 'Imported 3 items; 1 row left out: a required value was missing'],
+    [{ stored: 0, left_out: 0 }, 'Imported 0 items'],
+  ])('a restore answering %j reports "%s"', (counts, text) => {
+    expect(restoredText(counts)).toBe(text)
   })
 
   it('the wizard reports a file that does not parse and stays at its first step', async () => {

@@ -8,7 +8,8 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
   // Every table as one document.
   const exportData = () => invoke('export_data')
 
-  // Adds a document's rows (an object of table arrays); answers the counts.
+  // Adds a document's rows (an object of table arrays); answers the counts
+  // (five tables', every row stored, the rows left out).
   const restoreData = (data) => invoke('import_json_data', { data })
 
   // Inserts import rows as time entries; answers how many were inserted.

@@ -1,0 +1,283 @@
+// Text in the page's PDFs (jsPDF), laid out line by line as a reader expects:
+//
+//   drawText(doc, value, x, y, align?)   a text of one or more lines (a string
+//                                        with line feeds, or a list of lines) at
+//                                        the font's line height; align "right"
+//                                        or "center" places each line's end or middle at x
+//   textWidth(doc, value)                the width of a one-line text as drawText draws it
+//   splitText(doc, value, width)         a text wrapped to a width, at its own
+//                                        line breaks too, as a list of lines
+//   addFallbackFont(doc, family, style, astral?)
+//                                        a font drawing what the current font lacks
+//
+// Each line takes its own direction from its first strong character (the
+// Unicode bidirectional algorithm, run per line, gives the order in which its
+// characters are drawn); Arabic is shaped into the contextual forms the font
+// holds; a character the current font lacks is drawn with the first fallback
+// font that holds it, and where none does, as a replacement mark ("\ufffd").
+// Invisible format characters are dropped. Text outside the embedded
+// Unicode font (Helvetica, Latin-1) and lines the font draws as they stand
+// go to jsPDF unchanged, so plain Latin text costs no more than before.
+import { jsPDF } from 'jspdf'
+import { ARABIC_FORMS, JOIN_CAUSING, LAM, LAM_ALEF } from './arabicForms.js'
+
+// jsPDF shapes Arabic on its own into ligatures no embedded font holds (and
+// its font drops every character after a missing one), and reorders a whole
+// list of lines in the direction of the first; its Arabic pass is taken out
+// here for every document, and its reordering is kept to a no-op by NO_BIDI.
+const ownArabic = jsPDF.API.processArabic
+if (ownArabic) {
+  const events = jsPDF.API.events
+  for (let i = events.length - 1; i >= 0; i--) if (events[i][1] === ownArabic) events.splice(i, 1)
+  delete jsPDF.API.processArabic
+}
+export const NO_BIDI = Object.freeze({ isInputVisual: true, isOutputVisual: true, isInputRtl: false, isOutputRtl: false })
+const noBidi = (align) => (align ? { ...NO_BIDI, align } : { ...NO_BIDI })
+
+const REPLACEMENT = '\ufffd'
+const RTL_UNITS = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\u200f\u202a-\u202e\u2066-\u2069]|\ud802[\udc00-\udfff]|\ud803[\udc00-\udfff]|\ud83a[\udc00-\udfff]|\ud83b[\udc00-\udfff]/
+const RTL_POINT = (cp) =>
+  (cp >= 0x0590 && cp <= 0x08ff) || (cp >= 0xfb1d && cp <= 0xfdff) || (cp >= 0xfe70 && cp <= 0xfefe) || (cp >= 0x10800 && cp <= 0x10fff) || (cp >= 0x1e800 && cp <= 0x1efff)
+// Directional format characters, dropped once the order is found.
+const BIDI_CONTROLS = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/gu
+const WHITE_CONTROLS = /[\t\v\f\r\u0085\u2028\u2029]/g
+const IGNORABLE = /^\p{Default_Ignorable_Code_Point}$/u
+const LETTER = /^[\p{L}\p{Mc}]$/u
+const MARK = /^[\p{Mn}\p{Me}]$/u
+
+// The fonts a document falls back on, in order.
+const fallbacks = new WeakMap()
+
+// `astral` maps code points past U+FFFF to the font's glyph ids (jsPDF reads
+// only the font's table of the first 65,536); each is drawn through a stand-in
+// code of the private use area, and read back as itself.
+export function addFallbackFont(doc, family, style = 'normal', astral = new Map()) {
+  const list = fallbacks.get(doc) ?? []
+  list.push({ font: doc.getFont(family, style), family, style, astral, standIns: new Map() })
+  fallbacks.set(doc, list)
+}
+
+const codeMapOf = (font) => font.metadata?.cmap?.unicode?.codeMap
+const isUnicodeFont = (font) => font.encoding === 'Identity-H' && codeMapOf(font) != null
+
+// True when the font draws the line as it stands: every unit in the font,
+// nothing right-to-left.
+function drawsAsIs(codeMap, line) {
+  for (let i = 0; i < line.length; i++) {
+    const unit = line.charCodeAt(i)
+    if (!codeMap[unit]) return false
+    if (unit >= 0x0590 && RTL_UNITS.test(line[i])) return false
+  }
+  return true
+}
+
+// ---- Order and shape ----
+
+// True when the first strong character is right-to-left.
+export function startsRightToLeft(line) {
+  for (const char of line) {
+    const cp = char.codePointAt(0)
+    if (cp === 0x200f || cp === 0x202b || cp === 0x202e || cp === 0x2067) return true
+    if (cp === 0x200e || cp === 0x202a || cp === 0x202d || cp === 0x2066) return false
+    if (LETTER.test(char)) return RTL_POINT(cp)
+  }
+  return false
+}
+
+const joinsForward = (cp) => JOIN_CAUSING.has(cp) || ARABIC_FORMS.get(cp)?.length === 4
+const joinsBackward = (cp) => JOIN_CAUSING.has(cp) || (ARABIC_FORMS.get(cp)?.length ?? 0) >= 2
+
+// Arabic letters in logical order replaced by their contextual forms (and
+// lam-alef by its ligature) where `has(codePoint)` says the font holds them;
+// marks between letters keep them joined.
+export function shapeArabic(points, has) {
+  const out = []
+  const neighbour = (from, step) => {
+    for (let j = from + step; j >= 0 && j < points.length; j += step) {
+      if (!MARK.test(String.fromCodePoint(points[j]))) return points[j]
+    }
+    return null
+  }
+  for (let i = 0; i < points.length; i++) {
+    const cp = points[i]
+    const forms = ARABIC_FORMS.get(cp)
+    if (!forms) {
+      out.push(cp)
+      continue
+    }
+    const before = neighbour(i, -1)
+    const joinedBefore = before != null && joinsForward(before) && forms.length >= 2
+    const ligature = cp === LAM && LAM_ALEF.get(points[i + 1])
+    if (ligature) {
+      const form = ligature[joinedBefore ? 1 : 0]
+      if (has(form)) {
+        out.push(form)
+        i += 1
+        continue
+      }
+    }
+    const after = neighbour(i, 1)
+    const joinedAfter = forms.length === 4 && after != null && joinsBackward(after)
+    const index = joinedBefore ? (joinedAfter ? 3 : 1) : joinedAfter ? 2 : 0
+    out.push(has(forms[index]) ? forms[index] : cp)
+  }
+  return out
+}
+
+const engine = new jsPDF.__bidiEngine__({})
+
+// A line in the order its characters are drawn from left to right.
+export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
+  // Characters past U+FFFF (emoji, mostly) go through the reordering as
+  // single neutral stand-ins (box drawing characters the line does not hold),
+  // so no pair of surrogates is turned round.
+  const astral = new Map()
+  let free = 0x2500
+  const text = line.replace(/[\ud800-\udbff][\udc00-\udfff]/g, (pair) => {
+    while (line.includes(String.fromCharCode(free))) free += 1
+    const standIn = String.fromCharCode(free++)
+    astral.set(standIn, pair)
+    return standIn
+  })
+  engine.setOptions({ isInputVisual: false, isOutputVisual: true, isInputRtl: rightToLeft, isOutputRtl: false, isSymmetricSwapping: true })
+  let visual = engine
+    .doBidiReorder(text)
+    // Marks of a right-to-left letter follow it again, where a font without
+    // positioning tables expects them.
+    .replace(/([\u0591-\u05c7\u0610-\u061a\u064b-\u065f\u0670\u06d6-\u06ed\u08d3-\u08ff]+)([^\u0591-\u05c7\u0610-\u061a\u064b-\u065f\u0670\u06d6-\u06ed\u08d3-\u08ff])/g, '$2$1')
+    .replace(BIDI_CONTROLS, '')
+  if (astral.size > 0) visual = Array.from(visual, (c) => astral.get(c) ?? c).join('')
+  return visual
+}
+
+// ---- Runs by font ----
+
+function holds(face, cp) {
+  if (cp > 0xffff) return face.astral.has(cp)
+  return Boolean(codeMapOf(face.font)?.[cp])
+}
+
+// The code that draws cp in a face: cp itself, or for a character past
+// U+FFFF a stand-in of the private use area mapped to its glyph.
+function codeIn(face, cp) {
+  if (cp <= 0xffff) return String.fromCharCode(cp)
+  let code = face.standIns.get(cp)
+  if (code == null) {
+    const codeMap = codeMapOf(face.font)
+    code = 0xe000 + face.standIns.size
+    while (codeMap[code]) code += 1
+    codeMap[code] = face.astral.get(cp)
+    face.standIns.set(cp, code)
+  }
+  return String.fromCharCode(code)
+}
+
+const widthIn = (doc, font, text) => (doc.getStringUnitWidth(text, { font }) * doc.getFontSize()) / doc.internal.scaleFactor
+
+// A line as runs of one font each, in drawing order: { face (null for the
+// current font), text, actual (the characters a stand-in or a replacement
+// mark stands for), width }, and the whole width.
+export function layOut(doc, line) {
+  const font = doc.getFont()
+  const codeMap = codeMapOf(font)
+  let text = String(line).replace(WHITE_CONTROLS, ' ')
+  if (RTL_UNITS.test(text)) {
+    const shaped = shapeArabic(Array.from(text, (c) => c.codePointAt(0)), (cp) => Boolean(codeMap[cp]))
+    text = visualOrder(String.fromCodePoint(...shaped), startsRightToLeft(text))
+  }
+  const faces = (fallbacks.get(doc) ?? []).filter((face) => face.font !== font)
+  const mark = codeMap[REPLACEMENT.charCodeAt(0)] ? REPLACEMENT : '?'
+  const runs = []
+  for (const char of text) {
+    const cp = char.codePointAt(0)
+    let face = null
+    let drawn = char
+    let actual = null
+    if (cp > 0xffff || !codeMap[cp]) {
+      face = faces.find((f) => holds(f, cp)) ?? null
+      if (face) {
+        drawn = codeIn(face, cp)
+        if (cp > 0xffff) actual = char
+      } else if (IGNORABLE.test(char)) {
+        continue
+      } else {
+        drawn = mark
+        actual = char
+      }
+    }
+    const last = runs.at(-1)
+    if (last && last.face === face && (last.actual == null) === (actual == null)) {
+      last.text += drawn
+      if (actual != null) last.actual += actual
+    } else {
+      runs.push({ face, text: drawn, actual })
+    }
+  }
+  let width = 0
+  for (const run of runs) {
+    run.width = widthIn(doc, run.face?.font ?? font, run.text)
+    width += run.width
+  }
+  return { runs, width }
+}
+
+// A text as UTF-16 in hexadecimal with its byte order mark, for a PDF string.
+const utf16Hex = (text) =>
+  `FEFF${Array.from({ length: text.length }, (_, i) => text.charCodeAt(i).toString(16).padStart(4, '0')).join('').toUpperCase()}`
+
+function drawLine(doc, line, x, y, align) {
+  const font = doc.getFont()
+  const { runs, width } = layOut(doc, line)
+  let at = align === 'right' ? x - width : align === 'center' ? x - width / 2 : x
+  for (const run of runs) {
+    const face = run.face ?? { family: font.fontName, style: font.fontStyle }
+    doc.setFont(face.family, face.style)
+    // A replaced character is read back (copied, searched) as itself.
+    if (run.actual != null) doc.internal.write(`/Span <</ActualText <${utf16Hex(run.actual)}>>> BDC`)
+    doc.text(run.text, at, y, noBidi())
+    if (run.actual != null) doc.internal.write('EMC')
+    at += run.width
+  }
+  doc.setFont(font.fontName, font.fontStyle)
+}
+
+const linesOf = (value) => (Array.isArray(value) ? value.map(String) : String(value ?? '').split(/\r?\n/))
+
+export function drawText(doc, value, x, y, align) {
+  const font = doc.getFont()
+  const lines = linesOf(value)
+  if (!isUnicodeFont(font) || lines.every((line) => drawsAsIs(codeMapOf(font), line))) {
+    doc.text(Array.isArray(value) ? value : String(value ?? ''), x, y, noBidi(align))
+    return
+  }
+  const step = (doc.getFontSize() * doc.getLineHeightFactor()) / doc.internal.scaleFactor
+  lines.forEach((line, i) => drawLine(doc, line, x, y + i * step, align))
+}
+
+export function textWidth(doc, value) {
+  const font = doc.getFont()
+  const line = String(value ?? '')
+  if (!isUnicodeFont(font) || drawsAsIs(codeMapOf(font), line)) return doc.getTextWidth(line)
+  return layOut(doc, line).width
+}
+
+const NEEDS_CARE = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\ud800-\udfff\u200e\u200f\u202a-\u202e\u2066-\u2069]/
+
+export function splitText(doc, value, width) {
+  const text = String(value ?? '')
+  if (!NEEDS_CARE.test(text)) return doc.splitTextToSize(text, width)
+  return text.split(/\r?\n/).flatMap((paragraph) => {
+    const lines = doc.splitTextToSize(paragraph, width)
+    // A pair of surrogates cut at a line's end goes whole to the next line.
+    for (let i = 0; i < lines.length - 1; i++) {
+      if (/[\ud800-\udbff]$/.test(lines[i])) {
+        lines[i + 1] = lines[i].slice(-1) + lines[i + 1]
+        lines[i] = lines[i].slice(0, -1)
+      }
+    }
+    // The lines of a paragraph keep its direction: a line whose own first
+    // strong character says otherwise starts with a mark of the paragraph's.
+    const rightToLeft = startsRightToLeft(paragraph)
+    return lines.map((line, i) => (i > 0 && startsRightToLeft(line) !== rightToLeft ? (rightToLeft ? '\u200f' : '\u200e') + line : line))
+  })
+}

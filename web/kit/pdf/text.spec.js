@@ -1,0 +1,93 @@
+// The PDFs' text as a reader expects it: each line in its own direction, Arabic
+// in the forms the font holds, what the font lacks drawn with the fallback
+// font or as a replacement mark that reads back as the character itself.
+import { readFileSync } from 'node:fs'
+import { jsPDF } from 'jspdf'
+import { describe, expect, it, vi } from 'vitest'
+import { FONT_PATHS, SYMBOL_FILE, UNICODE_FILE, useFontsFor } from './fonts.js'
+import { drawText, layOut, shapeArabic, splitText, textWidth, visualOrder } from './text.js'
+
+const load = vi.fn(async (file) => readFileSync(FONT_PATHS[file]).toString('base64'))
+async function unicodeDoc(texts) {
+  const doc = new jsPDF({ unit: 'mm', format: 'a4' })
+  await useFontsFor(doc, texts, load)
+  return doc
+}
+const codes = (text) => Array.from(text, (c) => c.codePointAt(0).toString(16))
+
+describe('the order of a line', () => {
+  it.each([
+    ['Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.', 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.'],
+    ['תודה רבה', 'הבר הדות'],
+    ['שלום ABC 123', 'ABC 123 םולש'],
+    ['Invoice for אבג corp', 'Invoice for גבא corp'],
+    ['עלות (ברוטו): 100$', '100$ :(וטורב) תולע'],
+    ['שלום 😀🎨', '🎨😀 םולש'],
+    ['\u200fABC', 'ABC'],
+  ])('%s is drawn as %s', (line, drawn) => {
+    expect(visualOrder(line)).toBe(drawn)
+  })
+
+  it('draws each line of a text in its own direction: a right-to-left first line leaves the next one in order', async () => {
+    const doc = await unicodeDoc(['תודה'])
+    const text = vi.spyOn(doc, 'text')
+    drawText(doc, ['תודה רבה', 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.'], 20, 20)
+    expect(text.mock.calls.map(([drawn]) => drawn)).toEqual(['הבר הדות', 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.'])
+    // The second line stands a line height under the first.
+    const step = (10 * 1.15 * 25.4) / 72
+    expect(text.mock.calls[1][2] - text.mock.calls[0][2]).toBeCloseTo((doc.getFontSize() / 10) * step, 5)
+  })
+
+  it('keeps the direction of a wrapped paragraph on its later lines', async () => {
+    const doc = await unicodeDoc(['שלום'])
+    const lines = splitText(doc, `שלום ${'Word '.repeat(12)}\nPlain line`, 40)
+    expect(lines.length).toBeGreaterThan(2)
+    expect(lines.slice(1, -1).every((line) => line.startsWith('\u200f'))).toBe(true)
+    expect(lines.at(-1)).toBe('Plain line')
+  })
+})
+
+describe('Arabic', () => {
+  it.each([
+    // ain initial, beh medial, dal final; alef, lam initial, lam medial, heh final
+    ['عبد الله', 'fecb fe92 feaa 20 fe8d fedf fee0 feea'],
+    // seen initial, lam-alef final ligature, meem isolated
+    ['سلام', 'feb3 fefc fee1'],
+    // a mark between two letters keeps them joined
+    ['بَت', 'fe91 64e fe96'],
+  ])('%s takes the forms %s', (word, forms) => {
+    expect(codes(String.fromCodePoint(...shapeArabic(Array.from(word, (c) => c.codePointAt(0)), () => true)))).toEqual(forms.split(' '))
+  })
+
+  it('keeps a letter whose form the font lacks, and draws "عبد الله" whole from the embedded font', async () => {
+    expect(codes(String.fromCodePoint(...shapeArabic([0x0628, 0x0628], (cp) => cp !== 0xfe91)))).toEqual(['628', 'fe90'])
+    const doc = await unicodeDoc(['عبد الله'])
+    const { runs } = layOut(doc, 'عبد الله')
+    expect(runs).toHaveLength(1)
+    expect(runs[0]).toMatchObject({ face: null, actual: null })
+    expect(codes(runs[0].text)).toEqual('feea fee0 fedf fe8d 20 feaa fe92 fecb'.split(' '))
+  })
+})
+
+describe('characters the font lacks', () => {
+  it('draws an emoji with Symbola and one no font holds as a replacement mark, each reading back as itself', async () => {
+    load.mockClear()
+    const doc = await unicodeDoc(['A😀🫠B'])
+    expect(load.mock.calls.map(([file]) => file)).toEqual([UNICODE_FILE, SYMBOL_FILE])
+    const { runs, width } = layOut(doc, 'A😀\u{1fae0}\ufe0fB')
+    expect(runs.map(({ face, text, actual }) => [face?.family ?? null, text, actual])).toEqual([
+      [null, 'A', null],
+      ['Symbola', '\ue000', '😀'],
+      [null, '\ufffd', '\u{1fae0}'],
+      [null, '\ufe0fB', null],
+    ])
+    expect(width).toBeCloseTo(runs.reduce((sum, run) => sum + run.width, 0), 6)
+    expect(textWidth(doc, 'A😀\u{1fae0}\ufe0fB')).toBeCloseTo(width, 6)
+  })
+
+  it('loads only DejaVu Sans when it holds every character', async () => {
+    load.mockClear()
+    await unicodeDoc(['€ Ζήτα עברית عربي'])
+    expect(load.mock.calls.map(([file]) => file)).toEqual([UNICODE_FILE])
+  })
+})
