@@ -24,8 +24,22 @@ Answer get_expenses(CommandContext& ctx, std::optional<int64_t> project_id, std:
   return Answer::of(query_records<Expense>(db, all));
 }
 
+namespace {
+
+// A receipt is a file the user chose in an open dialog during this run, or the
+// path the expense holds already (`kept`): nullopt when `expense`'s may be
+// stored, else the refusal text. The receipt viewer shows stored paths only.
+std::optional<std::string> refused_receipt(CommandContext& ctx, const Expense& expense, const OptText& kept = {}) {
+  if (!expense.receipt_path || expense.receipt_path == kept) return std::nullopt;
+  if (!ctx.windows.check_read_path(*expense.receipt_path)) return std::nullopt;
+  return "Not allowed to attach " + *expense.receipt_path + ": a receipt is a file chosen in the open dialog";
+}
+
+}  // namespace
+
 // An absent `invoiced` is stored as 0: a new expense is still to be billed.
 Answer create_expense(CommandContext& ctx, const Expense& expense) {
+  if (auto refused = refused_receipt(ctx, expense)) return Answer::error(*refused);
   Expense stored = expense;
   stored.invoiced = expense.invoiced.value_or(0);
   return Answer::integer(insert_record(ctx.db(), stored));
@@ -33,6 +47,13 @@ Answer create_expense(CommandContext& ctx, const Expense& expense) {
 
 // All eight columns from the record, an absent `invoiced` as NULL.
 Answer update_expense(CommandContext& ctx, const Expense& expense) {
+  OptText kept;
+  if (expense.id) {
+    Statement stored = ctx.db().prepare("SELECT receipt_path FROM expenses WHERE id = ?1");
+    stored.bind_all(*expense.id);
+    if (stored.step()) kept = stored.get<OptText>(0);
+  }
+  if (auto refused = refused_receipt(ctx, expense, kept)) return Answer::error(*refused);
   update_record(ctx.db(), expense);
   return Answer::null();
 }

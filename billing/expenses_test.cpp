@@ -47,6 +47,7 @@ class Expenses : public ::testing::Test {
 };
 
 TEST_F(Expenses, KeptWithEveryKey) {
+  app.windows.chosen_to_read = {"/r/taxi.png"};
   EXPECT_EQ(expense(pa, "2025-03-02"), 1);
   EXPECT_EQ(expense(pb, "2025-03-05",
                     R"(,"id":99,"client_id":2,"description":"Taxi","amount":12.5,"receipt_path":"/r/taxi.png","invoiced":1)"),
@@ -152,6 +153,7 @@ TEST_F(Expenses, MarkedInvoicedAllOrNone) {
 
 // The receipt viewer shows only paths stored as a receipt, matched exactly.
 TEST_F(Expenses, OnlyStoredReceiptsAreShown) {
+  app.windows.chosen_to_read = {"/home/u/receipts/taxi.png"};
   expense(pa, "2025-03-01", R"(,"receipt_path":"/home/u/receipts/taxi.png")");
   expense(pa, "2025-03-02");
   for (const auto& [path, shown] : std::vector<std::pair<std::string, bool>>{
@@ -164,6 +166,51 @@ TEST_F(Expenses, OnlyStoredReceiptsAreShown) {
        }) {
     EXPECT_EQ(billing::is_stored_receipt(app.db(), path), shown) << path;
   }
+}
+
+// A receipt path is stored only when the user chose that file in an open
+// dialog during this run, or when the expense keeps the path it holds; a
+// refused write changes nothing.
+TEST_F(Expenses, AReceiptIsAFileChosenInTheOpenDialogOrTheOneKept) {
+  const std::string chosen = "/home/u/receipts/taxi.png";
+  app.windows.chosen_to_read = {chosen};
+  const int64_t with = expense(pa, "2025-03-01", R"(,"receipt_path":")" + chosen + "\"");
+  const int64_t without = expense(pa, "2025-03-02");
+  app.windows.chosen_to_read.clear();  // a later run: nothing chosen yet
+  const auto record = [&](int64_t id, const std::string& receipt) {
+    return R"({"expense":{)" + (id ? R"("id":)" + n(id) + "," : std::string()) +
+           R"("project_id":)" + n(pa) + R"(,"category":"meals","amount":5,"date":"2025-03-04")" +
+           (receipt.empty() ? "" : R"(,"receipt_path":")" + receipt + "\"") + "}}";
+  };
+  const auto refusal = [](const std::string& path) {
+    return err("Not allowed to attach " + path + ": a receipt is a file chosen in the open dialog");
+  };
+  const struct {
+    std::string what, command, args;
+    test::Reply answer;
+  } cases[] = {
+      {"a new expense with a path never chosen", "create_expense", record(0, "/etc/passwd"), refusal("/etc/passwd")},
+      {"a new expense naming another's receipt", "create_expense", record(0, chosen), refusal(chosen)},
+      {"an edit to a path never chosen", "update_expense", record(with, "/etc/passwd"), refusal("/etc/passwd")},
+      {"an edit giving another expense's receipt", "update_expense", record(without, chosen), refusal(chosen)},
+      {"an edit of no stored expense", "update_expense", record(0, chosen), refusal(chosen)},
+      {"an edit of an id no expense has", "update_expense", record(99, chosen), refusal(chosen)},
+  };
+  const std::string before = test::snapshot(app.db());
+  for (const auto& c : cases) {
+    EXPECT_EQ(app.call(c.command, c.args), c.answer) << c.what;
+    EXPECT_EQ(test::snapshot(app.db()), before) << c.what;
+  }
+
+  // An edit that keeps the stored path is accepted, and so is one without a receipt.
+  EXPECT_EQ(app.call("update_expense", record(with, chosen)), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT category, receipt_path FROM expenses WHERE id = " + n(with)), "meals," + chosen);
+  EXPECT_EQ(app.call("update_expense", record(with, "")), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT receipt_path FROM expenses WHERE id = " + n(with)), "null");
+  // Chosen in this run's open dialog, a file is a receipt of any expense.
+  app.windows.chosen_to_read = {"/home/u/bill.pdf"};
+  EXPECT_EQ(app.call("update_expense", record(without, "/home/u/bill.pdf")), ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT receipt_path FROM expenses WHERE id = " + n(without)), "/home/u/bill.pdf");
 }
 
 }  // namespace

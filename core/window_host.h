@@ -29,6 +29,12 @@ class WindowHost {
   virtual std::optional<std::string> check_write_path(const std::string& path) {
     return "Not allowed to write " + path + ": only a file chosen in a save dialog can be written";
   }
+  // Whether the user chose the file at `path` in an open dialog during this
+  // run: nullopt when so, else the refusal text. Without dialogs nothing was
+  // ever chosen, so every path is refused.
+  virtual std::optional<std::string> check_read_path(const std::string& path) {
+    return "Not allowed to read " + path + ": only a file chosen in an open dialog can be read";
+  }
 };
 
 }  // namespace hw

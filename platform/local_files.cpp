@@ -27,8 +27,9 @@ OpenedFile::~OpenedFile() {
 std::optional<OpenedFile> open_local_file(std::string_view uri, const LocalFileScheme& scheme) {
   const std::optional<std::string> path = local_file_path(uri, scheme.name);
   if (!path || !scheme.allowed || !scheme.allowed(*path)) return std::nullopt;
-  // Never waits on a pipe or a device: only a regular file is read.
-  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // Never waits on a pipe or a device: only a regular file is read. A link
+  // (one put in the file's place after it was chosen) is not followed.
+  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   OpenedFile file(fd, 0);
   struct stat info {};

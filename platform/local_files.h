@@ -38,8 +38,8 @@ class OpenedFile {
 };
 
 // The file a request may be answered with: its path admitted by the scheme
-// and a regular file (a link is followed to one), opened for reading only;
-// nothing otherwise.
+// and a regular file (not a link to one), opened for reading only; nothing
+// otherwise.
 std::optional<OpenedFile> open_local_file(std::string_view uri, const LocalFileScheme& scheme);
 
 }  // namespace hw::platform

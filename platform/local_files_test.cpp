@@ -35,7 +35,8 @@ TEST(LocalFiles, PathOfARequest) {
   for (const Case& c : cases) EXPECT_EQ(local_file_path(c.uri, "receipt"), c.path) << c.uri;
 }
 
-// Only an admitted path is opened, and only when it is a regular file.
+// Only an admitted path is opened, and only when it is a regular file: a link
+// to one, in place of the file that was admitted, is not followed.
 TEST(LocalFiles, OpensOnlyAdmittedRegularFiles) {
   test::TempDir dir;
   const std::filesystem::path png = dir.path() / "taxi.png";
@@ -57,8 +58,7 @@ TEST(LocalFiles, OpensOnlyAdmittedRegularFiles) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->size(), 4);
   EXPECT_EQ(fcntl(opened->fd(), F_GETFL) & O_ACCMODE, O_RDONLY);
-  EXPECT_TRUE(open_local_file(uri(link), scheme));
-  for (const auto& refused : {fifo, folder, other, dir.path() / "gone.png"}) {
+  for (const auto& refused : {link, fifo, folder, other, dir.path() / "gone.png"}) {
     EXPECT_FALSE(open_local_file(uri(refused), scheme)) << refused;
   }
   EXPECT_FALSE(open_local_file(uri(png), LocalFileScheme{"receipt", "main", nullptr}));

@@ -97,6 +97,11 @@ std::optional<std::string> FakeWindows::check_write_path(const std::string& path
   return WindowHost::check_write_path(path);
 }
 
+std::optional<std::string> FakeWindows::check_read_path(const std::string& path) {
+  if (chosen_to_read.count(path)) return std::nullopt;
+  return WindowHost::check_read_path(path);
+}
+
 App::App() : state_(open_app_state(dir_.path() / "data", seed_default_templates)) { core_ = std::make_unique<Core>(Core{*state_, windows}); }
 
 namespace {

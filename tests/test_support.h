@@ -76,6 +76,8 @@ class FakeWindows : public WindowHost {
   void exit(int code) override;
   // Refuses every path but those in `chosen_to_write` (as if picked in a save dialog).
   std::optional<std::string> check_write_path(const std::string& path) override;
+  // Refuses every path but those in `chosen_to_read` (as if picked in an open dialog).
+  std::optional<std::string> check_read_path(const std::string& path) override;
 
   std::set<std::string> windows{"main", "mini-timer"};
   std::set<std::string> visible{"main"};
@@ -83,6 +85,7 @@ class FakeWindows : public WindowHost {
   std::vector<std::string> calls;           // "show:mini-timer", "focus:mini-timer", "exit", ... in call order
   std::optional<int> exit_code;
   std::set<std::string> chosen_to_write;
+  std::set<std::string> chosen_to_read;
 
  private:
   std::optional<std::string> act(const std::string& what, std::string_view label, std::optional<bool> shown);

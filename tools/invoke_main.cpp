@@ -29,9 +29,13 @@ class NoWindows final : public hw::WindowHost {
   std::optional<std::string> focus(std::string_view) override { return kNoWindow; }
   void exit(int) override {}
   bool headless() const override { return true; }
-  // No window, so no save dialog: no path was ever chosen, and every write is refused.
+  // No window, so no dialog: no path was ever chosen, and every write (and
+  // every receipt) is refused.
   std::optional<std::string> check_write_path(const std::string& path) override {
     return WindowHost::check_write_path(path);
+  }
+  std::optional<std::string> check_read_path(const std::string& path) override {
+    return WindowHost::check_read_path(path);
   }
 
  private:

@@ -43,6 +43,9 @@ class FrameworkWindows final : public hw::WindowHost {
   std::optional<std::string> check_write_path(const std::string& path) override {
     return plugins_.picked_paths().check_write(path);
   }
+  std::optional<std::string> check_read_path(const std::string& path) override {
+    return plugins_.picked_paths().check_read(path);
+  }
 
  private:
   platform::Framework& framework_;

@@ -1,11 +1,12 @@
 // The Expenses tab of the Entries screen in the real program over a real
 // database: the first showing loads this week, an expense added with a receipt
 // chosen in the open dialog, the receipt viewer served through the receipt
-// scheme (and nothing else through it), an edit that keeps `invoiced`, a save
-// the database refuses, and the delete.
+// scheme (and nothing else through it, not a link put in a receipt's place), a
+// receipt never chosen refused, an edit that keeps `invoiced`, a save the
+// database refuses, and the delete.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
@@ -52,6 +53,7 @@ describe('the Expenses tab', () => {
     execFileSync('convert', ['-size', '600x400', 'xc:#f59e0b', '-fill', '#1e293b', '-draw', 'rectangle 40,40 560,120', '-fill', '#ffffff', '-draw', 'circle 300,260 300,320', taxi])
     bill = join(folder, 'hotel bill.pdf')
     writeFileSync(bill, '%PDF-1.4\n%%EOF\n')
+    const quoted = (text) => `'${text.replaceAll("'", "''")}'`
     app = await startApp({
       env: { HOURWICK_AUTOMATION_DIALOGS: answers },
       seed: [
@@ -59,10 +61,12 @@ describe('the Expenses tab', () => {
         ['create_project', { project: { name: 'Site', client_id: 1, hourly_rate: 80, color: '#10B981', archived: false } }],
         ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'software', description: 'Editor licence', amount: 99, date: today } }],
         ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'meals', description: 'Old lunch', amount: 15, date: longAgo } }],
-        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Hotel', amount: 180, date: today, receipt_path: bill } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Hotel', amount: 180, date: today } }],
         // The receipt scheme's test needs a stored image of its own, whatever the adding test did.
-        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Old taxi', amount: 12, date: longAgo, receipt_path: taxi } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Old taxi', amount: 12, date: longAgo } }],
       ],
+      // Receipts chosen in an earlier run: the runner, without dialogs, stores none.
+      sql: [`UPDATE expenses SET receipt_path = ${quoted(bill)} WHERE id = 3`, `UPDATE expenses SET receipt_path = ${quoted(taxi)} WHERE id = 4`],
     })
     page = pageOf(app)
     await page.go('#/entries')
@@ -79,21 +83,25 @@ describe('the Expenses tab', () => {
     await until("this week's rows", async () => JSON.stringify((await rowIds(app)).sort()) === '[1,3]')
   })
 
-  test('an expense added with a receipt chosen in the open dialog shows its row, and the viewer zooms it', async () => {
+  // Adds a travel expense of 20 through the form, with `receipt` chosen in the open dialog.
+  async function addThroughForm(description, receipt) {
     await page.click('#entries-panel-expenses .card button', 'Add Expense')
     await until('the form', async () => (await page.dialogTitle('expense-form-title')) === 'Add Expense')
     await page.select('button[aria-labelledby="expense-project-label"]', 'Site')
     await page.select('button[aria-labelledby="expense-category-label"]', 'Travel')
-    await (await page.el('#expense-description')).sendKeys('Taxi')
+    await (await page.el('#expense-description')).sendKeys(description)
     await page.number('[role="dialog"]', 'Amount', 20)
-    writeFileSync(answers, `${JSON.stringify(taxi)}\n`)
+    writeFileSync(answers, `${JSON.stringify(receipt)}\n`)
     await page.click('button[aria-label="Choose receipt file"]')
-    await page.el('[data-testid="receipt-name"]', 'taxi.png')
+    await page.el('[data-testid="receipt-name"]', receipt.split('/').pop())
     await page.el('button[aria-label="Choose receipt file"]', 'Change')
     await page.click('[role="dialog"] button[type="submit"]', 'Add')
     await until('the dialog to close', async () => (await page.dialogTitle('expense-form-title')) === null)
+    return (await stored(app)).find((e) => e.description === description)
+  }
 
-    const added = (await stored(app)).find((e) => e.description === 'Taxi')
+  test('an expense added with a receipt chosen in the open dialog shows its row, and the viewer zooms it', async () => {
+    const added = await addThroughForm('Taxi', taxi)
     assert.deepEqual({ ...added, id: 0 }, { id: 0, project_id: 1, client_id: 1, category: 'travel', description: 'Taxi', amount: 20, date: today, receipt_path: taxi, invoiced: 0 })
     await until('its row', async () => (await rowIds(app)).includes(added.id))
     await settled()
@@ -141,6 +149,32 @@ describe('the Expenses tab', () => {
     } finally {
       await app.use('main')
     }
+  })
+
+  test('a receipt is a file chosen in the open dialog, or the one kept; the scheme follows no link put in its place', async () => {
+    const ticket = join(folder, 'ticket.png')
+    const other = join(folder, 'other.png')
+    execFileSync('convert', ['-size', '40x30', 'xc:#3b82f6', ticket])
+    execFileSync('convert', ['-size', '50x20', 'xc:#ef4444', other])
+    const record = { project_id: 1, client_id: 1, category: 'travel', amount: 20, date: today }
+    const refused = await app.invoke('create_expense', { expense: { ...record, description: 'Never chosen', receipt_path: ticket } })
+    assert.deepEqual(refused, { ok: false, error: `Not allowed to attach ${ticket}: a receipt is a file chosen in the open dialog` })
+
+    const added = await addThroughForm('Ticket', ticket)
+    assert.equal(added.receipt_path, ticket)
+    assert.equal(await imageLoads(app, receiptAddress(ticket)), 'loaded')
+    // An edit that keeps the path is stored; one that names another file is not.
+    value(await app.invoke('update_expense', { expense: { ...added, description: 'Ticket, kept' } }))
+    const elsewhere = await app.invoke('update_expense', { expense: { ...added, receipt_path: other } })
+    assert.equal(elsewhere.ok, false)
+    const kept = (await stored(app)).find((e) => e.id === added.id)
+    assert.deepEqual([kept.description, kept.receipt_path], ['Ticket, kept', ticket])
+
+    // The stored file swapped for a link to another image: the scheme refuses it.
+    renameSync(ticket, join(folder, 'ticket-was.png'))
+    symlinkSync(other, ticket)
+    assert.equal(await imageLoads(app, `${receiptAddress(ticket)}?swapped`), 'refused')
+    assert.equal(await imageLoads(app, `${receiptAddress(taxi)}?after`), 'loaded')
   })
 
   test('an edit keeps invoiced, and a save the database refuses keeps the dialog open with what was typed', async () => {

@@ -3,6 +3,7 @@
 // expense breakdowns, the weekday × hour heatmap), the rounding preview, the
 // duration texts, the hours CSV and the export file names. They call no store;
 // "now" is always an argument and projects are looked up through a function.
+import { csvText } from '../kit/csv.js'
 import { localDate } from '../kit/dates.js'
 import { formatHoursMinutes, localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
@@ -214,14 +215,15 @@ export function heatCellColor(value, max) {
 }
 
 // The hours CSV: every project of the report (whatever the filter), each line
-// ended by a line feed, numbers with two decimals.
+// ended by a line feed, the name a quoted text cell (see csvText), numbers
+// with two decimals.
 export function hoursCsv(report, lookup) {
   const two = (n) => (Number(n) || 0).toFixed(2)
   const lines = ['Project,Hours,Rate,Earnings']
   for (const row of report.byProject) {
     const facts = projectFacts(lookup(row.project_id), row)
     const hours = (Number(row.total_seconds) || 0) / 3600
-    lines.push(`"${facts.name.replaceAll('"', '""')}",${two(hours)},${two(facts.rate)},${two(hours * facts.rate)}`)
+    lines.push(`${csvText(facts.name, { quoted: true })},${two(hours)},${two(facts.rate)},${two(hours * facts.rate)}`)
   }
   lines.push('', `Total,${two((Number(report.totalSeconds) || 0) / 3600)},,${two(report.totalEarnings)}`)
   return `${lines.join('\n')}\n`

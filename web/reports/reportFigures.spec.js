@@ -1,7 +1,9 @@
 // The Reports screen's figures: the default range, the billable filter, the
-// rounding preview, the heatmap and its peaks, the expense breakdown and the CSV.
+// rounding preview, the heatmap and its peaks, the expense breakdown and the
+// CSV, whose text cells are written as the entries export writes its own.
 import { describe, expect, it } from 'vitest'
 import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
+import { entriesCsv } from '@/tracking/entryList.js'
 import {
   billableSplit,
   computeHeatmap,
@@ -146,5 +148,35 @@ describe('the hours CSV', () => {
   it('doubles the quotes of a name and writes no earnings as 0.00', () => {
     const report = { totalSeconds: 3600, totalEarnings: 0, byProject: [{ project_id: 7, name: 'x"y', total_seconds: 3600 }] }
     expect(hoursCsv(report, () => undefined)).toBe('Project,Hours,Rate,Earnings\n"x""y",1.00,0.00,0.00\n\nTotal,1.00,,0.00\n')
+  })
+})
+
+// Each text as a project name and a description: the cell both exports write
+// for it, byte for byte (the report quotes every name), the numbers as ever.
+describe('the text cells of both CSV exports', () => {
+  const cases = [
+    ['=HYPERLINK("http://x.test","go")', `"'=HYPERLINK(""http://x.test"",""go"")"`],
+    ['+1+2', `"'+1+2"`],
+    ["-2+3+cmd|' /C calc'!A0", `"'-2+3+cmd|' /C calc'!A0"`],
+    ['@SUM(A1)', `"'@SUM(A1)"`],
+    ['\tlead', `"'\tlead"`],
+    ['\rlead', `"'\rlead"`],
+    ['one\rtwo', '"one\rtwo"'],
+    ['one\ntwo', '"one\ntwo"'],
+    ['say "hi"', '"say ""hi"""'],
+    ['a, b', '"a, b"'],
+    ['Plain text', 'Plain text'],
+    ['12.5', '12.5'],
+    ['', ''],
+  ]
+  it.each(cases)('%j is written as %j', (text, cell) => {
+    const entries = entriesCsv(
+      [{ id: 1, project_id: 1, task_id: null, description: text, start_time: '2024-03-05T12:00:00.000Z', duration: 5400, billable: 1 }],
+      { project: () => ({ id: 1, name: text, client_id: null }), client: () => undefined, taskName: () => undefined, tagNames: () => [] },
+    )
+    expect(entries.split('\n').slice(1).join('\n')).toBe(`2024-03-05,${cell},,,${cell},1.50,Yes,`)
+    const quoted = cell.startsWith('"') ? cell : `"${cell}"`
+    const report = hoursCsv({ totalSeconds: 5400, totalEarnings: 120, byProject: [{ project_id: 1, total_seconds: 5400 }] }, () => ({ name: text, hourly_rate: 80 }))
+    expect(report).toBe(`Project,Hours,Rate,Earnings\n${quoted},1.50,80.00,120.00\n\nTotal,1.50,,120.00\n`)
   })
 })

@@ -4,6 +4,7 @@
 // no store; "now" is always an argument.
 import { marked } from 'marked'
 import DOMPurify from 'dompurify'
+import { csvText } from '../kit/csv.js'
 import { localDate, localDateOfInstant } from '../kit/dates.js'
 
 // The colour of a project that cannot be found.
@@ -113,34 +114,32 @@ export function billableAfterToggle(selected) {
 // The export's column names.
 export const CSV_HEADER = ['Date', 'Project', 'Client', 'Task', 'Description', 'Duration (hours)', 'Billable', 'Tags']
 
-// One CSV value: quoted, with its quotes doubled, when it holds a comma, a
-// double quote or a line feed; otherwise as it is.
-export function csvValue(value) {
-  const text = String(value ?? '')
-  return /[",\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text
-}
-
 // The CSV text of entries, in their order: a header row and one row per entry,
-// joined by line feeds with none after the last. `lookup` answers the names:
+// joined by line feeds with none after the last; every cell a text cell (see
+// csvText) but the hours. `lookup` answers the names:
 //   project(id) -> project or undefined, client(id) -> client or undefined,
 //   taskName(id) -> text or undefined, tagNames(entryId) -> list of texts.
 export function entriesCsv(entries, lookup) {
-  const rows = [CSV_HEADER]
+  const lines = [CSV_HEADER.map((name) => csvText(name)).join(',')]
   for (const entry of entries) {
     const project = lookup.project(entry.project_id)
     const client = project?.client_id != null ? lookup.client(project.client_id) : undefined
-    rows.push([
-      localDateOfInstant(entry.start_time),
-      project?.name ?? 'Unknown Project',
-      client?.name ?? '',
-      entry.task_id != null ? (lookup.taskName(entry.task_id) ?? '') : '',
-      entry.description ?? '',
-      (Number(entry.duration) / 3600).toFixed(2),
-      entry.billable === 1 ? 'Yes' : 'No',
-      lookup.tagNames(entry.id).join('; '),
-    ])
+    const texts = (...cells) => cells.map((cell) => csvText(cell))
+    lines.push(
+      [
+        ...texts(
+          localDateOfInstant(entry.start_time),
+          project?.name ?? 'Unknown Project',
+          client?.name ?? '',
+          entry.task_id != null ? (lookup.taskName(entry.task_id) ?? '') : '',
+          entry.description ?? '',
+        ),
+        (Number(entry.duration) / 3600).toFixed(2),
+        ...texts(entry.billable === 1 ? 'Yes' : 'No', lookup.tagNames(entry.id).join('; ')),
+      ].join(','),
+    )
   }
-  return rows.map((row) => row.map(csvValue).join(',')).join('\n')
+  return lines.join('\n')
 }
 
 // The export's file name on the local date of `now`.
