@@ -498,6 +498,18 @@ TEST(Restore, EveryListReadsWhatARestoreStores) {
     EXPECT_TRUE(reply.ok) << name << ": " << reply.text;
     EXPECT_NE(reply.text, "[]") << name;
   }
+  // The NULLs an earlier restore stored there read as null.
+  {
+    Database db = Database::open((runner.data_dir() / "timetracker.db").string());
+    db.exec("UPDATE expenses SET category = NULL; UPDATE recurring_entries SET time_of_day = NULL, mode = NULL");
+  }
+  EXPECT_EQ(runner.call("get_uninvoiced_expenses"),
+            ok(R"([{"id":1,"project_id":1,"client_id":null,"category":null,"description":null,"amount":0.0,)"
+               R"("date":"2025-03-03","receipt_path":null,"invoiced":0}])"));
+  EXPECT_EQ(runner.call("get_recurring_entries"),
+            ok(R"([{"id":1,"project_id":1,"task_id":null,"description":null,"duration":0,"recurrence_rule":"daily",)"
+               R"("time_of_day":null,"mode":null,"enabled":1,"last_triggered":null}])"));
+  EXPECT_TRUE(runner.call("get_expenses").ok);
 }
 
 // A refused row of the first tables undoes the whole restore.

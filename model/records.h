@@ -159,8 +159,9 @@ struct RecurringEntry {
   OptText description;
   int64_t duration = 0;
   std::string recurrence_rule;
-  std::string time_of_day;
-  std::string mode;
+  // Required when decoded; a NULL an earlier restore stored reads as null.
+  Nullable<std::string> time_of_day;
+  Nullable<std::string> mode;
   OptInt enabled;
   OptText last_triggered;
 };
@@ -301,7 +302,7 @@ struct Expense {
   OptInt id;
   int64_t project_id = 0;
   OptInt client_id;
-  std::string category;
+  Nullable<std::string> category;  // required when decoded; a NULL an earlier restore stored reads as null
   OptText description;
   double amount = 0;
   std::string date;
