@@ -1,85 +1,274 @@
-// Measures the Data tab of the real program with a large database: the export
-// from "Export" to its success toast (the file written), the restore wizard's
-// "Import" of that file into an emptied database to its toast, and a Toggl CSV
-// of as many lines from "Import" to the status line.
+// The long actions of the real program over a large database, each beside the
+// command it calls, timed through the dispatcher alone (build/command_clock) on
+// a copy of the same data in the same run:
+// - the Invoices screen's hours import of one project over the year before
+//   today: choosing the project to its preview line, and "Import" to the line;
+// - the Data tab's "Export" to its success toast (the file written);
+// - the restore wizard's "Import" of that file into the emptied database to
+//   its toast;
+// - a Toggl CSV of as many lines: "Import" to the status line.
+// Each action runs `runs` times (default 5); medians, with the ratio to the
+// anchor's median. Meanwhile a watchdog in the page calls a command that does
+// nothing every 10 ms and records each gap above 50 ms between two answers: the
+// window stood still (its page busy, or the native side) that long. The
+// longest such stall of each action is shown beside the anchor's time.
 //
-//   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [entries]
-//
-// Each figure is the time the page takes, polled every 10 ms from outside.
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+//   cmake --build build --target command_clock hourwick hourwick-invoke
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
+import { execFileSync } from 'node:child_process'
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
+import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
-import { startApp, until } from '../tests/e2e/harness.mjs'
-import { clickButton, toasts } from '../tests/e2e/timerPage.mjs'
+import { repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
+import { clickButton } from '../tests/e2e/timerPage.mjs'
+import { pageOf } from '../tests/e2e/entriesPage.mjs'
+import { fileDateOrder, importFormat, parseCsvRows } from '../web/settings/csvImport.js'
 
-const entries = Number(process.argv[2] ?? 100000)
+const runs = Number(process.argv[2] ?? 5)
+const entries = Number(process.argv[3] ?? 100000)
 const folder = mkdtempSync(join(tmpdir(), 'hourwick-data-bench-'))
 const answers = join(folder, 'answers')
 writeFileSync(answers, '')
 const willAnswer = (answer) => writeFileSync(answers, `${JSON.stringify(answer)}\n`)
 
+// Today's local noon; the entries go back from there over the year before it.
+const now = new Date()
+const noon = Math.floor(new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12).getTime() / 1000)
+const step = Math.floor((365 * 86400) / entries)
+const pad = (n) => String(n).padStart(2, '0')
+const day = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
+const yearAgo = new Date(now.getFullYear() - 1, now.getMonth(), now.getDate() + 1)
+const range = { startDate: day(yearAgo), endDate: day(now) }
+
 const seed = [
   `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
-   INSERT INTO projects (name, color) SELECT 'Project ' || i, '#3B82F6' FROM n`,
+   INSERT INTO projects (name, color, hourly_rate) SELECT 'Project ' || i, '#3B82F6', 80 FROM n`,
   `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${entries - 1})
    INSERT INTO time_entries (project_id, description, start_time, end_time, duration, billable)
    SELECT i % 50 + 1, 'Work item ' || i || ' for the client',
-          strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735732800 - i * 600, 'unixepoch'),
-          strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735732800 - i * 600 + 1500, 'unixepoch'), 1500, 1
+          strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * ${step}, 'unixepoch'),
+          strftime('%Y-%m-%dT%H:%M:%S.000Z', ${noon} - i * ${step} + 1500, 'unixepoch'), 1500, i % 5 <> 0
    FROM n`,
 ]
 
-// Milliseconds from `action` until `check` holds.
-async function timed(what, action, check) {
-  const started = performance.now()
-  await action()
-  await until(what, check, 600000, 10)
-  return performance.now() - started
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
 }
 
-const hasToast = (app, text) => async () => (await toasts(app)).some((t) => t.startsWith(text))
-const dismissToasts = (app) =>
-  app.script(`const s = document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get("toast");
-    s?.toasts.forEach((t) => s.removeToast(t.id))`)
+// ---- The anchor: one command on a copy of the program's database ----
 
+let copies = 0
+// A copy of the program's database as it stands now, in a data folder of its own.
+function snapshot(app) {
+  const dir = join(folder, `copy-${copies++}`)
+  mkdirSync(join(dir, 'data'), { recursive: true })
+  execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), `.backup '${join(dir, 'data', 'timetracker.db')}'`])
+  return dir
+}
+
+// The command's own milliseconds on a fresh copy of the data folder `dir`.
+function commandMs(dir, name, argsFile = null) {
+  const copy = `${dir}-run`
+  rmSync(copy, { recursive: true, force: true })
+  cpSync(dir, copy, { recursive: true })
+  const clock = join(repoRoot, 'build', 'command_clock')
+  const out = execFileSync(clock, [join(copy, 'data'), name, ...(argsFile ? [argsFile] : [])], { encoding: 'utf8', maxBuffer: 1 << 20 })
+  rmSync(copy, { recursive: true, force: true })
+  return JSON.parse(out).ms
+}
+
+function argsFile(name, args) {
+  const path = join(folder, `${name}.json`)
+  writeFileSync(path, typeof args === 'string' ? args : JSON.stringify(args))
+  return path
+}
+
+// ---- The page: an action timed with the watchdog running ----
+
+// Runs `start` (a script) in the page and answers { ms, stalls } once `check`
+// (an expression) holds, to the end of the frame after it: the milliseconds
+// from the start, and every gap above 50 ms between the watchdog's answers.
+async function timedInPage(app, start, check) {
+  return app.asyncScript(
+    `const done = arguments[arguments.length - 1]
+     const bridge = window.__hourwickBridge
+     const stalls = []
+     let last = performance.now()
+     let running = true
+     let beat = Promise.resolve()
+     const ping = () => {
+       beat = bridge.invoke('get_platform').then(() => {
+         const at = performance.now()
+         if (at - last > 50) stalls.push(Math.round(at - last))
+         last = at
+         if (running) setTimeout(ping, 10)
+       })
+     }
+     ping()
+     const t0 = performance.now();
+     ${start}
+     const poll = () => {
+       if (${check}) {
+         const ms = performance.now() - t0
+         requestAnimationFrame(() => setTimeout(() => {
+           running = false
+           beat.then(() => done({ ms, stalls }))
+         }))
+       } else setTimeout(poll, 5)
+     }
+     poll()`,
+  )
+}
+
+const click = (text) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)} && b.offsetParent).click()`
+const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
+const toastShown = (text) => `[...document.querySelectorAll('[data-toast-id]')].some((t) => t.textContent.includes(${JSON.stringify(text)}))`
+const dismissToasts = (app) => app.script(`${STORE} const s = store('toast'); s.toasts.forEach((t) => s.removeToast(t.id))`)
+const settle = () => new Promise((resolve) => setTimeout(resolve, 500))
+
+const results = []
+function report(what, page, anchor, anchorName) {
+  const stalls = page.map((p) => Math.max(0, ...p.stalls))
+  const row = {
+    what,
+    page: median(page.map((p) => p.ms)),
+    anchor: median(anchor),
+    anchorName,
+    stall: median(stalls),
+    worstStall: Math.max(...stalls),
+  }
+  results.push(row)
+  console.log(
+    `${what}: ${row.page.toFixed(0)} ms = ${(row.page / row.anchor).toFixed(2)}x ${anchorName} (${row.anchor.toFixed(0)} ms); ` +
+      `longest stall ${row.stall.toFixed(0)} ms (worst ${row.worstStall} ms) = command + ${(row.stall - row.anchor).toFixed(0)} ms`,
+  )
+}
+
+console.log(`load before: ${loadavg().map((l) => l.toFixed(1)).join(' ')}; ${entries} entries, ${runs} runs`)
 const app = await startApp({ sql: seed, env: { HOURWICK_AUTOMATION_DIALOGS: answers } })
 try {
-  await app.script('location.hash = "#/settings"')
+  await app.driver.manage().setTimeouts({ script: 600000 })
+  const page = pageOf(app)
+
+  // ---- Hours import ----
+  await page.go('#/invoices')
+  await page.click('[role="tab"]', 'Create')
+  await page.select('button[aria-labelledby="import-project-label"]', 'Project 2')
+  await until('the From picker open', async () => {
+    if (await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')) return true
+    await app.script('document.querySelector(\'[aria-labelledby="import-from-label"] button\')?.click()')
+    return false
+  }, 60000, 500)
+  for (let i = 0; i < 12; i++) await page.click('button[aria-label="Previous month"]')
+  const label = yearAgo.toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' })
+  await page.click(`[aria-label="Calendar days"] button[aria-label="${label}"]`)
+  await until('the picker closed', async () => !(await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')))
+  await page.el('[data-testid="hours-preview"]')
+  const anchorDir = snapshot(app)
+  const rangeArgs = argsFile('range', range)
+  const billableArgs = argsFile('billable', { ...range, projectId: 2 })
+  const previews = []
+  const imports = []
+  const lines = 'document.querySelectorAll(\'[data-testid="invoice-line"]\').length'
+  for (let i = 0; i < runs; i++) {
+    await settle()
+    const choose = `${STORE}
+      document.querySelector('button[aria-labelledby="import-project-label"]').click()
+      const pick = () => {
+        const option = [...document.querySelectorAll('[role="listbox"] [role="option"]')].find((o) => o.textContent.trim() === 'Project 2')
+        if (option) option.click()
+        else setTimeout(pick, 2)
+      }
+      pick()`
+    previews.push(await timedInPage(app, choose, '!!document.querySelector(\'[data-testid="hours-preview"]\')'))
+    await settle()
+    const before = await app.script(`return ${lines}`)
+    imports.push(await timedInPage(app, click('Import'), `${lines} > ${before}`))
+  }
+  const entriesOfYear = []
+  const billable = []
+  for (let i = 0; i < runs; i++) {
+    entriesOfYear.push(commandMs(anchorDir, 'get_time_entries', rangeArgs))
+    billable.push(commandMs(anchorDir, 'get_billable_time', billableArgs))
+  }
+  console.log(`hours of Project 2 from ${range.startDate} to ${range.endDate}: ${await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value')}`)
+  console.log(`  get_time_entries of the year (every project's entries): ${median(entriesOfYear).toFixed(0)} ms`)
+  report('hours import, project chosen to preview', previews, billable, 'get_billable_time')
+  report('hours import, Import to the line', imports, billable, 'get_billable_time')
+  report('  the same', imports, entriesOfYear, 'get_time_entries of the year')
+
+  // ---- Export ----
+  await page.go('#/settings')
   await clickButton(app, 'Data')
   await until('the Data tab', () => app.script('return document.getElementById("settings-panel")?.dataset.tab === "data"'))
-
+  const exports = []
+  const exported = []
+  const written = []
   const file = join(folder, 'export.json')
-  willAnswer(file)
-  const exportMs = await timed('the export', () => clickButton(app, 'Export'), hasToast(app, 'Data exported successfully'))
-  const size = statSync(file).size
-  await dismissToasts(app)
-
-  await app.invoke('clear_all_data')
-  await clickButton(app, 'Restore from Backup')
-  willAnswer(file)
-  await clickButton(app, 'Select JSON File')
-  await until('the second step', () => app.script('return Boolean(document.querySelector(\'[data-step="2"]\'))'), 120000)
-  const restoreMs = await timed('the restore', () => clickButton(app, 'Import'), hasToast(app, 'Imported '))
-  const restored = JSON.parse(readFileSync(file, 'utf8')).time_entries.length
-
-  const csv = join(folder, 'toggl.csv')
-  const lines = ['User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration']
-  for (let i = 0; i < entries; i++) {
-    lines.push(`ann,a@x,,Project ${i % 50},,"Item ${i}, reviewed",Yes,${(i % 28) + 1}/12/2024,9:${String(i % 60).padStart(2, '0')} AM,,,01:30:00`)
+  const fileArgs = argsFile('export-file', { path: join(folder, 'anchor-export.json') })
+  for (let i = 0; i < runs; i++) {
+    await dismissToasts(app)
+    await settle()
+    willAnswer(file)
+    exports.push(await timedInPage(app, click('Export'), toastShown('Data exported successfully')))
+    exported.push(commandMs(anchorDir, 'export_data'))
+    written.push(commandMs(anchorDir, 'export_data_file', fileArgs))
   }
-  writeFileSync(csv, lines.join('\n'))
-  willAnswer(csv)
-  await clickButton(app, 'Choose File')
-  await until('the file loaded', () => app.script('return Boolean(document.querySelector(\'[data-testid="import-file"]\'))'), 120000)
-  const status = () => app.script('return document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim()')
-  const importMs = await timed('the CSV import', () => clickButton(app, 'Import'), async () => /^Imported \d+ entries!$|^Error/.test((await status()) ?? ''))
+  console.log(`export file ${(statSync(file).size / 1048576).toFixed(1)} MiB; export_data_file ${median(written).toFixed(0)} ms`)
+  report('export, click to toast', exports, exported, 'export_data')
 
-  console.log(`entries: ${entries}`)
-  console.log(`export, click to toast: ${exportMs.toFixed(0)} ms (file ${(size / 1048576).toFixed(1)} MiB)`)
-  console.log(`wizard restore of ${restored} entries, Import to toast: ${restoreMs.toFixed(0)} ms`)
-  console.log(`Toggl CSV of ${entries} lines, Import to status line: ${importMs.toFixed(0)} ms (${await status()})`)
+  // ---- Restore ----
+  const documentArgs = argsFile('restore', `{"data":${JSON.stringify(JSON.parse(readFileSync(file, 'utf8')))}}`)
+  const restores = []
+  const restored = []
+  const choices = []
+  for (let i = 0; i < runs; i++) {
+    await dismissToasts(app)
+    await app.invoke('clear_all_data')
+    const cleared = snapshot(app)
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(file)
+    await settle()
+    choices.push(await timedInPage(app, click('Select JSON File'), '!!document.querySelector(\'[data-step="2"]\')'))
+    await settle()
+    restores.push(await timedInPage(app, click('Import'), toastShown('Imported ')))
+    restored.push(commandMs(cleared, 'import_json_data', documentArgs))
+    rmSync(cleared, { recursive: true, force: true })
+  }
+  console.log(`wizard, Select JSON File to its second step: median ${median(choices.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(choices.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms`)
+  report('restore, Import to toast', restores, restored, 'import_json_data')
+
+  // ---- Toggl CSV ----
+  const csv = join(folder, 'toggl.csv')
+  const csvLines = ['User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration']
+  for (let i = 0; i < entries; i++) {
+    csvLines.push(`ann,a@x,,Project ${i % 50},,"Item ${i}, reviewed",Yes,${(i % 28) + 1}/12/2024,9:${String(i % 60).padStart(2, '0')} AM,,,01:30:00`)
+  }
+  const csvText = csvLines.join('\n')
+  writeFileSync(csv, csvText)
+  const rows = parseCsvRows(csvText)
+  const importArgs = argsFile('import', { entries: importFormat('toggl').parse(rows, fileDateOrder(rows, 'toggl') ?? 'MM/DD/YYYY', new Date()) })
+  const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+  const csvImports = []
+  const imported = []
+  const loads = []
+  for (let i = 0; i < runs; i++) {
+    await app.invoke('clear_all_data')
+    const cleared = snapshot(app)
+    willAnswer(csv)
+    await settle()
+    loads.push(await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')'))
+    await settle()
+    csvImports.push(await timedInPage(app, click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`))
+    imported.push(commandMs(cleared, 'import_entries', importArgs))
+    rmSync(cleared, { recursive: true, force: true })
+  }
+  console.log(`Toggl CSV, Choose File to the preview: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
+  report(`Toggl CSV of ${entries} lines, Import to status line`, csvImports, imported, 'import_entries')
 } finally {
   await app.stop()
   rmSync(folder, { recursive: true, force: true })
+  console.log(`load after: ${loadavg().map((l) => l.toFixed(1)).join(' ')}`)
 }

@@ -72,16 +72,26 @@ void read_cell(const Statement& stmt, int index, ReadKind kind, Cell& cell) {
   }
 }
 
-void append_cell(std::string& out, const Cell& cell) {
+// The largest magnitude up to which every integer is a double of its own.
+constexpr int64_t kExactInDouble = int64_t{1} << 53;
+
+void append_cell(std::string& out, const Cell& cell, bool script_numbers) {
   switch (cell.kind) {
     case Cell::Null: out += "null"; break;
     case Cell::Integer: {
+      if (script_numbers && (cell.integer > kExactInDouble || cell.integer < -kExactInDouble)) {
+        out += format_script_number(static_cast<double>(cell.integer));
+        break;
+      }
       char digits[24];
       auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
       out.append(digits, end);
       break;
     }
-    case Cell::Float: out += std::isfinite(cell.real) ? format_float(cell.real) : "null"; break;
+    case Cell::Float:
+      if (!std::isfinite(cell.real)) out += "null";
+      else out += script_numbers ? format_script_number(cell.real) : format_float(cell.real);
+      break;
     case Cell::String: append_json_string(out, cell.text); break;
   }
 }
@@ -117,7 +127,8 @@ void write_backup_document(Database& db, Layout layout, std::string& out,
 
 void write_backup_document(Database& db, Layout layout, std::string& out,
                            const std::function<void(std::string&)>& drain, const std::vector<Table>& tables) {
-  const Punctuation& p = layout == Layout::Pretty ? kPretty : kCompact;
+  const Punctuation& p = layout == Layout::Compact ? kCompact : kPretty;
+  const bool script_numbers = layout == Layout::PageExport;
   auto maybe_drain = [&] {
     if (drain && out.size() >= kChunk) drain(out);
   };
@@ -162,7 +173,7 @@ void write_backup_document(Database& db, Layout layout, std::string& out,
         first_cell = false;
         append_json_string(out, table.columns[i].key);
         out += p.after_key;
-        append_cell(out, cells[i]);
+        append_cell(out, cells[i], script_numbers);
       }
       out += p.close_row;
       out += '}';

@@ -48,6 +48,10 @@ std::vector<Table> document_tables(const std::vector<TableInfo>& stored);
 enum class Layout {
   Compact,  // no white space
   Pretty,   // two-space indent, one member per line, ": ", "[]" when empty, no final line break
+  // Pretty, with every number as the page's JavaScript writes the number it
+  // reads from the compact document (JSON.stringify(document, null, 2)): 50.0
+  // is "50", 1e21 "1e+21", an integer beyond 2^53 the nearest double's digits.
+  PageExport,
 };
 
 // Writes the whole document of `db` into `out`. When `drain` is given it is

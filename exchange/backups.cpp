@@ -119,6 +119,28 @@ Answer export_data(CommandContext& ctx) {
   return Answer::json(written.take(chunk));
 }
 
+// The Data tab's export, written here as the page would write the document it
+// was answered (two-space indent, numbers as JavaScript writes them): the
+// document never travels to the page and back. Only a path the user chose in
+// a save dialog is written, through a partial file renamed over it when whole.
+Answer export_data_file(CommandContext& ctx, const std::string& path) {
+  if (auto refused = ctx.windows.check_write_path(path)) return Answer::error(*refused);
+  if (path.find('\0') != std::string::npos) return Answer::error(os_error_text(EINVAL));
+  try {
+    WholeFile file(path);
+    std::string chunk;
+    write_backup_document(ctx.db(), Layout::PageExport, chunk, [&](std::string& text) {
+      file.write(text);
+      text.clear();
+    });
+    file.write(chunk);
+    file.commit();
+  } catch (const std::exception& error) {
+    return Answer::error(error.what());
+  }
+  return Answer::null();
+}
+
 // The document goes straight into a partial file beside the backup (a
 // WholeFile), renamed over it only when it is whole: a failure at any point
 // leaves the day's earlier backup as it was.

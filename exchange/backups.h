@@ -19,6 +19,10 @@ bool is_backup_name(std::string_view name);
 // The whole backup document, compact.
 Answer export_data(CommandContext& ctx);
 
+// Writes the whole document to `path`, chosen in a save dialog, as the page
+// writes the answer of export_data (JSON.stringify(document, null, 2)).
+Answer export_data_file(CommandContext& ctx, const std::string& path);
+
 // Writes today's backup file into `backup_dir` (not created) through a
 // temporary file renamed into place; answers the file's path.
 Answer auto_backup(CommandContext& ctx, const std::string& backup_dir);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/backup_document.h"
 #include "model/json.h"
 #include "tests/test_support.h"
 
@@ -162,6 +163,46 @@ TEST(BackupDocument, RefusedValuesFailTheWholeDocument) {
     EXPECT_EQ(names_in(folder.path()), "") << c.sql;
     app.db().exec("ROLLBACK");
   }
+}
+
+// The Data tab's export: only a path chosen in a save dialog, written as the
+// page writes the export's answer (JSON.stringify(document, null, 2)): the
+// pretty layout, with numbers as JavaScript writes them.
+TEST(ExportDataFile, WritesAChosenPathAsThePageWritesTheDocument) {
+  test::App app;
+  app.db().exec(
+      "INSERT INTO projects (id, name, hourly_rate, color, budget_hours, budget_amount) "
+      "  VALUES (4, 'P', 50, '#123456', 1e21, 0.000001);"
+      "INSERT INTO time_entries (project_id, start_time, duration) VALUES (4, '2025-03-07T09:00:00', 9007199254740993);"
+      "INSERT INTO tags (name) VALUES ('Tab	\"q\" ✓');");
+  test::TempDir folder;
+  const std::string path = (folder.path() / "out.json").string();
+  const std::string args = R"({"path":)" + quoted(path) + "}";
+  EXPECT_EQ(app.call("export_data_file", args),
+            err("Not allowed to write " + path + ": only a file chosen in a save dialog can be written"));
+  EXPECT_EQ(names_in(folder.path()), "");
+
+  app.windows.chosen_to_write.insert(path);
+  EXPECT_EQ(app.call("export_data_file", args), ok("null"));
+  std::string pretty;
+  exchange::write_backup_document(app.db(), exchange::Layout::Pretty, pretty);
+  for (const auto& [backup, page] : std::vector<std::pair<std::string, std::string>>{
+           {"\"hourly_rate\": 50.0,", "\"hourly_rate\": 50,"},
+           {"\"budget_amount\": 1e-6,", "\"budget_amount\": 0.000001,"},
+           {"\"budget_hours\": 1e+21,", "\"budget_hours\": 1e+21,"},
+           {"\"duration\": 9007199254740993,", "\"duration\": 9007199254740992,"},
+       }) {
+    const auto at = pretty.find(backup);
+    ASSERT_NE(at, std::string::npos) << backup;
+    pretty.replace(at, backup.size(), page);
+  }
+  EXPECT_EQ(test::read_file(path), pretty);
+
+  // A value the export refuses leaves the earlier file as it was.
+  app.db().exec("UPDATE projects SET hourly_rate = 'fifty'");
+  EXPECT_EQ(app.call("export_data_file", args), err("Invalid column type Text at index: 3, name: hourly_rate"));
+  EXPECT_EQ(test::read_file(path), pretty);
+  EXPECT_EQ(names_in(folder.path()), "out.json");
 }
 
 // Each time zone writes its own local date into the name; the file is the same

@@ -12,6 +12,7 @@ const std::vector<Command>& exchange_commands() {
   static const std::vector<Command> commands = {
       command<clear_all_data>("clear_all_data", Null, Locked),
       command<export_data>("export_data", Object, Locked),
+      command<export_data_file>("export_data_file", Null, Locked, "path"),
       command<import_entries>("import_entries", Integer, Locked, "entries"),
       command<import_json_data>("import_json_data", Object, Locked, "data"),
       command<auto_backup>("auto_backup", String, Locked, "backupDir"),

@@ -114,39 +114,63 @@ std::optional<std::string> big_integer_digits(const Json& value) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+namespace {
+
+// The shortest digits that read back as |value| (not zero), and the power of
+// ten of the first one: |value| = d.ddd... x 10^exponent.
+struct Digits {
+  std::string digits;
+  int exponent = 0;
+};
+
+Digits shortest_digits(double value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  const std::string_view sci(buf, static_cast<size_t>(end - buf));
+  const auto e = sci.find('e');
+  Digits out;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') out.digits += c;
+  }
+  out.exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  return out;
+}
+
+// The digits with the decimal point after `point` of them (none, or zeros
+// before or after, as needed); `whole` is appended to a number without a fraction.
+std::string plain(const std::string& digits, int point, std::string_view whole) {
+  const int n = static_cast<int>(digits.size());
+  if (point <= 0) return "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+  if (point >= n) return digits + std::string(static_cast<size_t>(point - n), '0') + std::string(whole);
+  return digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+}
+
+std::string with_exponent(const std::string& digits, int exponent) {
+  std::string out = digits.substr(0, 1);
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  out += exponent < 0 ? "e-" : "e+";
+  out += std::to_string(std::abs(exponent));
+  return out;
+}
+
+}  // namespace
+
 std::string format_float(double value) {
   if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(end - buf));
-  const bool negative = sci.front() == '-';
-  if (negative) sci.remove_prefix(1);
-  const auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  const int n = static_cast<int>(digits.size());
-
-  std::string out = negative ? "-" : "";
+  const Digits d = shortest_digits(value);
   const double magnitude = std::fabs(value);
-  if (magnitude >= 1e-5 && magnitude < 1e16) {
-    const int point = exponent + 1;  // digits before the decimal point
-    if (point <= 0) {
-      out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-    } else if (point >= n) {
-      out += digits + std::string(static_cast<size_t>(point - n), '0') + ".0";
-    } else {
-      out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
-    }
-  } else {
-    out += digits.substr(0, 1);
-    if (n > 1) out += "." + digits.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
-    out += std::to_string(std::abs(exponent));
-  }
-  return out;
+  const std::string sign = value < 0 ? "-" : "";
+  if (magnitude >= 1e-5 && magnitude < 1e16) return sign + plain(d.digits, d.exponent + 1, ".0");
+  return sign + with_exponent(d.digits, d.exponent);
+}
+
+std::string format_script_number(double value) {
+  if (value == 0) return "0";
+  const Digits d = shortest_digits(value);
+  const std::string sign = value < 0 ? "-" : "";
+  const int point = d.exponent + 1;
+  if (point > -6 && point <= 21) return sign + plain(d.digits, point, "");
+  return sign + with_exponent(d.digits, d.exponent);
 }
 
 std::string describe_value(const Json& value) {

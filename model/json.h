@@ -41,6 +41,12 @@ std::optional<std::string> big_integer_digits(const Json& value);
 // "-0.0" for negative zero. Not finite values have no layout (the writer writes null).
 std::string format_float(double value);
 
+// A finite number as a web page's JavaScript writes it (Number's toString,
+// which JSON.stringify uses): the same shortest digits, without a fraction
+// when whole (50 -> "50"), plain from 1e-6 up to below 1e21, otherwise "1e+21"
+// or "1.5e-7" style; "0" for zero of either sign.
+std::string format_script_number(double value);
+
 // How a refusal describes a JSON value: "null", "boolean `true`", "integer `5`",
 // "floating point `1.5`", "string \"text\"", "sequence" or "map".
 std::string describe_value(const Json& value);

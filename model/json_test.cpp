@@ -33,6 +33,32 @@ TEST(FormatFloat, WrittenLayout) {
   for (const auto& [value, text] : cases) EXPECT_EQ(format_float(value), text) << value;
 }
 
+// Each as JavaScript's JSON.stringify writes the number (the texts were taken from it).
+TEST(FormatScriptNumber, AsJavaScriptWritesIt) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {50.0, "50"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {123456789.125, "123456789.125"},
+      {1e-6, "0.000001"},
+      {9.99e-6, "0.00000999"},
+      {1e-7, "1e-7"},
+      {1.5e-7, "1.5e-7"},
+      {1e16, "10000000000000000"},
+      {-2.5e20, "-250000000000000000000"},
+      {123456789012345680000.0, "123456789012345680000"},
+      {static_cast<double>(9007199254740993), "9007199254740992"},
+      {1e21, "1e+21"},
+      {1.5e21, "1.5e+21"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(format_script_number(value), text) << value;
+}
+
 TEST(JsonWriter, NumbersStringsAndNesting) {
   JsonWriter w;
   w.begin_object()

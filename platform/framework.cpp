@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include <glib.h>
@@ -36,6 +37,20 @@ std::string not_found(std::string_view name) { return "Command " + std::string(n
 
 // Objects and arrays in a call's arguments nest at most this deep.
 constexpr int kMaxArgumentDepth = 512;
+
+// The arguments of one call that come in pieces hold at most this many bytes.
+constexpr size_t kMaxPiecedArguments = size_t{512} << 20;
+
+// A piece's name after its "+": its index, in decimal digits.
+std::optional<uint64_t> piece_index(std::string_view name) {
+  if (name.empty() || name.size() > 9) return std::nullopt;
+  uint64_t index = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return index;
+}
 
 // Whether the JSON text opens more than `limit` objects or arrays at once,
 // counted without parsing (brackets inside strings do not count).
@@ -223,6 +238,7 @@ CloseAction Framework::request_close(std::string_view label) {
 
 void Framework::window_destroyed(std::string_view label) {
   if (auto it = listeners_.find(label); it != listeners_.end()) listeners_.erase(it);
+  if (auto it = pieces_.find(label); it != pieces_.end()) pieces_.erase(it);
   const WindowSpec* w = spec(label);
   if (w && w->exit_on_destroy) exit(0);
 }
@@ -279,8 +295,37 @@ void Framework::handle_message(const CallOrigin& origin, std::string_view messag
       second == std::string_view::npos || message.substr(0, first) != secret_for(origin.window)) {
     return respond(CallReply::error(std::string(kRefusedSender)));
   }
-  const std::string_view name = message.substr(first + 1, second - first - 1);
+  std::string_view name = message.substr(first + 1, second - first - 1);
   std::string_view args = message.substr(second + 1);
+
+  // Long arguments come in pieces, so that the first ones travel while the
+  // page writes the next: "+0", "+1", ... each carry the next piece of the
+  // text, and "+NAME" the last one and the call itself.
+  std::string joined;
+  if (name.starts_with('+')) {
+    name.remove_prefix(1);
+    Pieces& pieces = pieces_[std::string(origin.window)];
+    if (const auto index = piece_index(name)) {
+      if (*index == 0) pieces = Pieces{};
+      const bool in_order = !pieces.broken && *index == pieces.next;
+      if (!in_order || pieces.text.size() + args.size() > kMaxPiecedArguments) {
+        pieces = Pieces{{}, 0, true};
+        return respond(CallReply::error("Refused: the pieces of a call's arguments came out of order or too long"));
+      }
+      pieces.text.append(args);
+      ++pieces.next;
+      return respond(CallReply::value("null"));
+    }
+    const bool whole = !pieces.broken && pieces.next > 0;
+    joined = std::move(pieces.text);
+    pieces = Pieces{};
+    if (!whole) {
+      return respond(CallReply::error("invalid args for command `" + std::string(name) +
+                                      "`: its arguments arrived incomplete"));
+    }
+    joined.append(args);
+    args = joined;
+  }
   if (args.empty()) args = "{}";
 
   // An answer goes back once, as UTF-8; a plugin that throws before answering answers its error.

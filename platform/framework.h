@@ -9,6 +9,7 @@
 // backend that only records. Nothing here knows a command, record or table.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +128,8 @@ class Framework {
 
   // ---- Entry points of the backend (public for tests) ----
   // One call from a page: "<secret>\n<name>\n<arguments JSON>", answered through `respond`.
+  // Long arguments may come in pieces: names "+0", "+1", ... carry the text in
+  // order (each answered null), and "+<name>" the last piece and the call.
   void handle_message(const CallOrigin& origin, std::string_view message, Responder respond);
   // The same for a call that is answered at once (tests); a call still
   // waiting for its answer reads as an error.
@@ -183,6 +186,13 @@ class Framework {
   std::map<std::string, PluginHandler, std::less<>> plugins_;
   std::map<std::string, std::string, std::less<>> secrets_;  // window label -> secret
   std::map<std::string, std::set<std::string, std::less<>>, std::less<>> listeners_;  // window -> events
+  // The pieces of a call's arguments received so far, by window.
+  struct Pieces {
+    std::string text;
+    uint64_t next = 0;  // the index the next piece must have
+    bool broken = false;
+  };
+  std::map<std::string, Pieces, std::less<>> pieces_;
 };
 
 // Whether an event name is acceptable: non-empty; letters, digits, "-", "/", ":" and "_".

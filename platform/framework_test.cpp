@@ -114,6 +114,36 @@ TEST_F(FrameworkTest, ProgramCommandsGoToTheHandler) {
   EXPECT_EQ(r.text, "Internal error in throws: boom");
 }
 
+// Long arguments come in numbered pieces, each window's apart, and reach the
+// command joined; a piece out of order, or a call whose pieces went astray, is
+// refused and nothing runs.
+TEST_F(FrameworkTest, ArgumentsInPiecesReachTheCommandJoined) {
+  EXPECT_EQ(call("main", "+0", R"({"x":[1,)").text, "null");
+  EXPECT_EQ(call("mini-timer", "+0", R"({"y":)").text, "null");
+  EXPECT_EQ(call("main", "+1", "2,").text, "null");
+  EXPECT_TRUE(handled.empty());
+  CallReply r = call("main", "+get_platform", "3]}");
+  EXPECT_EQ(r.text, "\"linux\"");
+  EXPECT_EQ(handled.back(), R"(get_platform {"x":[1,2,3]} @main)");
+  r = call("mini-timer", "+get_platform", "true}");
+  EXPECT_EQ(handled.back(), R"(get_platform {"y":true} @mini-timer)");
+  // A new call starts again from piece 0; the grants still apply to the joined call.
+  call("main", "+0", "{");
+  EXPECT_EQ(call("main", "+plugin:fs|write_text_file", "}").text,
+            "plugin:fs|write_text_file not allowed on window \"main\": the command is not in its permission grants");
+
+  const size_t before = handled.size();
+  call("main", "+0", "{");
+  r = call("main", "+2", "}");
+  EXPECT_EQ(r.text, "Refused: the pieces of a call's arguments came out of order or too long");
+  r = call("main", "+get_platform", "}");
+  EXPECT_EQ(r.text, "invalid args for command `get_platform`: its arguments arrived incomplete");
+  r = call("main", "+get_platform", "{}");  // no pieces at all
+  EXPECT_EQ(r.text, "invalid args for command `get_platform`: its arguments arrived incomplete");
+  EXPECT_EQ(handled.size(), before);
+  EXPECT_EQ(call("main", "get_platform", "{}").text, "\"linux\"");
+}
+
 TEST_F(FrameworkTest, PluginCommandsNeedAGrantAndNothingRunsWithout) {
   for (const char* key : {"plugin:window|set_title", "plugin:window|unminimize", "plugin:fs|write_file",
                           "plugin:nowhere|x", "plugin:window|"}) {

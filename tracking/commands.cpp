@@ -11,6 +11,7 @@ const std::vector<Command>& tracking_commands() {
   using namespace tracking;
   static const std::vector<Command> commands = {
       command<get_time_entries>("get_time_entries", List, Locked, "startDate", "endDate"),
+      command<get_billable_time>("get_billable_time", Object, Locked, "projectId", "startDate", "endDate"),
       command<create_time_entry>("create_time_entry", Integer, Locked, "entry"),
       command<update_time_entry>("update_time_entry", Null, Locked, "entry"),
       command<delete_time_entry>("delete_time_entry", Null, Locked, "id"),

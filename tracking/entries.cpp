@@ -209,6 +209,21 @@ Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& s
   return Answer::of(query_records<TimeEntry>(db, sql::kLatestEntries));
 }
 
+// Summed here: the page only needs the count and the total of what would
+// otherwise be every entry of the range.
+Answer get_billable_time(CommandContext& ctx, int64_t project_id, const std::string& start_date,
+                         const std::string& end_date) {
+  Statement stmt = ctx.db().prepare(sql::kBillableInRange);
+  stmt.bind_all(start_date, end_date, project_id);
+  stmt.step();
+  JsonWriter w;
+  w.begin_object();
+  w.key("count").integer(stmt.get_i64(0));
+  w.key("seconds").integer(stmt.get_i64(1));
+  w.end_object();
+  return Answer::json(w.take());
+}
+
 // The week-lock check and the write run under one transaction, so no lock
 // can come between them.
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {

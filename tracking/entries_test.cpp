@@ -149,6 +149,29 @@ TEST_F(EntriesTest, DaysAreLocalDays) {
   }
 }
 
+// What the invoice's hours import counts: the project's entries of the local
+// days of the range whose billable is 1 or unset, and their seconds.
+TEST_F(EntriesTest, BillableTimeCountsAProjectsBillableEntriesOfTheLocalDays) {
+  entry("2024-03-04T09:00:00.000Z", "", 3000);
+  entry("2024-03-05T09:00:00.000Z", "", 1450);
+  const int64_t unbilled = entry("2024-03-06T09:00:00.000Z", "", 7200);
+  entry("2024-03-06T10:00:00.000Z", "", 3600, "", 2);
+  entry("2024-03-10T23:30:00.000Z", "", 600);  // Monday the 11th east of UTC
+  sql("UPDATE time_entries SET billable = 1 WHERE id = 1; UPDATE time_entries SET billable = 0 WHERE id = " +
+      std::to_string(unbilled));
+  const std::string args = R"({"projectId":1,"startDate":"2024-03-04","endDate":"2024-03-10"})";
+  {
+    test::ScopedTimeZone utc("UTC");
+    EXPECT_EQ(app.call("get_billable_time", args), ok(R"({"count":3,"seconds":5050})"));
+  }
+  {
+    test::ScopedTimeZone tokyo("Asia/Tokyo");
+    EXPECT_EQ(app.call("get_billable_time", args), ok(R"({"count":2,"seconds":4450})"));
+  }
+  EXPECT_EQ(app.call("get_billable_time", R"({"projectId":3,"startDate":"2024-03-04","endDate":"2024-03-10"})"),
+            ok(R"({"count":0,"seconds":0})"));
+}
+
 TEST_F(EntriesTest, CreateUpdateAndList) {
   test::ScopedTimeZone utc("UTC");
   EXPECT_EQ(app.call("create_time_entry",

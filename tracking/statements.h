@@ -18,6 +18,11 @@ namespace hw::tracking::sql {
 
 inline constexpr const char* kEntriesInRange =
     "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE " ORDER BY start_time DESC";
+// A project's (?3) billable entries (billable 1 or NULL) of the same days:
+// how many, and their seconds.
+inline constexpr const char* kBillableInRange =
+    "SELECT COUNT(*), COALESCE(SUM(duration), 0) FROM time_entries "
+    "WHERE project_id = ?3 AND (billable IS NULL OR billable = 1) AND " HW_ENTRY_DAY_IN_RANGE;
 inline constexpr const char* kLatestEntries =
     "SELECT " HW_ENTRY_COLUMNS " FROM time_entries "
     "WHERE id IN (SELECT id FROM time_entries ORDER BY start_time DESC, id LIMIT 100) "

@@ -71,6 +71,10 @@ std::string format_calendar_date(const CivilDate& date);
 // Time entries.
 Answer get_time_entries(CommandContext& ctx, const std::optional<std::string>& start_date,
                         const std::optional<std::string>& end_date);
+// The billable entries (billable 1 or NULL) of a project whose day lies within
+// both dates, as the invoice's hours import counts them: {"count", "seconds"}.
+Answer get_billable_time(CommandContext& ctx, int64_t project_id, const std::string& start_date,
+                         const std::string& end_date);
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry);
 Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry);
 Answer delete_time_entry(CommandContext& ctx, int64_t id);

@@ -31,6 +31,8 @@ export default defineConfig({
     environment: 'happy-dom',
     // Tests never fetch the web fonts' stylesheets.
     environmentOptions: { happyDOM: { settings: { disableCSSFileLoading: true, handleDisabledFileLoadingAsSuccess: true } } },
+    // Each test file in a process of its own: the time zone tests set process.env.TZ.
+    pool: 'forks',
     include: ['**/*.spec.js'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
   },

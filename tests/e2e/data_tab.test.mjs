@@ -87,9 +87,21 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
   const seeded = () => join(app.dir, 'seeded.json')
 
   test('Export writes the document to the chosen file and shows when; a cancelled dialog writes nothing', async () => {
+    // Numbers and texts that JavaScript writes in a way of its own.
+    const db = join(app.dir, 'data', 'timetracker.db')
+    execFileSync('sqlite3', [db, `INSERT INTO expenses (project_id, amount, date, description) VALUES
+      (1, 50, '2025-03-07', 'Tab' || char(9) || '"q" \\ ✓ ' || char(8232) || char(1)), (1, 0.1, '2025-03-07', NULL),
+      (1, 1e21, '2025-03-07', NULL), (1, 0.0000001, '2025-03-07', NULL), (1, 123456789.125, '2025-03-07', NULL);
+      INSERT INTO timeline_events (project_id, started_at, duration) VALUES (1, '2025-03-07T09:00:00', 9007199254740993)`])
     willAnswer(answers, exported())
     await clickButton(app, 'Export')
     await hasToast(app, 'Data exported successfully')
+    // The text the page's own JSON.stringify(document, null, 2) makes of the
+    // export's answer (as it was before the export stored its time).
+    const answer = app.runInvoke('export_data')
+    answer.settings = answer.settings.filter((row) => row.key !== 'last_exported')
+    assert.equal(readFileSync(exported(), 'utf8'), JSON.stringify(answer, null, 2))
+    execFileSync('sqlite3', [db, 'DELETE FROM expenses; DELETE FROM timeline_events'])
     const document = JSON.parse(readFileSync(exported(), 'utf8'))
     assert.equal(Object.keys(document).length, 21)
     assert.deepEqual(document.clients.map((c) => c.name), ['Acme', 'Globex'])

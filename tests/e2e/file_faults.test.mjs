@@ -51,15 +51,15 @@ describe('files that cannot be read or written', () => {
       [large, `Cannot read ${large}: the file is larger than 256 MiB, the most a page may read`],
     ]
     for (const [path, error] of cases) {
-      willChoose(path)
-      assert.equal(await storeAction(app, 'desktop', 'openFileDialog', {}), path)
-      for (const read of ['readTextFile', 'readFileBytes']) {
+      // As text and as bytes.
+      for (const bytes of [false, true]) {
+        willChoose(path)
         const started = Date.now()
-        assert.equal(await refusal(app, 'desktop', read, path), error)
+        assert.equal(await refusal(app, 'desktop', 'readChosenFile', { filters: [], bytes }), error)
         const took = Date.now() - started
         // At once: a pipe with no writer used to hold the whole window for
         // 90 s. The bound leaves room for a busy machine's WebDriver round trip.
-        assert.ok(took < 5000, `${read} of ${path} answered after ${took} ms`)
+        assert.ok(took < 5000, `the read of ${path} (bytes: ${bytes}) answered after ${took} ms`)
         assert.equal(await storeAction(app, 'desktop', 'getPlatform'), 'linux')
       }
     }
@@ -82,11 +82,11 @@ describe('files that cannot be read or written', () => {
       const { bavail, bsize } = statfsSync(disk)
       writeFileSync(join(disk, 'filler'), Buffer.alloc(bavail * bsize - 16 * 1024))
       willChoose(earlier)
-      assert.equal(await storeAction(app, 'desktop', 'saveFileDialog', {}), earlier)
 
-      // The Entries screen's export (save_binary_file) and a text file written by the page.
+      // A file saved by the page (save_binary_file, as every export) and a text file written by the page.
       const full = 'No space left on device (os error 28)'
-      assert.equal(await refusal(app, 'entries', 'saveExport', earlier, 'x'.repeat(200 * 1024)), full)
+      const csv = { defaultPath: 'entries.csv', filter: { name: 'CSV', extensions: ['csv'] } }
+      assert.equal(await refusal(app, 'desktop', 'saveToChosenFile', csv, 'x'.repeat(200 * 1024)), full)
       assert.match(await refusal(app, 'desktop', 'writeTextFile', earlier, 'y'.repeat(200 * 1024)), /No space left on device/)
       assert.ok(readFileSync(earlier).equals(earlierBytes), 'the earlier export changed')
       assert.deepEqual(readdirSync(disk).sort(), ['entries.csv', 'filler'])

@@ -4,9 +4,12 @@ import '../kit/bridge.js'
 import { createPinia } from 'pinia'
 import App from './App.vue'
 import { createAppRouter } from './router.js'
+import { installPlaces } from './places.js'
 import { tooltip } from '../kit/directives/tooltip.js'
 import { loadBaseFonts } from '../kit/appearance/fonts.js'
 
 loadBaseFonts()
-createApp(App).use(createPinia()).use(createAppRouter()).directive('tooltip', tooltip).mount('#app')
+const app = createApp(App).use(createPinia()).use(createAppRouter()).directive('tooltip', tooltip)
+installPlaces(app)
+app.mount('#app')
 

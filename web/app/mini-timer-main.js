@@ -5,6 +5,9 @@ import { createPinia } from 'pinia'
 import '../kit/bridge.js'
 import MiniTimer from '../tracking/views/MiniTimer.vue'
 import { loadBaseFonts } from '../kit/appearance/fonts.js'
+import { linkDomainStores } from './domainLinks.js'
 
 loadBaseFonts()
-createApp(MiniTimer).use(createPinia()).mount('#app')
+const app = createApp(MiniTimer).use(createPinia())
+linkDomainStores()
+app.mount('#app')

@@ -2,6 +2,7 @@
 import { createRouter, createWebHashHistory } from 'vue-router'
 import { useOnboardingStore } from '../kit/stores/onboarding.js'
 import { FOCUS_DELAY_MS } from '../kit/composables/useFocusTrap.js'
+import { withPlaces } from './places.js'
 
 // What the Entries screen reads on opening is read while the screen it replaces
 // leaves (the navigation does not wait for it; the screen's own code is loaded
@@ -19,14 +20,18 @@ function readEntriesAhead(to, from) {
 
 export const routes = [
   { path: '/', name: 'Dashboard', component: () => import('../reports/views/Dashboard.vue') },
-  { path: '/timer', name: 'Timer', component: () => import('../tracking/views/Timer.vue') },
+  { path: '/timer', name: 'Timer', component: withPlaces(() => import('../tracking/views/Timer.vue'), 'timer.timeline') },
   { path: '/clients', name: 'Clients', component: () => import('../clients/views/Clients.vue') },
-  { path: '/projects', name: 'Projects', component: () => import('../clients/views/Projects.vue') },
+  {
+    path: '/projects',
+    name: 'Projects',
+    component: withPlaces(() => import('../clients/views/Projects.vue'), 'projectForm.trackedApps'),
+  },
   { path: '/projects/:id', name: 'ProjectDetail', component: () => import('../reports/views/ProjectDetail.vue') },
   {
     path: '/entries',
     name: 'Entries',
-    component: () => import('../tracking/views/Entries.vue'),
+    component: withPlaces(() => import('../tracking/views/Entries.vue'), 'entries.expenses'),
     beforeEnter: readEntriesAhead,
   },
   { path: '/calendar', name: 'Calendar', component: () => import('../capture/views/CalendarView.vue') },

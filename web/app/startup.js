@@ -6,7 +6,7 @@ import { applyUiZoom, parseZoom } from '../kit/composables/useZoomMetrics.js'
 import { installCloseHandler } from './windowClose.js'
 import { DEFAULT_SOUND_EVENTS, parseSoundEvents, parseSoundVolume, SoundEngine } from '../tracking/sound/soundEngine.js'
 import { syncCalendarSubscriptions } from '../capture/calendarSync.js'
-import { runScheduledBackup } from '../settings/backup.js'
+import { useBackupStore } from '../settings/stores/backup.js'
 
 export const RECURRING_CHECK_MS = 60_000
 export const ONBOARDING_CHECK_MS = 300_000
@@ -56,7 +56,7 @@ export async function runStartup(ctx) {
     keyHandler,
     soundEngine = SoundEngine,
     syncCalendar = syncCalendarSubscriptions,
-    scheduledBackup = runScheduledBackup,
+    scheduledBackup = () => useBackupStore().runScheduledBackup(),
     closeHandler = installCloseHandler,
   } = ctx
   const s = () => settings.settings

@@ -3,13 +3,13 @@
 // when close_to_tray is "true", and otherwise the program ends.
 import { useDesktopStore } from '../kit/stores/desktop.js'
 import { useSettingsStore } from '../kit/stores/settings.js'
-import { backupOnClose } from '../settings/backup.js'
+import { useBackupStore } from '../settings/stores/backup.js'
 
 const closesToTray = () => useSettingsStore().settings.close_to_tray === 'true'
 
 // The handler of the desktop's close request: the window is destroyed unless it hides.
 export async function handleCloseRequest() {
-  await backupOnClose()
+  await useBackupStore().backupOnClose()
   const desktop = useDesktopStore()
   try {
     if (closesToTray()) await desktop.hideWindow()
@@ -21,7 +21,7 @@ export async function handleCloseRequest() {
 
 // The title bar's Close: the same backup, then hide or quit the program.
 export async function closeFromTitleBar() {
-  await backupOnClose()
+  await useBackupStore().backupOnClose()
   const desktop = useDesktopStore()
   if (closesToTray()) await desktop.hideWindow()
   else await desktop.quit()

@@ -20,12 +20,6 @@ export function shownExpenses(expenses, { projectId = null, category = null, sta
 // The stored category with its first letter in capitals.
 export const categoryText = (category) => (category ? category.charAt(0).toUpperCase() + category.slice(1) : '')
 
-// The file name of a receipt: the part of the path after its last "/" or "\".
-export function receiptFileName(path) {
-  const text = String(path ?? '')
-  return text.slice(Math.max(text.lastIndexOf('/'), text.lastIndexOf('\\')) + 1)
-}
-
 // Whether a receipt is a PDF document, which the viewer names instead of drawing.
 export const isPdfReceipt = (path) => /\.pdf$/i.test(String(path ?? ''))
 

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest'
 import {
   categoryText,
   expenseForSaving,
-  receiptFileName,
   receiptUrl,
   shownExpenses,
   ZOOM,
@@ -34,13 +33,6 @@ describe('the table narrows the loaded list on the page', () => {
 })
 
 describe('a row and its receipt', () => {
-  it.each([
-    ['C:\\receipts\\taxi.png', 'taxi.png'],
-    ['/home/u/receipts/taxi.png', 'taxi.png'],
-    ['taxi.png', 'taxi.png'],
-    ['', ''],
-  ])('the file name of %j is %j', (path, name) => expect(receiptFileName(path)).toBe(name))
-
   it('addresses a receipt through the receipt scheme, each part of its path encoded', () => {
     expect(receiptUrl('/home/u/my receipts/taxi #1.png')).toBe('receipt://localhost/home/u/my%20receipts/taxi%20%231.png')
     expect(receiptUrl('C:\\r\\taxi.png')).toBe('receipt://localhost/C%3A%5Cr%5Ctaxi.png')

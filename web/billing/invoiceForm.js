@@ -49,16 +49,13 @@ export function invoiceTotals(lines, taxRate, discount) {
 }
 export { lineAmount }
 
-// Whether an entry is billed: `billable` 1 or unset.
-const billable = (entry) => entry.billable == null || Number(entry.billable) === 1
-
-// The billable entries of a project among those of a range, with their hours
-// and the amount at the project's rate.
-export function trackedHours(entries, project) {
-  const counted = entries.filter((e) => e.project_id === project?.id && billable(e))
-  const hours = counted.reduce((sum, e) => sum + (Number(e.duration) || 0), 0) / 3600
+// A project's billable entries of a range as counted for it ({ count, seconds }
+// of those whose `billable` is 1 or unset), with their hours and the amount at
+// the project's rate.
+export function trackedHours(billable, project) {
+  const hours = (Number(billable?.seconds) || 0) / 3600
   const rate = Number(project?.hourly_rate) || 0
-  return { count: counted.length, hours, rate, amount: hours * rate }
+  return { count: Number(billable?.count) || 0, hours, rate, amount: hours * rate }
 }
 
 // The one line that imports a project's tracked hours, or null when there are none.
@@ -87,11 +84,3 @@ export function expenseLines(expenses, lines) {
 
 // The expenses billed by the lines: those tied to a line on the form.
 export const billedExpenseIds = (lines) => lines.map((l) => l.expense_id).filter((id) => id != null)
-
-// A line as stored: its own four fields, no entry link when it has none.
-export const lineForSaving = (line) => ({
-  description: line.description ?? '',
-  quantity: Number(line.quantity) || 0,
-  unit_price: Number(line.unit_price) || 0,
-  time_entry_id: line.time_entry_id || null,
-})

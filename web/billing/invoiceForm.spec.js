@@ -2,7 +2,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, inTimeZone } from '@/kit/testing/frame.js'
 import { billedExpenseIds, expenseLines, invoiceTotals, resolveInvoiceNumber, trackedHours, trackedHoursLine } from './invoiceForm.js'
-import { FALLBACK_TEMPLATE, useInvoicesStore } from './stores/invoices.js'
+import { useInvoicesStore } from './stores/invoices.js'
+import { FALLBACK_TEMPLATE } from './invoiceDesigns.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -39,17 +40,11 @@ describe('the totals', () => {
 
 describe('the tracked hours of a project', () => {
   const project = { id: 3, name: 'Site', hourly_rate: 80 }
-  const entries = [
-    { project_id: 3, duration: 3000, billable: 1 },
-    { project_id: 3, duration: 1450, billable: null },
-    { project_id: 3, duration: 7200, billable: 0 },
-    { project_id: 4, duration: 3600, billable: 1 },
-  ]
-  it('count only the billable entries and import as one line', () => {
-    const { count, hours } = trackedHours(entries, project)
-    expect([count, hours.toFixed(4)]).toEqual([2, '1.2361'])
+  it('are the billable seconds at the project\'s rate, imported as one line', () => {
+    const { count, hours, amount } = trackedHours({ count: 2, seconds: 4450 }, project)
+    expect([count, hours.toFixed(4), amount.toFixed(2)]).toEqual([2, '1.2361', '98.89'])
     expect(trackedHoursLine(project, hours)).toEqual({ description: 'Site - 1.2h tracked', quantity: 1.24, unit_price: 80 })
-    expect(trackedHoursLine(project, trackedHours([entries[2]], project).hours)).toBeNull()
+    expect(trackedHoursLine(project, trackedHours({ count: 0, seconds: 0 }, project).hours)).toBeNull()
   })
 })
 

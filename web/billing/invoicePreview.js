@@ -2,10 +2,12 @@
 // while the invoice has none), the parties with their fallbacks, the texts of
 // the invoice's facts, the design's colours, and the choice of layout. Pure
 // functions; InvoicePreview and its parts in components/preview/ draw them.
-import { isShowableLogo } from '../settings/settingsForm.js'
-import { designColors } from './stores/invoices.js'
+import { designColors } from './invoiceDesigns.js'
 import { day, money, present, quantityText, totalLines } from './invoiceTexts.js'
 import { PREVIEW_LOOKS } from './previewLooks.js'
+
+// Only an inline PNG, JPEG or WebP image is ever shown as a logo.
+export const isShowableLogo = (value) => /^data:image\/(png|jpeg|webp);base64,/.test(String(value ?? ''))
 
 // Shown in place of the items while an invoice has none.
 export const SAMPLE_LINES = Object.freeze([

@@ -4,7 +4,7 @@
 // the colour fallback of every slot.
 import { describe, expect, it } from 'vitest'
 import { addressLines, previewColors, previewLayout, previewModel, SAMPLE_LINES } from './invoicePreview.js'
-import { FALLBACK_TEMPLATE } from './stores/invoices.js'
+import { FALLBACK_TEMPLATE } from './invoiceDesigns.js'
 
 const INVOICE = { invoice_number: 'INV-1', date: '2025-03-01', due_date: '', subtotal: 0, tax_rate: 0, tax_amount: 0, discount: 0, total: 0, status: 'draft' }
 const model = (values = {}) => previewModel({ invoice: INVOICE, client: null, items: [], businessInfo: null, ...values })

@@ -45,7 +45,7 @@ export function useInvoiceDraft() {
   // The billable entries of the chosen project in the range, at its rate.
   async function countHours() {
     const project = projects.projectById(hours.projectId)
-    return { project, ...trackedHours(await entries.entriesBetween(hours.from, hours.to), project) }
+    return { project, ...trackedHours(await entries.billableTime(hours.projectId, hours.from, hours.to), project) }
   }
 
   async function previewHours() {

@@ -133,11 +133,11 @@ export function snapPoint(offsetY) {
 export const dragMinutes = (dy) => Math.round(((dy / HOUR_HEIGHT) * 60) / SNAP_MINUTES) * SNAP_MINUTES
 
 // The local instant at `minutes` after midnight of a local date (past 24:00
-// on the next day), as ISO UTC text.
+// on the next day).
 export function startAt(dateText, minutes) {
   const instant = localDateTimeAt(dateText, '00:00')
   instant.setMinutes(minutes)
-  return instant.toISOString()
+  return instant
 }
 
 // Minutes since local midnight of an instant.

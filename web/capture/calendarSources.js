@@ -1,5 +1,5 @@
-// The Calendar tab's texts: how long ago a source was synced and the name of
-// a chosen file; and the source its form stores.
+// The Calendar tab's texts: how long ago a source was synced; whether a
+// source is on, and the source its form stores.
 
 // The instant of a stamp as the importer writes it (RFC 3339, "Z" or an
 // offset, up to nine fraction digits), read without the engine's date
@@ -32,8 +32,8 @@ export function syncAge(lastSynced, now) {
   return `${Math.floor(minutes / 1440)}d ago`
 }
 
-// The last part of a path, split at "/" or "\"; "file.ics" when it is empty.
-export const fileNameOf = (path) => String(path ?? '').split(/[/\\]/).pop() || 'file.ics'
+// Whether a source is switched on.
+export const sourceEnabled = (source) => source.enabled != null && Number(source.enabled) !== 0
 
 // The interval a source gets when it is stored without one.
 const NEW_SOURCE_INTERVAL = 30

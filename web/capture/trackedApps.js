@@ -1,11 +1,12 @@
 // What the tracked-apps section works out for itself: the record of an
 // executable picked by its path, which running applications the picker
 // offers, and which icons can be shown.
+import { fileNameOf } from '../kit/paths.js'
 
 // A tracked-app record for an executable picked by its path: the name is the
 // last path component, the display name that without a final ".exe".
 export function appFromPath(path) {
-  const exeName = path.split(/[/\\]/).pop()
+  const exeName = fileNameOf(path)
   return { project_id: 0, exe_name: exeName, exe_path: path, display_name: exeName.replace(/\.exe$/i, '') }
 }
 

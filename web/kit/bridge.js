@@ -7,6 +7,10 @@
 // the command name and the arguments' JSON text. The answer is the result's
 // JSON text, or a rejection whose message is the error text; the promise of
 // every function here then rejects with that text itself (a string).
+// Arguments whose text runs long (an import's 100,000 rows) go in pieces of
+// about a megabyte, written and sent one after the other in one go, so that
+// the first pieces travel while the page writes the next: the names "+0",
+// "+1", ... carry the pieces, and "+" and the command's name the last one.
 
 import { passThroughApi } from './bridgeApi.js'
 
@@ -16,11 +20,80 @@ function nativeChannel() {
   return channel
 }
 
+const PIECE = 1 << 20
+// A list of objects at least this long is written element by element (which
+// JavaScriptCore does faster than the whole list at once); any other value at once.
+const LONG_LIST = 1000
+const isLongListOfObjects = (value) =>
+  Array.isArray(value) && value.length >= LONG_LIST && typeof value.toJSON !== 'function' && typeof value[0] === 'object'
+
+const isPlainObject = (value) =>
+  value !== null &&
+  typeof value === 'object' &&
+  [Object.prototype, null].includes(Object.getPrototypeOf(value)) &&
+  typeof value.toJSON !== 'function'
+
+// The end of a piece of `text` near `at` that does not part a surrogate pair.
+const cutAt = (text, at) => (/[\ud800-\udbff]/.test(text[at - 1]) ? at - 1 : at)
+
+// The arguments' JSON text, as JSON.stringify writes it, in pieces of about
+// PIECE characters: a long list of objects among the arguments is written
+// element by element, the next piece only once the one before has been taken.
+function* argumentPieces(args) {
+  const value = args ?? {}
+  if (!isPlainObject(value)) {
+    yield JSON.stringify(value)
+    return
+  }
+  let text = '{'
+  let members = 0
+  for (const key of Object.keys(value)) {
+    const member = value[key]
+    if (isLongListOfObjects(member)) {
+      text += `${members++ ? ',' : ''}${JSON.stringify(key)}:[`
+      for (let i = 0; i < member.length; i++) {
+        text += `${i ? ',' : ''}${JSON.stringify(member[i]) ?? 'null'}`
+        if (text.length >= PIECE) {
+          const end = cutAt(text, text.length)
+          yield text.slice(0, end)
+          text = text.slice(end)
+        }
+      }
+      text += ']'
+    } else {
+      const written = JSON.stringify(member)
+      if (written === undefined) continue
+      text += `${members++ ? ',' : ''}${JSON.stringify(key)}:${written}`
+    }
+    while (text.length >= 2 * PIECE) {
+      const end = cutAt(text, PIECE)
+      yield text.slice(0, end)
+      text = text.slice(end)
+    }
+  }
+  yield `${text}}`
+}
+
+// Sends a call's arguments, in pieces when they are long; answers the promise of the call's reply.
+function send(channel, cmd, args) {
+  const pieces = argumentPieces(args)
+  let piece = pieces.next().value
+  let next = pieces.next()
+  if (next.done) return channel(cmd, piece)
+  for (let index = 0; !next.done; index++) {
+    // A piece that goes astray makes the call itself fail: its own answer is not needed.
+    Promise.resolve(channel(`+${index}`, piece)).catch(() => {})
+    piece = next.value
+    next = pieces.next()
+  }
+  return channel(`+${cmd}`, piece)
+}
+
 // Sends one call and resolves with the parsed result, or rejects with the error text.
 async function call(cmd, args = {}) {
   let reply
   try {
-    reply = await nativeChannel()(cmd, JSON.stringify(args ?? {}))
+    reply = await send(nativeChannel(), cmd, args)
   } catch (error) {
     throw typeof error === 'string' ? error : (error?.message ?? String(error))
   }

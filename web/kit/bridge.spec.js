@@ -41,6 +41,30 @@ describe('invoke', () => {
     await expect(invoke('get_platform')).rejects.toBe('No answer to get_platform')
   })
 
+  it('sends long arguments in pieces that join to their JSON text, and answers with the last one\'s reply', async () => {
+    channel.mockImplementation(async (name) => (name === '+import_entries' ? '3' : 'null'))
+    const { invoke } = await load()
+    const entries = Array.from({ length: 50000 }, (_, i) => ({ project: `P ${i % 7}`, start_time: '2025-03-07T09:00:00', duration: i, skip: undefined }))
+    const args = { entries, dropped: undefined, note: 'é 😀 "q"', nested: { list: [undefined, () => 1] } }
+    await expect(invoke('import_entries', args)).resolves.toBe(3)
+    const names = channel.mock.calls.map(([name]) => name)
+    expect(names.at(-1)).toBe('+import_entries')
+    expect(names.slice(0, -1)).toEqual(names.slice(0, -1).map((_, i) => `+${i}`))
+    expect(names.length).toBeGreaterThan(2)
+    expect(channel.mock.calls.map(([, text]) => text).join('')).toBe(JSON.stringify(args))
+  })
+
+  it('never parts a surrogate pair between two pieces', async () => {
+    channel.mockResolvedValue('null')
+    const { invoke } = await load()
+    const args = { path: '/a.txt', contents: `x${'😀'.repeat(1 << 20)}` }
+    await invoke('plugin:fs|write_text_file', args)
+    const pieces = channel.mock.calls.map(([, text]) => text)
+    expect(pieces.length).toBeGreaterThan(1)
+    for (const piece of pieces) expect(piece).toBe(piece.toWellFormed())
+    expect(pieces.join('')).toBe(JSON.stringify(args))
+  })
+
   it('rejects when there is no native side', async () => {
     delete window.__hourwick_ipc
     const { invoke } = await load()

@@ -1,4 +1,4 @@
-// The backup document on the page: the export's file name, text and time
+// The backup document on the page: the export's file name and the time
 // shown, the kinds of data a document holds as the restore wizard offers
 // them, and what the wizard says of a restore.
 import { localDate } from '../kit/dates.js'
@@ -36,9 +36,6 @@ export function lastExportedText(stored) {
   const instant = stored ? new Date(stored) : null
   return instant && !Number.isNaN(instant.getTime()) ? instant.toLocaleString() : ''
 }
-
-// The export as written: two-space indentation, keys in the order they came.
-export const documentText = (document) => JSON.stringify(document, null, 2)
 
 const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 

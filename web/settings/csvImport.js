@@ -15,21 +15,46 @@ const CLOCK_TIME = /^(\d{1,2}):(\d{2})(?::(\d{2}))?\s*(am|pm)?$/i
 
 const pad = (n) => String(n).padStart(2, '0')
 
+const QUOTE = 34
+const COMMA = 44
+
 // One line into cells: commas outside double quotes split; every quote only
-// switches between inside and outside and is dropped; cells are trimmed.
+// switches between inside and outside and is dropped; cells are trimmed. The
+// text between two marks is taken in one piece (a file has 100,000 lines).
 function splitCsvLine(line) {
+  if (!line.includes('"')) return line.split(',').map((cell) => cell.trim())
   const cells = []
   let cell = ''
   let quoted = false
-  for (const ch of line) {
-    if (ch === '"') quoted = !quoted
-    else if (ch === ',' && !quoted) {
-      cells.push(cell.trim())
+  let from = 0
+  for (let i = 0; i < line.length; i++) {
+    const code = line.charCodeAt(i)
+    if (code === QUOTE) {
+      cell += line.slice(from, i)
+      from = i + 1
+      quoted = !quoted
+    } else if (code === COMMA && !quoted) {
+      cells.push((cell + line.slice(from, i)).trim())
       cell = ''
-    } else cell += ch
+      from = i + 1
+    }
   }
-  cells.push(cell.trim())
+  cells.push((cell + line.slice(from)).trim())
   return cells
+}
+
+// `read` of a cell, each distinct cell read once: a file repeats its days,
+// times and durations on line after line.
+function remembered(read) {
+  const known = new Map()
+  return (cell) => {
+    let value = known.get(cell)
+    if (value === undefined) {
+      value = read(cell)
+      known.set(cell, value)
+    }
+    return value
+  }
 }
 
 // The text's non-blank lines as rows of cells; the first row is the header.
@@ -147,32 +172,34 @@ function startColumns(header) {
   }
 }
 
-function startTime(row, columns, order, now) {
-  const time = columns.time >= 0 ? normalizeImportTime(cellAt(row, columns.time)) : '00:00:00'
-  return `${normalizeImportDate(cellAt(row, columns.date), order, now)}T${time}`
+// The start of a row from its date and time cells, each distinct cell read once.
+function startTimes(columns, order, now) {
+  const date = remembered((cell) => normalizeImportDate(cell, order, now))
+  const time = remembered(normalizeImportTime)
+  return (row) => `${date(cellAt(row, columns.date))}T${columns.time >= 0 ? time(cellAt(row, columns.time)) : '00:00:00'}`
 }
 
 export function parseTogglCsv(rows, order, now = new Date()) {
   const [header, ...data] = rows
   const columns = startColumns(header)
   const duration = findCsvColumn(header, 'duration')
+  const startTime = startTimes(columns, order, now)
+  const seconds = remembered(parseDurationText)
   return data.map((row) =>
-    importRow(
-      cellAt(row, columns.project),
-      cellAt(row, columns.description),
-      startTime(row, columns, order, now),
-      parseDurationText(cellAt(row, duration)),
-    ),
+    importRow(cellAt(row, columns.project), cellAt(row, columns.description), startTime(row), seconds(cellAt(row, duration))),
   )
 }
 
 export function parseClockifyCsv(rows, order, now = new Date()) {
   const [header, ...data] = rows
   const columns = startColumns(header)
+  const startTime = startTimes(columns, order, now)
+  const hours = remembered(decimalHours)
+  const clock = remembered(parseDurationText)
   const durations = [
-    [containingColumn(header, 'duration (decimal)'), decimalHours],
-    [containingColumn(header, 'duration (h)'), parseDurationText],
-    [exactColumn(header, 'duration'), parseDurationText],
+    [containingColumn(header, 'duration (decimal)'), hours],
+    [containingColumn(header, 'duration (h)'), clock],
+    [exactColumn(header, 'duration'), clock],
   ]
   const duration = (row) => {
     for (const [column, read] of durations) {
@@ -181,14 +208,7 @@ export function parseClockifyCsv(rows, order, now = new Date()) {
     }
     return 0
   }
-  return data.map((row) =>
-    importRow(
-      cellAt(row, columns.project),
-      cellAt(row, columns.description),
-      startTime(row, columns, order, now),
-      duration(row),
-    ),
-  )
+  return data.map((row) => importRow(cellAt(row, columns.project), cellAt(row, columns.description), startTime(row), duration(row)))
 }
 
 export function parseHarvestCsv(rows, order, now = new Date()) {
@@ -197,21 +217,15 @@ export function parseHarvestCsv(rows, order, now = new Date()) {
   const notes = findCsvColumn(header, 'notes')
   const date = findCsvColumn(header, 'date')
   const hours = exactColumn(header, 'hours')
-  return data.map((row) =>
-    importRow(
-      cellAt(row, project),
-      cellAt(row, notes),
-      `${normalizeImportDate(cellAt(row, date), order, now)}T00:00:00`,
-      decimalHours(cellAt(row, hours)),
-    ),
-  )
+  const day = remembered((cell) => normalizeImportDate(cell, order, now))
+  const seconds = remembered(decimalHours)
+  return data.map((row) => importRow(cellAt(row, project), cellAt(row, notes), `${day(cellAt(row, date))}T00:00:00`, seconds(cellAt(row, hours))))
 }
 
 // Fixed places: project, description, start time as written, duration.
 export function parseGenericCsv(rows, _order, now = new Date()) {
-  return rows
-    .slice(1)
-    .map((row) => importRow(cellAt(row, 0), cellAt(row, 1), cellAt(row, 2) || now.toISOString(), parseDurationText(cellAt(row, 3))))
+  const seconds = remembered(parseDurationText)
+  return rows.slice(1).map((row) => importRow(cellAt(row, 0), cellAt(row, 1), cellAt(row, 2) || now.toISOString(), seconds(cellAt(row, 3))))
 }
 
 // The formats of the import panel; `dateColumn` names the column whose dates
@@ -232,6 +246,3 @@ export function fileDateOrder(rows, format) {
   if (!entry?.dateColumn || !rows.length) return null
   return detectDateOrder(rows, findCsvColumn(rows[0], entry.dateColumn))
 }
-
-// The file name of a path: the part after the last "/" or "\", or "file".
-export const fileNameOf = (path) => String(path ?? '').split(/[/\\]/).pop() || 'file'

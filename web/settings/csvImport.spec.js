@@ -6,7 +6,6 @@ import {
   DAY_FIRST,
   detectDateOrder,
   fileDateOrder,
-  fileNameOf,
   findCsvColumn,
   MONTH_FIRST,
   normalizeImportDate,
@@ -171,13 +170,5 @@ describe('the four layouts', () => {
   it('a header-only file gives no rows', () => {
     const rows = parseCsvRows('Project,Description,Start date,Start time,Duration\n')
     for (const parse of [parseTogglCsv, parseClockifyCsv, parseHarvestCsv, parseGenericCsv]) expect(parse(rows, MONTH_FIRST, now)).toEqual([])
-  })
-
-  it.each([
-    ['/home/ann/toggl.csv', 'toggl.csv'],
-    ['C:\\Users\\ann\\export.csv', 'export.csv'],
-    ['/home/ann/', 'file'],
-  ])('the file name of %s is %s', (path, name) => {
-    expect(fileNameOf(path)).toBe(name)
   })
 })

@@ -123,6 +123,3 @@ export function toBase64(bytes) {
 
 // The logo as stored: a data URL of the file's bytes.
 export const logoDataUrl = (path, bytes) => `data:image/${logoType(path)};base64,${toBase64(bytes)}`
-
-// Only an inline PNG, JPEG or WebP image is ever shown as a logo.
-export const isShowableLogo = (value) => /^data:image\/(png|jpeg|webp);base64,/.test(String(value ?? ''))

@@ -25,7 +25,6 @@ export function createSettingsScreen() {
   const form = reactive(readSettingsForm({}))
   const linux = ref(false)
   const loaded = ref(false)
-  const calendarSources = ref([])
 
   // The opening steps, in their order.
   async function open() {
@@ -42,17 +41,9 @@ export function createSettingsScreen() {
     await Promise.all([
       useRecurringStore().fetchEntries(),
       useProjectsStore().fetchProjects(),
-      loadCalendarSources(),
+      useCalendarStore().loadSources(),
       onboarding.load(),
     ])
-  }
-
-  async function loadCalendarSources() {
-    try {
-      calendarSources.value = await useCalendarStore().fetchSources()
-    } catch (error) {
-      console.error('Failed to fetch calendar sources:', error)
-    }
   }
 
   // Writes keys one after the other, each with its value on screen; the store
@@ -104,14 +95,9 @@ export function createSettingsScreen() {
 
   async function uploadLogo() {
     try {
-      const picked = await desktop.openFileDialog({
-        multiple: false,
-        filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }],
-      })
-      const path = Array.isArray(picked) ? picked[0] : picked
-      if (!path) return
-      const bytes = await desktop.readFileBytes(path)
-      await change('business_logo', logoDataUrl(path, bytes))
+      const chosen = await desktop.readChosenFile({ filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }], bytes: true })
+      if (!chosen) return
+      await change('business_logo', logoDataUrl(chosen.path, chosen.bytes))
     } catch (error) {
       console.error('Failed to upload logo:', error)
       toast.error('Failed to upload logo')
@@ -124,10 +110,8 @@ export function createSettingsScreen() {
     form,
     linux,
     loaded,
-    calendarSources,
     onboarding,
     open,
-    loadCalendarSources,
     writeKeys,
     change,
     setZoom,

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import { freshPinia, mountInFrame } from '../../kit/testing/frame.js'
+import { freshPinia } from '../../kit/testing/frame.js'
+import { mountInFrame } from '../testing/mountInFrame.js'
 import TourOverlay from './TourOverlay.vue'
 import { useTourStore } from '../../kit/stores/tour.js'
 import { tours } from '../../kit/tours.js'

@@ -3,7 +3,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import ExpensesTab from './ExpensesTab.vue'
 import ReceiptLightbox from './ReceiptLightbox.vue'
 

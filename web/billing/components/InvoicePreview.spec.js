@@ -4,7 +4,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
 import InvoicePreview from './InvoicePreview.vue'
-import { FALLBACK_TEMPLATE } from '../stores/invoices.js'
+import { FALLBACK_TEMPLATE } from '../invoiceDesigns.js'
 import { PREVIEW_LOOKS } from '../previewLooks.js'
 
 const INVOICE = { invoice_number: 'INV-1', date: '2025-03-01', due_date: '2025-03-31', subtotal: 120, tax_rate: 10, tax_amount: 12, discount: 5, total: 127, status: 'sent', notes: 'Thanks' }

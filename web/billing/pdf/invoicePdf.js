@@ -1,8 +1,8 @@
 // An invoice as an A4 PDF document: the entry point, the dispatcher over the
 // designs' layouts, the table every layout draws, and the layout "clean".
-import { jsPDF } from 'jspdf'
+import { newA4Document } from '../../kit/pdf/page.js'
 import { useFontsFor } from '../../kit/pdf/fonts.js'
-import { designColors, FALLBACK_TEMPLATE } from '../stores/invoices.js'
+import { designColors, FALLBACK_TEMPLATE } from '../invoiceDesigns.js'
 import {
   box,
   columns,
@@ -79,7 +79,7 @@ const DRAW = { clean, ...LAYOUTS }
 // (see kit/pdf/fonts.js; undefined fetches the page's own copy). Answers the jsPDF document; its bytes are
 // doc.output('arraybuffer').
 export async function generateInvoicePdf(invoice, client, items, design, business, loadFont) {
-  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4', putOnlyUsedFonts: true, compress: true })
+  const doc = newA4Document({ putOnlyUsedFonts: true, compress: true })
   const sheet = {
     doc,
     colors: designColors(design ?? FALLBACK_TEMPLATE),

@@ -4,12 +4,11 @@
 // where `paint` draws what a layout puts on every page (a painted background,
 // a side bar) and `family` is the font every text is drawn in.
 import { drawText, splitText, textWidth } from '../../kit/pdf/text.js'
+import { addA4Page, exactComponents } from '../../kit/pdf/page.js'
 import { day, money, present, quantityText, totalLines } from '../invoiceTexts.js'
 
 export { day, money, present, quantityText, totalLines } from '../invoiceTexts.js'
 
-export const PAGE_WIDTH = 210
-export const PAGE_HEIGHT = 297
 // The lowest baseline a block may reach before it continues on a new page.
 export const PAGE_BOTTOM = 287
 // Where the rows, totals and notes go on on a new page.
@@ -18,13 +17,10 @@ export const PAGE_TOP = 20
 
 // ---- Colours and fonts ----
 
-// The three components of "#rrggbb" as texts jsPDF writes unchanged: it would
-// round numbers to two decimals and shift a colour by one step.
-const components = (hex) => [1, 3, 5].map((i) => String(Number((parseInt(hex.slice(i, i + 2), 16) / 255).toFixed(4))))
-
-export const fill = (sheet, key) => sheet.doc.setFillColor(...components(sheet.colors[key] ?? key))
-export const stroke = (sheet, key) => sheet.doc.setDrawColor(...components(sheet.colors[key] ?? key))
-export const ink = (sheet, key) => sheet.doc.setTextColor(...components(sheet.colors[key] ?? key))
+// A design's colour by its key (or a colour itself), written exactly.
+export const fill = (sheet, key) => sheet.doc.setFillColor(...exactComponents(sheet.colors[key] ?? key))
+export const stroke = (sheet, key) => sheet.doc.setDrawColor(...exactComponents(sheet.colors[key] ?? key))
+export const ink = (sheet, key) => sheet.doc.setTextColor(...exactComponents(sheet.colors[key] ?? key))
 
 // Sets the weight, size and colour of the next texts.
 export function font(sheet, weight, size, color) {
@@ -107,7 +103,7 @@ export const stackEnd = (values, y, step) => values.filter(present).reduce((at, 
 
 // A new page, with what the layout draws on every page.
 export function newPage(sheet) {
-  sheet.doc.addPage('a4', 'portrait')
+  addA4Page(sheet.doc)
   sheet.paint?.(sheet)
 }
 

@@ -9,8 +9,8 @@ import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useClientsStore } from '../../clients/stores/clients.js'
-import { isTypedHex } from '../../clients/color.js'
 import { DEFAULT_NUMBER_PATTERN } from '../invoiceForm.js'
+import { FALLBACK_TEMPLATE } from '../invoiceDesigns.js'
 import { invoiceMailto } from '../invoiceEmail.js'
 import { columnOf, PIPELINE_COLUMNS } from '../invoicePipeline.js'
 
@@ -21,40 +21,6 @@ export const templateCategories = [
   { value: 'warm', label: 'Warm & Distinctive' },
   { value: 'premium', label: 'Premium & Specialized' },
 ]
-
-// The design used when no stored one is found.
-export const FALLBACK_TEMPLATE = Object.freeze({
-  id: 'clean',
-  name: 'Clean',
-  layout: 'clean',
-  category: 'essential',
-  description: 'Default',
-  colors: Object.freeze({
-    primary: '#1e293b',
-    secondary: '#3b82f6',
-    background: '#ffffff',
-    headerBg: '#ffffff',
-    headerText: '#1e293b',
-    bodyText: '#374151',
-    tableHeaderBg: '#f8fafc',
-    tableHeaderText: '#374151',
-    tableRowAlt: '#f8fafc',
-    tableBorder: '#e5e7eb',
-    totalHighlight: '#3b82f6',
-  }),
-})
-
-// A design's eleven colours in lower case; one that is not "#" and six hex
-// digits takes the colour of "clean" for that slot.
-export function designColors(design) {
-  const given = design?.colors ?? {}
-  return Object.fromEntries(
-    Object.entries(FALLBACK_TEMPLATE.colors).map(([key, fallback]) => [
-      key,
-      isTypedHex(given[key]) ? given[key].toLowerCase() : fallback,
-    ]),
-  )
-}
 
 // An invoice as the Create form holds it: no client, the default number
 // pattern, dated today (the local date), no due date, no tax, discount or notes.
@@ -125,6 +91,12 @@ export const useInvoicesStore = defineStore('invoices', () => {
     } finally {
       loading.value = false
     }
+  }
+
+  // Every stored invoice, kept nowhere. Rejects with the error text.
+  async function storedInvoices() {
+    const result = await invoke('get_invoices')
+    return Array.isArray(result) ? result : []
   }
 
   // Marks sent invoices whose due date has passed as overdue; answers how many
@@ -328,7 +300,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
       const items = Array.isArray(result) ? result : []
       const doc = await generateInvoicePdf(invoice, client, items, design, businessDetails())
       const bytes = new Uint8Array(doc.output('arraybuffer'))
-      const saved = await useDesktopStore().saveBytesThroughDialog(`${invoice.invoice_number}.pdf`, PDF_FILTER, bytes)
+      const saved = await useDesktopStore().saveToChosenFile({ defaultPath: `${invoice.invoice_number}.pdf`, filter: PDF_FILTER }, bytes)
       if (saved) toast.success('PDF exported successfully')
       return saved
     } catch (error) {
@@ -405,6 +377,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
     groupedByStatus,
     templates,
     fetchInvoices,
+    storedInvoices,
     checkOverdue,
     createInvoice,
     updateInvoice,
@@ -422,6 +395,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
     updateRecurringInvoice,
     deleteRecurringInvoice,
     generateRecurringInvoices,
+    businessDetails,
     exportInvoicePdf,
     emailInvoice,
     fetchPayments,

@@ -4,7 +4,8 @@
 // toasts when it opens.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { scheduleComplete } from '../invoiceList.js'
 import Invoices from './Invoices.vue'

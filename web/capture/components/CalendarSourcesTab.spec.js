@@ -3,7 +3,8 @@
 // 404.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { useCalendarStore } from '../stores/calendar.js'
 import { sourceRecord, syncAge } from '../calendarSources.js'

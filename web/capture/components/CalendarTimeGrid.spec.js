@@ -4,7 +4,8 @@
 // is stored ending at its new start plus its duration.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useEntriesStore } from '@/tracking/stores/entries.js'
 import CalendarTimeGrid from './CalendarTimeGrid.vue'
 

@@ -1,9 +1,20 @@
-// The calendar subscriptions of the page and the commands behind them. Each
-// action passes a failure on with its error text.
+// The calendar sources of the page and the commands behind them: the list the
+// Settings screen's Calendar tab shows, with the flows of its controls (each
+// reports its own failure), and the commands beneath them, which pass a
+// failure on with its error text.
 import { defineStore } from 'pinia'
+import { ref } from 'vue'
 import { invoke, nativeFetch } from '../../kit/bridge.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { fileNameOf } from '../../kit/paths.js'
+import { sourceEnabled, sourceRecord } from '../calendarSources.js'
 
 export const useCalendarStore = defineStore('calendar', () => {
+  // The sources as last read, and the one a sync by hand is fetching.
+  const sources = ref([])
+  const syncingId = ref(null)
+
   // Every calendar source, as stored.
   async function fetchSources() {
     const sources = await invoke('get_calendar_sources')
@@ -45,7 +56,113 @@ export const useCalendarStore = defineStore('calendar', () => {
     return Number(await importIcs(source.id, await response.text()))
   }
 
-  return { fetchSources, importIcs, fetchFeed, fetchEvents, createSource, updateSource, deleteSource, saveSource, syncSource }
+  // ---- The Calendar tab's flows ----
+
+  // Reads the list anew; a failure is logged and the list kept.
+  async function loadSources() {
+    try {
+      sources.value = await fetchSources()
+    } catch (error) {
+      console.error('Failed to fetch calendar sources:', error)
+    }
+  }
+
+  // The calendar file the user chooses in the open dialog, { text, fileName };
+  // null when the dialog was cancelled or the file could not be read (reported).
+  async function readCalendarFile() {
+    try {
+      const chosen = await useDesktopStore().readChosenFile({ filters: [{ name: 'ICS Calendar Files', extensions: ['ics'] }] })
+      return chosen && { text: chosen.text, fileName: fileNameOf(chosen.path, 'file.ics') }
+    } catch (error) {
+      console.error('Failed to read ICS file:', error)
+      useToastStore().error('Failed to read calendar file')
+      return null
+    }
+  }
+
+  // Stores the source of the Calendar tab's form (see sourceRecord), imports
+  // its chosen file, then reads the list anew. Answers the stored source's id
+  // (null when none was stored) and whether all of it worked: after a failed
+  // import the source stays stored, and the form's next Add stores over it.
+  async function addSource(values) {
+    const toast = useToastStore()
+    let id = null
+    try {
+      id = await saveSource(sourceRecord(values))
+      if (values.source_type === 'file' && values.fileText != null) {
+        const count = await importIcs(id, values.fileText)
+        toast.success(`Imported ${count} events from ${values.fileName}`)
+      }
+    } catch (error) {
+      console.error('Failed to create calendar source:', error)
+      toast.error('Failed to add calendar source')
+      return { id, added: false }
+    }
+    await loadSources()
+    return { id, added: true }
+  }
+
+  // Syncs a subscription by hand, then reads the list anew; answers whether
+  // it was synced.
+  async function syncByHand(source) {
+    const toast = useToastStore()
+    syncingId.value = source.id
+    try {
+      const count = await syncSource(source)
+      toast.success(`Synced ${count} events from ${source.name}`)
+      await loadSources()
+      return true
+    } catch (error) {
+      console.error('Calendar sync failed for', source.name, error)
+      toast.error(`Failed to sync ${source.name}`)
+      return false
+    } finally {
+      syncingId.value = null
+    }
+  }
+
+  // Switches a source on or off, then reads the list anew; a failure is only logged.
+  async function toggleSource(source) {
+    try {
+      await updateSource({ ...source, enabled: sourceEnabled(source) ? 0 : 1 })
+      await loadSources()
+    } catch (error) {
+      console.error('Failed to toggle calendar source:', error)
+    }
+  }
+
+  // Deletes a source with its events, then reads the list anew.
+  async function removeSource(source) {
+    const toast = useToastStore()
+    try {
+      await deleteSource(source.id)
+      await loadSources()
+      toast.success('Calendar source removed')
+    } catch (error) {
+      console.error('Failed to delete calendar source:', error)
+      toast.error('Failed to remove calendar source')
+    }
+  }
+
+  return {
+    sources,
+    syncingId,
+    fetchSources,
+    importIcs,
+    fetchFeed,
+    fetchEvents,
+    createSource,
+    updateSource,
+    deleteSource,
+    saveSource,
+    syncSource,
+    loadSources,
+    readCalendarFile,
+    addSource,
+    syncByHand,
+    toggleSource,
+    removeSource,
+  }
 })
 
 // A new calendar source as the Calendar tab's form starts it: a file, synced

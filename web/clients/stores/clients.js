@@ -53,6 +53,12 @@ export const useClientsStore = defineStore('clients', () => {
     }
   }
 
+  // Every stored client, kept nowhere. Rejects with the error text.
+  async function storedClients() {
+    const result = await invoke('get_clients')
+    return Array.isArray(result) ? result : []
+  }
+
   // Stores a new client and appends it to the list; answers its id, or null.
   async function createClient(client) {
     try {
@@ -117,6 +123,7 @@ export const useClientsStore = defineStore('clients', () => {
     clients,
     loading,
     fetchClients,
+    storedClients,
     createClient,
     updateClient,
     saveClient,

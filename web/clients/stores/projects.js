@@ -6,7 +6,6 @@ import { computed, ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { reportError } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
-import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
 
 export const DEFAULT_PROJECT_COLOR = '#F59E0B'
 
@@ -85,10 +84,22 @@ export const useProjectsStore = defineStore('projects', () => {
     }
   }
 
+  // Every stored project, kept nowhere. Rejects with the error text.
+  async function storedProjects() {
+    const result = await invoke('get_projects')
+    return Array.isArray(result) ? result : []
+  }
+
+  // The projects by id, made once for each change of the list.
+  const byId = computed(() => new Map(projects.value.map((p) => [p.id, p])))
+
   // The project with an id, or undefined.
   function projectById(id) {
-    return id == null ? undefined : projects.value.find((p) => p.id === id)
+    return id == null ? undefined : byId.value.get(id)
   }
+
+  // The name of the project with an id; `unknown` when no such project is held.
+  const projectName = (id, unknown = 'Unknown Project') => projectById(id)?.name ?? unknown
 
   // Stores a new project and appends it to the list; answers its id, or null.
   async function createProject(project) {
@@ -215,6 +226,11 @@ export const useProjectsStore = defineStore('projects', () => {
     return actuals
   }
 
+  // Writes a project's tracked applications (the tracked-apps section's
+  // lists): a write the frame gives, as they belong to a later domain.
+  let saveTrackedApps = null
+  const setTrackedAppsSaver = (save) => (saveTrackedApps = save)
+
   // Saves a project from its form with what hangs on it, one step after the
   // other: the project (updated when it has an id, else created), then its
   // tracked apps' changes, then the task deletions, then the new tasks.
@@ -232,9 +248,9 @@ export const useProjectsStore = defineStore('projects', () => {
       id = await createProject(project)
       if (id == null) return { id: null, complete: false }
     }
-    if (trackedApps) {
+    if (trackedApps && saveTrackedApps) {
       try {
-        await useTrackedAppsStore().saveChanges(id, trackedApps)
+        await saveTrackedApps(id, trackedApps)
       } catch (error) {
         reportError(error, 'Failed to save tracked apps')
         return { id, complete: false }
@@ -265,7 +281,9 @@ export const useProjectsStore = defineStore('projects', () => {
     activeProjects,
     archivedProjects,
     fetchProjects,
+    storedProjects,
     projectById,
+    projectName,
     createProject,
     updateProject,
     deleteProject,
@@ -277,5 +295,6 @@ export const useProjectsStore = defineStore('projects', () => {
     fetchBudgetStatuses,
     fetchTaskActuals,
     saveProject,
+    setTrackedAppsSaver,
   }
 })

@@ -8,6 +8,7 @@ import { useToastStore } from '@/kit/stores/toast.js'
 import { useClientsStore } from './clients.js'
 import { useProjectsStore } from './projects.js'
 import { useTagsStore } from './tags.js'
+import { linkProjectsToTrackedApps } from '@/app/domainLinks.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -18,6 +19,7 @@ const TAG = { id: 7, name: 'Urgent', color: '#EF4444' }
 beforeEach(() => {
   fakeBridge.reset()
   freshPinia()
+  linkProjectsToTrackedApps()
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 

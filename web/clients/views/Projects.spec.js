@@ -3,7 +3,8 @@
 // dependents cannot be counted.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle, testRouter } from '@/kit/testing/frame.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { mountInFrame, testRouter } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { localDate } from '@/kit/dates.js'
 import { budgetHealth, paceLine } from '../projectFigures.js'

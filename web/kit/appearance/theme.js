@@ -1,7 +1,6 @@
 // Themes and accent colours as attributes of the root element. Both pages load
 // this module.
 
-export const THEME_MODES = ['dark', 'light', 'system']
 export const DEFAULT_THEME_MODE = 'dark'
 export const DEFAULT_ACCENT = 'amber'
 

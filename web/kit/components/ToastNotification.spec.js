@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { freshPinia, mountInFrame } from '../testing/frame.js'
+import { freshPinia } from '../testing/frame.js'
+import { mountInFrame } from '../../app/testing/mountInFrame.js'
 import ToastNotification from './ToastNotification.vue'
 import { useToastStore } from '../stores/toast.js'
 import { announce, useAnnouncer } from '../composables/useAnnouncer.js'

@@ -2,7 +2,8 @@
 // framework: window buttons and close requests, global shortcuts, the file
 // dialogs and message boxes, and quitting the program. Every action passes the
 // native side's answer on as it is (a rejection with its error text): the
-// callers decide what a failure means for them.
+// callers decide what a failure means for them. Every screen saves and reads
+// the files the user chooses through saveToChosenFile and readChosenFile.
 import { defineStore } from 'pinia'
 import { dialog, fs, getCurrentWindow, globalShortcut, invoke, openLink } from '../bridge.js'
 
@@ -36,20 +37,35 @@ export const useDesktopStore = defineStore('desktop', () => {
     openFileDialog: (options = {}) => dialog.open(options),
     saveFileDialog: (options = {}) => dialog.save(options),
     showMessage: (message, options = {}) => dialog.message(message, options),
-    // The bytes (a Uint8Array) of a file chosen in an open dialog during this run.
-    readFileBytes: (path) => fs.readFile(path),
-    // The text of a file chosen in an open dialog during this run.
-    readTextFile: (path) => fs.readTextFile(path),
-    // Writes the text to a path chosen in a save dialog during this run.
-    writeTextFile: (path, text) => fs.writeTextFile(path, text),
-    // Asks for a path with the save dialog and writes the bytes (a Uint8Array)
-    // there; resolves to false when the dialog was cancelled.
-    async saveBytesThroughDialog(defaultPath, filter, bytes) {
+
+    // ---- Files ----
+    // The page reads only files the user chose in the open dialog, and writes
+    // only paths chosen in the save dialog, during this run: the native side
+    // refuses any other path.
+
+    // Asks for a path with the save dialog (`defaultPath`, one `filter`) and
+    // writes `content` there: a text (as UTF-8), bytes (a Uint8Array), or a
+    // function that makes either once the path is chosen. Resolves to true once
+    // written, false when the dialog was cancelled.
+    async saveToChosenFile({ defaultPath, filter }, content) {
       const path = await dialog.save({ defaultPath, filters: [filter] })
       if (!path) return false
+      const made = typeof content === 'function' ? await content() : content
+      const bytes = typeof made === 'string' ? new TextEncoder().encode(made) : made
       await invoke('save_binary_file', { path, data: Array.from(bytes) })
       return true
     },
+    // Asks for one file with the open dialog (`filters`) and reads it: resolves
+    // to { path, text }, or { path, bytes } (a Uint8Array) when `bytes` is set;
+    // null when the dialog was cancelled.
+    async readChosenFile({ filters, bytes = false }) {
+      const picked = await dialog.open({ multiple: false, filters })
+      const path = Array.isArray(picked) ? picked[0] : picked
+      if (!path) return null
+      return bytes ? { path, bytes: await fs.readFile(path) } : { path, text: await fs.readTextFile(path) }
+    },
+    // Writes the text to a path chosen in a save dialog during this run.
+    writeTextFile: (path, text) => fs.writeTextFile(path, text),
 
     // ---- Links ----
     // Opens a web, mail or phone link in the desktop's handler.

@@ -1,9 +1,9 @@
 // The getting-started checklist: six steps that tick themselves when the data
 // shows a step done or when the user visits a screen. Its state is kept in the
-// setting `onboarding_checklist` as compact JSON.
+// setting `onboarding_checklist` as compact JSON. Which reads show a step done
+// the frame tells it (setDataChecks): the stores that own the records know them.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { invoke } from '../bridge.js'
 import { useSettingsStore } from './settings.js'
 
 export const ONBOARDING_SETTING = 'onboarding_checklist'
@@ -20,22 +20,12 @@ export const ONBOARDING_ITEMS = Object.freeze([
 // Screens whose visit ticks a step.
 const VISIT_TICKS = { '/entries': 'review_entries', '/reports': 'explore_reports' }
 
-// Commands whose non-empty answer ticks a step, checked in this order.
-const DATA_TICKS = [
-  ['get_clients', {}, 'create_client'],
-  ['get_projects', {}, 'create_project'],
-  ['get_time_entries', { startDate: null, endDate: null }, 'track_entry'],
-  ['get_invoices', {}, 'create_invoice'],
-]
-
 // A fresh state: not dismissed, every step open.
 export function defaultOnboardingState() {
   const items = {}
   for (const item of ONBOARDING_ITEMS) items[item.key] = { completed: false }
   return { dismissed: false, items }
 }
-
-export const DEFAULT_ONBOARDING_STATE = Object.freeze(defaultOnboardingState())
 
 const isPlainObject = (value) => value != null && typeof value === 'object' && !Array.isArray(value)
 
@@ -72,6 +62,9 @@ export const useOnboardingStore = defineStore('onboarding', () => {
 
   const state = ref(defaultOnboardingState())
   const loaded = ref(false)
+  // [step key, read] pairs, checked in this order: a read that answers a
+  // non-empty list ticks its step.
+  let dataChecks = []
 
   const items = computed(() =>
     ONBOARDING_ITEMS.map((item) => ({ ...item, completed: state.value.items?.[item.key]?.completed === true })),
@@ -95,11 +88,16 @@ export const useOnboardingStore = defineStore('onboarding', () => {
     loaded.value = true
   }
 
+  // Sets the reads that show steps done (see `dataChecks`).
+  function setDataChecks(checks) {
+    dataChecks = checks
+  }
+
   // Ticks the steps whose data exists; never clears a tick, never reports.
   async function detectCompletions() {
-    for (const [command, args, key] of DATA_TICKS) {
+    for (const [key, read] of dataChecks) {
       try {
-        const answer = await invoke(command, args)
+        const answer = await read()
         if (Array.isArray(answer) && answer.length > 0) await markComplete(key)
       } catch {
         // Tried again at the next check.
@@ -148,6 +146,7 @@ export const useOnboardingStore = defineStore('onboarding', () => {
     isDismissed,
     isVisible,
     load,
+    setDataChecks,
     detectCompletions,
     markComplete,
     dismiss,

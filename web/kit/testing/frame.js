@@ -1,29 +1,13 @@
-// Helpers for page tests: a fresh store library per test, and components
-// mounted the way the main page mounts them.
+// Helpers for page tests: a fresh store library per test, waits for pending
+// promises, and runs in other time zones. Components mounted in the main
+// page's frame: web/app/testing/mountInFrame.js.
 import { createPinia, setActivePinia } from 'pinia'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { mount } from '@vue/test-utils'
-import { installNavigationEffects, routes } from '../../app/router.js'
-import { tooltip } from '../directives/tooltip.js'
 
 // A new, active store library: every store starts empty.
 export function freshPinia() {
   const pinia = createPinia()
   setActivePinia(pinia)
   return pinia
-}
-
-// The main page's router over an in-memory history.
-export function testRouter() {
-  return installNavigationEffects(createRouter({ history: createMemoryHistory(), routes }))
-}
-
-// Mounts a component with the store library, the router and the tooltip directive.
-export function mountInFrame(component, { pinia = freshPinia(), router = testRouter(), ...options } = {}) {
-  return mount(component, {
-    ...options,
-    global: { plugins: [pinia, router], directives: { tooltip }, ...(options.global ?? {}) },
-  })
 }
 
 // Lets pending promise callbacks run (several turns, for chains of awaits).

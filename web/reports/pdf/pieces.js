@@ -3,13 +3,11 @@
 // band rows and total band, and the section heading. A `page` is
 // { doc, y, family }: the document, the running vertical position and the font
 // family every text is drawn in (see kit/pdf/fonts.js).
-import { jsPDF } from 'jspdf'
 import { useFontsFor } from '../../kit/pdf/fonts.js'
 import { drawText } from '../../kit/pdf/text.js'
+import { addA4Page, exactComponents, newA4Document, PAGE_HEIGHT, PAGE_WIDTH } from '../../kit/pdf/page.js'
 import { formatCurrency, formatNumber } from '../../kit/format/index.js'
 
-export const PAGE_WIDTH = 210
-export const PAGE_HEIGHT = 297
 export const MARGIN = 15
 export const CONTENT_WIDTH = 180
 
@@ -35,17 +33,14 @@ export const money = (value) => formatCurrency(Number(value) || 0)
 export const oneDecimal = (value) => formatNumber(Number(value) || 0, 1)
 export const percent = (value) => `${formatNumber(Number(value) || 0, 0)}%`
 
-// Sets the fill colour ("#RRGGBB" or [r, g, b]) exactly: jsPDF writes numbers
-// with two decimals, which turns "#F59E0B" into #F59E0A; components given as
-// texts are written as they are.
-// A colour that is not "#RRGGBB" or "#RGB" (a stored project colour is free
-// text) is drawn as a project without colour.
+// Sets the fill colour ("#RRGGBB", "#RGB" or [r, g, b]) exactly. A colour
+// that is none of them (a stored project colour is free text) is drawn as a
+// project without colour.
 function setFill(doc, color) {
   let hex = String(color ?? '')
   if (/^#[0-9a-f]{3}$/i.test(hex)) hex = `#${[...hex.slice(1)].map((c) => c + c).join('')}`
   if (!/^#[0-9a-f]{6}$/i.test(hex)) hex = COLORS.noProject
-  const rgb = Array.isArray(color) ? color : [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16))
-  doc.setFillColor(...rgb.map((v) => String(Number((v / 255).toFixed(4)))))
+  doc.setFillColor(...exactComponents(Array.isArray(color) ? color : hex))
 }
 
 function paint(doc) {
@@ -68,7 +63,7 @@ function textsOf(input) {
 
 // A new painted document for an input; `loadFont` as kit/pdf/fonts.js takes it.
 export async function newPage(input, loadFont) {
-  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4' })
+  const doc = newA4Document()
   paint(doc)
   const family = await useFontsFor(doc, textsOf(input), loadFont)
   return { doc, y: MARGIN, family }
@@ -77,7 +72,7 @@ export async function newPage(input, loadFont) {
 // A new painted page when `height` more would pass the bottom margin.
 export function pageCheck(page, height) {
   if (page.y + height > PAGE_HEIGHT - MARGIN) {
-    page.doc.addPage('a4', 'portrait')
+    addA4Page(page.doc)
     paint(page.doc)
     page.y = MARGIN
   }

@@ -118,6 +118,13 @@ export const useReportsStore = defineStore('reports', () => {
     return generate()
   }
 
+  // A preset chip: its range, generated at once.
+  function choosePreset({ start, end }) {
+    startDate.value = start
+    endDate.value = end
+    return generate()
+  }
+
   // The report of the chosen range, then the active tab's data. Resolves to
   // true when the report arrived.
   async function generate() {
@@ -196,8 +203,8 @@ export const useReportsStore = defineStore('reports', () => {
   }
 
   // ---- Files ----
-  const saveThroughDialog = (defaultPath, filter, bytes) =>
-    useDesktopStore().saveBytesThroughDialog(defaultPath, filter, bytes)
+  const saveToChosenFile = (defaultPath, filter, content) =>
+    useDesktopStore().saveToChosenFile({ defaultPath, filter }, content)
 
   // The hours by project of the range (every project, whatever the filter) as CSV.
   async function exportCsv() {
@@ -207,10 +214,10 @@ export const useReportsStore = defineStore('reports', () => {
     }
     const text = hoursCsv(hoursReport.value, lookup)
     try {
-      const saved = await saveThroughDialog(
+      const saved = await saveToChosenFile(
         csvFileName(startDate.value, endDate.value),
         { name: 'CSV', extensions: ['csv'] },
-        new TextEncoder().encode(text),
+        text,
       )
       if (saved) toast.success('Report exported')
       return saved
@@ -244,7 +251,7 @@ export const useReportsStore = defineStore('reports', () => {
     try {
       const { buildReportPdf } = await import('../pdf/reportPdfs.js')
       const doc = await buildReportPdf(tab, input)
-      const saved = await saveThroughDialog(
+      const saved = await saveToChosenFile(
         pdfFileName(tab, startDate.value, endDate.value),
         { name: 'PDF', extensions: ['pdf'] },
         new Uint8Array(doc.output('arraybuffer')),
@@ -279,6 +286,7 @@ export const useReportsStore = defineStore('reports', () => {
     profit,
     peaks,
     open,
+    choosePreset,
     generate,
     loadProfitability,
     loadExpenses,

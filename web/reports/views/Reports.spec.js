@@ -3,7 +3,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useOnboardingStore } from '@/kit/stores/onboarding.js'
 import { useTourStore } from '@/kit/stores/tour.js'
 import Reports from './Reports.vue'

@@ -4,7 +4,8 @@
 // keeps its place on a failure, and an import that fails keeps its file.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { freshPinia, inTimeZone, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { backupDataTypes, exportFileName, restoredText } from '../backupDocument.js'
 import Settings from '../views/Settings.vue'
@@ -58,8 +59,8 @@ describe('Data tab', () => {
   })
 
   it.each([
-    ['the export is refused', (b) => b.fail('export_data', 'Invalid column type Null at index: 5, name: sync_interval')],
-    ['the file cannot be written', (b) => b.answer('export_data', DOCUMENT).fail('plugin:fs|write_text_file', 'Permission denied')],
+    ['the export is refused', (b) => b.fail('export_data_file', 'Invalid column type Null at index: 5, name: sync_interval')],
+    ['the file cannot be written', (b) => b.fail('export_data_file', 'Permission denied (os error 13)')],
   ])('when %s: "Failed to export data", and no date is stored', async (_name, failing) => {
     wrapper = await openDataTab()
     fakeBridge.answer('plugin:dialog|save', '/home/ann/out.json')
@@ -70,22 +71,22 @@ describe('Data tab', () => {
     expect(document.querySelector('[data-testid="last-exported"]')).toBeNull()
   })
 
-  it('exports two-space text to the chosen path with the local day in the suggested name', async () => {
+  it('exports to the chosen path with the local day in the suggested name', async () => {
     wrapper = await openDataTab()
-    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data: DOCUMENT, 'plugin:fs|write_text_file': null })
+    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data_file: null })
     await click('Export')
     expect(fakeBridge.argsOf('plugin:dialog|save')[0].options.defaultPath).toBe(exportFileName(new Date()))
-    expect(fakeBridge.argsOf('plugin:fs|write_text_file')).toEqual([{ path: '/home/ann/out.json', contents: JSON.stringify(DOCUMENT, null, 2) }])
+    expect(fakeBridge.argsOf('export_data_file')).toEqual([{ path: '/home/ann/out.json' }])
     expect(fakeBridge.argsOf('update_settings').map((a) => a.key)).toEqual(['last_exported'])
     expect(toastTexts()).toContain('success: Data exported successfully')
   })
 
   it('says the export succeeded once the file is written, also when its time cannot be stored', async () => {
     wrapper = await openDataTab()
-    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data: DOCUMENT, 'plugin:fs|write_text_file': null })
+    fakeBridge.answers({ 'plugin:dialog|save': '/home/ann/out.json', export_data_file: null })
     fakeBridge.fail('update_settings', 'database is locked')
     await click('Export')
-    expect(fakeBridge.argsOf('plugin:fs|write_text_file')).toHaveLength(1)
+    expect(fakeBridge.argsOf('export_data_file')).toHaveLength(1)
     expect(toastTexts()).toEqual(['error: Failed to save setting', 'success: Data exported successfully'])
     expect(document.querySelector('[data-testid="last-exported"]')).toBeNull()
   })

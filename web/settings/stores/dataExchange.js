@@ -5,8 +5,10 @@ import { defineStore } from 'pinia'
 import { invoke } from '../../kit/bridge.js'
 
 export const useDataExchangeStore = defineStore('dataExchange', () => {
-  // Every table as one document.
-  const exportData = () => invoke('export_data')
+  // Every table as one document, written to a path chosen in the save dialog
+  // as two-space JSON text (the native side writes it, so the document does
+  // not travel to the page and back).
+  const exportDataTo = (path) => invoke('export_data_file', { path })
 
   // Adds a document's rows (an object of table arrays); answers the counts
   // (five tables', every row stored, the rows left out).
@@ -18,5 +20,5 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
   // Empties every table but the settings.
   const clearAllData = () => invoke('clear_all_data')
 
-  return { exportData, restoreData, importEntries, clearAllData }
+  return { exportDataTo, restoreData, importEntries, clearAllData }
 })

@@ -3,9 +3,11 @@
 // upload's failure, and the shortcut recorder's keys.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
-import { isShowableLogo, logoDataUrl, readSettingsForm } from '../settingsForm.js'
+import { logoDataUrl, readSettingsForm } from '../settingsForm.js'
+import { isShowableLogo } from '@/billing/invoicePreview.js'
 import { acceleratorFromKey } from '../shortcutKeys.js'
 import AppShortcutRecorder from '../components/AppShortcutRecorder.vue'
 import Settings from './Settings.vue'

@@ -3,7 +3,8 @@
 // save that keeps the dialog with its values.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, inTimeZone, mountInFrame, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { freshPinia, inTimeZone, settle, TIME_ZONES } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useSettingsStore } from '@/kit/stores/settings.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { quickEntryRecord, rememberedProjectId } from '../quickEntry.js'

@@ -12,8 +12,9 @@ export const PAGE_SIZE = 50
 
 // A time entry as the entry commands take it. `start` is an instant; the end
 // is `end` (an instant, or a stored time text kept as it is), else `duration`
-// seconds after the start. A field left undefined is not sent (the task and
-// the description: none); null is sent as null.
+// seconds after the start; `end: false` sends none (the entry has only its
+// duration). A field left undefined is not sent (the task and the
+// description: none); null is sent as null.
 export function newTimeEntry({ id, project_id, task_id, description, start, end, duration, billable = 1 }) {
   const entry = {}
   if (id != null) entry.id = id
@@ -22,7 +23,7 @@ export function newTimeEntry({ id, project_id, task_id, description, start, end,
   if (description !== undefined) entry.description = description
   entry.start_time = start.toISOString()
   if (end == null) entry.end_time = new Date(start.getTime() + duration * 1000).toISOString()
-  else entry.end_time = typeof end === 'string' ? end : end.toISOString()
+  else if (end !== false) entry.end_time = typeof end === 'string' ? end : end.toISOString()
   entry.duration = duration
   entry.billable = billable
   return entry
@@ -188,6 +189,11 @@ export const useEntriesStore = defineStore('entries', () => {
     return Array.isArray(result) ? result : []
   }
 
+  // How many of a project's entries on the days from `startDate` to `endDate`
+  // (local YYYY-MM-DD, both included) are billable (`billable` 1 or unset),
+  // and their seconds: { count, seconds }. Rejects with the error text.
+  const billableTime = (projectId, startDate, endDate) => invoke('get_billable_time', { projectId, startDate, endDate })
+
   // The entries whose description contains `query` as typed, newest first, at
   // most `limit` of them, each with its project's name and colour. Rejects with
   // the error text.
@@ -202,6 +208,13 @@ export const useEntriesStore = defineStore('entries', () => {
   const bulkSetProject = (ids, projectId) => written('bulk_update_entries_project', { ids, projectId })
   const bulkDelete = (ids) => written('bulk_delete_entries', { ids })
 
+  // Puts changes on a held entry in place without writing them (a calendar
+  // block while it is dragged).
+  function changeHeld(id, changes) {
+    const index = entries.value.findIndex((e) => e.id === id)
+    if (index >= 0) entries.value[index] = { ...entries.value[index], ...changes }
+  }
+
   // Puts a project on held entries in place, after a bulk change.
   function setProjectOfHeld(ids, projectId) {
     const chosen = new Set(ids)
@@ -212,12 +225,6 @@ export const useEntriesStore = defineStore('entries', () => {
   async function lockedWeeks() {
     const locks = await invoke('get_timesheet_locks')
     return new Set((Array.isArray(locks) ? locks : []).map((l) => l.week_start))
-  }
-
-  // Writes an export's text as UTF-8 to a path the user chose in the save
-  // dialog. Rejects with the error text.
-  async function saveExport(path, text) {
-    await invoke('save_binary_file', { path, data: Array.from(new TextEncoder().encode(text)) })
   }
 
   return {
@@ -235,12 +242,13 @@ export const useEntriesStore = defineStore('entries', () => {
     updateEntry,
     deleteEntry,
     entriesBetween,
+    billableTime,
     searchEntries,
     bulkSetBillable,
     bulkSetProject,
     bulkDelete,
+    changeHeld,
     setProjectOfHeld,
     lockedWeeks,
-    saveExport,
   }
 })

@@ -164,6 +164,11 @@ describe('newTimeEntry', () => {
       { project_id: 2, task_id: 7, description: 'b', start, end: '2024-03-05 10:00:00', duration: 3600, billable: 0 },
       { project_id: 2, task_id: 7, description: 'b', start_time: '2024-03-05T09:00:00.000Z', end_time: '2024-03-05 10:00:00', duration: 3600, billable: 0 },
     ],
+    [
+      'no end at all',
+      { project_id: 2, start, end: false, duration: 5400, billable: 0 },
+      { project_id: 2, start_time: '2024-03-05T09:00:00.000Z', duration: 5400, billable: 0 },
+    ],
   ])('%s', (_, values, expected) => {
     const made = newTimeEntry(values)
     expect(made).toStrictEqual(expected)

@@ -23,7 +23,6 @@ import { createSnapshot } from './timer/snapshot.js'
 export { formatClock, formatLogged, formatRestoredTime } from '../timerFormat.js'
 export { noTimelineEvent }
 
-export const TIMER_STATES = ['STOPPED', 'RUNNING', 'PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 const PAUSED_STATES = ['PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 // A run longer than this asks before it is saved (exactly 8 hours does not).
 export const LONG_RUN_SECONDS = 28800
@@ -85,8 +84,14 @@ export const useTimerStore = defineStore('timer', () => {
     return Math.max(0, Math.floor((now - startTime.value.getTime() - run.totalPausedMs - pausedNow) / 1000))
   }
 
+  // The tracked applications of a project: a read the frame gives, as they
+  // belong to a later domain (none are read until it does).
+  let readTrackedApps = async () => []
+  const setTrackedAppsReader = (read) => (readTrackedApps = read)
+
   // What the modules read of the run, and the moves they ask of the engine.
   const engine = {
+    readTrackedApps: (projectId) => readTrackedApps(projectId),
     timerState,
     startTime,
     selectedProjectId,
@@ -476,6 +481,7 @@ export const useTimerStore = defineStore('timer', () => {
     handleSaveDialogDiscard,
     handleSaveDialogCancel,
     restoreState,
+    setTrackedAppsReader,
     fetchTrackedApps: activity.fetchTrackedApps,
     runAppCheck: activity.runAppCheck,
     handleIdleContinueKeep,

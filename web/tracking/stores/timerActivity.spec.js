@@ -8,6 +8,7 @@ import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useAnnouncer } from '../../kit/composables/useAnnouncer.js'
 import { useTimerStore } from './timer.js'
 import { DEFAULT_SOUND_EVENTS, SoundEngine } from '../sound/soundEngine.js'
+import { linkTimerToTrackedApps } from '@/app/domainLinks.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -22,6 +23,7 @@ beforeEach(() => {
   vi.setSystemTime(new Date('2025-03-10T09:00:00Z'))
   fakeBridge.reset()
   freshPinia()
+  linkTimerToTrackedApps()
   fakeBridge.answers({
     get_projects: [{ id: 7, name: 'Website' }],
     update_settings: null,

@@ -2,7 +2,8 @@
 // week the screen started with, whatever range the Time tab shows by then.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { mountInFrame, settle } from '@/kit/testing/frame.js'
+import { settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import Entries from './Entries.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))

@@ -2,7 +2,8 @@
 // idle and application prompts, which only their buttons and Escape answer.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import Timer from './Timer.vue'
 import AppSelect from '../../kit/components/AppSelect.vue'
 import { useTimerStore } from '../stores/timer.js'

@@ -1,7 +1,8 @@
 // The Timesheet screen's empty week and its way to the timer tour.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle } from '@/kit/testing/frame.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
+import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useOnboardingStore } from '@/kit/stores/onboarding.js'
 import { useTourStore } from '@/kit/stores/tour.js'
 import TimesheetView from './TimesheetView.vue'

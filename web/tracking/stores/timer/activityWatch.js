@@ -6,7 +6,6 @@
 import { watch } from 'vue'
 import { invoke } from '../../../kit/bridge.js'
 import { errorMessage } from '../../../kit/reportError.js'
-import { useTrackedAppsStore } from '../../../capture/stores/trackedApps.js'
 import {
   appTrackingMode,
   checkIntervalSeconds,
@@ -22,7 +21,7 @@ export const noTimelineEvent = () => ({ id: null, exeName: '', windowTitle: '', 
 // selectedProjectId, trackedApps, run, settingsStore) and the moves it asks
 // for (pauseForIdle, pauseForApp, resumeFromPause).
 export function createActivityWatch(engine) {
-  const { timerState, startTime, selectedProjectId, trackedApps, run, settingsStore } = engine
+  const { timerState, startTime, selectedProjectId, trackedApps, run, settingsStore, readTrackedApps } = engine
   let checkHandle = null
 
   // The tracked applications of the selected project, fetched at every change of
@@ -36,7 +35,7 @@ export function createActivityWatch(engine) {
       return
     }
     try {
-      const apps = await useTrackedAppsStore().fetchTrackedApps(projectId)
+      const apps = await readTrackedApps(projectId)
       if (request === trackedAppsRequest) trackedApps.value = apps
     } catch (error) {
       console.error('Failed to fetch tracked apps:', errorMessage(error))

@@ -1,13 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { fakeBridge } from '../testing/fakeBridge.js'
-import { freshPinia, mountInFrame, settle, testRouter } from '../testing/frame.js'
-import { parseOnboardingState, serializeOnboardingState, useOnboardingStore } from './onboarding.js'
-import { useSettingsStore } from './settings.js'
-import { useToastStore } from './toast.js'
-import { useTourStore } from './tour.js'
-import { tours } from '../tours.js'
-import GettingStartedChecklist from '../components/GettingStartedChecklist.vue'
+import { fakeBridge } from '../kit/testing/fakeBridge.js'
+import { freshPinia, settle } from '../kit/testing/frame.js'
+import { mountInFrame, testRouter } from './testing/mountInFrame.js'
+import { parseOnboardingState, serializeOnboardingState, useOnboardingStore } from '../kit/stores/onboarding.js'
+import { useSettingsStore } from '../kit/stores/settings.js'
+import { useToastStore } from '../kit/stores/toast.js'
+import { useTourStore } from '../kit/stores/tour.js'
+import { tours } from '../kit/tours.js'
+import GettingStartedChecklist from '../kit/components/GettingStartedChecklist.vue'
+import { installOnboardingChecks } from './onboardingChecks.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -25,6 +27,7 @@ beforeEach(() => {
   fakeBridge.reset()
   pinia = freshPinia()
   store = useOnboardingStore()
+  installOnboardingChecks(store)
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 afterEach(() => vi.restoreAllMocks())
