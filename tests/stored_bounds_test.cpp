@@ -148,6 +148,7 @@ TEST_F(StoredBounds, ValuesAtTheBoundsAreStoredAndRead) {
            {"get_goal_progress", R"({"today":"2025-03-13"})"},
            {"get_task_actuals", R"({"projectId":1})"},
            {"get_timesheet_data", R"({"weekStart":"2025-03-10"})"},
+           {"get_billable_time", R"({"projectId":1,"startDate":"2025-01-01","endDate":"2025-12-31"})"},
            {"export_data", "{}"},
        }) {
     const test::Reply reply = runner.call(name, args);
