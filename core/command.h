@@ -15,8 +15,15 @@
 // cannot read, or a key count that differs from the parameters, does not build.
 // Argument types (by value or const&): int64_t, int32_t, double, std::string,
 // std::vector<int64_t>, std::vector<uint8_t> (bytes), Json (any value),
-// std::vector<Json>, a record, std::vector<record>; std::optional<T> of any of
-// them for an argument that may be missing or null.
+// std::vector<Json>, JsonText (any value, as its unread text), a record,
+// std::vector<record>; std::optional<T> of any of them for an argument that
+// may be missing or null.
+//
+// A JsonText argument is never built as a whole: the command reads its text
+// piece by piece (model/json_text.h), so that a long value (a restore's
+// document) is never held twice. Should the text be no JSON, the command throws
+// MalformedJsonText, and the call is answered as any call whose arguments are
+// no JSON text.
 //
 // Each domain folder declares its rows next to its functions
 // (clients/commands.cpp, tracking/commands.cpp, ...); core/command_table.cpp
@@ -25,6 +32,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,6 +45,7 @@
 #include "core/app_state.h"
 #include "core/window_host.h"
 #include "model/json.h"
+#include "model/json_text.h"
 #include "model/record.h"
 
 namespace hw {
@@ -107,7 +116,22 @@ enum class ResultKind { Null, Integer, Boolean, String, Object, List };
 enum class Runs { Locked, LockFree, InWindow };
 
 // The argument types of the table, from the function's parameter types.
-enum class ArgType { Integer, Int32, Number, String, IntegerList, ByteList, JsonValue, JsonValueList, Record, RecordList };
+enum class ArgType {
+  Integer,
+  Int32,
+  Number,
+  String,
+  IntegerList,
+  ByteList,
+  JsonValue,
+  JsonValueList,
+  JsonText,
+  Record,
+  RecordList
+};
+
+// The texts of a call's JsonText arguments, by key.
+using ArgumentTexts = std::map<std::string, std::string_view, std::less<>>;
 
 struct ArgSpec {
   std::string_view key;
@@ -133,8 +157,10 @@ struct Command {
 // program and the arguments' body.
 class Call {
  public:
-  // The body belongs to the call: a JSON-value argument is moved out of it, not copied.
-  Call(const Command& command, Core& core, Json* body) : command_(command), core_(core), body_(body) {}
+  // The body belongs to the call: a JSON-value argument is moved out of it, not
+  // copied. The texts of JsonText arguments come apart from it.
+  Call(const Command& command, Core& core, Json* body, const ArgumentTexts* texts = nullptr)
+      : command_(command), core_(core), body_(body), texts_(texts) {}
 
   // Reads argument `index` of the row into `out`. False when the call is
   // refused (a missing required key, a value of the wrong type, a byte body);
@@ -142,23 +168,33 @@ class Call {
   // leaves `out` empty.
   template <typename T>
   bool read(size_t index, T& out) {
-    Json* value = nullptr;
-    if (!locate(index, value)) return false;
-    if (value == nullptr) return true;
-    if constexpr (std::is_same_v<T, Json> || std::is_same_v<T, std::optional<Json>>) {
-      out = std::move(*value);
+    if constexpr (std::is_same_v<T, JsonText> || std::is_same_v<T, std::optional<JsonText>>) {
+      std::optional<std::string_view> text;
+      if (!locate_text(index, text)) return false;
+      if (text) out = JsonText{*text};
       return true;
-    } else if constexpr (std::is_same_v<T, std::vector<Json>> || std::is_same_v<T, std::optional<std::vector<Json>>>) {
-      if (value->is_array()) {
-        out = std::move(value->get_ref<Json::array_t&>());
+    } else {
+      Json* value = nullptr;
+      if (!locate(index, value)) return false;
+      if (value == nullptr) return true;
+      if constexpr (std::is_same_v<T, Json> || std::is_same_v<T, std::optional<Json>>) {
+        out = std::move(*value);
         return true;
+      } else if constexpr (std::is_same_v<T, std::vector<Json>> ||
+                           std::is_same_v<T, std::optional<std::vector<Json>>>) {
+        if (value->is_array()) {
+          out = std::move(value->get_ref<Json::array_t&>());
+          return true;
+        }
       }
+      if (auto fault = decode_value(*value, out)) return refuse(index, *fault);
+      return true;
     }
-    if (auto fault = decode_value(*value, out)) return refuse(index, *fault);
-    return true;
   }
 
   Answer refusal() const { return Answer::error(refusal_); }
+  // Whether the command found a JsonText argument to be no JSON text.
+  bool malformed() const { return malformed_; }
 
   // Runs the command's body with its context: refused without a window when
   // the row needs one, under the database lock when the row takes it; an
@@ -170,13 +206,16 @@ class Call {
 
  private:
   bool locate(size_t index, Json*& value);
+  bool locate_text(size_t index, std::optional<std::string_view>& text);
   bool refuse(size_t index, std::string_view fault);
   Answer run_body(Answer (*thunk)(void*, CommandContext&), void* body);
 
   const Command& command_;
   Core& core_;
   Json* body_;
+  const ArgumentTexts* texts_;
   std::string refusal_;
+  bool malformed_ = false;
 };
 
 namespace detail {
@@ -189,7 +228,8 @@ template <typename T, typename = void>
 struct ArgKind {
   static_assert(kNever<T>,
                 "command argument type: int64_t, int32_t, double, std::string, std::vector<int64_t>, "
-                "std::vector<uint8_t>, Json, std::vector<Json>, a record, a list of records, or std::optional of one");
+                "std::vector<uint8_t>, Json, std::vector<Json>, JsonText, a record, a list of records, or std::optional "
+                "of one");
 };
 template <ArgType kType>
 struct Kind {
@@ -204,6 +244,7 @@ template <> struct ArgKind<std::vector<int64_t>> : Kind<ArgType::IntegerList> {}
 template <> struct ArgKind<std::vector<uint8_t>> : Kind<ArgType::ByteList> {};
 template <> struct ArgKind<Json> : Kind<ArgType::JsonValue> {};
 template <> struct ArgKind<std::vector<Json>> : Kind<ArgType::JsonValueList> {};
+template <> struct ArgKind<JsonText> : Kind<ArgType::JsonText> {};
 template <typename R>
 struct ArgKind<R, std::enable_if_t<IsRecord<R>::value>> : Kind<ArgType::Record> {};
 template <typename R>

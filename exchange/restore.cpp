@@ -2,19 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
+#include <ranges>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "model/json.h"
+#include "model/json_text.h"
 #include "model/records.h"
 #include "sqlite/database.h"
+#include "text/utf8.h"
 
 namespace hw::exchange {
 namespace {
@@ -47,15 +57,243 @@ std::optional<int64_t> as_integer(const Json* value) {
   return value->get<int64_t>();
 }
 
-std::optional<double> as_number(const Json* value) {
+const std::string* as_text(const Json* value) {
+  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+// ---- A document's row, as the restore reads it ----
+
+// One value of a row object: its kind as the reader reads it, and the value.
+struct Cell {
+  enum { Null, Boolean, Integer, Unsigned, Float, BigInteger, Text, Other } kind = Other;
+  bool flag = false;
+  int64_t integer = 0;
+  uint64_t unsigned_integer = 0;
+  double number = 0;
+  std::string_view text;  // a text's value, or a big integer's digits
+
+  bool is_boolean() const { return kind == Boolean; }
+  template <typename T>
+  T get() const {
+    static_assert(std::is_same_v<T, bool>);
+    return flag;
+  }
+};
+
+// A row object's members in order, viewing the text or the value they were read
+// from; none for a row that is no object.
+using Row = std::vector<std::pair<std::string_view, Cell>>;
+
+// A key given twice counts with its last value, as the reader reads it.
+const Cell* find(const Row& row, std::string_view key) {
+  for (const auto& [name, cell] : std::ranges::reverse_view(row)) {
+    if (name == key) return &cell;
+  }
+  return nullptr;
+}
+
+std::optional<int64_t> as_integer(const Cell* value) {
   if (value == nullptr) return std::nullopt;
-  if (value->is_number()) return value->get<double>();
-  if (auto digits = big_integer_digits(*value)) return std::strtod(digits->c_str(), nullptr);
+  if (value->kind == Cell::Integer) return value->integer;
+  if (value->kind == Cell::Unsigned &&
+      value->unsigned_integer <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    return static_cast<int64_t>(value->unsigned_integer);
+  }
   return std::nullopt;
 }
 
-const std::string* as_text(const Json* value) {
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+std::optional<double> as_number(const Cell* value) {
+  if (value == nullptr) return std::nullopt;
+  switch (value->kind) {
+    case Cell::Integer: return static_cast<double>(value->integer);
+    case Cell::Unsigned: return static_cast<double>(value->unsigned_integer);
+    case Cell::Float: return value->number;
+    case Cell::BigInteger: return std::strtod(std::string(value->text).c_str(), nullptr);
+    default: return std::nullopt;
+  }
+}
+
+const std::string_view* as_text(const Cell* value) {
+  return value != nullptr && value->kind == Cell::Text ? &value->text : nullptr;
+}
+
+// A value of a document built as a whole.
+Cell cell_of(const Json& value) {
+  Cell cell;
+  switch (value.type()) {
+    case Json::value_t::null: cell.kind = Cell::Null; break;
+    case Json::value_t::boolean:
+      cell.kind = Cell::Boolean;
+      cell.flag = value.get<bool>();
+      break;
+    case Json::value_t::number_integer:
+      cell.kind = Cell::Integer;
+      cell.integer = value.get<int64_t>();
+      break;
+    case Json::value_t::number_unsigned:
+      cell.kind = Cell::Unsigned;
+      cell.unsigned_integer = value.get<uint64_t>();
+      break;
+    case Json::value_t::number_float:
+      cell.kind = Cell::Float;
+      cell.number = value.get<double>();
+      break;
+    case Json::value_t::string:
+      cell.kind = Cell::Text;
+      cell.text = value.get_ref<const std::string&>();
+      break;
+    case Json::value_t::binary:
+      if (big_integer_digits(value)) {
+        const Json::binary_t& digits = value.get_binary();
+        cell.kind = Cell::BigInteger;
+        cell.text = std::string_view(reinterpret_cast<const char*>(digits.data()), digits.size());
+      }
+      break;
+    default: break;
+  }
+  return cell;
+}
+
+Row row_of(const Json& value) {
+  Row row;
+  if (!value.is_object()) return row;
+  for (const auto& [key, member] : value.items()) row.emplace_back(key, cell_of(member));
+  return row;
+}
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A string without escapes at `i` (its quotes), as the reader would read it;
+// nullopt for anything else.
+std::optional<std::string_view> quick_string(std::string_view t, size_t& i) {
+  if (i >= t.size() || t[i] != '"') return std::nullopt;
+  const size_t end = t.find('"', i + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view text = t.substr(i + 1, end - i - 1);
+  bool ascii = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\' || byte < 0x20) return std::nullopt;
+    ascii = ascii && byte < 0x80;
+  }
+  if (!ascii && utf8_error(text)) return std::nullopt;
+  i = end + 1;
+  return text;
+}
+
+// A number, true, false, null or a string at `i`; nullopt for anything the
+// quick reading leaves to the reader (an array, an object, an escape, a number
+// beyond a double's range, a wrong text).
+std::optional<Cell> quick_value(std::string_view t, size_t& i) {
+  Cell cell;
+  if (i >= t.size()) return std::nullopt;
+  const char c = t[i];
+  if (c == '"') {
+    const auto text = quick_string(t, i);
+    if (!text) return std::nullopt;
+    cell.kind = Cell::Text;
+    cell.text = *text;
+    return cell;
+  }
+  for (const auto& [word, kind, flag] : {std::tuple{std::string_view("true"), Cell::Boolean, true},
+                                          std::tuple{std::string_view("false"), Cell::Boolean, false},
+                                          std::tuple{std::string_view("null"), Cell::Null, false}}) {
+    if (t.substr(i, word.size()) == word) {
+      i += word.size();
+      cell.kind = kind;
+      cell.flag = flag;
+      return cell;
+    }
+  }
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  const size_t start = i;
+  size_t at = i;
+  const auto digits = [&] {
+    const size_t from = at;
+    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+    return at > from;
+  };
+  if (at < t.size() && t[at] == '-') ++at;
+  if (at < t.size() && t[at] == '0') {
+    ++at;
+  } else if (!digits()) {
+    return std::nullopt;
+  }
+  bool whole = true;
+  if (at < t.size() && t[at] == '.') {
+    ++at;
+    if (!digits()) return std::nullopt;
+    whole = false;
+  }
+  if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
+    ++at;
+    if (at < t.size() && (t[at] == '+' || t[at] == '-')) ++at;
+    if (!digits()) return std::nullopt;
+    whole = false;
+  }
+  const std::string_view number = t.substr(start, at - start);
+  const char* first = number.data();
+  const char* last = first + number.size();
+  if (whole) {
+    if (auto [end, ec] = std::from_chars(first, last, cell.integer); ec == std::errc() && end == last) {
+      cell.kind = Cell::Integer;
+    } else if (number[0] != '-' && std::from_chars(first, last, cell.unsigned_integer).ec == std::errc()) {
+      cell.kind = Cell::Unsigned;
+    } else {
+      cell.kind = Cell::BigInteger;  // the reader keeps an integer past 64 bits as its digits
+      cell.text = number;
+    }
+  } else {
+    auto [end, ec] = std::from_chars(first, last, cell.number);
+    if (ec != std::errc() || end != last) return std::nullopt;
+    cell.kind = Cell::Float;
+  }
+  i = at;
+  return cell;
+}
+
+// A row object read straight from its text where it holds only what backups
+// hold (keys and texts without escapes, numbers, true, false, null); nullopt
+// for anything else, which the reader then reads.
+std::optional<Row> quick_row(std::string_view t) {
+  Row row;
+  size_t i = 0;
+  const auto space = [&] {
+    while (i < t.size() && is_json_space(t[i])) ++i;
+  };
+  space();
+  if (i >= t.size() || t[i] != '{') return std::nullopt;
+  ++i;
+  space();
+  if (i < t.size() && t[i] == '}') {
+    ++i;
+  } else {
+    for (;;) {
+      const auto key = quick_string(t, i);
+      if (!key) return std::nullopt;
+      space();
+      if (i >= t.size() || t[i] != ':') return std::nullopt;
+      ++i;
+      space();
+      auto value = quick_value(t, i);
+      if (!value) return std::nullopt;
+      row.emplace_back(*key, *value);
+      space();
+      if (i < t.size() && t[i] == ',') {
+        ++i;
+        space();
+        continue;
+      }
+      if (i < t.size() && t[i] == '}') {
+        ++i;
+        break;
+      }
+      return std::nullopt;
+    }
+  }
+  space();
+  if (i != t.size()) return std::nullopt;
+  return row;
 }
 
 // ---- The tables' rules ----
@@ -283,7 +521,7 @@ constexpr int64_t kLeftOut = 0;
 
 // A row as a refusal names it: "Time entry 12", or by its place in its table's
 // array when it carries no id ("Entry tag (row 3)").
-std::string row_name(const Rule& rule, const Json& row, size_t position) {
+std::string row_name(const Rule& rule, const Row& row, size_t position) {
   std::string name(rule.label);
   const auto id = rule.id_key.empty() ? std::nullopt : as_integer(find(row, rule.id_key));
   if (id) return name.append(" ").append(std::to_string(*id));
@@ -303,16 +541,16 @@ enum class Bound { Row, LeftOut };
 // reference names a row left out, is left out; a required reference to an id
 // the document does not hold refuses the whole restore (whatever else the row
 // lacks), and an optional one names nothing.
-Bound bind_row(Statement& stmt, const Rule& rule, const Json& row, size_t position, const std::vector<IdMap>& ids) {
+Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t position, const std::vector<IdMap>& ids) {
   bool left_out = false;
   int index = 0;
   for (const Field& field : rule.fields) {
     ++index;
-    const Json* value = find(row, field.key);
+    const Cell* value = find(row, field.key);
     bool present = false;
     switch (field.kind) {
       case Kind::Text:
-        if (const std::string* s = as_text(value); s != nullptr && !(field.need == Need::NonEmpty && s->empty())) {
+        if (const std::string_view* s = as_text(value); s != nullptr && !(field.need == Need::NonEmpty && s->empty())) {
           stmt.bind(index, std::string_view(*s));
           present = true;
         }
@@ -377,12 +615,22 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Json& row, size_t positi
   return left_out ? Bound::LeftOut : Bound::Row;
 }
 
+// The rows of one table of a document, handed out one after the other: a
+// document is read a row at a time, never held whole beside its rows.
+struct TableRows {
+  size_t count = 0;
+  std::function<void(const std::function<void(const Row&)>&)> for_each;
+};
+// The rows of the document's table under `key`; none when it holds no array
+// there, or an empty one.
+using RowsOf = std::function<std::optional<TableRows>(std::string_view key)>;
+
 // One transaction: a refused row of the first five tables, a required
 // reference to a row the document does not hold, or two rows of one table with
 // the same id undo everything and throw; rows left out (a required value
 // missing, or a row of the later tables that the database refuses) are counted.
 // A row's id only tells which new row later references mean.
-std::string restore(Database& db, const Json& data, const std::vector<Rule>& rules) {
+std::string restore(Database& db, const RowsOf& rows_of, const std::vector<Rule>& rules) {
   std::array<int64_t, kNotCounted> counts{};
   int64_t stored = 0, left_out = 0;
   size_t maps = 0;
@@ -393,15 +641,15 @@ std::string restore(Database& db, const Json& data, const std::vector<Rule>& rul
   std::vector<IdMap> ids(maps);
   Transaction tx(db);
   for (const Rule& rule : rules) {
-    const Json* rows = find(data, rule.key);
-    if (rows == nullptr || !rows->is_array() || rows->empty()) continue;
+    const std::optional<TableRows> rows = rows_of(rule.key);
+    if (!rows) continue;
     Statement stmt = db.prepare(rule.sql);
     std::optional<Statement> same;
     IdMap unnamed;  // the ids of a table that no reference names, to find one carried twice
     IdMap& seen = rule.own >= 0 ? ids[size_t(rule.own)] : unnamed;
-    if (!rule.id_key.empty()) seen.reserve(rows->size());
+    if (!rule.id_key.empty()) seen.reserve(rows->count);
     size_t position = 0;
-    for (const Json& row : *rows) {
+    rows->for_each([&](const Row& row) {
       ++position;
       const auto old_id = rule.id_key.empty() ? std::nullopt : as_integer(find(row, rule.id_key));
       if (old_id && seen.count(*old_id) != 0) {
@@ -441,7 +689,7 @@ std::string restore(Database& db, const Json& data, const std::vector<Rule>& rul
         }
       }
       if (old_id) seen.emplace(*old_id, new_id);
-    }
+    });
   }
   tx.commit();
   JsonWriter out;
@@ -457,15 +705,116 @@ std::string restore(Database& db, const Json& data, const std::vector<Rule>& rul
   return out.take();
 }
 
+// The rows of a document built as a whole.
+RowsOf rows_of_value(const Json& data) {
+  return [&data](std::string_view key) -> std::optional<TableRows> {
+    const Json* rows = find(data, key);
+    if (rows == nullptr || !rows->is_array() || rows->empty()) return std::nullopt;
+    return TableRows{rows->size(), [rows](const std::function<void(const Row&)>& each) {
+                       for (const Json& row : *rows) each(row_of(row));
+                     }};
+  };
+}
+
+// Where the document stands in the arguments: the arguments' object holds it,
+// and it holds the tables' arrays, which hold the rows.
+constexpr int kDocumentDepth = 2;
+constexpr int kTableDepth = 3;
+
+// A document read from its text, a table and a row at a time. Every part of
+// the text is read once: the members that are no table to restore are checked
+// at once, each table's rows as the restore comes to them.
+class DocumentText {
+ public:
+  explicit DocumentText(std::string_view document) {
+    auto members = json_object_members(document, kDocumentDepth);
+    if (!members) throw MalformedJsonText();
+    std::set<std::string_view> restored;
+    for (const Own& own : own_rules()) restored.insert(own.table);
+    for (auto& [key, value] : *members) {
+      // A table named twice is read from its last array, as the reader reads it.
+      if (auto it = tables_.find(key); it != tables_.end() && !json_value_ok(it->second.text)) throw MalformedJsonText();
+      const bool rows_read_later = restored.count(key) != 0 && first_json_char(value) == '[';
+      tables_[key] = {value, !rows_read_later};
+    }
+    for (auto& [key, table] : tables_) {
+      if (table.read && !json_value_ok(table.text)) throw MalformedJsonText();
+    }
+  }
+
+  RowsOf rows() {
+    return [this](std::string_view key) -> std::optional<TableRows> {
+      auto it = tables_.find(key);
+      if (it == tables_.end() || it->second.read) return std::nullopt;
+      Table& table = it->second;
+      size_t count = 0;
+      if (!for_each_json_element(table.text, kTableDepth, [&](std::string_view) { ++count; })) {
+        throw MalformedJsonText();
+      }
+      if (count == 0) {
+        table.read = true;
+        return std::nullopt;
+      }
+      return TableRows{count, [&table](const std::function<void(const Row&)>& each) {
+                         for_each_json_element(table.text, kTableDepth, [&](std::string_view text) {
+                           if (const auto row = quick_row(text)) return each(*row);
+                           Json value;
+                           try {
+                             value = parse_json(text);
+                           } catch (const JsonSyntaxError&) {
+                             throw MalformedJsonText();
+                           }
+                           each(row_of(value));
+                         });
+                         table.read = true;
+                       }};
+    };
+  }
+
+  // Whether the tables not read yet are JSON text: a restore refused before it
+  // came to them is refused for them first, as the reader refuses the whole.
+  bool unread_ok() const {
+    return std::all_of(tables_.begin(), tables_.end(),
+                       [](const auto& entry) { return entry.second.read || json_value_ok(entry.second.text); });
+  }
+
+ private:
+  struct Table {
+    std::string_view text;
+    bool read = false;  // checked, or its rows read
+  };
+  std::map<std::string, Table, std::less<>> tables_;
+};
+
 }  // namespace
 
 std::string restore_document(Database& db, const Json& data, const std::vector<TableInfo>& stored) {
-  return restore(db, data, make_rules(stored));
+  return restore(db, rows_of_value(data), make_rules(stored));
 }
 
-Answer import_json_data(CommandContext& ctx, const Json& data) {
+// The document is read from its text a table and a row at a time: a restore of
+// a million rows never holds them beside the text. A document that is no
+// object holds no tables.
+Answer import_json_data(CommandContext& ctx, const JsonText& data) {
   static const std::vector<Rule> rules = make_rules(stored_tables());
-  return Answer::json(restore(ctx.db(), data, rules));
+  if (first_json_char(data.text) == '{') {
+    DocumentText document(data.text);
+    try {
+      return Answer::json(restore(ctx.db(), document.rows(), rules));
+    } catch (const MalformedJsonText&) {
+      throw;
+    } catch (...) {
+      if (!document.unread_ok()) throw MalformedJsonText();
+      throw;
+    }
+  }
+  Json value;
+  try {
+    value = parse_json(data.text);
+  } catch (const JsonSyntaxError&) {
+    throw MalformedJsonText();
+  }
+  return Answer::json(restore(ctx.db(), rows_of_value(value), rules));
 }
 
 namespace {

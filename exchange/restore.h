@@ -16,7 +16,8 @@ namespace hw::exchange {
 // same id, is refused with a text that names the row. Answers the counts of
 // clients, entries, projects, tags and tasks really inserted, of every row
 // stored ("stored") and of the rows left out for a missing value ("left_out").
-Answer import_json_data(CommandContext& ctx, const Json& data);
+// The document is read from the call's text a row at a time.
+Answer import_json_data(CommandContext& ctx, const JsonText& data);
 
 // The restore of import_json_data, by the rules made from `stored` (the stored
 // tables' descriptions, stored_tables() for the command): answers the counts'

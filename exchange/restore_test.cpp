@@ -527,6 +527,48 @@ TEST(Restore, RefusedProjectUndoesEverything) {
   EXPECT_FALSE(app.db().in_transaction());
 }
 
+// The document is read from the call's text a row at a time, as the reader
+// reads the whole: a key given twice counts with its last value, white space
+// changes nothing, a document that is no object holds no tables, and a text
+// that is no JSON (anywhere, even past a row the restore refuses) is refused
+// with the reader's own text, nothing stored.
+TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
+  test::App app;
+  const auto as_read = [](const std::string& args) {
+    try {
+      parse_json(args);
+    } catch (const JsonSyntaxError& error) {
+      return err(std::string("invalid args for command `import_json_data`: ") + error.what());
+    }
+    return err("no error");
+  };
+  EXPECT_EQ(app.call("import_json_data", R"({"data":{"clients":[{"name":"A"}],"tags":[],"clients":[{"name":"B"}]},)"
+                                         R"("data":{"clients":[{"name":"C"},{"name":"D"}]}})"),
+            ok(counts(2, 0, 0, 0, 0, 2)));
+  EXPECT_EQ(app.call("import_json_data", " {\n \"data\" : {\n  \"tags\" : [ { \"name\" : \"t\" } , \"x\" ] ,\n"
+                                         "  \"other\" : [ 1 , { } ] } } \n"),
+            ok(counts(0, 0, 0, 1, 0, 1, 1)));
+  EXPECT_EQ(app.call("import_json_data", R"({"data":[{"clients":[{"name":"E"}]}]})"), ok(counts(0, 0, 0, 0, 0, 0)));
+  EXPECT_EQ(rows(app.db(), "SELECT GROUP_CONCAT(name) FROM clients"), "C,D");
+
+  const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  for (const std::string args : {
+           std::string(R"({"data":{"clients":[{"name":"F"},{"name":tru}]}})"),
+           std::string(R"({"data":{"clients":[{"name":"F"}],"zz":[1,]}})"),
+           std::string(R"({"data":{"clients":[{"name":"F"}],"tags":[{"name":"\x"}]}})"),
+           // Past a time entry whose project the document does not hold.
+           std::string(R"({"data":{"time_entries":[{"project_id":9,"start_time":"s"}],"timesheet_rows":[{"week_start":1.}]}})"),
+           std::string(R"({"data":{"clients":[{"name":"F"}]},"extra":[}})"),
+           R"({"data":{"clients":[{"name":"F","x":)" + deep + "}]}}",
+           std::string(R"({"data":{"clients":[{"name":"F"}]})"),
+       }) {
+    EXPECT_EQ(app.call("import_json_data", args), as_read(args)) << args;
+  }
+  EXPECT_EQ(rows(app.db(), "SELECT GROUP_CONCAT(name) FROM clients"), "C,D");
+  EXPECT_EQ(app.call("import_json_data", R"({"data":{"time_entries":[{"project_id":9,"start_time":"s"}]}})"),
+            err("Time entry (row 1) names project 9, which this backup does not hold"));
+}
+
 TEST(ClearAllData, EmptiesEveryTableButTheSettings) {
   test::App app;
   EXPECT_EQ(app.call("clear_all_data"), ok("null"));
