@@ -389,6 +389,13 @@ void GtkFramework::start_dragging_impl(std::string_view label) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return;
+  // The press that asked for the move may have been released already (the page's
+  // request comes late on a busy machine): a move begun now would follow the pointer
+  // until the next click, which the window manager would take for itself.
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  GdkModifierType buttons = static_cast<GdkModifierType>(0);
+  if (gdk) gdk_device_get_state(pointer, gdk, nullptr, &buttons);
+  if ((buttons & GDK_BUTTON1_MASK) == 0) return;
   gint x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, GDK_CURRENT_TIME);

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs the browser suite against an existing build on two cores while a
-# CPU-bound load keeps every core of the machine busy: one `yes > /dev/null`
-# per core, started here and ended here by their process ids. Prints each
-# run's time; exits with the first failing run's status.
+# Runs the browser suite against an existing build on two cores, as a test run
+# does (tools/e2e.sh, its lanes side by side), while a CPU-bound load keeps
+# every core of the machine busy: one `yes > /dev/null` per core, started here
+# and ended here by their process ids. Prints each run's time; exits with the
+# first failing run's status.
 #
 #   tools/e2e-under-load.sh [-p N] [runs] [suite files...]
 #
 #   runs   whole-suite runs in a row (default 1), stopping at the first failure
-#   -p N   N such rows at the same time, row k on cores 2k and 2k+1, each under
-#          its own virtual display, session bus, temporary folder and
+#   -p N   N such rows at the same time, row k on cores 2k and 2k+1, each with
+#          its own virtual displays, session buses, temporary folder and
 #          screenshot folder (build/e2e-artifacts/row-k); their output goes to
 #          build/e2e-under-load/row-k.log. Needs 2N cores.
 #   files  the suites to run (default: every tests/e2e/*.test.mjs)
@@ -47,8 +48,8 @@ done
 echo "== load: ${#load[@]} busy loops (pids ${load[*]})"
 
 # One row: `runs` whole-suite runs in a row on cores 2k and 2k+1. Displays are
-# searched upwards from a base of its own (xvfb-run -a), so that rows starting
-# together do not race for the same one.
+# searched upwards from a base of its own, so that rows starting together do
+# not race for the same one.
 row() {
   local k=$1 status=0 start
   local tmp
@@ -57,9 +58,8 @@ row() {
     echo "== row $k, run $run of $runs (cores $(( 2 * k )),$(( 2 * k + 1 )))"
     start=$(date +%s)
     TMPDIR=$tmp HOURWICK_E2E_ARTIFACTS=$PWD/build/e2e-artifacts/row-$k \
-      taskset -c "$(( 2 * k )),$(( 2 * k + 1 ))" dbus-run-session -- \
-      xvfb-run -a -n $(( 100 + 100 * k + RANDOM % 50 )) -s "-screen 0 1600x1000x24" \
-      node --test --test-concurrency=1 --test-timeout=300000 "${suites[@]}" || status=$?
+      HOURWICK_E2E_DISPLAY_BASE=$(( 100 + 100 * k + RANDOM % 50 )) \
+      taskset -c "$(( 2 * k )),$(( 2 * k + 1 ))" tools/e2e.sh "${suites[@]}" || status=$?
     echo "== row $k, run $run: $(( $(date +%s) - start )) s, status $status"
     [[ $status -eq 0 ]] || break
   done

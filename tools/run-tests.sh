@@ -1,35 +1,43 @@
 #!/usr/bin/env bash
-# Runs every test against an existing build: the native tests through CTest,
-# clang-tidy over the native sources, then the page's lint and tests when the
-# page is part of the build, then the end-to-end tests of the real program.
+# Runs every test against an existing build: the native tests through CTest
+# under three time zones, clang-tidy over the native sources, the page's lint
+# and tests, then the browser suites of the real program (tools/e2e.sh). A suite
+# that fails, or that cannot run (no web/node_modules, no build/hourwick), fails
+# the run; the end names them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-status=0
+failed=()
 for tz in UTC America/Los_Angeles Asia/Kolkata; do
   echo "== native tests (TZ=$tz)"
-  TZ="$tz" ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+  TZ="$tz" ctest --test-dir build --output-on-failure -j"$(nproc)" || failed+=("native tests (TZ=$tz)")
 done
 
 echo "== clang-tidy"
-tools/clang-tidy.sh build || status=1
+tools/clang-tidy.sh build || failed+=("clang-tidy")
 
 if [[ -d web/node_modules ]]; then
   echo "== page lint"
-  (cd web && npm run --silent lint) || status=1
+  (cd web && npm run --silent lint) || failed+=("page lint")
   echo "== page tests"
-  (cd web && npx vitest run) || status=1
+  (cd web && npx vitest run) || failed+=("page tests")
+else
+  echo "== page lint and page tests: not run, web/node_modules is missing (cd web && npm ci)" >&2
+  failed+=("page lint (not run)" "page tests (not run)")
 fi
 
-# The real program driven through WebKitWebDriver, on a virtual display with a
-# session bus of its own.
+# The real program driven through WebKitWebDriver, each suite on a virtual
+# display with a session bus of its own.
 if [[ -x build/hourwick ]]; then
   echo "== end-to-end tests"
-  # The display number starts at a random place, so that test runs started at the
-  # same moment on one machine do not both take the first free one; no test may
-  # hang the run.
-  dbus-run-session -- xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" \
-    node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/*.test.mjs || status=1
+  tools/e2e.sh || failed+=("end-to-end tests")
+else
+  echo "== end-to-end tests: not run, build/hourwick is missing (cmake --build build)" >&2
+  failed+=("end-to-end tests (not run)")
 fi
 
-exit $status
+if (( ${#failed[@]} )); then
+  printf '== failed: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "== every suite passed"

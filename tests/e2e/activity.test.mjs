@@ -1,14 +1,25 @@
 // The running timer's watch in the real program: idle time read through a fake
 // gdbus, a tracked application whose process ends and comes back, and, in
-// Tokyo, the end-of-day reminder, the daily-goal sound and a timeline that
-// stays unrecorded on Linux.
+// a zone east of UTC, the end-of-day reminder, the daily-goal sound and a
+// timeline that stays unrecorded on Linux.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
-import { fakePrograms, fromStores, projectSeed, sleep, snapshotSeed, storeAction, titleBar, trackedProgram, until } from './timerPage.mjs'
+import {
+  advancePageClock,
+  fakePrograms,
+  fromStores,
+  projectSeed,
+  sleep,
+  snapshotSeed,
+  storeAction,
+  titleBar,
+  trackedProgram,
+  until,
+} from './timerPage.mjs'
 import { clearUpMain, finders } from './finders.mjs'
 
 const MINUTE = 60_000
@@ -111,8 +122,8 @@ describe('a tracked application', () => {
     await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP')
     assert.equal((await titleBar(app)).status, 'Timer paused')
     assert.equal(snapshotOf(app).timerState, 'PAUSED_APP')
-    // A pause of some length, measured below.
-    await sleep(3000)
+    // A pause of three seconds, on the page's clock, measured below.
+    await advancePageClock(app, 3000)
     launch()
     await until('the automatic resume', async () => (await timerState(app)) === 'RUNNING')
     const paused = snapshotOf(app).totalPausedMs
@@ -125,41 +136,50 @@ describe('a tracked application', () => {
   })
 })
 
-// The local date in Tokyo of an instant, and the instant of a Tokyo wall time on it.
-const tokyoDate = (ms) => new Date(ms + 9 * 3600_000).toISOString().slice(0, 10)
-const tokyoTime = (date, hms) => new Date(`${date}T${hms}+09:00`).getTime()
+// A zone east of UTC whose day does not change under the test: Tokyo, or
+// Kolkata (midnight three and a half hours later) in the minutes around
+// Tokyo's midnight. `date(ms)` is the local date of an instant, `time(date,
+// hms)` the instant of a local wall time on it.
+function zoneOfTheDay(now) {
+  for (const [name, offset] of [['Asia/Tokyo', '+09:00'], ['Asia/Kolkata', '+05:30']]) {
+    const shift = (offset.startsWith('-') ? -1 : 1) * (Number(offset.slice(1, 3)) * 60 + Number(offset.slice(4))) * MINUTE
+    const date = (ms) => new Date(ms + shift).toISOString().slice(0, 10)
+    const time = (day, hms) => new Date(`${day}T${hms}${offset}`).getTime()
+    const midnight = time(date(now), '00:00:00')
+    // At least two minutes into the local day and three before its end.
+    if (now - midnight >= 2 * MINUTE && midnight + 24 * 60 * MINUTE - now >= 3 * MINUTE) return { name, date, time }
+  }
+  throw new Error('no zone whose day lasts through the test')
+}
 
-describe('a day in Tokyo', () => {
+describe('a day east of UTC (Tokyo, or Kolkata around midnight in Tokyo)', () => {
   const EOD = 'End of day: 5.5h logged today, 2.5h remaining to reach your 8h goal'
   let app
-  let player
+  let fakes
   let started
   before(async () => {
-    // Seed the entries at least two minutes into the local day and a minute before
-    // its end, so that the day does not change under the test.
-    for (;;) {
-      const now = Date.now()
-      const midnight = tokyoTime(tokyoDate(now), '00:00:00')
-      if (now - midnight >= 2 * MINUTE && midnight + 24 * 60 * MINUTE - now >= 3 * MINUTE) break
-      await sleep(10_000)
-    }
     const now = Date.now()
-    const today = tokyoDate(now)
+    const zone = zoneOfTheDay(now)
+    const today = zone.date(now)
     const iso = (ms) => new Date(ms).toISOString()
-    // One entry before 09:00 local (still the previous day in UTC), one ending a
-    // few minutes ago, and one of the previous local evening that must not count.
-    const early = tokyoTime(today, '00:01:00')
+    // One entry a minute into the local day (still the previous day in UTC), one
+    // ending a few minutes ago, and one of the previous local evening that must not count.
+    const early = zone.time(today, '00:01:00')
     const recent = Math.max(early, now - 5 * MINUTE - 60_000)
-    const evening = tokyoTime(today, '00:00:00') - 2 * 3600_000
+    const evening = zone.time(today, '00:00:00') - 2 * 3600_000
     const entry = (start, duration) => [
       'create_time_entry',
       { entry: { project_id: 1, start_time: iso(start), end_time: iso(start + 60_000), duration, billable: 1 } },
     ]
-    player = fakePrograms({ paplay: 'cat > /dev/null\necho "$*" >> "$FAKE_DIR/calls"' })
+    // The sound player, and the idle query (the user active), which counts the run's checks.
+    fakes = fakePrograms({
+      paplay: 'cat > /dev/null\necho "$*" >> "$FAKE_DIR/calls"',
+      gdbus: 'echo "$*" >> "$FAKE_DIR/idle_calls"\nprintf "(uint64 0,)\\n"',
+    })
     const onlyGoal = { timer_start: false, timer_stop: false, timer_pause: false, timer_resume: false, idle_alert: false, break_reminder: false }
     started = Date.now()
     app = await startApp({
-      env: { PATH: player.path, TZ: 'Asia/Tokyo' },
+      env: { PATH: fakes.path, TZ: zone.name },
       seed: [
         projectSeed('Website'),
         setting('eod_reminder_enabled', 'true'),
@@ -177,19 +197,26 @@ describe('a day in Tokyo', () => {
   })
   after(async () => {
     await app?.stop()
-    player?.remove()
+    fakes?.remove()
   })
 
-  const goalSounds = () => (player.files('calls').length ? player.read('calls').toString().trim().split('\n').length : 0)
+  const lines = (name) => (fakes.files(name).length ? fakes.read(name).toString().trim().split('\n').length : 0)
+  const goalSounds = () => lines('calls')
+  // Waits until the run has been checked `n` more times (a check asks for the idle time first).
+  const checks = async (n) => {
+    const asked = lines('idle_calls')
+    await until(`${n} more checks of the run`, () => lines('idle_calls') >= asked + n)
+  }
 
   const eodToasts = () =>
     fromStores(app, `store('toast').toasts.filter((t) => t.message === ${JSON.stringify(EOD)}).map((t) => t.id)`)
 
   test('the end-of-day reminder counts the local day, early morning included, and shows once', async () => {
     const shown = new Set(await until('the end-of-day reminder', async () => (await eodToasts()).length && eodToasts(), MINUTE))
-    assert.ok(Date.now() - started < MINUTE + 10_000)
-    // The reminder job runs again a minute after start: no second toast.
-    while (Date.now() - started < 70_000) {
+    const seen = Date.now()
+    assert.ok(seen - started < MINUTE + 10_000)
+    // The reminder job runs again a minute after its first run: no second toast (a stretch measured).
+    while (Date.now() - seen < 65_000) {
       for (const id of await eodToasts()) shown.add(id)
       await sleep(500)
     }
@@ -200,9 +227,12 @@ describe('a day in Tokyo', () => {
     await until('the page start-up', () => fromStores(app, "store('timer').timerState === 'RUNNING'"))
     await storeAction(app, 'settings', 'updateSetting', 'daily_goal_hours', '0.001')
     await until('the goal sound of the restored run', () => goalSounds() === 1)
-    await sleep(3000)
-    // A minute of the run, checked every second.
-    while (Date.now() - started < 65_000) await sleep(1000)
+    // A minute of the run, on the page's clock: the ticks after it find the goal reached already.
+    const elapsed = await fromStores(app, "store('timer').elapsedSeconds")
+    await advancePageClock(app, MINUTE)
+    await until('a tick a minute on', async () => (await fromStores(app, "store('timer').elapsedSeconds")) >= elapsed + 60)
+    // A stretch of ticks and checks (one a second each) in which a second sound would be played.
+    await checks(3)
     assert.equal(goalSounds(), 1)
     assert.equal(await timerState(app), 'RUNNING')
     // Timeline recording stays off on Linux, whatever is stored.
@@ -212,7 +242,7 @@ describe('a day in Tokyo', () => {
     await storeAction(app, 'timer', 'stop')
     await storeAction(app, 'timer', 'start')
     await until('the goal sound of the next run', () => goalSounds() === 2)
-    await sleep(2000)
+    await checks(3)
     assert.equal(goalSounds(), 2)
   })
 })

@@ -47,27 +47,41 @@ for (const tz of ['America/Los_Angeles', 'Asia/Tokyo']) {
 
     const copiesOf = async (known) => (await page.entries()).filter((e) => !known.has(e.id))
     // The list is loaded again once the copying is over: its loads are counted
-    // (the table busy) from before the copying starts.
+    // (the entries store loading) from before the copying starts. The week's
+    // list may be empty then (on a Monday), with no table to watch.
     const countLoads = () =>
-      app.script(`const table = document.querySelector('table[aria-label="Time entries"]')
+      app.script(`const store = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('entries')
         window.listLoads = 0
-        new MutationObserver((records) => { window.listLoads += records.filter((r) => r.oldValue !== 'true').length })
-          .observe(table, { attributes: true, attributeFilter: ['aria-busy'], attributeOldValue: true })`)
+        let loading = store.loading
+        store.$subscribe(() => {
+          if (store.loading && !loading) window.listLoads++
+          loading = store.loading
+        }, { flush: 'sync', detached: true })`)
     const copyingOver = () =>
       until('the list loaded again', () =>
-        app.script('return window.listLoads > 0 && document.querySelector(\'table[aria-label="Time entries"]\').getAttribute("aria-busy") === "false"'))
+        app.script('return window.listLoads > 0 && document.querySelector(\'table[aria-label="Time entries"]\')?.getAttribute("aria-busy") === "false"'))
 
     test('Copy Yesterday copies the local yesterday to today at the same local clock times', async () => {
-      const known = new Set((await page.entries()).map((e) => e.id))
-      await countLoads()
-      await page.addMenu('Copy Yesterday')
-      await until('two copies', async () => (await copiesOf(known)).length === 2)
-      await copyingOver()
-      const copies = (await copiesOf(known)).map((e) => [e.description, e.start_time, e.duration]).sort()
-      assert.deepEqual(copies, [
+      const held = await page.entries()
+      const known = new Set(held.map((e) => e.id))
+      // Every entry that starts in yesterday's local day, last Sunday's among them on a Monday.
+      const expected = held
+        .filter((e) => Date.parse(e.start_time) >= local(-1, 0, 0).getTime() && Date.parse(e.start_time) < local(0, 0, 0).getTime())
+        .map((e) => {
+          const from = new Date(e.start_time)
+          return [e.description, local(0, from.getHours(), from.getMinutes()).toISOString(), e.duration]
+        })
+      assert.deepEqual(expected.filter(([d]) => d.startsWith('yesterday')).sort(), [
         ['yesterday early', local(0, 0, 5).toISOString(), 600],
         ['yesterday late', local(0, 23, 50).toISOString(), 300],
       ])
+      assert.ok(!expected.some(([d]) => d === 'two days ago'))
+      await countLoads()
+      await page.addMenu('Copy Yesterday')
+      await until('the copies', async () => (await copiesOf(known)).length === expected.length)
+      await copyingOver()
+      const copies = (await copiesOf(known)).map((e) => [e.description, e.start_time, e.duration]).sort()
+      assert.deepEqual(copies, expected.sort())
     })
 
     test('Copy Last Week copies the local last week seven days later at the same local clock times', async () => {

@@ -39,13 +39,23 @@ const STILL = `
   if ([...document.querySelectorAll('body *')].some((e) => /-(enter|leave)-(from|active|to)\\b/.test(e.getAttribute('class') ?? ''))) return false
   return !document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)`
 
-// Clicks the element that `find` answers, once there; a dialog or list still
-// fading in or out, or a toast standing over it, takes a click for a moment,
-// so the click is tried again until it lands (`onTaken` runs in between, to
-// move what stood in the way).
+// Whether an element still moves: a transition or animation of it or of an
+// element around it runs to an end (endless ones, as a spinner's, do not count).
+const MOVING = `for (let e = arguments[0]; e; e = e.parentElement) {
+    if (e.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)) return true
+  }
+  return false`
+
+// Clicks the element that `find` answers, once there and standing still; a
+// dialog or list still fading in or out, or a toast standing over it, takes a
+// click for a moment, so the click is tried again until it lands (`onTaken`
+// runs in between, to move what stood in the way). A click aimed at an element
+// that still moves (a toast sliding in) would land beside it, and WebDriver
+// would report it done.
 export function clickFound(until, what, find, onTaken = async () => {}) {
   return until(`a click on ${what} that lands`, async () => {
     const element = await until(what, find)
+    if (await element.getDriver().executeScript(MOVING, element)) return false
     try {
       await element.click()
       return true
@@ -54,7 +64,7 @@ export function clickFound(until, what, find, onTaken = async () => {}) {
       await onTaken()
       return false
     }
-  }, 30000, 200)
+  }, 60000, 200)
 }
 
 // What may stand open over a screen: dialogs, lists, menus, the tour's card.
@@ -64,7 +74,7 @@ const OPEN = '[role="dialog"], [role="alertdialog"], [role="listbox"], [role="me
 // waits for one through the test's own `until(what, check)`. `go(route)` goes
 // to '#/x' or '/x' (a query may follow) and waits until that screen has drawn
 // its content (a screen loading its data under a busy machine may take a
-// while: up to 30 s); with `{ wait: false }` it only sets the hash.
+// while: up to 60 s); with `{ wait: false }` it only sets the hash.
 // `settled()` waits until the page stands still and two more frames are drawn
 // (software rendering under a virtual display lags), as before a screenshot.
 // `clearUp()` closes with Escape, as a user would, what a test that failed
@@ -93,14 +103,14 @@ export function finders(app, until) {
       // started, may take the place of this one: it is made again.
       if (String(pending).startsWith('the route')) await app.script(NAVIGATE, hash)
       return pending === true
-    }, 30000)
+    }, 60000)
       .catch((error) => {
         error.message += `, still waiting for ${pending}`
         throw error
       })
   }
   const settled = async () => {
-    await until('the page to stand still', () => app.script(STILL), 30000)
+    await until('the page to stand still', () => app.script(STILL), 60000)
     await app.asyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))')
   }
   const clearUp = async () => {

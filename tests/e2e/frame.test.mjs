@@ -12,7 +12,6 @@ import { clearUpMain, clickFound } from './finders.mjs'
 import { startupDone } from './timerPage.mjs'
 
 const helpers = join(repoRoot, 'build', 'tests')
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
 // Calls an action of one of the page's stores, as its screens do: { ok, value } or { ok: false, error }.
 function storeAction(app, store, action, ...args) {
@@ -51,6 +50,7 @@ const DARK_AMBER = {
   currentMark: 'rgb(217, 119, 6)',
 }
 
+const TOAST_STORE = "const toast = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('toast');"
 const toasts = (app) =>
   app.script(`return [...document.querySelectorAll('[aria-label="Notifications"] > [data-toast-id]')].map((t) => ({
     role: t.getAttribute('role'), text: t.innerText.replace(/\\s+/g, ' ').trim(),
@@ -61,7 +61,7 @@ const visibility = (app) => app.script('return document.visibilityState')
 // The settings in the database file, read by the headless runner beside the running program.
 const storedSettings = (app) => app.runInvoke('get_settings')
 
-describe('the frame on a fresh database', { timeout: 120000 }, () => {
+describe('the frame on a fresh database', () => {
   let app
   before(async () => {
     app = await startApp()
@@ -214,6 +214,16 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
   })
 
   test('a list load that fails on a locked database shows the error toast; Retry loads again', async () => {
+    // Toasts stay until dismissed, as the user may choose, so that none leaves on its own
+    // while the test looks: the Retry toast of a load on a loaded machine may come
+    // seconds before the click, and a WebDriver click presses at once, with no pointer
+    // resting on the stack before it (which holds the stack): a toast leaving above the
+    // Retry toast between the click's aim and its press would move the button away, and
+    // the press would land on the page below.
+    assert.deepEqual(await storeAction(app, 'settings', 'updateSetting', 'persistent_notifications', 'true'), { ok: true, value: true })
+    await until('toasts that stay', () => app.script(TOAST_STORE + 'return toast.persistent'))
+    await app.script(TOAST_STORE + 'toast.toasts.forEach((t) => toast.removeToast(t.id))')
+    await until('no toast', async () => (await toasts(app)).length === 0)
     const lock = spawn(join(helpers, 'hourwick-db-lock'), [join(app.dir, 'data', 'timetracker.db')], {
       stdio: ['pipe', 'pipe', 'inherit'],
     })
@@ -237,10 +247,11 @@ describe('the frame on a fresh database', { timeout: 120000 }, () => {
       (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully'))
     await until('the error toast to leave', async () =>
       !(await toasts(app)).some((t) => t.text.includes('Failed to fetch projects')))
+    await storeAction(app, 'settings', 'updateSetting', 'persistent_notifications', 'false')
   })
 })
 
-describe('a database with stored appearance', { timeout: 60000 }, () => {
+describe('a database with stored appearance', () => {
   test('the page starts in the stored theme, accent, zoom and rail width', async () => {
     const app = await startApp({
       seed: [
@@ -272,13 +283,15 @@ async function startWindowManager() {
   const ready = join(home, 'ready')
   const wm = spawn('openbox', ['--sm-disable', '--startup', `touch ${ready}`], {
     env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
   })
+  let said = ''
+  wm.stderr.on('data', (chunk) => (said += chunk))
   const exited = new Promise((r) => wm.once('exit', r))
   await until('the window manager', () => {
-    if (wm.exitCode !== null) throw new Error('the window manager did not start')
+    if (wm.exitCode !== null) throw new Error(`the window manager did not start (status ${wm.exitCode}): ${said}`)
     return existsSync(ready)
-  }, 30000, 50)
+  }, 60000, 50)
   return {
     async stop() {
       wm.kill('SIGTERM')
@@ -288,7 +301,7 @@ async function startWindowManager() {
   }
 }
 
-describe('the title bar under a window manager', { timeout: 60000 }, () => {
+describe('the title bar under a window manager', () => {
   let wm
   let app
   before(async () => {
@@ -305,6 +318,11 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
   const windowButton = (label) => app.driver.findElement({ css: `header button[aria-label="${label}"]` })
   const maximized = async () => (await app.invoke('plugin:window|is_maximized')).value
   const hasButton = (label) => app.script(`return !!document.querySelector('header button[aria-label="${label}"]')`)
+  // A double click with the real pointer on an empty stretch of the bar, `offset` pixels right of the window's edge.
+  const doubleClickBar = async (offset) => {
+    const [x, y] = await app.script('return [screenX + arguments[0], screenY + 20]', offset)
+    execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
+  }
 
   test('Maximize fills the screen and becomes Restore; Restore brings the window back', async () => {
     const normal = await app.script('return [innerWidth, innerHeight]')
@@ -326,30 +344,37 @@ describe('the title bar under a window manager', { timeout: 60000 }, () => {
     const size = () => app.script('return innerWidth')
     const screenWidth = await app.script('return screen.width')
     const normalWidth = await size()
-    const doubleClickBar = async () => {
-      // An empty stretch of the bar, right of the product name.
-      const [x, y] = await app.script('return [screenX + 300, screenY + 20]')
-      execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
-    }
-    await doubleClickBar()
+    await doubleClickBar(300)
     await until('the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
     assert.equal(await maximized(), true)
-    // Presses closer together than the desktop's double-click time would count on as a third and fourth.
-    await sleep(1000)
-    await doubleClickBar()
+    // Elsewhere on the bar: presses at the same place within the desktop's double-click time count on as a third and fourth.
+    await doubleClickBar(400)
     await until('the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
     assert.equal(await maximized(), false)
   })
 
+  test('a move asked for once the press was released (a late request) leaves the next double click to the page', async () => {
+    const normalWidth = await app.script('return innerWidth')
+    assert.deepEqual(await app.invoke('plugin:window|start_dragging'), { ok: true, value: null })
+    await doubleClickBar(500)
+    await until('the window maximised', async () => (await hasButton('Restore')) && (await maximized()))
+    await windowButton('Restore').click()
+    await until('the window restored', async () => (await hasButton('Maximize')) && (await app.script('return innerWidth')) === normalWidth)
+  })
+
   test('Minimize iconifies the window, and showing it brings it back', async () => {
-    await windowButton('Minimize').click()
+    // With the real pointer: WebDriver's click on a button that iconifies its window may
+    // never answer (a loaded machine iconifies before the driver has seen the click through).
+    const [x, y] = await app.script(`const r = document.querySelector('header button[aria-label="Minimize"]').getBoundingClientRect()
+      return [Math.round(screenX + r.x + r.width / 2), Math.round(screenY + r.y + r.height / 2)]`)
+    execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '1'])
     await until('the window minimised', async () => (await visibility(app)) === 'hidden')
     assert.deepEqual(await app.invoke('plugin:window|show'), { ok: true, value: null })
     await until('the window shown', async () => (await visibility(app)) === 'visible')
   })
 })
 
-describe('closing the main window with a tray host and close_to_tray "true"', { timeout: 60000 }, () => {
+describe('closing the main window with a tray host and close_to_tray "true"', () => {
   let tray
   let app
   before(async () => {
@@ -396,7 +421,7 @@ describe('closing the main window with a tray host and close_to_tray "true"', { 
   })
 })
 
-describe('closing the main window without close_to_tray', { timeout: 60000 }, () => {
+describe('closing the main window without close_to_tray', () => {
   test("the desktop's close request with close_to_tray \"false\" ends the program", async () => {
     const app = await startApp({ seed: [['update_settings', { key: 'close_to_tray', value: 'false' }]] })
     try {

@@ -60,7 +60,7 @@ describe('the frame\'s shared pieces in the running program', () => {
 
 
   // Polls a script of the page until it answers something truthy.
-  const untilPage = (what, source, timeoutMs = 30000, ...args) => until(what, () => app.script(source, ...args), timeoutMs)
+  const untilPage = (what, source, timeoutMs = 60000, ...args) => until(what, () => app.script(source, ...args), timeoutMs)
 
   const keys = (...sequence) => app.driver.actions().sendKeys(...sequence).perform()
   const shiftTab = () => app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform()
@@ -79,7 +79,7 @@ describe('the frame\'s shared pieces in the running program', () => {
   // The frame's focus move and announcement of the navigation, 300 ms after it.
   const settled = (name) => untilPage(`the ${name} screen to settle`,
     `return document.getElementById('route-announcer')?.textContent === 'Navigated to ' + arguments[0]
-       && document.activeElement?.id === 'main-content'`, 30000, name)
+       && document.activeElement?.id === 'main-content'`, 60000, name)
 
   async function openScreen(name, path) {
     await app.driver.findElement(By.css(`nav button[aria-label="${name}"]`)).click()
@@ -121,7 +121,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     // the frame moves it to the new screen's main region 300 ms after the click.
     await app.driver.findElement(By.css('nav button[aria-label="Projects"]')).click()
     await ctrl('k')
-    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 30000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 60000, SEARCH)
     await untilPage('the navigation\'s announcement', 'return document.getElementById("route-announcer").textContent === "Navigated to Projects"')
     await pause(100)
     assert.deepEqual(await focused(SEARCH), { label: 'Search', tag: 'INPUT', inside: true })
@@ -139,7 +139,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     // Projects at once, the entry after the native search has answered.
     const results = await untilPage('the entry among the results',
       `const rows = [...document.querySelectorAll(arguments[0] + ' [role="option"]')]
-       return rows.some((r) => r.textContent.includes(arguments[1])) ? rows.length : 0`, 30000, SEARCH, ENTRY)
+       return rows.some((r) => r.textContent.includes(arguments[1])) ? rows.length : 0`, 60000, SEARCH, ENTRY)
     const rows = await searchResults()
     // In the store's order (the projects by name), then invoices, then entries.
     const expected = [
@@ -164,12 +164,12 @@ describe('the frame\'s shared pieces in the running program', () => {
     await keys(Key.ARROW_UP, Key.ARROW_UP)
     await keys(Key.ENTER)
     await untilPage('the Entries screen', 'return location.hash === "#/entries" && document.title === "Entries - Hourwick"')
-    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 30000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 60000, SEARCH)
   })
 
   test('the search finds a seeded invoice by its number', async () => {
     await ctrl('k')
-    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 30000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 60000, SEARCH)
     await typeInSearch('inv-zephyr')
     await untilPage('the invoice result', 'return document.querySelectorAll(arguments[0] + \' [role="option"]\').length > 0',
       3000, SEARCH)
@@ -183,7 +183,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await openScreen('Timesheet', '/timesheet')
     await focusNavButton('Calendar')
     await ctrl('k')
-    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 30000, SEARCH)
+    await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 60000, SEARCH)
     await untilPage('the focus in the search field', 'return document.activeElement?.tagName === "INPUT"')
 
     await typeInSearch('   ')
@@ -199,14 +199,14 @@ describe('the frame\'s shared pieces in the running program', () => {
     assert.equal(await shown(SEARCH), true)
 
     await keys(Key.ESCAPE)
-    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 30000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 60000, SEARCH)
     assert.equal((await focused()).label, 'Calendar')
   })
 
   test('"?" opens and closes the shortcut list outside text fields; in a text field it is typed', async () => {
     await focusNavButton('Reports')
     await keys('?')
-    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 30000, SHORTCUTS)
+    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 60000, SHORTCUTS)
     const rows = await app.script(`return [...document.querySelectorAll(arguments[0] + ' li')].map((li) =>
       [li.querySelector('span').textContent.trim(), li.querySelector('kbd').textContent.trim()])`, SHORTCUTS)
     assert.deepEqual(rows, [
@@ -223,15 +223,15 @@ describe('the frame\'s shared pieces in the running program', () => {
     }
     // A second "?" closes it; the focus goes back to where it was.
     await keys('?')
-    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 30000, SHORTCUTS)
+    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 60000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
     // Escape closes it too, with the focus back.
     await keys('?')
-    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 30000, SHORTCUTS)
+    await untilPage('the shortcut list', 'return !!document.querySelector(arguments[0])', 60000, SHORTCUTS)
     await untilPage('the focus on Close', 'return document.activeElement?.textContent.trim() === "Close"')
     await keys(Key.ESCAPE)
-    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 30000, SHORTCUTS)
+    await untilPage('the shortcut list to close', 'return !document.querySelector(arguments[0])', 60000, SHORTCUTS)
     assert.equal((await focused()).label, 'Reports')
 
     // In the search field "?" is a character, while Ctrl+K there is the frame's and types nothing.
@@ -247,7 +247,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await keys(Key.TAB)
     assert.equal((await focused(SEARCH)).inside, true)
     await keys(Key.ESCAPE)
-    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 30000, SEARCH)
+    await untilPage('the search to close', 'return !document.querySelector(arguments[0])', 60000, SEARCH)
   })
 
   test('a tour steps through its targets with the arrow keys and skips a target that is not on the screen', async () => {
@@ -318,13 +318,13 @@ describe('the frame\'s shared pieces in the running program', () => {
     await step(3, 'Explore report types')
     // "Done" on the last step ends the tour.
     await keys(Key.ARROW_RIGHT)
-    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 30000, TOUR)
+    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 60000, TOUR)
 
     // Escape ends a running tour: the same tour again, through the tour store.
     await app.script(`${STORE} store('tour').start(window.__reportsTour)`)
     await step(1, 'Set your date range')
     await keys(Key.ESCAPE)
-    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 30000, TOUR)
+    await untilPage('the tour to end', 'return !document.querySelector(arguments[0])', 60000, TOUR)
   })
 
   test('a tour whose targets are all missing ends without showing a step', async () => {
@@ -333,7 +333,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await app.script(`${STORE} store('tour').start({ id: 'timer', route: '/timer', steps: [
       { target: '[data-tour-id="timer-project"]', title: 'a', content: '' },
       { target: '[data-tour-id="timer-start"]', title: 'b', content: '' }] })`)
-    await untilPage('the tour to end', `${STORE} return !store('tour').isActive && !document.querySelector(arguments[0])`, 30000, TOUR)
+    await untilPage('the tour to end', `${STORE} return !store('tour').isActive && !document.querySelector(arguments[0])`, 60000, TOUR)
   })
 
   test('an open drop-down inside a dialog closes alone on Escape', async () => {
@@ -360,10 +360,10 @@ describe('the frame\'s shared pieces in the running program', () => {
     // The report's date range has date pickers.
     await openScreen('Reports', '/reports')
     const trigger = '[data-tour-id="reports-daterange"] button[aria-haspopup="dialog"]'
-    await untilPage('the date picker\'s trigger', 'return !!document.querySelector(arguments[0])?.offsetParent', 30000, trigger)
+    await untilPage('the date picker\'s trigger', 'return !!document.querySelector(arguments[0])?.offsetParent', 60000, trigger)
     await app.driver.findElement(By.css(trigger)).click()
     const panel = '[role="dialog"][aria-label="Date picker"]'
-    await untilPage('the date picker', 'return !!document.querySelector(arguments[0])', 30000, panel)
+    await untilPage('the date picker', 'return !!document.querySelector(arguments[0])', 60000, panel)
     for (let page = 0; page < 3; page++) {
       const grid = await app.script(`const cells = [...document.querySelectorAll(arguments[0] + ' [aria-label="Calendar days"] button')]
         return cells.map((c) => ({ date: c.dataset.date, inMonth: !c.disabled }))`, panel)
@@ -380,7 +380,7 @@ describe('the frame\'s shared pieces in the running program', () => {
       await app.driver.findElement(By.css(`${panel} button[aria-label="Next month"]`)).click()
     }
     await keys(Key.ESCAPE)
-    await untilPage('the date picker to close', 'return !document.querySelector(arguments[0])', 30000, panel)
+    await untilPage('the date picker to close', 'return !document.querySelector(arguments[0])', 60000, panel)
   })
 
   test('the cascade-delete dialog counts down before its delete button works', async () => {
@@ -390,19 +390,19 @@ describe('the frame\'s shared pieces in the running program', () => {
     await app.script(`[...document.querySelectorAll('#main-content button')]
       .find((b) => /^Delete\\b/.test(b.getAttribute('aria-label') ?? '')).click()`)
     const dialog = '[role="alertdialog"][aria-labelledby="cascade-delete-title"]'
-    await untilPage('the cascade-delete dialog', 'return !!document.querySelector(arguments[0])', 30000, dialog)
+    await untilPage('the cascade-delete dialog', 'return !!document.querySelector(arguments[0])', 60000, dialog)
     const button = () => app.script(`const b = document.querySelector(arguments[0] + ' button[aria-label^="Permanently delete"]')
       return { text: b.textContent.trim(), disabled: b.disabled }`, dialog)
     assert.deepEqual(await button(), { text: 'Wait 3s...', disabled: true })
     assert.equal(await app.script('return document.querySelector(arguments[0] + " #cascade-delete-title").textContent.trim()', dialog),
       `Delete ${CLIENT}?`)
-    await untilPage('the count to reach 2', 'return document.querySelector(arguments[0]).textContent.includes("Wait 2s...")', 30000, dialog)
+    await untilPage('the count to reach 2', 'return document.querySelector(arguments[0]).textContent.includes("Wait 2s...")', 60000, dialog)
     await untilPage('the delete button to arm', 'return document.querySelector(arguments[0]).textContent.includes("Delete Everything")',
       3000, dialog)
     assert.deepEqual(await button(), { text: 'Delete Everything', disabled: false })
     // Escape cancels; the client stays.
     await keys(Key.ESCAPE)
-    await untilPage('the dialog to close', 'return !document.querySelector(arguments[0])', 30000, dialog)
+    await untilPage('the dialog to close', 'return !document.querySelector(arguments[0])', 60000, dialog)
     const clients = await app.invoke('get_clients')
     assert.deepEqual(clients.value.map((c) => c.name), [CLIENT])
   })

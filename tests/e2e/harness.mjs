@@ -12,7 +12,7 @@
 //   app.programPid()                         // the program's process id (null once it has ended)
 //   await app.stop()                         // ends session, program and driver; removes the folder
 //   await until('the dialog', () => app.script('return !!document.querySelector("dialog")'))
-//                                            // polls until truthy (default 30 s, every 100 ms)
+//                                            // polls until truthy (default 60 s, every 100 ms)
 //
 //   const tray = await startFakeTray()       // a tray host on the session bus (start it before the app)
 //   await tray.registered()                  // an indicator has registered with it
@@ -30,12 +30,13 @@
 // Environment: HOURWICK_BINARY (another program file), HOURWICK_E2E_ARTIFACTS
 // (where screenshots go, default build/e2e-artifacts).
 //
-// Run under a virtual display and a session bus of its own:
-//   dbus-run-session -- xvfb-run -a node --test tests/e2e/*.test.mjs
+// Run under a virtual display and a session bus of its own, as tools/e2e.sh
+// runs each suite:
+//   dbus-run-session -- xvfb-run -a node --test tests/e2e/NAME.test.mjs
 // The program's data directory sits beside its executable, so each app gets
 // its own folder, its own database, and its own HOME for WebKit's files.
 import { spawn, execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
+import { chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
   rmSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { createServer } from 'node:net'
@@ -65,9 +66,10 @@ function freePort() {
 // Polls `check` every `stepMs` until it answers something truthy, and answers
 // that; fails after `timeoutMs` naming `what` and the last answer. An element
 // that went away while it was being looked at counts as not there yet; any
-// other error fails at once. The default allows for a loaded two-core machine,
-// where software rendering under the virtual display draws a frame in seconds.
-export async function until(what, check, timeoutMs = 30000, stepMs = 100) {
+// other error fails at once. The default allows for a loaded two-core machine
+// running two suites side by side, where software rendering under the virtual
+// display draws a frame in seconds.
+export async function until(what, check, timeoutMs = 60000, stepMs = 100) {
   const end = Date.now() + timeoutMs
   let last
   for (;;) {
@@ -184,8 +186,16 @@ export function processName(pid) {
 function prepareFolder(env) {
   const dir = mkdtempSync(join(tmpdir(), 'hourwick-e2e-'))
   const binary = join(dir, 'hourwick')
-  copyFileSync(process.env.HOURWICK_BINARY ?? join(buildDir, 'hourwick'), binary)
-  chmodSync(binary, 0o755)
+  // A link of its own is enough (the program's folder is where it was started
+  // from); a copy where the folder lies on another file system. A rebuild
+  // writes a new file, so the link keeps the program this test began with.
+  const source = process.env.HOURWICK_BINARY ?? join(buildDir, 'hourwick')
+  try {
+    linkSync(source, binary)
+  } catch {
+    copyFileSync(source, binary)
+    chmodSync(binary, 0o755)
+  }
   const home = join(dir, 'home')
   const runtime = join(dir, 'run')
   mkdirSync(home)
@@ -217,7 +227,7 @@ function lineReader(stream) {
     }
     for (const w of [...waiters]) w()
   })
-  return (pattern, timeoutMs = 30000) =>
+  return (pattern, timeoutMs = 60000) =>
     new Promise((resolveLine, reject) => {
       const check = () => {
         const i = lines.findIndex((l) => pattern.test(l))
@@ -292,7 +302,7 @@ async function startDriver(env) {
     driverProcess.stderr.on('data', (d) => driverLog.push(String(d)))
     const server = `http://127.0.0.1:${port}`
     const ended = () => driverProcess.exitCode !== null || driverProcess.signalCode !== null
-    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 30000)
+    await until('WebKitWebDriver', async () => ended() || (await orNot(async () => (await fetch(`${server}/status`)).ok)()), 60000)
       .catch((error) => {
         driverProcess.kill('SIGTERM')
         throw error
@@ -310,10 +320,17 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
     const runner = join(buildDir, 'hourwick-invoke')
     if (!existsSync(runner)) throw new Error('seeding needs build/hourwick-invoke')
     // A command first, so that the database and its schema exist for the SQL.
+    // The commands go through one run of the headless runner, a line each.
     const commands = seed.length ? seed : [['get_settings', {}]]
-    for (const [name, args = {}] of commands) {
-      execFileSync(runner, [join(dir, 'data'), name, JSON.stringify(args)], { stdio: ['ignore', 'pipe', 'pipe'] })
-    }
+    const answers = execFileSync(runner, [join(dir, 'data')], {
+      input: commands.map(([name, args = {}]) => `${JSON.stringify([name, args])}\n`).join(''),
+      encoding: 'utf8',
+      stdio: ['pipe', 'pipe', 'pipe'],
+    }).trim().split('\n')
+    commands.forEach(([name], i) => {
+      const answer = JSON.parse(answers[i] ?? '{"err":"no answer"}')
+      if ('err' in answer) throw new Error(`seeding ${name}: ${answer.err}`)
+    })
   }
   if (sql.length) {
     execFileSync('sqlite3', ['-bail', join(dir, 'data', 'timetracker.db')], {
@@ -329,7 +346,7 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
   const app = new App({ dir, binary, driverProcess, driverLog })
   try {
     // The driver waits for ever on a program that could not start (no display, a
-    // crash at start): give up after a minute with what the program printed.
+    // crash at start): give up after two minutes with what the program printed.
     let timer
     app.driver = await Promise.race([
       new Builder()
@@ -340,7 +357,7 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
         })
         .build(),
       new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error('Timed out waiting for the program to start under WebKitWebDriver')), 60000)
+        timer = setTimeout(() => reject(new Error('Timed out waiting for the program to start under WebKitWebDriver')), 120000)
       }),
     ]).finally(() => clearTimeout(timer))
     await app.findWindows()
@@ -376,7 +393,7 @@ class App {
         if (label) this.handles[label] = handle
       }
       return LABELS.every((l) => this.handles[l])
-    }), 60000)
+    }), 120000)
   }
 
   async use(label) {
@@ -421,7 +438,7 @@ class App {
     return pidOf(this.binary)
   }
 
-  async waitForExit(timeoutMs = 30000) {
+  async waitForExit(timeoutMs = 60000) {
     await until('the program to end', () => this.programPid() === null, timeoutMs)
   }
 

@@ -41,7 +41,7 @@ const pageToday = (app) =>
   app.script("const d = new Date(); const p = (n) => String(n).padStart(2, '0'); return d.getFullYear() + '-' + p(d.getMonth() + 1) + '-' + p(d.getDate())")
 
 // Waits for a toast with this text (toasts go after a few seconds: polled often).
-const toastShown = (app, text, timeoutMs = 30000) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text), timeoutMs, 50)
+const toastShown = (app, text, timeoutMs = 60000) => until(`the toast "${text}"`, async () => (await toasts(app)).includes(text), timeoutMs, 50)
 
 // Waits for dialogs to finish coming in (on a busy machine frames come slowly).
 const settledDialogs = (app) =>
@@ -54,7 +54,7 @@ describe('recurring entries at start-up', () => {
     test(`a daily automatic entry at 00:00 is created once per local day (${tz ?? 'test time zone'})`, async () => {
       const app = await startApp({ env: tz ? { TZ: tz } : {}, seed: [persistentToasts, projectSeed('Stand-up'), recurringSeed({})] })
       try {
-        await toastShown(app, 'Recurring entry created', 60000)
+        await toastShown(app, 'Recurring entry created', 120000)
         const [entry] = await timeEntries(app)
         const today = await pageToday(app)
         assert.equal(await localParts(app, entry.start_time), `${today} 00:00`)
@@ -89,7 +89,7 @@ describe('recurring entries at start-up', () => {
       seed: [persistentToasts, projectSeed('Reports'), recurringSeed({ mode: 'prompt', description: 'Weekly report' }), ['lock_timesheet_week', { weekStart }]],
     })
     try {
-      await until('the question', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 60000)
+      await until('the question', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 120000)
       assert.equal(await app.script('return document.querySelector(\'[data-testid="recurring-prompt-project"]\').textContent.trim()'), 'Reports')
       assert.equal(
         await app.script('return document.querySelector(\'[data-testid="recurring-prompt-announcer"]\').textContent'),
@@ -102,7 +102,7 @@ describe('recurring entries at start-up', () => {
       await until('the question closed', async () => (await promptTitle(app)) === null)
       assert.equal((await recurringEntries(app))[0].last_triggered, null)
       // The next minute's check asks again.
-      await until('the question again', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 75000, 500)
+      await until('the question again', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 120000, 500)
       await clickButton(app, 'Skip')
       await until('the question closed', async () => (await promptTitle(app)) === null)
       await until('the entry marked', async () => (await recurringEntries(app))[0].last_triggered !== null)
@@ -116,7 +116,7 @@ describe('recurring entries at start-up', () => {
     const entry = recurringSeed({ mode: 'prefill_timer', project_id: 2, description: 'Inbox' })
     const stopped = await startApp({ seed: [persistentToasts, projectSeed('Alpha'), projectSeed('Beta'), entry] })
     try {
-      await toastShown(stopped, 'Timer pre-filled from recurring entry', 60000)
+      await toastShown(stopped, 'Timer pre-filled from recurring entry', 120000)
       assert.deepEqual(await fromStores(stopped, "[store('timer').selectedProjectId, store('timer').description]"), [2, 'Inbox'])
     } finally {
       await stopped.stop()
@@ -124,7 +124,7 @@ describe('recurring entries at start-up', () => {
 
     const running = await startApp({ seed: [persistentToasts, projectSeed('Alpha'), projectSeed('Beta'), entry, snapshotSeed({ startedMsAgo: 60000, projectId: 1 })] })
     try {
-      await until('the entry marked', async () => (await recurringEntries(running))[0].last_triggered !== null, 60000)
+      await until('the entry marked', async () => (await recurringEntries(running))[0].last_triggered !== null, 120000)
       assert.deepEqual(await fromStores(running, "[store('timer').timerState, store('timer').selectedProjectId, store('timer').description]"), [
         'RUNNING',
         1,
@@ -232,7 +232,7 @@ describe('the quick entry dialog', () => {
       await until('the main window hidden', async () => {
         value(await app.invoke('plugin:window|hide'))
         return (await app.script('return document.visibilityState')) === 'hidden'
-      }, 30000, 500)
+      }, 60000, 500)
       press()
       await until('the main window back', async () => (await app.script('return document.visibilityState')) === 'visible')
       await until('the dialog', async () => (await dialogTitle()) === 'Quick Entry')

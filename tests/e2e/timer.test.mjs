@@ -6,6 +6,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp, startFakeTray } from './harness.mjs'
 import {
+  advancePageClock,
   announcement,
   clickButton,
   fakePrograms,
@@ -69,8 +70,9 @@ describe('a run restored at start and driven from the title bar', () => {
     assert.equal(first.status, 'Timer running')
     assert.equal(first.project, 'Website')
     assert.ok(seconds(first.time) >= 120 && seconds(first.time) < 180, first.time)
-    await sleep(2100)
-    assert.ok(seconds((await titleBar(app)).time) >= seconds(first.time) + 2)
+    // Two seconds on the page's clock: the next tick shows them.
+    await advancePageClock(app, 2100)
+    await until('the clock two seconds on', async () => seconds((await titleBar(app)).time) >= seconds(first.time) + 2)
   })
 
   test('Pause, Resume and Stop save one entry whose duration leaves the pause out', async () => {
@@ -79,12 +81,14 @@ describe('a run restored at start and driven from the title bar', () => {
     const paused = Date.now()
     await until('the paused title bar', async () => (await titleBar(app)).status === 'Timer paused')
     assert.deepEqual((await titleBar(app)).buttons, ['Resume timer', 'Stop timer'])
-    await sleep(3000)
+    // Three seconds of the pause on the page's clock, beside the time the clicks take.
+    const PAUSE = 3000
+    await advancePageClock(app, PAUSE)
     const beforeResume = Date.now()
     await clickButton(app, 'Resume timer')
     const resumed = Date.now()
     await until('the running title bar', async () => (await titleBar(app)).status === 'Timer running')
-    await sleep(1000)
+    await advancePageClock(app, 1000)
     await clickButton(app, 'Stop timer')
     await until('the stop', async () => (await timerState(app)) === 'STOPPED')
 
@@ -96,7 +100,7 @@ describe('a run restored at start and driven from the title bar', () => {
     assert.equal(entry.project_id, 1)
     // The run's span less its worked seconds is the pause (to the second below).
     const left = Date.parse(entry.end_time) - Date.parse(entry.start_time) - entry.duration * 1000
-    assert.ok(left > beforeResume - paused && left < resumed - beforePause + 1000, `${left} ms left out`)
+    assert.ok(left > beforeResume - paused + PAUSE && left < resumed - beforePause + PAUSE + 1000, `${left} ms left out`)
     assert.equal(app.runInvoke('get_settings').timer_state_backup, '')
     await until('the stop announcement', async () => /^Timer stopped - 2 minutes logged$/.test(await announcement(app)))
   })
@@ -108,14 +112,16 @@ describe('a run restored at start and driven from the title bar', () => {
     const started = new Date(Date.parse(await fromStores(app, "store('timer').startTime.toISOString()")))
     const weekStart = mondayOf(started)
     assert.equal(typeof app.runInvoke('lock_timesheet_week', { weekStart }), 'number')
-    await sleep(1500)
+    await advancePageClock(app, 1500)
     await clickButton(app, 'Stop timer')
     await until('the failure toast', async () => (await toasts(app)).includes('Failed to save time entry'))
     const kept = (await titleBar(app)).time
-    await sleep(2100)
-    const later = await titleBar(app)
+    // The run goes on: its clock counts past the time of the refused stop.
+    const later = await until('the clock counting on', async () => {
+      const bar = await titleBar(app)
+      return seconds(bar.time) > seconds(kept) && bar
+    })
     assert.equal(later.status, 'Timer running')
-    assert.ok(seconds(later.time) > seconds(kept), `${kept} -> ${later.time}`)
     assert.notEqual(app.runInvoke('get_settings').timer_state_backup, '')
     assert.equal(entries(app).length, saved)
 

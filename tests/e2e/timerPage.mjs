@@ -31,6 +31,15 @@ export const projectSeed = (name, color = '#3B82F6') => [
   { project: { name, hourly_rate: 0, color, archived: false } },
 ]
 
+// Moves the clock of the current window's page `ms` ahead, in place of waiting
+// that long: the timer takes every instant of a run (its start, pauses and stop)
+// from Date.now. The page's timers keep their pace; the instants read from then
+// on are later (the moves add up).
+export const advancePageClock = (app, ms) =>
+  app.script(`const [ms] = arguments
+    const before = Date.now
+    Date.now = () => before.call(Date) + ms`, ms)
+
 // The one polling helper, for the pages' tests that import it from here.
 export { until }
 

@@ -10,12 +10,12 @@ import { after, afterEach, before, describe, test } from 'node:test'
 import { repoRoot, startApp } from './harness.mjs'
 import { pageOf } from './entriesPage.mjs'
 import {
+  advancePageClock,
   clickButton,
   fakePrograms,
   fromStores,
   mondayOf,
   projectSeed,
-  sleep,
   snapshotSeed,
   storeAction,
   toasts,
@@ -140,7 +140,7 @@ describe('the Timer screen', () => {
     assert.deepEqual(await chosenTagNames(app), ['t1', 't2'])
     await clickButton(app, 'Start')
     await until('running', async () => (await timerState(app)) === 'RUNNING')
-    await sleep(1100)
+    await advancePageClock(app, 1100)
     await clickButton(app, 'Stop')
     await until('the tags cleared', async () => (await chosenTagNames(app)).length === 0)
     const [entry] = await entries(app)
@@ -162,7 +162,9 @@ describe('the Timer screen', () => {
       })
     }
     await clickButton(app, 'Start')
-    await sleep(10_000)
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+    // Ten seconds of the run, past the starts of both entries.
+    await advancePageClock(app, 10_000)
     await clickButton(app, 'Stop')
     await until('the overlap toast', async () => (await toasts(app)).includes('This entry overlaps with 2 other entries'))
   })
@@ -172,7 +174,7 @@ describe('the Timer screen', () => {
     await app.script("document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('timer').setDescription('old work')")
     await clickButton(app, 'Start')
     await until('running', async () => (await timerState(app)) === 'RUNNING')
-    await sleep(1100)
+    await advancePageClock(app, 1100)
     await clickButton(app, 'Switch project')
     const trigger = await until('the switch list', () => app.script('return document.querySelector("[data-testid=quick-switch] button")'))
     await trigger.click()
@@ -194,7 +196,7 @@ describe('the Timer screen', () => {
     await chooseTags(app, ['t2'])
     await clickButton(app, 'Start')
     await until('running', async () => (await timerState(app)) === 'RUNNING')
-    await sleep(1100)
+    await advancePageClock(app, 1100)
     // Duplicated while the timer runs, the copy starts now: after the run.
     const before = await entries(app)
     const page = pageOf(app)
@@ -215,7 +217,7 @@ describe('the Timer screen', () => {
     await chooseTags(app, ['t1'])
     await clickButton(app, 'Start')
     await until('running', async () => (await timerState(app)) === 'RUNNING')
-    await sleep(1100)
+    await advancePageClock(app, 1100)
     const count = (await entries(app)).length
     await app.runInvoke('lock_timesheet_week', { weekStart: mondayOf(new Date()) })
     await clickButton(app, 'Stop')
@@ -260,7 +262,7 @@ describe('the favorites strip', () => {
     const start = await app.script('return document.querySelector("[data-favorite=\\"3\\"] [aria-label=\\"Start timer\\"]")')
     await start.click()
     await until('the toast', async () => (await toasts(app)).includes('Timer started for Alpha'))
-    await sleep(1100)
+    await advancePageClock(app, 1100)
     await clickButton(app, 'Stop')
     await until('stopped', async () => (await timerState(app)) === 'STOPPED')
     const [entry] = await entries(app)
@@ -297,8 +299,10 @@ describe('the idle prompt', () => {
   let app
   let bus
   const promptTitle = () => app.script('return document.querySelector(\'[role="alertdialog"] #idle-prompt-title\')?.textContent.trim() ?? null')
+  // The idle queries asked so far.
+  const queries = () => (bus.files('calls').length ? bus.read('calls').toString().trim().split('\n').length : 0)
   before(async () => {
-    bus = fakePrograms({ gdbus: 'printf "(uint64 %s,)\\n" "$(cat "$FAKE_DIR/idle_ms")"' })
+    bus = fakePrograms({ gdbus: 'echo "$*" >> "$FAKE_DIR/calls"\nprintf "(uint64 %s,)\\n" "$(cat "$FAKE_DIR/idle_ms")"' })
     bus.write('idle_ms', '0')
     app = await startApp({
       env: { PATH: bus.path },
@@ -342,9 +346,10 @@ describe('the idle prompt', () => {
     await app.screenshot('timer-idle-prompt.png')
     await clickButton(app, 'Continue (keep time)')
     await until('the prompt gone', async () => (await promptTitle()) === null)
-    // The idle check runs every second: the next ones find the user back
-    // and leave the run going (a stretch measured, not a condition).
-    await sleep(2500)
+    // The idle check runs every second, its queries one at a time: once two more are
+    // asked, the one between has found the user back and left the run going.
+    const asked = queries()
+    await until('two more idle queries', () => queries() >= asked + 2)
     assert.equal(await timerState(app), 'RUNNING')
   })
 

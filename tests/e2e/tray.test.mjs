@@ -56,7 +56,10 @@ describe('with a tray host', () => {
   test('"Quit" ends the program with exit code 0', async () => {
     const program = await launchProgram()
     try {
-      await tray.registered()
+      await tray.registered().catch((error) => {
+        error.message += `\n--- program output ---\n${program.stderr()}`
+        throw error
+      })
       await tray.click('Quit')
       assert.deepEqual(await program.exited, { code: 0, signal: null })
     } finally {

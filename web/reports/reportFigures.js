@@ -5,10 +5,11 @@
 // "now" is always an argument and projects are looked up through a function.
 import { csvText } from '../kit/csv.js'
 import { localDate } from '../kit/dates.js'
-import { formatHoursMinutes, localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
+import { formatHoursMinutes } from '../kit/format/durations.js'
+import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
+import { localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
 export const UNKNOWN_PROJECT = 'Unknown Project'
-export const NO_PROJECT_COLOR = '#6B7280'
 export const WEEKDAY_SHORT = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
 export const WEEKDAY_LONG = ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday']
 export const HOURS = Array.from({ length: 24 }, (_, hour) => hour)

@@ -40,16 +40,20 @@ describe('toast view', () => {
     expect(bars).toEqual(['toast-progress 8000ms steps(64, end) forwards', 'toast-progress 4000ms steps(32, end) forwards'])
   })
 
-  it('pauses while the pointer rests on it, and dismisses on Escape', async () => {
+  it('holds the stack while the pointer rests on a toast, bars and all, and dismisses on Escape', async () => {
+    toast.success('Above')
     toast.success('Hover me')
     await flushPromises()
-    const el = wrapper.get('[data-toast-id]')
+    const el = wrapper.findAll('[data-toast-id]')[1]
     await el.trigger('mouseenter')
     vi.advanceTimersByTime(10000)
-    expect(toast.toasts[0].exiting).toBeUndefined()
+    await flushPromises()
+    expect(toast.toasts.map((t) => t.exiting)).toEqual([undefined, undefined])
+    const bars = wrapper.findAll('[data-toast-id] > div[aria-hidden="true"]').map((bar) => bar.element.style.animationPlayState)
+    expect(bars).toEqual(['paused', 'paused'])
     await el.trigger('mouseleave')
     await el.trigger('keydown', { key: 'Escape' })
-    expect(toast.toasts[0].exiting).toBe(true)
+    expect(toast.toasts[1].exiting).toBe(true)
   })
 
   it('labels an undo action "Undo" and runs it from its button', async () => {

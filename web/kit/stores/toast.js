@@ -1,6 +1,6 @@
 // Short notifications stacked at the top of the main window.
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { computed, ref } from 'vue'
 
 // How long a toast stays, by type, in milliseconds.
 export const TOAST_DURATIONS = { success: 4000, error: 8000, info: 6000 }
@@ -18,9 +18,15 @@ export const useToastStore = defineStore('toast', () => {
     return toasts.value.find((t) => t.id === id)
   }
 
-  // Starts the removal timer of a toast, unless toasts persist or it is paused.
+  // While the pointer rests on a toast or a toast holds the focus (that toast
+  // is paused), no toast of the stack counts down: one leaving above it would
+  // move it up, and a press meant for its button would land on whatever took
+  // its place.
+  const held = computed(() => toasts.value.some((t) => t.paused && !t.exiting))
+
+  // Starts the removal timer of a toast, unless toasts persist or the stack is held.
   function schedule(toast) {
-    if (persistent.value || toast.paused) return
+    if (persistent.value || held.value || toast.exiting) return
     clearTimeout(toast.timerId)
     toast.timerId = setTimeout(() => removeToast(toast.id), toast.duration)
   }
@@ -28,6 +34,11 @@ export const useToastStore = defineStore('toast', () => {
   function stopTimer(toast) {
     if (toast.timerId != null) clearTimeout(toast.timerId)
     toast.timerId = null
+  }
+
+  // Every toast that stays counts down anew, for its full duration.
+  function scheduleAll() {
+    for (const toast of toasts.value) schedule(toast)
   }
 
   // Shows a toast; options.onUndo adds the action button (options.actionLabel
@@ -60,30 +71,36 @@ export const useToastStore = defineStore('toast', () => {
   const info = (message, options) => addToast(message, 'info', options)
 
   // Starts the toast's exit; it is taken out of the list once the animation ran.
+  // A toast that held the stack lets it go.
   function removeToast(id) {
     const toast = find(id)
     if (!toast || toast.exiting) return
     stopTimer(toast)
     toast.exiting = true
+    if (toast.paused) {
+      toast.paused = false
+      scheduleAll()
+    }
     setTimeout(() => {
       toasts.value = toasts.value.filter((t) => t.id !== id)
     }, TOAST_EXIT_MS)
   }
 
-  // Holds the countdown while the pointer or the focus is on the toast.
+  // The pointer or the focus came onto the toast: the stack holds.
   function pauseToast(id) {
     const toast = find(id)
-    if (!toast || toast.paused || toast.timerId == null) return
-    stopTimer(toast)
+    if (!toast || toast.paused || toast.exiting || persistent.value) return
     toast.paused = true
+    for (const t of toasts.value) stopTimer(t)
   }
 
-  // Lets a paused toast count down again, for its full duration.
+  // The pointer or the focus left the toast: once nothing holds the stack,
+  // every toast counts down again, for its full duration.
   function resumeToast(id) {
     const toast = find(id)
     if (!toast || !toast.paused) return
     toast.paused = false
-    schedule(toast)
+    scheduleAll()
   }
 
   // Runs the toast's action (not awaited) and dismisses it.
@@ -105,13 +122,14 @@ export const useToastStore = defineStore('toast', () => {
     persistent.value = Boolean(flag)
     for (const toast of toasts.value) {
       if (persistent.value) stopTimer(toast)
-      else if (!toast.paused && !toast.exiting) schedule(toast)
+      else schedule(toast)
     }
   }
 
   return {
     toasts,
     persistent,
+    held,
     addToast,
     success,
     error,

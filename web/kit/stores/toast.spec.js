@@ -44,6 +44,40 @@ describe('toast durations', () => {
     expect(toast.toasts[0].exiting).toBe(true)
   })
 
+  it('holds the whole stack while one toast is paused: none above it leaves and moves it', () => {
+    const above = toast.error('Above')
+    vi.advanceTimersByTime(7000)
+    const below = toast.error('Below')
+    toast.pauseToast(below)
+    expect(toast.held).toBe(true)
+    vi.advanceTimersByTime(60000)
+    expect(live().map((t) => t.message)).toEqual(['Above', 'Below'])
+    // A toast that comes meanwhile waits too.
+    toast.success('Later')
+    vi.advanceTimersByTime(60000)
+    expect(live()).toHaveLength(3)
+    toast.resumeToast(below)
+    vi.advanceTimersByTime(3999)
+    expect(live()).toHaveLength(3)
+    vi.advanceTimersByTime(1)
+    expect(live().map((t) => t.message)).toEqual(['Above', 'Below'])
+    vi.advanceTimersByTime(4150)
+    expect(toast.toasts.find((t) => t.id === above)).toBeUndefined()
+    expect(toast.toasts).toHaveLength(0)
+  })
+
+  it('lets the stack count down again when the paused toast is dismissed', () => {
+    toast.error('Stays a while')
+    const pointed = toast.info('Pointed at')
+    toast.pauseToast(pointed)
+    toast.removeToast(pointed)
+    expect(toast.held).toBe(false)
+    vi.advanceTimersByTime(7999)
+    expect(live()).toHaveLength(1)
+    vi.advanceTimersByTime(1)
+    expect(live()).toHaveLength(0)
+  })
+
   it('ignores ids that match no toast', () => {
     toast.info('one')
     for (const op of ['removeToast', 'pauseToast', 'resumeToast', 'undoToast']) toast[op](99)
