@@ -5,7 +5,7 @@
 // "now" is always an argument and projects are looked up through a function.
 import { csvText } from '../kit/csv.js'
 import { localDate } from '../kit/dates.js'
-import { formatHoursMinutes } from '../kit/format/durations.js'
+import { formatHoursMinutes, formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
 import { localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
@@ -33,13 +33,7 @@ export function projectFacts(project, fallback = {}) {
 export const durationText = formatHoursMinutes
 
 // The rounding line's duration: "1h 5m", "2h" or "18m".
-export function roundingDurationText(seconds) {
-  const total = Math.round(Math.abs(seconds))
-  const hours = Math.floor(total / 3600)
-  const minutes = Math.floor((total % 3600) / 60)
-  if (hours === 0) return `${minutes}m`
-  return minutes === 0 ? `${hours}h` : `${hours}h ${minutes}m`
-}
+export const roundingDurationText = (seconds) => formatHoursMinutesBrief(Math.round(Math.abs(seconds)))
 
 const isBillable = (entry) => entry.billable == null || Number(entry.billable) === 1
 const isNonBillable = (entry) => entry.billable != null && Number(entry.billable) === 0
