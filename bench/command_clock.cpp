@@ -18,21 +18,15 @@
 #include <string>
 #include <string_view>
 
-#include "core/window_host.h"
+#include "bench/no_windows.h"
 #include "core/dispatch.h"
 #include "core/startup.h"
 
 namespace {
 
 // No windows, as in the headless runner, but every path counts as chosen in a save dialog.
-class AnyPathWritable final : public hw::WindowHost {
+class AnyPathWritable final : public hw::bench::NoWindows {
  public:
-  bool has_window(std::string_view) override { return false; }
-  std::optional<std::string> show(std::string_view) override { return "no window"; }
-  std::optional<std::string> hide(std::string_view) override { return "no window"; }
-  std::optional<std::string> focus(std::string_view) override { return "no window"; }
-  void exit(int) override {}
-  bool headless() const override { return true; }
   std::optional<std::string> check_write_path(const std::string&) override { return std::nullopt; }
 };
 

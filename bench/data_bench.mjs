@@ -15,6 +15,8 @@
 //
 //   cmake --build build --target command_clock hourwick hourwick-invoke
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
+// HOURWICK_BINARY measures another build of the program, HOURWICK_COMMAND_CLOCK
+// times the commands of another build (its command_clock).
 import { execFileSync } from 'node:child_process'
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
@@ -73,7 +75,7 @@ function commandMs(dir, name, argsFile = null) {
   const copy = `${dir}-run`
   rmSync(copy, { recursive: true, force: true })
   cpSync(dir, copy, { recursive: true })
-  const clock = join(repoRoot, 'build', 'command_clock')
+  const clock = process.env.HOURWICK_COMMAND_CLOCK ?? join(repoRoot, 'build', 'command_clock')
   const out = execFileSync(clock, [join(copy, 'data'), name, ...(argsFile ? [argsFile] : [])], { encoding: 'utf8', maxBuffer: 1 << 20 })
   rmSync(copy, { recursive: true, force: true })
   return JSON.parse(out).ms

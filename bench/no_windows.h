@@ -9,7 +9,7 @@
 
 namespace hw::bench {
 
-class NoWindows final : public WindowHost {
+class NoWindows : public WindowHost {
  public:
   bool has_window(std::string_view) override { return false; }
   std::optional<std::string> show(std::string_view) override { return "no window"; }

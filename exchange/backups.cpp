@@ -97,6 +97,20 @@ class MappedText {
   size_t size_ = 0;
 };
 
+// The document in `layout` written to `path` through a partial file (a
+// WholeFile) renamed over it only when it is whole: a failure at any point
+// leaves the file that was there as it was. Throws the failure's text.
+void write_document_file(Database& db, Layout layout, const std::string& path) {
+  WholeFile file(path);
+  std::string chunk;
+  write_backup_document(db, layout, chunk, [&](std::string& text) {
+    file.write(text);
+    text.clear();
+  });
+  file.write(chunk);
+  file.commit();
+}
+
 }  // namespace
 
 std::string backup_file_name(std::time_t now) {
@@ -127,14 +141,7 @@ Answer export_data_file(CommandContext& ctx, const std::string& path) {
   if (auto refused = ctx.windows.check_write_path(path)) return Answer::error(*refused);
   if (path.find('\0') != std::string::npos) return Answer::error(os_error_text(EINVAL));
   try {
-    WholeFile file(path);
-    std::string chunk;
-    write_backup_document(ctx.db(), Layout::PageExport, chunk, [&](std::string& text) {
-      file.write(text);
-      text.clear();
-    });
-    file.write(chunk);
-    file.commit();
+    write_document_file(ctx.db(), Layout::PageExport, path);
   } catch (const std::exception& error) {
     return Answer::error(error.what());
   }
@@ -150,14 +157,7 @@ Answer auto_backup(CommandContext& ctx, const std::string& backup_dir) {
   const std::string path = (std::filesystem::path(backup_dir) / name).string();
   remove_stale_partials(backup_dir, kPrefix);
   try {
-    WholeFile file(path);
-    std::string chunk;
-    write_backup_document(ctx.db(), Layout::Pretty, chunk, [&](std::string& text) {
-      file.write(text);
-      text.clear();
-    });
-    file.write(chunk);
-    file.commit();
+    write_document_file(ctx.db(), Layout::Pretty, path);
   } catch (const std::exception& error) {
     return Answer::error(error.what());
   }

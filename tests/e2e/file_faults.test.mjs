@@ -83,11 +83,13 @@ describe('files that cannot be read or written', () => {
       writeFileSync(join(disk, 'filler'), Buffer.alloc(bavail * bsize - 16 * 1024))
       willChoose(earlier)
 
-      // A file saved by the page (save_binary_file, as every export) and a text file written by the page.
+      // A file saved by the page (save_binary_file, as every export) and a text file written through
+      // the page's bridge (the file plugin's text write).
       const full = 'No space left on device (os error 28)'
       const csv = { defaultPath: 'entries.csv', filter: { name: 'CSV', extensions: ['csv'] } }
       assert.equal(await refusal(app, 'desktop', 'saveToChosenFile', csv, 'x'.repeat(200 * 1024)), full)
-      assert.match(await refusal(app, 'desktop', 'writeTextFile', earlier, 'y'.repeat(200 * 1024)), /No space left on device/)
+      const written = await app.invoke('plugin:fs|write_text_file', { path: earlier, contents: 'y'.repeat(200 * 1024) })
+      assert.match(written.error, /No space left on device/)
       assert.ok(readFileSync(earlier).equals(earlierBytes), 'the earlier export changed')
       assert.deepEqual(readdirSync(disk).sort(), ['entries.csv', 'filler'])
     } finally {

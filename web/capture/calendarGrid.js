@@ -5,7 +5,7 @@
 import { localDate, localDateOfInstant, localDateTimeAt, parseDate } from '../kit/dates.js'
 import { monthGrid } from '../kit/datePicking.js'
 import { addDays, mondayOfDate, weekDates } from '../tracking/timesheetWeek.js'
-import { formatHoursMinutes } from '../tracking/entryList.js'
+import { formatHoursMinutes } from '../kit/format/durations.js'
 
 export const HOUR_HEIGHT = 48
 export const SNAP_MINUTES = 15

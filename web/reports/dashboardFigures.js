@@ -3,7 +3,9 @@
 // forecasts, the week's hours by weekday and the four-week trend. They call no
 // store; "now" is always an argument.
 import { localDate, localDateOfInstant, parseDate } from '../kit/dates.js'
-import { formatHoursMinutes, NO_PROJECT_COLOR, presetFilter } from '../tracking/entryList.js'
+import { formatHoursMinutes } from '../kit/format/durations.js'
+import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
+import { presetFilter } from '../tracking/entryList.js'
 import { addDays } from '../tracking/timesheetWeek.js'
 import { budgetUse, usageTone } from '../clients/projectFigures.js'
 

@@ -5,10 +5,11 @@
 // "now" is always an argument and projects are looked up through a function.
 import { csvText } from '../kit/csv.js'
 import { localDate } from '../kit/dates.js'
-import { formatHoursMinutes, localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
+import { formatHoursMinutes, formatHoursMinutesBrief } from '../kit/format/durations.js'
+import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
+import { localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
 export const UNKNOWN_PROJECT = 'Unknown Project'
-export const NO_PROJECT_COLOR = '#6B7280'
 export const WEEKDAY_SHORT = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
 export const WEEKDAY_LONG = ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday']
 export const HOURS = Array.from({ length: 24 }, (_, hour) => hour)
@@ -32,13 +33,7 @@ export function projectFacts(project, fallback = {}) {
 export const durationText = formatHoursMinutes
 
 // The rounding line's duration: "1h 5m", "2h" or "18m".
-export function roundingDurationText(seconds) {
-  const total = Math.round(Math.abs(seconds))
-  const hours = Math.floor(total / 3600)
-  const minutes = Math.floor((total % 3600) / 60)
-  if (hours === 0) return `${minutes}m`
-  return minutes === 0 ? `${hours}h` : `${hours}h ${minutes}m`
-}
+export const roundingDurationText = (seconds) => formatHoursMinutesBrief(Math.round(Math.abs(seconds)))
 
 const isBillable = (entry) => entry.billable == null || Number(entry.billable) === 1
 const isNonBillable = (entry) => entry.billable != null && Number(entry.billable) === 0

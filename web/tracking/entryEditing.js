@@ -3,6 +3,7 @@
 // copies of yesterday and of last week, and the bulk-add rows. They call no
 // store; "now" is always an argument, and every day is a local calendar day.
 import { localDate, localDateOffset, parseDate } from '../kit/dates.js'
+import { formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { localMonday } from './entryList.js'
 import { newTimeEntry } from './stores/entries.js'
 
@@ -98,18 +99,9 @@ export function templateOfForm(form, now) {
   }
 }
 
-// A template's duration as the Settings list writes it: "1h 30m", "1h", "45m", "0m".
-export function templateDurationText(seconds) {
-  const total = Math.max(0, Math.floor(Number(seconds) || 0))
-  const hours = Math.floor(total / 3600)
-  const minutes = Math.floor((total % 3600) / 60)
-  if (hours && minutes) return `${hours}h ${minutes}m`
-  if (hours) return `${hours}h`
-  return `${minutes}m`
-}
 
 // The same in the template picker, where a template without a duration shows none.
-export const pickerDurationText = (seconds) => (Number(seconds) ? templateDurationText(seconds) : '')
+export const pickerDurationText = (seconds) => (Number(seconds) ? formatHoursMinutesBrief(seconds) : '')
 
 // ---- Copies ----
 

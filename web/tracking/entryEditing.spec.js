@@ -3,6 +3,7 @@
 // times, and the bulk-add rows.
 import { describe, expect, it } from 'vitest'
 import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
+import { formatHoursMinutesBrief } from '@/kit/format/durations.js'
 import {
   bulkSummary,
   copiesForNextWeek,
@@ -14,7 +15,6 @@ import {
   pickerDurationText,
   splitParts,
   splitRange,
-  templateDurationText,
   yesterdayRange,
 } from './entryEditing.js'
 
@@ -45,7 +45,7 @@ describe('template durations', () => {
     [30, '0m', '0m'],
     [0, '0m', ''],
   ])('%i s reads %s in the list and "%s" in the picker', (seconds, listed, picked) => {
-    expect([templateDurationText(seconds), pickerDurationText(seconds)]).toEqual([listed, picked])
+    expect([formatHoursMinutesBrief(seconds), pickerDurationText(seconds)]).toEqual([listed, picked])
   })
 })
 

@@ -6,9 +6,7 @@ import { marked } from 'marked'
 import DOMPurify from 'dompurify'
 import { csvText } from '../kit/csv.js'
 import { localDate, localDateOfInstant } from '../kit/dates.js'
-
-// The colour of a project that cannot be found.
-export const NO_PROJECT_COLOR = '#6B7280'
+import { formatHoursMinutes } from '../kit/format/durations.js'
 
 // The local Monday of an instant's week (a Sunday belongs to the week that
 // began six days earlier), as YYYY-MM-DD.
@@ -46,14 +44,6 @@ export function shownEntries(entries, { start = '', end = '', projectId = null }
       return true
     })
     .sort((a, b) => startMs(b) - startMs(a))
-}
-
-// "1h 5m", "2h 0m" or "45m" for a number of seconds.
-export function formatHoursMinutes(seconds) {
-  const total = Math.max(0, Math.floor(Number(seconds) || 0))
-  const hours = Math.floor(total / 3600)
-  const minutes = Math.floor((total % 3600) / 60)
-  return hours > 0 ? `${hours}h ${minutes}m` : `${minutes}m`
 }
 
 // The display rounding of the settings: { increment (minutes, 0 = off), method }.

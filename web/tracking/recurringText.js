@@ -1,30 +1,12 @@
 // Recurring entries in words, and the editor's form read from and written back
 // to a stored entry.
+import { formatHoursMinutesBrief } from '../kit/format/durations.js'
 
 export const WEEKDAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun']
 
 const MODE_NAMES = { auto_create: 'Auto-create', prompt: 'Notify', prefill_timer: 'Pre-fill' }
 
 const capitalized = (text) => text.charAt(0).toUpperCase() + text.slice(1)
-
-const hoursAndMinutes = (seconds) => {
-  const total = Math.floor((Number(seconds) || 0) / 60)
-  return { h: Math.floor(total / 60), m: total % 60 }
-}
-
-// The prompt's duration: "45m" under an hour, else "1h 30m" (also "2h 0m").
-export function promptDuration(seconds) {
-  const { h, m } = hoursAndMinutes(seconds)
-  return h > 0 ? `${h}h ${m}m` : `${m}m`
-}
-
-// The editor's duration: "1h 30m", "2h" without minutes, "45m" under an hour, "0m".
-export function editorDuration(seconds) {
-  const { h, m } = hoursAndMinutes(seconds)
-  if (h > 0 && m > 0) return `${h}h ${m}m`
-  if (h > 0) return `${h}h`
-  return `${m}m`
-}
 
 // "Daily", "Weekdays", "Weekly: Mon, Wed", "Monthly on day 15", or the rule as written.
 export function ruleText(rule) {
@@ -43,7 +25,7 @@ export const modeText = (mode) => MODE_NAMES[mode] ?? String(mode ?? '')
 
 // The second line of an editor row: "Weekly: Mon, Wed at 09:00 - 1h - Notify".
 export const scheduleLine = (entry) =>
-  `${ruleText(entry.recurrence_rule)} at ${entry.time_of_day} - ${editorDuration(entry.duration)} - ${modeText(entry.mode)}`
+  `${ruleText(entry.recurrence_rule)} at ${entry.time_of_day} - ${formatHoursMinutesBrief(entry.duration)} - ${modeText(entry.mode)}`
 
 // What a row's buttons are named after: the description, or "recurring entry".
 export const entryName = (entry) => entry.description || 'recurring entry'

@@ -1,7 +1,7 @@
 // Recurring entries in words, and the editor's form read from a stored entry
 // and written back.
 import { describe, expect, it } from 'vitest'
-import { entryFromForm, formFromEntry, promptDuration, scheduleLine } from './recurringText.js'
+import { entryFromForm, formFromEntry, scheduleLine } from './recurringText.js'
 
 const entry = (fields) => ({
   id: 4,
@@ -25,14 +25,6 @@ describe('an editor row', () => {
     [{ recurrence_rule: 'yearly:12-24', mode: 'shout' }, 'yearly:12-24 at 09:00 - 1h - shout'],
   ])('%o reads "%s"', (fields, line) => {
     expect(scheduleLine(entry(fields))).toBe(line)
-  })
-
-  it.each([
-    [1800, '30m'],
-    [3600, '1h 0m'],
-    [5400, '1h 30m'],
-  ])('the prompt shows %i s as %s', (seconds, text) => {
-    expect(promptDuration(seconds)).toBe(text)
   })
 })
 

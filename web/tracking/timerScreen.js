@@ -38,12 +38,5 @@ export function budgetFigures(hoursUsed, budgetHours) {
   return { used, budget, percentage, fill: Math.min(percentage, 100), tone: budgetTone(percentage) }
 }
 
-// "2h 5m" with whole hours, else "5m".
-export function recentDuration(seconds) {
-  const s = Math.max(0, Math.floor(Number(seconds) || 0))
-  const h = Math.floor(s / 3600)
-  const m = Math.floor((s % 3600) / 60)
-  return h > 0 ? `${h}h ${m}m` : `${m}m`
-}
 
 export const overlapMessage = (n) => `This entry overlaps with ${n} other ${n === 1 ? 'entry' : 'entries'}`

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { budgetFigures, descriptionSuggestions, idleText, overlapMessage, recentDuration } from './timerScreen.js'
+import { budgetFigures, descriptionSuggestions, idleText, overlapMessage } from './timerScreen.js'
 
 describe('description suggestions', () => {
   const recent = ['Review PR', 'Write report', 'standup', 'Refactor', 'PREP', ...Array.from({ length: 12 }, (_, i) => `task ${i}`)]
@@ -22,12 +22,6 @@ describe('screen texts', () => {
     [0, '0s'],
     [3725, '62m 5s'],
   ])('idle %i s reads %s', (s, text) => expect(idleText(s)).toBe(text))
-
-  it.each([
-    [300, '5m'],
-    [7500, '2h 5m'],
-    [3600, '1h 0m'],
-  ])('a recent entry of %i s lasts %s', (s, text) => expect(recentDuration(s)).toBe(text))
 
   it.each([
     [1, 'This entry overlaps with 1 other entry'],

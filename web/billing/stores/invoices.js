@@ -67,6 +67,8 @@ export const useInvoicesStore = defineStore('invoices', () => {
   // The design catalogue, kept for the life of the page.
   const templates = ref([])
   const templatesLoaded = ref(false)
+  // The recurring schedules, as last read.
+  const recurringInvoices = ref([])
 
   // How many listed invoices are overdue (the navigation rail's badge).
   const overdueCount = computed(() => invoices.value.filter((i) => i.status === 'overdue').length)
@@ -234,15 +236,51 @@ export const useInvoicesStore = defineStore('invoices', () => {
   const templatesInCategory = (category) => templates.value.filter((t) => t.category === category)
 
   // ---- Recurring schedules ----
-  // Each rejects with the error text: the screen reports its own failures.
 
+  // Reads the schedules; a failure empties the list and is logged.
   async function fetchRecurringInvoices() {
-    const result = await invoke('get_recurring_invoices')
-    return Array.isArray(result) ? result : []
+    try {
+      const result = await invoke('get_recurring_invoices')
+      recurringInvoices.value = Array.isArray(result) ? result : []
+      return true
+    } catch (error) {
+      console.error('Failed to load recurring invoices:', errorMessage(error))
+      recurringInvoices.value = []
+      return false
+    }
   }
-  const createRecurringInvoice = (invoice) => invoke('create_recurring_invoice', { invoice })
-  const updateRecurringInvoice = (invoice) => invoke('update_recurring_invoice', { invoice })
-  const deleteRecurringInvoice = (id) => invoke('delete_recurring_invoice', { id })
+
+  // Stores a schedule (a new one has no id) and reads the list again; answers
+  // true once stored, false after reporting the failure.
+  async function saveRecurringInvoice(invoice) {
+    const toast = useToastStore()
+    const updating = Boolean(invoice.id)
+    try {
+      await invoke(updating ? 'update_recurring_invoice' : 'create_recurring_invoice', { invoice })
+    } catch (error) {
+      console.error('Failed to save recurring invoice:', errorMessage(error))
+      toast.error('Failed to save recurring invoice')
+      return false
+    }
+    await fetchRecurringInvoices()
+    toast.success(updating ? 'Recurring invoice updated' : 'Recurring invoice created')
+    return true
+  }
+
+  async function deleteRecurringInvoice(id) {
+    const toast = useToastStore()
+    try {
+      await invoke('delete_recurring_invoice', { id })
+    } catch (error) {
+      console.error('Failed to delete recurring invoice:', errorMessage(error))
+      toast.error('Failed to delete recurring invoice')
+      return false
+    }
+    await fetchRecurringInvoices()
+    toast.success('Recurring invoice deleted')
+    return true
+  }
+
   // Makes the invoices of the schedules due by today; answers the new ids.
   async function generateRecurringInvoices(now = new Date()) {
     const result = await invoke('check_recurring_invoices', { today: localDate(now) })
@@ -373,9 +411,9 @@ export const useInvoicesStore = defineStore('invoices', () => {
     loadInvoiceTemplates,
     findInvoiceTemplate,
     templatesInCategory,
+    recurringInvoices,
     fetchRecurringInvoices,
-    createRecurringInvoice,
-    updateRecurringInvoice,
+    saveRecurringInvoice,
     deleteRecurringInvoice,
     generateRecurringInvoices,
     businessDetails,

@@ -6,6 +6,7 @@ import { computed, ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { reportError } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
+import { NO_PROJECT_COLOR } from '../../kit/appearance/entryColors.js'
 
 export const DEFAULT_PROJECT_COLOR = '#F59E0B'
 
@@ -100,6 +101,9 @@ export const useProjectsStore = defineStore('projects', () => {
 
   // The name of the project with an id; `unknown` when no such project is held.
   const projectName = (id, unknown = 'Unknown Project') => projectById(id)?.name ?? unknown
+
+  // The colour of the project with an id; the no-project colour when none is held.
+  const projectColor = (id) => projectById(id)?.color ?? NO_PROJECT_COLOR
 
   // Stores a new project and appends it to the list; answers its id, or null.
   async function createProject(project) {
@@ -284,6 +288,7 @@ export const useProjectsStore = defineStore('projects', () => {
     storedProjects,
     projectById,
     projectName,
+    projectColor,
     createProject,
     updateProject,
     deleteProject,

@@ -45,11 +45,16 @@ export const useDesktopStore = defineStore('desktop', () => {
 
     // Asks for a path with the save dialog (`defaultPath`, one `filter`) and
     // writes `content` there: a text (as UTF-8), bytes (a Uint8Array), or a
-    // function that makes either once the path is chosen. Resolves to true once
-    // written, false when the dialog was cancelled.
-    async saveToChosenFile({ defaultPath, filter }, content) {
+    // function that makes either once the path is chosen. A file the native
+    // side makes itself is written by `write(path)` in place of `content`.
+    // Resolves to true once written, false when the dialog was cancelled.
+    async saveToChosenFile({ defaultPath, filter, write }, content) {
       const path = await dialog.save({ defaultPath, filters: [filter] })
       if (!path) return false
+      if (write) {
+        await write(path)
+        return true
+      }
       const made = typeof content === 'function' ? await content() : content
       const bytes = typeof made === 'string' ? new TextEncoder().encode(made) : made
       await invoke('save_binary_file', { path, data: Array.from(bytes) })
@@ -64,8 +69,6 @@ export const useDesktopStore = defineStore('desktop', () => {
       if (!path) return null
       return bytes ? { path, bytes: await fs.readFile(path) } : { path, text: await fs.readTextFile(path) }
     },
-    // Writes the text to a path chosen in a save dialog during this run.
-    writeTextFile: (path, text) => fs.writeTextFile(path, text),
 
     // ---- Links ----
     // Opens a web, mail or phone link in the desktop's handler.

@@ -1,24 +1,91 @@
-// The whole database in and out: the export document, restoring a document,
-// importing time entries and clearing all data. Each action passes a failure
-// on with its error text: the Data tab reports it in the way each control asks.
+// The whole database in and out: the export to a chosen file, restoring a
+// backup document, importing a file of another tracker and clearing all data.
+// Each action reports its own outcome: a toast, or for the import panel the
+// text of its status line.
 import { defineStore } from 'pinia'
 import { invoke } from '../../kit/bridge.js'
+import { errorMessage, reportError } from '../../kit/reportError.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { useSettingsStore } from '../../kit/stores/settings.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { exportFileName, restoredText } from '../backupDocument.js'
+import { importFormat } from '../csvImport.js'
+
+const JSON_FILTER = { name: 'JSON', extensions: ['json'] }
 
 export const useDataExchangeStore = defineStore('dataExchange', () => {
-  // Every table as one document, written to a path chosen in the save dialog
-  // as two-space JSON text (the native side writes it, so the document does
-  // not travel to the page and back).
-  const exportDataTo = (path) => invoke('export_data_file', { path })
+  // Every table as one document, written to a file the user chooses as
+  // two-space JSON text (the native side writes it, so the document does not
+  // travel to the page and back), then the time of the export stored. Answers
+  // true once written, false when cancelled or failed.
+  async function exportToChosenFile(now = new Date()) {
+    try {
+      const saved = await useDesktopStore().saveToChosenFile({
+        defaultPath: exportFileName(now),
+        filter: JSON_FILTER,
+        write: (path) => invoke('export_data_file', { path }),
+      })
+      if (!saved) return false
+    } catch (error) {
+      reportError(error, 'Failed to export data')
+      return false
+    }
+    // The file is written: the export succeeded, whether or not its time could
+    // be stored (the settings store reports that failure itself).
+    await useSettingsStore().updateSetting('last_exported', new Date().toISOString())
+    useToastStore().success('Data exported successfully')
+    return true
+  }
 
   // Adds a document's rows (an object of table arrays); answers the counts
   // (five tables', every row stored, the rows left out).
   const restoreData = (data) => invoke('import_json_data', { data })
 
-  // Inserts import rows as time entries; answers how many were inserted.
-  const importEntries = (entries) => invoke('import_entries', { entries })
+  // The import panel's import of a loaded file in `format`: a backup document
+  // ("json": its `text`) is restored; the rows of another tracker's CSV (made
+  // by `rows()`) are read as time entries with dates in `order` and inserted.
+  // Answers { imported, status }: whether it was, and the status line's text
+  // (the error's when it failed).
+  async function importFile(format, { text, rows }, order, now = new Date()) {
+    try {
+      if (format === 'json') {
+        await restoreData(JSON.parse(text))
+        return { imported: true, status: 'Import complete!' }
+      }
+      const entries = importFormat(format).parse(rows(), order, now)
+      await invoke('import_entries', { entries })
+      return { imported: true, status: `Imported ${entries.length} entries!` }
+    } catch (error) {
+      return { imported: false, status: `Error: ${errorMessage(error)}` }
+    }
+  }
 
-  // Empties every table but the settings.
-  const clearAllData = () => invoke('clear_all_data')
+  // The restore wizard's restore of the chosen kinds of a document; answers
+  // true once restored, with a toast of what was stored.
+  async function restoreBackup(data) {
+    const toast = useToastStore()
+    let counts
+    try {
+      counts = await restoreData(data)
+    } catch (error) {
+      toast.error(`Import failed: ${errorMessage(error)}`)
+      return false
+    }
+    toast.success(restoredText(counts))
+    return true
+  }
 
-  return { exportDataTo, restoreData, importEntries, clearAllData }
+  // Empties every table but the settings; answers true once cleared.
+  async function clearAllData() {
+    try {
+      await invoke('clear_all_data')
+    } catch (error) {
+      reportError(error, 'Failed to clear data')
+      return false
+    }
+    useToastStore().success('All data has been cleared')
+    return true
+  }
+
+  return { exportToChosenFile, restoreBackup, importFile, clearAllData }
 })

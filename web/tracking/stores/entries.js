@@ -5,7 +5,11 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
-import { reportError } from '../../kit/reportError.js'
+import { errorMessage, reportError } from '../../kit/reportError.js'
+import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { useToastStore } from '../../kit/stores/toast.js'
+import { useClientsStore } from '../../clients/stores/clients.js'
+import { useProjectsStore } from '../../clients/stores/projects.js'
 
 // How many entries one page of the paged list holds.
 export const PAGE_SIZE = 50
@@ -227,9 +231,37 @@ export const useEntriesStore = defineStore('entries', () => {
     return new Set((Array.isArray(locks) ? locks : []).map((l) => l.week_start))
   }
 
+  // Writes the held entries as CSV to a file the user chooses. The CSV is made
+  // once the path is chosen, with the clients read anew; `names` gives an
+  // entry's task name and tag names as the screen shows them
+  // ({ taskName(taskId), tagNames(entryId) }). Answers true once written.
+  async function exportCsv(names, now = new Date()) {
+    try {
+      // The list's helpers load with the Entries screen, not with this store.
+      const { csvFileName, entriesCsv } = await import('../entryList.js')
+      const clientsStore = useClientsStore()
+      const projectsStore = useProjectsStore()
+      const filter = { name: 'CSV', extensions: ['csv'] }
+      const saved = await useDesktopStore().saveToChosenFile({ defaultPath: csvFileName(now), filter }, async () => {
+        await clientsStore.fetchClients()
+        return entriesCsv(entries.value, {
+          project: (id) => projectsStore.projectById(id),
+          client: (id) => clientsStore.clientById(id),
+          ...names,
+        })
+      })
+      if (saved) useToastStore().success('Entries exported')
+      return saved
+    } catch (error) {
+      console.error('Failed to export entries:', errorMessage(error))
+      return false
+    }
+  }
+
   return {
     entries,
     loading,
+    exportCsv,
     total,
     hasMore,
     fetchEntries,
