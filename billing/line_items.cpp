@@ -36,17 +36,20 @@ LineInput read_line(const Json& element) {
   return line;
 }
 
-std::vector<LineInput> read_line_list(std::string_view text) {
+std::optional<std::vector<LineInput>> read_line_list(std::string_view text) {
   Json list;
   try {
     list = parse_json(text);
   } catch (const JsonSyntaxError&) {
-    return {};
+    return std::nullopt;
   }
+  if (!list.is_array()) return std::nullopt;
   std::vector<LineInput> lines;
-  if (!list.is_array()) return lines;
   lines.reserve(list.size());
-  for (const Json& element : list) lines.push_back(read_line(element));
+  for (const Json& element : list) {
+    if (!element.is_object()) return std::nullopt;
+    lines.push_back(read_line(element));
+  }
   return lines;
 }
 

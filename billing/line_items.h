@@ -22,8 +22,9 @@ struct LineInput {
 // One line from any JSON value; only an object carries values.
 LineInput read_line(const Json& element);
 
-// The lines of a text holding a JSON array (blanks around it allowed); a text
-// that is not JSON, not an array, or has more after the array gives no lines.
-std::vector<LineInput> read_line_list(std::string_view text);
+// The lines of a text holding a JSON array of objects (blanks around it
+// allowed); nothing when the text is not JSON, not an array, has more after the
+// array, or holds an element that is not an object: it is no list of lines.
+std::optional<std::vector<LineInput>> read_line_list(std::string_view text);
 
 }  // namespace hw::billing

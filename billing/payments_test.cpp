@@ -103,28 +103,45 @@ TEST_F(Payments, StatusFollowsThePaymentsBothWays) {
   EXPECT_EQ(status(id), "partial");
 }
 
-// Sums are compared with the total exactly, unrounded.
-TEST_F(Payments, SumComparedExactly) {
+// Sums are compared with the total in whole cents, as both are shown: the
+// shortest decimal text of each, rounded to two decimals, halves away from zero.
+TEST_F(Payments, SumComparedInCents) {
   const struct {
     double total;
     std::vector<const char*> amounts;
     const char* after_paying;
-    const char* after_deleting_all;
+    const char* after_deleting_last;  // the last payment deleted, the others kept
   } cases[] = {
-      {100, {"50", "49.999"}, "partial", "sent"},
-      {100, {"0"}, "partial", "sent"},
+      // 1 x 1,234.56 with 13 % tax, shown $1,395.05: paid by the shown total.
+      {1395.0528, {"1395.05"}, "paid", "sent"},
+      {1395.0528, {"1395.04"}, "partial", "sent"},
+      {1395.0528, {"1000", "395.05"}, "paid", "partial"},
+      // 500 + 64.07 adds up to 564.0699999999999, which shows as $564.07.
+      {564.07, {"500", "64.07"}, "paid", "partial"},
+      {100, {"50", "49.999"}, "paid", "partial"},
+      {100, {"50", "49.994"}, "partial", "partial"},
       {100, {"100.0000001"}, "paid", "sent"},
+      // 0.015 shows as $0.02, however the float lies.
+      {0.02, {"0.015"}, "paid", "sent"},
+      // Under half a cent is nothing paid.
+      {100, {"0"}, "partial", "sent"},
+      {100, {"0.004"}, "partial", "sent"},
       {0, {"0"}, "paid", "paid"},
       {0, {"25"}, "paid", "paid"},
+      {0.004, {"0"}, "paid", "paid"},
+      {-10, {"-10.001"}, "paid", "paid"},
   };
   for (const auto& c : cases) {
     const int64_t id = invoice(c.total, "overdue");
     std::vector<int64_t> payments;
     for (const char* amount : c.amounts) payments.push_back(pay(id, amount));
     EXPECT_EQ(status(id), c.after_paying) << c.total << " " << c.amounts.back();
-    for (int64_t payment : payments) EXPECT_EQ(unpay(payment, id), ok("null"));
-    EXPECT_EQ(status(id), c.after_deleting_all) << c.total << " " << c.amounts.back();
+    EXPECT_EQ(unpay(payments.back(), id), ok("null"));
+    EXPECT_EQ(status(id), c.after_deleting_last) << c.total << " " << c.amounts.back();
   }
+  // The stored figures stay as written.
+  EXPECT_EQ(rows(app.db(), "SELECT total FROM invoices WHERE id = 1"), "1395.0528");
+  EXPECT_EQ(rows(app.db(), "SELECT amount FROM invoice_payments WHERE invoice_id = 3 ORDER BY id"), "1000.0");
 }
 
 TEST_F(Payments, RefusedPaymentsChangeNothing) {

@@ -1,6 +1,9 @@
 // Invoice schedules and the generator that makes their due invoices.
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <variant>
 
 #include "billing/line_items.h"
 #include "billing/recurring.h"
@@ -39,38 +42,73 @@ std::string next_invoice_number(Database& db) {
   }
 }
 
+// The invoice a schedule makes: its lines and its figures, all 64-bit floats,
+// unrounded, the tax multiplied before it is divided.
+struct ScheduledInvoice {
+  std::vector<LineInput> lines;
+  double subtotal = 0, tax_amount = 0, total = 0;
+};
+
+// Why a schedule can make no invoice: the field at fault and what is wrong with it.
+struct Unusable {
+  std::string_view field;
+  std::string_view why;
+};
+
+// A schedule's invoice, or why it has none: lines that are no list of lines,
+// or figures beyond a float's range, which no column could store.
+std::variant<ScheduledInvoice, Unusable> invoice_of(const RecurringInvoice& s) {
+  std::optional<std::vector<LineInput>> lines = read_line_list(s.line_items_json);
+  if (!lines) return Unusable{"line_items_json", "is not a list of invoice lines"};
+  ScheduledInvoice made{std::move(*lines)};
+  bool finite = true;
+  for (const LineInput& line : made.lines) {
+    const double amount = line.quantity * line.unit_price;
+    finite = finite && std::isfinite(amount);
+    made.subtotal += amount;
+  }
+  if (!finite || !std::isfinite(made.subtotal)) {
+    return Unusable{"line_items_json", "adds up to more than a number can hold"};
+  }
+  made.tax_amount = s.tax_rate * made.subtotal / 100;
+  if (!std::isfinite(made.tax_amount)) return Unusable{"tax_rate", "makes a tax of more than a number can hold"};
+  made.total = made.tax_amount + made.subtotal - s.discount;
+  if (!std::isfinite(made.total)) return Unusable{"discount", "makes a total of more than a number can hold"};
+  return made;
+}
+
+// A schedule is stored only when it can make an invoice.
+void require_usable(const RecurringInvoice& s) {
+  const auto made = invoice_of(s);
+  if (const auto* fault = std::get_if<Unusable>(&made)) {
+    throw Refusal("Refused to store " + std::string(fault->field) + ": it " + std::string(fault->why));
+  }
+}
+
+// The name of the schedule's client, as the page lists the schedule.
+std::string client_name(Database& db, const RecurringInvoice& s) {
+  return db.query_value<std::string>("SELECT COALESCE((SELECT name FROM clients WHERE id = ?1), 'no client')",
+                                     s.client_id);
+}
+
 // One schedule's invoice, its lines and its move to the next date, all or nothing.
-int64_t generate(Database& db, const RecurringInvoice& s) {
+int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made) {
   Transaction tx(db);
   const std::string number = next_invoice_number(db);
-  const std::vector<LineInput> lines = read_line_list(s.line_items_json);
-  double subtotal = 0;
-  for (const LineInput& line : lines) subtotal += line.quantity * line.unit_price;
-  const double tax_amount = s.tax_rate * subtotal / 100;
-  const double total = tax_amount + subtotal - s.discount;
-  // Lines too large for a float make an infinite sum (and a NaN tax): the
-  // schedule is refused with nothing written rather than store such an invoice.
-  bool finite = std::isfinite(total) && std::isfinite(tax_amount);
-  for (const LineInput& line : lines) finite = finite && std::isfinite(line.quantity * line.unit_price);
-  if (!finite) {
-    throw Refusal("Recurring invoice " + std::to_string(s.id.value_or(0)) +
-                  ": its amounts are too large to store, so no invoice was made");
-  }
-
   const int64_t invoice_id =
       insert_record(db, Invoice{.client_id = s.client_id,
                                 .invoice_number = number,
                                 .date = s.next_due_date,
                                 .due_date = s.next_due_date,
-                                .subtotal = subtotal,
+                                .subtotal = made.subtotal,
                                 .tax_rate = s.tax_rate,
-                                .tax_amount = tax_amount,
+                                .tax_amount = made.tax_amount,
                                 .discount = s.discount,
-                                .total = total,
+                                .total = made.total,
                                 .notes = s.notes,
                                 .status = "draft",
                                 .template_id = s.template_id});
-  for (const LineInput& line : lines) {
+  for (const LineInput& line : made.lines) {
     insert_record(db, InvoiceItem{.invoice_id = invoice_id,
                                   .description = line.description,
                                   .quantity = line.quantity,
@@ -91,15 +129,19 @@ Answer get_recurring_invoices(CommandContext& ctx) {
   return Answer::of(query_records<RecurringInvoice>(ctx.db(), sql));
 }
 
-// An absent `enabled` is stored as 1: a new schedule generates.
+// An absent `enabled` is stored as 1: a new schedule generates. A schedule that
+// can make no invoice is refused.
 Answer create_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
+  require_usable(schedule);
   RecurringInvoice stored = schedule;
   stored.enabled = schedule.enabled.value_or(1);
   return Answer::integer(insert_record(ctx.db(), stored));
 }
 
-// An absent `enabled` is stored as NULL, which pauses the schedule.
+// An absent `enabled` is stored as NULL, which pauses the schedule. A schedule
+// that can make no invoice is refused.
 Answer update_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
+  require_usable(schedule);
   update_record(ctx.db(), schedule);
   return Answer::null();
 }
@@ -110,8 +152,11 @@ Answer delete_recurring_invoice(CommandContext& ctx, int64_t id) {
 }
 
 // Every enabled schedule due on or before `today` makes one draft invoice and
-// moves on by one period, however far behind it is. A schedule that fails leaves
-// nothing of itself and its failure is the answer; the ones made before it stay.
+// moves on by one period, however far behind it is; answers the new invoices'
+// ids. A stored schedule that can make no invoice is skipped and stays due,
+// while the others are made; the answer is then the refusal naming each one
+// skipped (and how many were made). A schedule whose writes fail leaves nothing
+// of itself and its failure is the answer; the ones made before it stay.
 Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
   static const std::string sql =
       select_sql<RecurringInvoice>("WHERE enabled = 1 AND date(next_due_date) <= date(?1)");
@@ -119,8 +164,21 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
   const std::vector<RecurringInvoice> due = query_records<RecurringInvoice>(db, sql, today);
   std::vector<int64_t> created;
   created.reserve(due.size());
-  for (const RecurringInvoice& schedule : due) created.push_back(generate(db, schedule));
-  return Answer::of(created);
+  std::string skipped;
+  for (const RecurringInvoice& schedule : due) {
+    const auto made = invoice_of(schedule);
+    if (const auto* fault = std::get_if<Unusable>(&made)) {
+      if (!skipped.empty()) skipped += "; ";
+      skipped += "Recurring invoice " + std::to_string(schedule.id.value_or(0)) + " (" + client_name(db, schedule) +
+                 ", due " + schedule.next_due_date + ") skipped: its " + std::string(fault->field) + " " +
+                 std::string(fault->why);
+      continue;
+    }
+    created.push_back(generate(db, schedule, std::get<ScheduledInvoice>(made)));
+  }
+  if (skipped.empty()) return Answer::of(created);
+  if (!created.empty()) skipped += "; " + std::to_string(created.size()) + " other recurring invoice(s) created";
+  return Answer::error(skipped);
 }
 
 }  // namespace hw::billing

@@ -8,6 +8,7 @@ namespace hw {
 namespace {
 
 using test::err;
+using test::insert;
 using test::n;
 using test::ok;
 using test::rows;
@@ -42,7 +43,7 @@ TEST_F(Recurring, SchedulesAreKeptWithEveryColumn) {
                R"("notes":"n","recurrence_rule":"monthly","next_due_date":"2025-03-01","enabled":1}])"));
 
   // An update without `enabled` stores NULL; one without an id or with an unknown one changes nothing.
-  const std::string record = R"("line_items_json":"[1]","tax_rate":5,"discount":2.5,"recurrence_rule":"yearly",)"
+  const std::string record = R"("line_items_json":"[{}]","tax_rate":5,"discount":2.5,"recurrence_rule":"yearly",)"
                              R"("next_due_date":"2026-01-01")";
   EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,)" + record + "}}"), ok("null"));
   EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"client_id":1,"enabled":1,)" + record + "}}"),
@@ -52,7 +53,7 @@ TEST_F(Recurring, SchedulesAreKeptWithEveryColumn) {
   const char* columns = "SELECT id, client_id, template_id, line_items_json, tax_rate, discount, notes, "
                         "recurrence_rule, next_due_date, enabled FROM recurring_invoices ORDER BY id";
   EXPECT_EQ(rows(app.db(), columns),
-            "1,1,null,[1],5.0,2.5,null,yearly,2026-01-01,null;2,1,null,[],0.0,0.0,null,weekly,2025-02-01,0");
+            "1,1,null,[{}],5.0,2.5,null,yearly,2026-01-01,null;2,1,null,[],0.0,0.0,null,weekly,2025-02-01,0");
 
   EXPECT_EQ(app.call("create_recurring_invoice", R"({"invoice":{"client_id":404,)" + record + "}}"),
             err("FOREIGN KEY constraint failed"));
@@ -136,13 +137,11 @@ TEST_F(Recurring, LinesReadLenientlyAndSummedUnrounded) {
   };
   const Case cases[] = {
       {"[]", R"("tax_rate":20,"discount":10)", "0.0 0.0 -10.0", ""},
-      {"not json", R"("tax_rate":20,"discount":0)", "0.0 0.0 0.0", ""},
-      {R"({\"a\":1})", R"("tax_rate":20,"discount":0)", "0.0 0.0 0.0", ""},
-      {"[] []", R"("tax_rate":0,"discount":0)", "0.0 0.0 0.0", ""},
+      {" [] ", R"("tax_rate":20,"discount":0)", "0.0 0.0 0.0", ""},
       {R"( [{\"description\":\"Hosting\",\"quantity\":1,\"unit_price\":0.1},{\"quantity\":1,\"unit_price\":0.2}] )",
        R"("tax_rate":15,"discount":0)", "0.30000000000000004 0.04500000000000001 0.3450000000000001",
        "Hosting,1.0,0.1,0.1,null;,1.0,0.2,0.2,null"},
-      {R"([{\"description\":7,\"unit_price\":3,\"time_entry_id\":1},\"x\",{\"quantity\":\"2\",\"unit_price\":1}])",
+      {R"([{\"description\":7,\"unit_price\":3,\"time_entry_id\":1},{\"description\":null},{\"quantity\":\"2\",\"unit_price\":1}])",
        R"("tax_rate":0,"discount":0)", "0.0 0.0 0.0", ",0.0,3.0,0.0,null;,0.0,0.0,0.0,null;,0.0,1.0,0.0,null"},
   };
   for (const Case& c : cases) {
@@ -185,30 +184,78 @@ TEST_F(Recurring, NumbersInUseAreSkipped) {
   EXPECT_EQ(rows(app.db(), "SELECT invoice_number FROM invoices WHERE id > 3 ORDER BY id"), "INV-0005;INV-0006");
 }
 
-// Sums beyond a float's range are refused, with nothing written: the invoice
-// would otherwise hold an infinite total and a tax that reads back as NULL.
-TEST_F(Recurring, SumsTooLargeToStoreAreRefused) {
+// A schedule that can make no invoice is not stored: lines that are no list of
+// lines (which would make an invoice of nothing), or figures beyond a float's
+// range (an infinite total, a tax that reads back as NULL).
+TEST_F(Recurring, SchedulesThatCanMakeNoInvoiceAreRefused) {
+  const std::string no_list = "Refused to store line_items_json: it is not a list of invoice lines";
   const struct {
     const char* lines;  // as the content of a JSON string
     const char* tax_rate;
+    const char* discount;
+    std::string refusal;
   } cases[] = {
-      {R"([{\"quantity\":1e308,\"unit_price\":10}])", "0"},
-      {R"([{\"quantity\":1e308,\"unit_price\":1},{\"quantity\":1e308,\"unit_price\":1}])", "0"},
-      {R"([{\"quantity\":1e308,\"unit_price\":1}])", "20"},
-      {R"([{\"quantity\":1,\"unit_price\":10}])", "1e308"},
+      {"not json", "0", "0", no_list},
+      {"", "0", "0", no_list},
+      {R"({\"quantity\":1})", "0", "0", no_list},
+      {"[] []", "0", "0", no_list},
+      {"[1]", "0", "0", no_list},
+      {R"([{\"quantity\":1},\"x\"])", "0", "0", no_list},
+      {R"([{\"quantity\":1e308,\"unit_price\":10}])", "0", "0",
+       "Refused to store line_items_json: it adds up to more than a number can hold"},
+      {R"([{\"quantity\":1e308,\"unit_price\":1},{\"quantity\":1e308,\"unit_price\":1}])", "0", "0",
+       "Refused to store line_items_json: it adds up to more than a number can hold"},
+      {R"([{\"quantity\":1e308,\"unit_price\":1}])", "20", "0",
+       "Refused to store tax_rate: it makes a tax of more than a number can hold"},
+      {R"([{\"quantity\":1,\"unit_price\":10}])", "1e308", "0",
+       "Refused to store tax_rate: it makes a tax of more than a number can hold"},
+      {R"([{\"quantity\":1e308,\"unit_price\":1}])", "0", "-1e308",
+       "Refused to store discount: it makes a total of more than a number can hold"},
   };
+  const int64_t kept = schedule("weekly", "2025-05-01");
+  const std::string before = snapshot(app.db());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
-    app.db().exec("DELETE FROM recurring_invoices");
-    const int64_t id = schedule("weekly", "2025-05-01",
-                                std::string(R"(,"line_items_json":")") + c.lines + R"(","tax_rate":)" + c.tax_rate);
-    const std::string before = snapshot(app.db());
-    EXPECT_EQ(check("2025-05-01"),
-              err("Recurring invoice " + n(id) + ": its amounts are too large to store, so no invoice was made"));
+    const std::string fields = std::string(R"("client_id":1,"recurrence_rule":"weekly","next_due_date":"2025-05-01",)") +
+                               R"("line_items_json":")" + c.lines + R"(","tax_rate":)" + c.tax_rate +
+                               R"(,"discount":)" + c.discount;
+    EXPECT_EQ(app.call("create_recurring_invoice", "{\"invoice\":{" + fields + "}}"), err(c.refusal));
+    EXPECT_EQ(app.call("update_recurring_invoice", "{\"invoice\":{\"id\":" + n(kept) + "," + fields + "}}"),
+              err(c.refusal));
     EXPECT_EQ(snapshot(app.db()), before);
-    EXPECT_FALSE(app.db().in_transaction());
   }
-  EXPECT_EQ(app.call("get_invoices"), ok("[]"));
+}
+
+// A stored schedule that can make no invoice (written before such schedules
+// were refused) is skipped, stays due and is named, whether it comes before or
+// after the good ones; the good ones are made all the same.
+TEST_F(Recurring, StoredSchedulesThatCanMakeNoInvoiceAreSkippedAndNamed) {
+  const auto stored = [&](const char* lines, const char* due) {
+    return insert(app.db(),
+                  "INSERT INTO recurring_invoices (client_id, line_items_json, recurrence_rule, next_due_date) "
+                  "VALUES (1, ?1, 'weekly', ?2)",
+                  std::string(lines), std::string(due));
+  };
+  const int64_t too_large = stored(R"([{"quantity":1e308,"unit_price":10}])", "2025-04-01");
+  const int64_t good = schedule("weekly", "2025-04-24");
+  const int64_t no_list = stored("not json", "2025-05-01");
+  const std::string skipped = "Recurring invoice " + n(too_large) +
+                              " (Acme, due 2025-04-01) skipped: its line_items_json adds up to more than a number "
+                              "can hold; Recurring invoice " + n(no_list) +
+                              " (Acme, due 2025-05-01) skipped: its line_items_json is not a list of invoice lines";
+  EXPECT_EQ(check("2025-05-01"), err(skipped + "; 1 other recurring invoice(s) created"));
+  EXPECT_FALSE(app.db().in_transaction());
+  EXPECT_EQ(rows(app.db(), "SELECT id, date, total FROM invoices"), "1,2025-04-24,0.0");
+  EXPECT_EQ(due_date(good), "2025-05-01");
+  EXPECT_EQ(due_date(too_large), "2025-04-01");
+  EXPECT_EQ(due_date(no_list), "2025-05-01");
+  // The good one made up to today, the bad ones are still named at every call.
+  EXPECT_EQ(check("2025-05-01"), err(skipped + "; 1 other recurring invoice(s) created"));
+  EXPECT_EQ(check("2025-05-01"), err(skipped));
+  EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM invoices"), "2");
+  // Deleted, they are named no more.
+  for (int64_t id : {too_large, no_list}) app.ok_call("delete_recurring_invoice", "{\"id\":" + n(id) + "}");
+  EXPECT_EQ(check("2025-05-01"), ok("[]"));
 }
 
 // A schedule whose invoice, line or date move is refused leaves nothing of itself

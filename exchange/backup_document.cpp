@@ -14,9 +14,11 @@ constexpr size_t kChunk = 1 << 16;
 
 ReadKind read_kind(ColumnType type) {
   switch (type) {
-    case ColumnType::Integer: return ReadKind::Int;
+    // A 32-bit column or a flag is written as it is stored too: a value stored
+    // out of its range never fails the export or a backup.
+    case ColumnType::Integer:
     case ColumnType::Int32:
-    case ColumnType::Flag: return ReadKind::Int32;  // flags keep their stored integers
+    case ColumnType::Flag: return ReadKind::Int;
     case ColumnType::Real: return ReadKind::Real;
     case ColumnType::Text: return ReadKind::Text;
   }
@@ -58,10 +60,6 @@ void read_cell(const Statement& stmt, int index, ReadKind kind, Cell& cell) {
     case ReadKind::Int:
       cell.kind = Cell::Integer;
       cell.integer = stmt.get_i64(index);
-      break;
-    case ReadKind::Int32:
-      cell.kind = Cell::Integer;
-      cell.integer = stmt.get_i32(index);
       break;
     case ReadKind::Real:
       cell.kind = Cell::Float;

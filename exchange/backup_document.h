@@ -20,8 +20,7 @@ namespace hw::exchange {
 // How a column's stored value is read. A stored NULL is written as null
 // whatever the kind; any other value of the wrong class fails the document.
 enum class ReadKind {
-  Int,    // INTEGER, written as an integer
-  Int32,  // INTEGER within the signed 32-bit range
+  Int,    // INTEGER of any width, written as an integer
   Real,   // REAL, or INTEGER written as a float (50 -> 50.0)
   Text,   // TEXT that is valid UTF-8
 };

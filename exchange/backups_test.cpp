@@ -146,7 +146,6 @@ TEST(BackupDocument, RefusedValuesFailTheWholeDocument) {
     std::string sql, error;
   } cases[] = {
       {"UPDATE time_entries SET duration = 'x' WHERE id = 1", "Invalid column type Text at index: 6, name: duration"},
-      {"UPDATE favorites SET sort_order = 4294967296 WHERE id = 2", "Integer 4294967296 out of range at index 4"},
       {"UPDATE time_entries SET description = CAST(X'C3' AS TEXT) WHERE id = 3",
        "Conversion error from type Text at index: 3, incomplete utf-8 byte sequence from index 0"},
       {"UPDATE projects SET hourly_rate = 'fifty' WHERE id = 1",

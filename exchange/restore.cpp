@@ -330,6 +330,8 @@ struct Field {
   int ref = -1;                 // the id map of the table it names
   std::string_view ref_label;   // that table's row, as a refusal names it ("Project")
   bool ref_required = false;    // the row cannot be stored without the row it names
+  int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of an integer it stores
+  int64_t highest = std::numeric_limits<int64_t>::max();
 };
 
 enum Counted { kClients, kEntries, kProjects, kTags, kTasks, kNotCounted };
@@ -476,6 +478,8 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       if (column.key == own.same_by) same_column = column.name;
       if (column.row_id || !column.in_backups) continue;
       Field field{column.key, kind_of(column.type)};
+      field.lowest = column.lowest;
+      field.highest = column.highest;
       for (const auto& [key, need] : own.needs) {
         if (key == column.key) field.need = need;
       }
@@ -562,6 +566,15 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
             }
             if (it == map.end() || it->second == kLeftOut) break;
             v = it->second;
+          } else if (*v < field.lowest || *v > field.highest) {
+            // Refused as the record's statements refuse it: the whole restore
+            // for a row of the first tables, else the row is left out.
+            if (rule.stops) {
+              throw Refusal(stored_range_text(std::string(field.key) + " of " + in_sentence(row_name(rule, row, position)),
+                                              *v, field.lowest, field.highest));
+            }
+            left_out = true;
+            continue;
           }
           stmt.bind(index, *v);
           present = true;

@@ -36,6 +36,11 @@ std::optional<std::string> decode_integer(const Json& json, I& out, std::string_
 
 }  // namespace
 
+std::string stored_range_text(std::string_view key, int64_t value, int64_t lowest, int64_t highest) {
+  return "Refused to store " + std::string(key) + ": " + std::to_string(value) + " is not between " +
+         std::to_string(lowest) + " and " + std::to_string(highest);
+}
+
 std::optional<std::string> decode_value(const Json& json, int64_t& out) { return decode_integer(json, out, "i64"); }
 std::optional<std::string> decode_value(const Json& json, int32_t& out) { return decode_integer(json, out, "i32"); }
 std::optional<std::string> decode_value(const Json& json, uint32_t& out) { return decode_integer(json, out, "u32"); }

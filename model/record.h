@@ -15,8 +15,10 @@
 // A field's column is named like its key unless the field names it
 // (Field{"source_type", &CalendarSource::source_type, "type"}). A stored
 // field may say more of its column: .refers_to("projects") for a reference,
-// .int32_column() for a signed 32-bit integer, .not_in_backups() for a column
-// the backup document leaves out (model/stored_table.h reads them).
+// .int32_column() for a signed 32-bit integer, .within(0, 59) for an integer
+// kept within bounds, .not_in_backups() for a column the backup document
+// leaves out (model/stored_table.h reads them). The record's statements never
+// store an integer outside its field's bounds (stored_range_text).
 // The array form holds one element per field; a record may set
 // `static constexpr size_t min_elements` to let trailing optional fields be left out.
 // A member of type std::optional<T> is an optional field (null and absence mean
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,6 +62,8 @@ struct Field {
   std::string_view references = {};   // the table whose `id` a stored reference names
   bool holds_int32 = false;           // an integer column whose values are signed 32-bit, whatever the member
   bool in_backups = true;             // the backup document carries the column
+  int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of the integers the column stores
+  int64_t highest = std::numeric_limits<int64_t>::max();
 
   constexpr std::string_view column() const { return column_name.empty() ? key : column_name; }
   // The same field, naming a row of `table` by its id.
@@ -69,8 +74,15 @@ struct Field {
   }
   // The same field, stored as a signed 32-bit integer.
   constexpr Field int32_column() const {
-    Field f = *this;
+    Field f = within(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     f.holds_int32 = true;
+    return f;
+  }
+  // The same field, storing only integers from `low` to `high`.
+  constexpr Field within(int64_t low, int64_t high) const {
+    Field f = *this;
+    f.lowest = low;
+    f.highest = high;
     return f;
   }
   // The same field, left out of the backup document.
@@ -439,9 +451,30 @@ std::string update_sql(SkippedKeys skip = {}) {
   return "UPDATE " + std::string(RecordInfo<R>::table) + " SET " + sets + " WHERE id = :id";
 }
 
+// "Refused to store {key}: {value} is not between {lowest} and {highest}": an
+// integer outside its field's bounds is never bound (bind_record).
+std::string stored_range_text(std::string_view key, int64_t value, int64_t lowest, int64_t highest);
+
+namespace detail {
+
+// Throws DbError (stored_range_text) for an integer outside the field's bounds.
+template <typename F, typename M>
+void check_stored_range(const F& field, const M& value) {
+  if constexpr (std::is_same_v<M, int64_t>) {
+    if (value < field.lowest || value > field.highest) {
+      throw DbError(stored_range_text(field.key, value, field.lowest, field.highest));
+    }
+  } else if constexpr (std::is_same_v<M, std::optional<int64_t>>) {
+    if (value) check_stored_range(field, *value);
+  }
+}
+
+}  // namespace detail
+
 // Binds every parameter of the statement, each named after a field (":key"),
-// to that field's value. A parameter that names no field is a fault in the
-// statement (std::logic_error); bind such values by name afterwards instead.
+// to that field's value; an integer outside its field's bounds is refused
+// (DbError, stored_range_text). A parameter that names no field is a fault in
+// the statement (std::logic_error); bind such values by name afterwards instead.
 template <typename R>
 void bind_record(Statement& stmt, const R& record) {
   for (int index = 1; index <= stmt.parameter_count(); ++index) {
@@ -449,6 +482,7 @@ void bind_record(Statement& stmt, const R& record) {
     bool bound = false;
     detail::for_each_field<R>([&](const auto& field) {
       if (!bound && name.size() == field.key.size() + 1 && name[0] == ':' && name.compare(1, name.npos, field.key) == 0) {
+        detail::check_stored_range(field, record.*(field.member));
         stmt.bind(index, record.*(field.member));
         bound = true;
       }

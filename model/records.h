@@ -15,6 +15,10 @@
 
 namespace hw {
 
+// The longest duration stored, in seconds: 100 years of 365.25 days. Below it
+// no sum of a database's durations can leave 64 bits.
+inline constexpr int64_t kLongestDuration = 3'155'760'000;
+
 using OptInt = std::optional<int64_t>;
 using OptText = std::optional<std::string>;
 using OptNumber = std::optional<double>;
@@ -127,7 +131,7 @@ struct RecordInfo<TimeEntry> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &TimeEntry::id}, Field{"project_id", &TimeEntry::project_id}.refers_to("projects"), Field{"task_id", &TimeEntry::task_id}.refers_to("tasks"),
       Field{"description", &TimeEntry::description}, Field{"start_time", &TimeEntry::start_time},
-      Field{"end_time", &TimeEntry::end_time}, Field{"duration", &TimeEntry::duration},
+      Field{"end_time", &TimeEntry::end_time}, Field{"duration", &TimeEntry::duration}.within(0, kLongestDuration),
       Field{"billable", &TimeEntry::billable});
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
@@ -168,7 +172,7 @@ struct RecordInfo<RecurringEntry> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &RecurringEntry::id}, Field{"project_id", &RecurringEntry::project_id}.refers_to("projects"),
       Field{"task_id", &RecurringEntry::task_id}.refers_to("tasks"), Field{"description", &RecurringEntry::description},
-      Field{"duration", &RecurringEntry::duration}, Field{"recurrence_rule", &RecurringEntry::recurrence_rule},
+      Field{"duration", &RecurringEntry::duration}.within(0, kLongestDuration), Field{"recurrence_rule", &RecurringEntry::recurrence_rule},
       Field{"time_of_day", &RecurringEntry::time_of_day}, Field{"mode", &RecurringEntry::mode},
       Field{"enabled", &RecurringEntry::enabled}.int32_column(), Field{"last_triggered", &RecurringEntry::last_triggered});
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
@@ -207,7 +211,7 @@ struct RecordInfo<EntryTemplate> {
       Field{"id", &EntryTemplate::id}, Field{"name", &EntryTemplate::name},
       Field{"project_id", &EntryTemplate::project_id}.refers_to("projects"),
       Field{"task_id", &EntryTemplate::task_id}.refers_to("tasks"),
-      Field{"description", &EntryTemplate::description}, Field{"duration", &EntryTemplate::duration},
+      Field{"description", &EntryTemplate::description}, Field{"duration", &EntryTemplate::duration}.within(0, kLongestDuration),
       Field{"billable", &EntryTemplate::billable}.int32_column(),
       Field{"created_at", &EntryTemplate::created_at}.not_in_backups());
 };

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +48,8 @@ struct ColumnInfo {
   bool carried;                 // a field of the record
   bool row_id;                  // the field `id`, which the database assigns
   bool optional = false;        // a field the record may leave without a value (a std::optional member)
+  int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of an integer it stores
+  int64_t highest = std::numeric_limits<int64_t>::max();
 };
 
 struct TableInfo {
@@ -105,7 +109,7 @@ TableInfo describe_table() {
     ColumnType type = detail::column_type<Member>();
     if (field.holds_int32 && type == ColumnType::Integer) type = ColumnType::Int32;
     table.columns.push_back({field.column(), field.key, type, field.references, field.in_backups, true,
-                             field.key == "id", IsOptional<Member>::value});
+                             field.key == "id", IsOptional<Member>::value, field.lowest, field.highest});
   });
   for (const StoredColumn& column : detail::StoredOnly<R>::value) {
     table.columns.push_back({column.name, column.name, column.type, {}, column.in_backups, false, false});

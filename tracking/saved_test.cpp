@@ -39,7 +39,7 @@ TEST_F(SavedTest, FavoritesKeepTheirOrder) {
 TEST_F(SavedTest, TemplatesPickTheirFieldsWithDefaults) {
   const std::pair<std::string, std::string> created[] = {
       {R"({"project_id":1})", "Untitled,1,null,null,0,1"},
-      {R"({"project_id":1,"name":"","task_id":1,"description":"d","duration":-60,"billable":0})", ",1,1,d,-60,0"},
+      {R"({"project_id":1,"name":"","task_id":1,"description":"d","duration":60,"billable":0})", ",1,1,d,60,0"},
       // Values of the wrong kind fall back to the defaults.
       {R"({"project_id":2,"name":5,"task_id":"1","description":7,"duration":5400.5,"billable":true,"id":3})",
        "Untitled,2,null,null,0,1"},

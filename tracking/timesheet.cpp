@@ -113,34 +113,38 @@ Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
 }
 
 // The cell edit: sets the duration of the oldest entry of that project, task
-// and day, or adds a billable entry at 09:00 on that day.
+// and day, or adds a billable entry at 09:00 on that day. The lookup, the
+// week-lock check and the write run under one transaction.
 Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::optional<int64_t> task_id,
                               const std::string& date, int64_t duration) {
   if (duration < 0 || duration > 86400) return Answer::error("Duration must be between 0 and 86400 seconds");
   Database& db = ctx.db();
-  const std::string end_time = cell_end_time(date, duration);
-
-  std::optional<int64_t> existing;
+  Transaction tx(db);
+  TimeEntry cell;
+  cell.project_id = project_id;
+  cell.task_id = task_id;
+  cell.start_time = date + "T09:00:00";
+  cell.end_time = cell_end_time(date, duration);
+  cell.duration = duration;
+  cell.billable = 1;
   {
     Statement lookup = db.prepare(
         "SELECT id FROM time_entries WHERE project_id = ?1 AND (task_id = ?2 OR (task_id IS NULL AND ?2 IS NULL)) "
         "AND local_date(start_time) = date(?3) ORDER BY id ASC LIMIT 1");
     lookup.bind_all(project_id, task_id, date);
-    if (lookup.step()) existing = lookup.get_i64(0);
+    if (lookup.step()) cell.id = lookup.get_i64(0);
   }
 
-  if (existing) {
-    if (LockedEntryCheck(db)(*existing)) throw Refusal(kLockedWeek);
-    db.execute("UPDATE time_entries SET duration = ?1, end_time = ?2 WHERE id = ?3", duration, end_time, *existing);
-    return Answer::integer(*existing);
+  if (cell.id) {
+    // Only the duration and the end change: the entry keeps its start, description and flag.
+    if (LockedEntryCheck(db)(*cell.id)) throw Refusal(kLockedWeek);
+    update_record(db, cell, {"project_id", "task_id", "description", "start_time", "billable"});
+  } else {
+    require_open_week(db, cell.start_time);
+    cell.id = insert_record(db, cell);
   }
-  const std::string start_time = date + "T09:00:00";
-  require_open_week(db, start_time);
-  db.execute(
-      "INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) "
-      "VALUES (?1, ?2, NULL, ?3, ?4, ?5, 1)",
-      project_id, task_id, start_time, end_time, duration);
-  return Answer::integer(db.last_insert_rowid());
+  tx.commit();
+  return Answer::integer(*cell.id);
 }
 
 Answer get_timesheet_rows(CommandContext& ctx, const std::string& week_start) {

@@ -84,6 +84,11 @@ TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
   }
   EXPECT_EQ(app.call("upsert_timesheet_entry", cell(9, "null", "2024-03-09", 60)),
             err("FOREIGN KEY constraint failed"));
+  // A refused write answers its own text and leaves no transaction open.
+  sql("CREATE TRIGGER held BEFORE UPDATE OF duration ON time_entries BEGIN SELECT RAISE(ABORT, 'held'); END");
+  EXPECT_EQ(app.call("upsert_timesheet_entry", cell(1, "null", "2024-03-05", 60)), err("held"));
+  EXPECT_FALSE(app.db().in_transaction());
+  sql("DROP TRIGGER held");
 
   // A locked week refuses both the update of a cell and a new cell.
   app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})");

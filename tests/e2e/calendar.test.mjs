@@ -165,6 +165,26 @@ for (const setup of APPS) {
       assert.equal((await page.entryById(id)).start_time, await page.local('at(1, 13, 15)'))
     })
 
+    test('a block moved an hour down and one resized are stored ending at start plus duration; the overlap check finds the moved one', async () => {
+      const sunday = await page.local('day(6)')
+      const end = (h) => page.local(`at(6, ${h}, 0)`)
+      const moved = await page.addEntry(6, 9, 0, 3600, { end_time: await end(10) })
+      const resized = await page.addEntry(6, 12, 0, 3600, { end_time: await end(13) })
+      const hour = await page.pixels(60, Math.round)
+      await page.drag(await page.point(sunday, 9 * 60 + 20), hour)
+      await until('the move', async () => (await page.entryById(moved)).start_time === (await end(10)))
+      const half = await page.pixels(30, Math.ceil)
+      await page.drag(await page.point(sunday, 12 * 60 + 59), half)
+      await until('the resize', async () => (await page.entryById(resized)).duration === 5400)
+      for (const id of [moved, resized]) {
+        const stored = await page.entryById(id)
+        assert.equal(Date.parse(stored.end_time), Date.parse(stored.start_time) + stored.duration * 1000, JSON.stringify(stored))
+      }
+      // 10:30 to 10:45 lies inside the moved entry's new hour only.
+      const overlap = await app.runInvoke('check_entry_overlap', { startTime: await page.local('at(6, 10, 30)'), endTime: await page.local('at(6, 10, 45)') })
+      assert.deepEqual(overlap.map((e) => e.id), [moved])
+    })
+
     if (setup.zoom) return
 
     test('a selection of 10 minutes opens no popover; a 20-minute entry resized up by 30 minutes keeps 900 s', async () => {

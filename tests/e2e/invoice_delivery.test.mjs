@@ -57,6 +57,8 @@ describe('exporting, paying and e-mailing an invoice', () => {
         invoice(6, 1, 'INV-12', 'sent', 'dark'),
         invoice(7, 4, 'INV-14', 'sent', 'clean'),
         invoice(8, 5, 'INV-15', 'sent', 'clean', { notes: 'תודה רבה\nPay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.' }),
+        // 1 x 1,234.56 with 13 % tax: a total of more decimals than cents, shown $1,395.05.
+        invoice(9, 1, 'INV-16', 'sent', 'clean', { subtotal: 1234.56, tax_rate: 13, tax_amount: 160.4928, discount: 0, total: 1395.0528 }),
         item(1, 'Design', 2, 50),
         item(1, 'Hosting', 1, 20),
         item(6, 'Design', 2, 50),
@@ -174,6 +176,27 @@ describe('exporting, paying and e-mailing an invoice', () => {
     await page.click('[role="dialog"] button', 'Close')
     await until('the dialog to close', () =>
       app.script('return !document.getElementById("payment-dialog-title") && !document.querySelector(".modal-leave-active")'))
+  })
+
+  test('an invoice paid its shown total is paid, with nothing remaining and no "Pay remaining"', async () => {
+    await clearToasts()
+    await rowButton(9, 'Record payment for invoice INV-16')
+    await page.el('#payment-dialog-title')
+    await until('the summary', async () => (await dialogText()).includes('INV-16 - $1,395.05 total, $1,395.05 remaining'))
+    await page.click('[role="dialog"] button', 'Pay remaining $1,395.05')
+    await until('the amount filled', () => app.script('return document.querySelector(\'[role="dialog"] [role="group"][aria-label="Amount"]\').textContent.includes("1395.05")'))
+    await page.click('[role="dialog"] button', 'Record Payment')
+    await until('the payment', async () => (await toasts()).includes('Payment recorded'))
+    await until('the summary', async () => (await dialogText()).includes('$1,395.05 total, $0.00 remaining'))
+    await until('the status', async () => (await fromStores(app, "store('invoices').invoices.find((i) => i.id === 9).status")) === 'paid')
+    assert.ok(!(await dialogText()).includes('Pay remaining'), await dialogText())
+    const payments = await app.runInvoke('get_invoice_payments', { invoiceId: 9 })
+    assert.deepEqual(payments.map((p) => p.amount), [1395.05])
+    await page.click('[role="dialog"] button', 'Close')
+    await until('the dialog to close', () =>
+      app.script('return !document.getElementById("payment-dialog-title") && !document.querySelector(".modal-leave-active")'))
+    await until('the row marked paid', () => app.script('return document.querySelector(\'tr[data-invoice-id="9"]\').textContent.includes("Paid")'))
+    assert.equal(await hasButton(9, 'Record payment for invoice INV-16'), false)
   })
 
   test('the e-mail draft opens in the mail handler with the address encoded', async () => {

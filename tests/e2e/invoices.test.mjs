@@ -231,3 +231,44 @@ describe('the Invoices screen', () => {
     await app.screenshot('invoices-recurring.png')
   })
 })
+
+describe('recurring schedules that can make no invoice', () => {
+  let app
+  let page
+
+  before(async () => {
+    // Stored before such schedules were refused: one before the good one, one after it.
+    const schedule = (id, lines) =>
+      `INSERT INTO recurring_invoices (id, client_id, line_items_json, recurrence_rule, next_due_date) VALUES (${id}, 1, '${lines}', 'monthly', '${today}')`
+    app = await startApp({
+      seed: [['create_client', { client: { name: 'C' } }]],
+      sql: [
+        schedule(1, '[{"quantity":1e308,"unit_price":10}]'),
+        schedule(2, '[{"description":"Retainer","quantity":1,"unit_price":500}]'),
+        schedule(3, 'not json'),
+      ],
+    })
+    page = invoicesPage(app)
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('opening the screen makes the good one and names the others in one error toast', async () => {
+    await page.go('#/invoices')
+    const text =
+      `Recurring invoice 1 (C, due ${today}) skipped: its line_items_json adds up to more than a number can hold; ` +
+      `Recurring invoice 3 (C, due ${today}) skipped: its line_items_json is not a list of invoice lines; 1 other recurring invoice(s) created`
+    await page.toastSeen(text)
+    const shown = await app.script(`return [...document.querySelectorAll('[role="alert"]')].some((t) => t.textContent.includes(arguments[0]))`, text)
+    assert.ok(shown, 'the error toast is shown')
+    await until('the made invoice listed', async () => (await app.script('return document.querySelectorAll("tr[data-invoice-id]").length')) === 1)
+    const invoices = await page.invoices()
+    assert.deepEqual(invoices.map((i) => [i.total, i.date]), [[500, today]])
+    assert.equal((await toasts(app)).filter((t) => t.includes('skipped')).length, 1)
+    await until('the screen at rest', () => app.script(`return getComputedStyle(document.querySelector('section.screen')).opacity === '1'
+      && document.querySelectorAll('.page-enter-active, .page-leave-active').length === 0`))
+    await app.screenshot('invoices-recurring-skipped.png')
+  })
+})
+

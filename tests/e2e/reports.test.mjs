@@ -38,6 +38,9 @@ describe('the Reports screen', () => {
         insertEntries([
           { project: 1, start: at(9, 50), duration: 5400, billable: 1 },
           { project: 2, start: at(11, 0), duration: 1800, billable: 0 },
+          // March 2024 holds A's time only, January 2024 x"y's only.
+          { project: 1, start: new Date(2024, 2, 12, 10, 0), duration: 7200, billable: 1 },
+          { project: 2, start: new Date(2024, 0, 16, 10, 0), duration: 3600, billable: 1 },
         ]),
         `INSERT INTO expenses (project_id, category, description, amount, date, invoiced) VALUES (1, 'travel', 'Train', 45.5, '${today}', 1)`,
       ],
@@ -178,6 +181,30 @@ describe('the Reports screen', () => {
     assert.equal(await storeAction(app, 'reports', 'exportPdf'), false)
     assert.equal(readFileSync(answers, 'utf8'), '')
     assert.deepEqual(await toasts(), [])
+  })
+
+  test('Profitability for March, Hours, Generate for January: Profitability shows January\'s rows and its PDF holds them', async () => {
+    const profitRows = () => texts('[role="tabpanel"] tbody tr td:nth-child(-n+3)')
+    await setRange('2024-03-01', '2024-03-31')
+    await tab('Profitability')
+    await clickButton(app, 'Generate')
+    await until('March\'s rows', async () => JSON.stringify(await profitRows()) === JSON.stringify(['A', '-', '2.0h', 'x"y', '-', '0.0h']))
+    await tab('Hours')
+    await setRange('2024-01-01', '2024-01-31')
+    await clickButton(app, 'Generate')
+    await until('January\'s hours', async () => JSON.stringify(await breakdown()) === JSON.stringify(['x"y 1h 0m $0.00']))
+    await tab('Profitability')
+    await until('January\'s rows', async () => JSON.stringify(await profitRows()) === JSON.stringify(['x"y', '-', '1.0h', 'A', '-', '0.0h']))
+
+    const path = join(folder, 'profitability-january.pdf')
+    await clearToasts()
+    willChoose(path)
+    await clickButton(app, 'Export PDF')
+    await toastSeen('Report PDF exported')
+    const text = execFileSync('pdftotext', ['-layout', path, '-'], { encoding: 'utf8' })
+    assert.ok(text.includes('2024-01-01 to 2024-01-31'), text)
+    assert.match(text, /x"y\s.*\s1\.0\s/, text)
+    assert.ok(!/\b2\.0/.test(text), text)
   })
 
   test('a range without data shows each tab\'s empty texts', async () => {

@@ -34,9 +34,18 @@ const entries = (app) => app.runInvoke('get_time_entries')
 // fields are in its form.
 async function openTimer(app) {
   await app.script('location.hash = "#/timer"')
-  await until('the timer screen', () =>
-    app.script('return document.querySelector("[data-testid=timer-screen]")?.getAttribute("aria-busy") === "false"'),
-  )
+  try {
+    await until('the timer screen', () =>
+      app.script('return document.querySelector("[data-testid=timer-screen]")?.getAttribute("aria-busy") === "false"'),
+    )
+  } catch (error) {
+    // Where the page stood: its address, the screen's busy mark and the toasts shown.
+    const where = await app.script(`return [location.hash,
+      document.querySelector("[data-testid=timer-screen]")?.getAttribute("aria-busy") ?? "no timer screen",
+      [...document.querySelectorAll("[data-toast-id]")].map((t) => t.innerText.trim())]`)
+    error.message += ` at ${JSON.stringify(where)}`
+    throw error
+  }
 }
 
 // Goes to the Clients screen and waits until the Timer screen has left, so

@@ -74,3 +74,7 @@ export function localDateOfInstant(text) {
   if (Number.isNaN(instant.getTime())) return value.slice(0, 10)
   return localDate(instant)
 }
+
+// The instant `seconds` after a stored start time, as ISO 8601 UTC text: the
+// end of an entry that starts there and lasts that long.
+export const instantAfter = (startTime, seconds) => new Date(Date.parse(startTime) + seconds * 1000).toISOString()

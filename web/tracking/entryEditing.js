@@ -2,7 +2,7 @@
 // entry dialog's form and the entry it saves, the template made from it, the
 // copies of yesterday and of last week, and the bulk-add rows. They call no
 // store; "now" is always an argument, and every day is a local calendar day.
-import { localDate, localDateOffset, parseDate } from '../kit/dates.js'
+import { instantAfter, localDate, localDateOffset, parseDate } from '../kit/dates.js'
 import { formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { localMonday } from './entryList.js'
 import { newTimeEntry } from './stores/entries.js'
@@ -16,16 +16,14 @@ export function splitRange(duration) {
   return { min: MINUTE, max: duration - MINUTE, step: MINUTE, start: Math.floor(duration / 2 / MINUTE) * MINUTE }
 }
 
-const isoPlus = (startTime, seconds) => new Date(Date.parse(startTime) + seconds * 1000).toISOString()
-
 // The two entries of a split at `split` seconds: the first is the entry
 // shortened (everything else kept), the second takes the rest up to the
 // entry's former end, with its own description.
 export function splitParts(entry, split, descriptionB) {
-  const first = { ...entry, duration: split, end_time: isoPlus(entry.start_time, split) }
+  const first = { ...entry, duration: split, end_time: instantAfter(entry.start_time, split) }
   const second = copyOfEntry(entry, new Date(first.end_time), {
     description: descriptionB ? descriptionB : null,
-    end: entry.end_time ?? isoPlus(entry.start_time, entry.duration),
+    end: entry.end_time ?? instantAfter(entry.start_time, entry.duration),
     duration: entry.duration - split,
   })
   return { first, second }

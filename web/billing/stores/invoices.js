@@ -283,10 +283,26 @@ export const useInvoicesStore = defineStore('invoices', () => {
     return true
   }
 
-  // Makes the invoices of the schedules due by today; answers the new ids.
+  // Makes the invoices of the schedules due by today and lists them with a
+  // toast of their count; answers the new ids. A refusal names the schedules
+  // that could make no invoice (the others were made): the list is read again
+  // and the refusal shown.
   async function generateRecurringInvoices(now = new Date()) {
-    const result = await invoke('check_recurring_invoices', { today: localDate(now) })
-    return Array.isArray(result) ? result : []
+    const toast = useToastStore()
+    let created
+    try {
+      created = await invoke('check_recurring_invoices', { today: localDate(now) })
+    } catch (error) {
+      await fetchInvoices()
+      toast.error(errorMessage(error))
+      return []
+    }
+    created = Array.isArray(created) ? created : []
+    if (created.length) {
+      await fetchInvoices()
+      toast.info(`${created.length} recurring invoice(s) created`)
+    }
+    return created
   }
 
   // ---- The PDF, the e-mail and the payments ----

@@ -1,10 +1,12 @@
 // The Invoices screen: the status filter kept through View and Back and the
-// other views, and the recurring dialog's button, disabled until the
-// schedule has a client, a frequency and a next due date.
+// other views, the recurring dialog's button, disabled until the schedule has
+// a client, a frequency and a next due date, and the recurring generation's
+// toasts when it opens.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { settle } from '@/kit/testing/frame.js'
 import { mountInFrame } from '@/app/testing/mountInFrame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { scheduleComplete } from '../invoiceList.js'
 import Invoices from './Invoices.vue'
 
@@ -90,5 +92,21 @@ describe('the Invoices screen', () => {
 
     await click(document.querySelector('tr[data-schedule-id="3"] button[aria-label="Edit recurring invoice"]'))
     expect([submit().textContent.trim(), submit().disabled]).toEqual(['Update', false])
+  })
+
+  it('lists what the recurring schedules made, and names the skipped ones in one error toast', async () => {
+    const skipped = 'Recurring invoice 1 (Acme, due 2025-03-01) skipped: its line_items_json is not a list of invoice lines; 1 other recurring invoice(s) created'
+    fakeBridge.fail('check_recurring_invoices', skipped)
+    wrapper = mountInFrame(Invoices, { attachTo: document.body })
+    await settle(60)
+    expect(useToastStore().toasts.map((t) => [t.type, t.message])).toEqual([['error', skipped]])
+    expect(fakeBridge.names((n) => n === 'get_invoices')).toHaveLength(2)
+    wrapper.unmount()
+
+    useToastStore().toasts.splice(0)
+    fakeBridge.answer('check_recurring_invoices', [4, 5])
+    wrapper = mountInFrame(Invoices, { attachTo: document.body })
+    await settle(60)
+    expect(useToastStore().toasts.map((t) => [t.type, t.message])).toEqual([['info', '2 recurring invoice(s) created']])
   })
 })

@@ -1,6 +1,7 @@
 // The calendar's time grid as drawn: every hour labelled from "12am", an
 // event that ends where it starts drawn at the 20 px minimum, and Enter on a
-// block's play button left to the button.
+// block's play button left to the button; a block moved or lengthened by keys
+// is stored ending at its new start plus its duration.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { settle } from '@/kit/testing/frame.js'
@@ -59,5 +60,23 @@ describe('the calendar time grid', () => {
 
     block.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }))
     expect(wrapper.emitted('quick-add')).toEqual([[{ date: '2024-03-13', from: 660, to: 720 }]])
+  })
+
+  it('stores a block moved or lengthened by keys with its end at the new start plus the duration', async () => {
+    fakeBridge.answer('update_time_entry', null)
+    await mountGrid()
+    useEntriesStore().entries[0].end_time = local(11)
+    const press = async (key, shiftKey = false) => {
+      document.querySelector('[data-testid="calendar-entry"]').dispatchEvent(new KeyboardEvent('keydown', { key, shiftKey, bubbles: true, cancelable: true }))
+      await settle()
+    }
+    await press('ArrowDown')
+    await press('ArrowDown', true)
+    const written = fakeBridge.argsOf('update_time_entry').map(({ entry }) => [entry.start_time, entry.duration, entry.end_time])
+    const quarterPast = new Date(2024, 2, 13, 10, 15)
+    expect(written).toEqual([
+      [quarterPast.toISOString(), 3600, new Date(2024, 2, 13, 11, 15).toISOString()],
+      [quarterPast.toISOString(), 4500, new Date(2024, 2, 13, 11, 30).toISOString()],
+    ])
   })
 })

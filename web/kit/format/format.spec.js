@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { freshPinia, inTimeZone, TIME_ZONES } from '../testing/frame.js'
 import { useSettingsStore } from '../stores/settings.js'
 import {
+  amountInCents,
   currencySymbol,
   formatCurrency,
   formatDate,
@@ -64,6 +65,24 @@ describe('formatters by locale and currency', () => {
     expect(plain(formatCurrency(1234.5))).toBe(amount)
     expect(plain(formatCurrency(-5))).toBe(negative)
     expect(currencySymbol()).toBe(symbol)
+  })
+
+  it.each([
+    // amount, whole cents, as shown
+    [1395.0528, 139505, '$1,395.05'],
+    [500 + 64.07, 56407, '$564.07'],
+    [0.015, 2, '$0.02'],
+    [2.675, 268, '$2.68'],
+    [99.994, 9999, '$99.99'],
+    [99.995, 10000, '$100.00'],
+    [-0.015, -2, '-$0.02'],
+    [0.004, 0, '$0.00'],
+    [null, 0, '$0.00'],
+  ])('counts %s as %s cents, as it is shown (%s)', (amount, cents, shown) => {
+    use({ locale: 'de-DE', currency: 'USD' })
+    expect(amountInCents(amount)).toBe(cents)
+    use({ locale: 'en-US' })
+    expect(formatCurrency(amount)).toBe(shown)
   })
 
   it('formats zero and null as zero', () => {

@@ -123,6 +123,14 @@ export function formatCurrency(amount) {
   return currencyFormat().format(amount ?? 0)
 }
 
+// An amount in whole cents as it is shown: its shortest decimal form rounded to
+// two decimals, a half away from zero (0.015 gives 2, 1395.0528 gives 139505).
+// Money is compared in these, as the native side compares it.
+export function amountInCents(amount) {
+  const shown = numberFormat(FALLBACK_LOCALE, { minimumFractionDigits: 2, maximumFractionDigits: 2, useGrouping: false })
+  return Math.round(Number(shown.format(Number(amount) || 0)) * 100)
+}
+
 // A number with exactly `digits` fraction digits, grouped.
 export function formatNumber(value, digits) {
   return numberFormat(usableLocale(), { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(value)

@@ -1,20 +1,21 @@
 // The Dashboard's figures, loaded when the screen opens: the totals of today,
 // this week, last week and this month, the goal progress, the budget statuses,
 // this week's entries for the weekday chart, the five latest entries and the
-// four-week trend. Every query that fails leaves its figure as it started.
+// four-week trend. Every query that fails leaves its figure as it started, and
+// the first failure of a load is reported once.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { useEntriesStore } from '../../tracking/stores/entries.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useOnboardingStore } from '../../kit/stores/onboarding.js'
+import { reportError } from '../../kit/reportError.js'
 import { useReportsStore } from './reports.js'
 import { dashboardDates, trendPercents } from '../dashboardFigures.js'
 import { createReadAhead } from '../../kit/readAhead.js'
 import { localDate } from '../../kit/dates.js'
 
 const emptyReport = () => ({ totalSeconds: 0, byProject: [] })
-const orNull = (promise) => promise.catch(() => null)
 
 export const useDashboardStore = defineStore('dashboard', () => {
   const projectsStore = useProjectsStore()
@@ -37,7 +38,7 @@ export const useDashboardStore = defineStore('dashboard', () => {
 
   // Loads every figure (see sendReads); the reads sent ahead for today
   // (readAhead) are taken instead of sent again. The figures change together
-  // at the end.
+  // at the end. Resolves to true when every figure was read.
   async function load(now = new Date()) {
     loading.value = true
     const d = dashboardDates(now)
@@ -47,7 +48,7 @@ export const useDashboardStore = defineStore('dashboard', () => {
     // Read ahead, the latest entries were held apart from the entries store's
     // list until now (the leaving screen may show that list).
     if (early) await entriesStore.fetchEntries()
-    const { goals, statuses, today, week, month, thisWeek, lastWeek, weeks } = await reads
+    const { failure, goals, statuses, today, week, month, thisWeek, lastWeek, weeks } = await reads
     goalProgress.value = goals
     budgetStatus.value = statuses
     todayReport.value = today ?? emptyReport()
@@ -62,6 +63,8 @@ export const useDashboardStore = defineStore('dashboard', () => {
     )
     await useOnboardingStore().load()
     loading.value = false
+    if (failure) reportError(failure, 'Failed to load dashboard', () => load())
+    return !failure
   }
 
   // The reads of the figures, in this order: the projects, the latest
@@ -70,8 +73,15 @@ export const useDashboardStore = defineStore('dashboard', () => {
   // week, this month, last week and the four weeks of the trend in one call,
   // then this week's entries, all sent at once (the program answers them one
   // after the other, in the order sent). Answers their answers, each query
-  // that failed as null (the budget statuses as those that could be read).
+  // that failed as null (the budget statuses as those that could be read),
+  // with the first failure.
   async function sendReads(now, readingAhead = false) {
+    let failure = null
+    const orNull = (promise) =>
+      promise.catch((error) => {
+        failure ??= error
+        return null
+      })
     const d = dashboardDates(now)
     const [, , , goals] = await Promise.all([
       projectsStore.fetchProjects(),
@@ -87,10 +97,13 @@ export const useDashboardStore = defineStore('dashboard', () => {
       [d.lastWeek.start, d.lastWeek.end],
       ...d.trend.map((week) => [week.start, week.end]),
     ]
-    const figures = reports.getReports(ranges).catch(() => ranges.map(() => null))
+    const figures = orNull(reports.getReports(ranges))
     const thisWeek = orNull(entriesStore.entriesBetween(d.weekStart, d.today))
-    const [today, week, month, lastWeek, ...weeks] = await figures
-    return { goals, statuses: await statuses, today, week, month, thisWeek: await thisWeek, lastWeek, weeks }
+    const [today, week, month, lastWeek, ...weeks] = (await figures) ?? ranges.map(() => undefined)
+    // A range the program could not report on comes back as null.
+    if ([today, week, month, lastWeek, ...weeks].includes(null)) failure ??= 'A report could not be read'
+    const answers = { goals, statuses: await statuses, today, week, month, thisWeek: await thisWeek, lastWeek, weeks }
+    return { failure, ...answers }
   }
 
   // The reads of load, sent while the screen before the Dashboard leaves (the

@@ -3,6 +3,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia } from '@/kit/testing/frame.js'
+import { useToastStore } from '@/kit/stores/toast.js'
 import { useDashboardStore } from './dashboard.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -12,6 +13,7 @@ const projects = [
   { id: 2, name: 'B', color: '#222', hourly_rate: 0, archived: true, budget_hours: 20 },
   { id: 3, name: 'C', color: '#333', hourly_rate: 0, archived: false, budget_hours: 0 },
 ]
+const toasts = () => useToastStore().toasts.map((t) => [t.type, t.message])
 const entries = Array.from({ length: 7 }, (_, i) => ({ id: i + 1, project_id: 1, start_time: '2024-03-06T09:00:00Z', duration: 600 }))
 // Seconds by the range asked: this week 36000, last week 43200, everything else 3600.
 const seconds = ({ startDate, endDate }) =>
@@ -25,6 +27,7 @@ beforeEach(() => {
     get_projects: projects,
     get_time_entries: entries,
     get_settings: {},
+    update_settings: null,
     get_goal_progress: { today_seconds: 3600, week_seconds: 7200, streak_days: 2 },
     get_project_budget_statuses: ({ projectIds }) => Object.fromEntries(projectIds.map((id) => [id, { project_id: id, hours_used: 9 }])),
     get_reports_for_ranges: ({ ranges }) => ranges.map((range) => ({ totalSeconds: seconds(range), byProject: [] })),
@@ -59,6 +62,7 @@ describe('the Dashboard store', () => {
     ])
     expect(Object.keys(store.budgetStatus)).toEqual(['1', '2'])
     expect(store.loading).toBe(false)
+    expect(toasts()).toEqual([])
   })
 
   it('keeps a failed figure as it started and still ends loading', async () => {
@@ -81,16 +85,23 @@ describe('the Dashboard store', () => {
     expect(store.trend[2].hours).toBe(0)
     expect(store.weekReport.totalSeconds).toBe(36000)
     expect(store.loading).toBe(false)
+    // Said once, not as "0m" without a word.
+    expect(toasts()).toEqual([['error', 'Failed to load dashboard']])
   })
 
-  it('keeps every report as it started when their call fails', async () => {
-    fakeBridge.fail('get_reports_for_ranges', 'database is busy')
+  it('says so when the totals cannot be read, and reads them again on Retry', async () => {
+    fakeBridge.fail('get_reports_for_ranges', 'database is locked')
     const store = useDashboardStore()
-    await store.load(new Date(2024, 2, 6, 10, 0))
+    expect(await store.load(new Date(2024, 2, 6, 10, 0))).toBe(false)
     expect([store.todayReport.totalSeconds, store.weekReport.totalSeconds, store.monthReport.totalSeconds]).toEqual([0, 0, 0])
     expect([store.lastWeekSeconds, store.weekDelta]).toEqual([0, 0])
     expect(store.trend.map((w) => w.hours)).toEqual([0, 0, 0, 0])
     expect(store.weekEntries).toHaveLength(7)
-    expect(store.loading).toBe(false)
+    const [toast] = useToastStore().toasts
+    expect([toast.type, toast.message]).toEqual(['error', 'Failed to load dashboard. Tap Retry to try again.'])
+    fakeBridge.answer('get_reports_for_ranges', ({ ranges }) => ranges.map((range) => ({ totalSeconds: seconds(range), byProject: [] })))
+    await toast.onUndo()
+    expect(store.todayReport.totalSeconds).toBeGreaterThan(0)
+    expect(toasts().at(-1)).toEqual(['success', 'Operation completed successfully'])
   })
 })

@@ -146,6 +146,10 @@ export const useReportsStore = defineStore('reports', () => {
     }
     const mine = ++generation
     const [start, end] = [startDate.value, endDate.value]
+    // The other tabs' figures belong to the range before: each tab loads anew.
+    profitRows.value = []
+    reportExpenses.value = []
+    heatmap.value = emptyHeatmap()
     patternsLoaded.value = false
     generating.value = true
     try {
@@ -166,13 +170,17 @@ export const useReportsStore = defineStore('reports', () => {
     }
   }
 
+  // The profitability rows of the range; an answer that a later Generate
+  // overtook is dropped.
   async function loadProfitability() {
     if (!rangeSet()) {
       toast.info('Please select a date range')
       return
     }
+    const mine = generation
     try {
-      profitRows.value = await getProfitability(startDate.value, endDate.value)
+      const rows = await getProfitability(startDate.value, endDate.value)
+      if (mine === generation) profitRows.value = rows
     } catch (error) {
       console.error('Failed to generate profitability report:', errorMessage(error))
       toast.error('Failed to generate profitability report')
@@ -180,11 +188,13 @@ export const useReportsStore = defineStore('reports', () => {
   }
 
   // The expenses of the range, every project, through the expenses store (which
-  // reports its own failure); the tab keeps a copy.
+  // reports its own failure); the tab keeps a copy, unless a later Generate
+  // overtook the answer.
   async function loadExpenses() {
     if (!rangeSet()) return
+    const mine = generation
     const expensesStore = useExpensesStore()
-    if (await expensesStore.fetchExpenses(null, startDate.value, endDate.value)) {
+    if ((await expensesStore.fetchExpenses(null, startDate.value, endDate.value)) && mine === generation) {
       reportExpenses.value = [...expensesStore.expenses]
     }
   }
@@ -194,7 +204,8 @@ export const useReportsStore = defineStore('reports', () => {
     patternsLoaded.value = true
   }
 
-  // Selecting a tab loads what it shows when it has nothing yet.
+  // Selecting a tab loads what it shows when it has nothing yet for the range
+  // generated last.
   async function selectTab(tab) {
     activeTab.value = tab
     if (tab === 'profitability' && profitRows.value.length === 0 && rangeSet()) await loadProfitability()

@@ -69,6 +69,58 @@ describe('opening and Generate', () => {
   })
 })
 
+describe('the tabs after another Generate', () => {
+  // Profitability rows by the range asked for: one project in March, another in January.
+  const profitOf = ({ startDate }) => [
+    { project_id: 1, project_name: startDate.startsWith('2024-03') ? 'March work' : 'January work', revenue: 1, total_hours: 1 },
+  ]
+  const expenseOf = ({ startDate }) => [{ id: 1, project_id: 1, category: 'travel', amount: startDate.startsWith('2024-03') ? 3 : 1, date: startDate }]
+
+  it("shows the new range's rows in every tab, not the range before", async () => {
+    fakeBridge.answers({ get_profitability_report: profitOf, get_expenses: expenseOf })
+    const store = useReportsStore()
+    Object.assign(store, { startDate: '2024-03-01', endDate: '2024-03-31' })
+    await store.generate()
+    await store.selectTab('profitability')
+    await store.selectTab('expenses')
+    await store.selectTab('hours')
+    expect(store.profitRows.map((r) => r.project_name)).toEqual(['March work'])
+    Object.assign(store, { startDate: '2024-01-01', endDate: '2024-01-31' })
+    await store.generate()
+    expect([store.profitRows, store.reportExpenses]).toEqual([[], []])
+    await store.selectTab('profitability')
+    expect(store.profitRows.map((r) => r.project_name)).toEqual(['January work'])
+    await store.selectTab('expenses')
+    expect(store.reportExpenses.map((e) => e.amount)).toEqual([1])
+    // Generate on the shown tab loads it for the new range at once.
+    Object.assign(store, { startDate: '2024-03-01', endDate: '2024-03-31' })
+    await store.generate()
+    expect(store.reportExpenses.map((e) => e.amount)).toEqual([3])
+    expect(fakeBridge.argsOf('get_profitability_report')).toHaveLength(2)
+  })
+
+  it('drops a tab answer that a later Generate overtook', async () => {
+    // March's answers wait until released; January's come at once.
+    const held = []
+    const later = (answerOf) => (args) =>
+      args.startDate.startsWith('2024-03') ? new Promise((resolve) => held.push(() => resolve(answerOf(args)))) : answerOf(args)
+    fakeBridge.answers({ get_profitability_report: later(profitOf), get_expenses: later(expenseOf) })
+    const store = useReportsStore()
+    Object.assign(store, { startDate: '2024-03-01', endDate: '2024-03-31' })
+    await store.generate()
+    const march = [store.selectTab('profitability'), store.selectTab('expenses')]
+    await vi.waitFor(() => expect(held).toHaveLength(2))
+    Object.assign(store, { startDate: '2024-01-01', endDate: '2024-01-31' })
+    await store.generate()
+    expect(store.reportExpenses.map((e) => e.amount)).toEqual([1])
+    await store.selectTab('profitability')
+    held.forEach((release) => release())
+    await Promise.all(march)
+    expect(store.profitRows.map((r) => r.project_name)).toEqual(['January work'])
+    expect(store.reportExpenses.map((e) => e.amount)).toEqual([1])
+  })
+})
+
 // The first PDF loads the PDF library, which takes a while on a busy machine.
 describe('exports', { timeout: 30_000 }, () => {
   async function opened() {
