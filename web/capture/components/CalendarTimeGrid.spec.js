@@ -4,8 +4,9 @@
 // is stored ending at its new start plus its duration.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
-import { settle } from '@/kit/testing/frame.js'
+import { freshPinia, settle } from '@/kit/testing/frame.js'
 import { mountInFrame } from '@/app/testing/mountInFrame.js'
+import { useEntriesStore } from '@/tracking/stores/entries.js'
 import CalendarTimeGrid from './CalendarTimeGrid.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -18,11 +19,16 @@ beforeEach(() => fakeBridge.reset())
 afterEach(() => wrapper?.unmount())
 
 async function mountGrid() {
+  // The calendar hands the grid the entries store's list.
+  const pinia = freshPinia()
+  const entries = useEntriesStore()
+  entries.entries = [{ id: 7, project_id: 1, description: 'Design', start_time: local(10), duration: 3600, billable: 1 }]
   wrapper = mountInFrame(CalendarTimeGrid, {
+    pinia,
     props: {
       view: 'week',
       dates: DATES,
-      entries: [{ id: 7, project_id: 1, description: 'Design', start_time: local(10), duration: 3600, billable: 1 }],
+      entries: entries.entries,
       today: '2024-03-13',
       events: [
         { id: 1, source_id: 1, summary: 'Stand-up', start_time: local(9), end_time: local(9), duration: 0 },
