@@ -146,9 +146,10 @@ export const minuteOfDay = (instant) => instant.getHours() * 60 + instant.getMin
 // A stored start moved by a number of minutes, as ISO UTC text.
 export const shiftedStart = (startTime, minutes) => new Date(new Date(startTime).getTime() + minutes * 60000).toISOString()
 
-// An entry block's accessible name: "Acme (1h 30m) at 9:30 AM - Design".
-export function entryLabel(entry, projectName) {
-  const base = `${projectName} (${formatHoursMinutes(entry.duration)}) at ${clockText(new Date(entry.start_time))}`
+// An entry block's accessible name: "Acme (1h 30m) at 9:30 AM - Design"
+// (`start`: the entry's start as an instant, when already at hand).
+export function entryLabel(entry, projectName, start = new Date(entry.start_time)) {
+  const base = `${projectName} (${formatHoursMinutes(entry.duration)}) at ${clockText(start)}`
   return entry.description ? `${base} - ${entry.description}` : base
 }
 
