@@ -57,6 +57,15 @@ export function serializeOnboardingState(state) {
   return JSON.stringify(ordered)
 }
 
+// A check's read: its answer, or null when it failed.
+function readCheck(check) {
+  try {
+    return Promise.resolve(check()).catch(() => null)
+  } catch {
+    return Promise.resolve(null)
+  }
+}
+
 export const useOnboardingStore = defineStore('onboarding', () => {
   const settingsStore = useSettingsStore()
 
@@ -81,10 +90,11 @@ export const useOnboardingStore = defineStore('onboarding', () => {
     return settingsStore.updateSetting(ONBOARDING_SETTING, serializeOnboardingState(state.value))
   }
 
-  // Reads the stored checklist, looks for steps already done, then marks itself loaded.
-  async function load() {
+  // Reads the stored checklist, looks for steps already done, then marks itself
+  // loaded. `checksRead` (see readOpenChecks) holds reads already sent.
+  async function load(checksRead = null) {
     state.value = parseOnboardingState(settingsStore.settings[ONBOARDING_SETTING])
-    await detectCompletions()
+    await detectCompletions(checksRead)
     loaded.value = true
   }
 
@@ -93,15 +103,24 @@ export const useOnboardingStore = defineStore('onboarding', () => {
     dataChecks = checks
   }
 
-  // Ticks the steps whose data exists; never clears a tick, never reports.
-  async function detectCompletions() {
-    for (const [key, read] of dataChecks) {
-      try {
-        const answer = await read()
-        if (Array.isArray(answer) && answer.length > 0) await markComplete(key)
-      } catch {
-        // Tried again at the next check.
-      }
+  // Sends the reads of the steps still open in `stored` (the stored state by
+  // default) together: [step key, its answer, null when the read failed]
+  // pairs, in the order of the checks.
+  function readOpenChecks(stored = parseOnboardingState(settingsStore.settings[ONBOARDING_SETTING])) {
+    return dataChecks.filter(([key]) => stored.items?.[key]?.completed !== true).map(([key, check]) => [key, readCheck(check)])
+  }
+
+  // Ticks the steps whose data exists; never clears a tick, never reports. A
+  // step already ticked is not read again; the reads of the others are sent
+  // together (those `checksRead` holds were sent already) and their answers
+  // taken in order. A failed read is tried again at the next check.
+  async function detectCompletions(checksRead = null) {
+    const held = new Map(checksRead ?? [])
+    const open = dataChecks.filter(([key]) => state.value.items?.[key]?.completed !== true)
+    const answers = open.map(([key, check]) => held.get(key) ?? readCheck(check))
+    for (const [i, [key]] of open.entries()) {
+      const answer = await answers[i]
+      if (Array.isArray(answer) && answer.length > 0) await markComplete(key)
     }
   }
 
@@ -147,6 +166,7 @@ export const useOnboardingStore = defineStore('onboarding', () => {
     isVisible,
     load,
     setDataChecks,
+    readOpenChecks,
     detectCompletions,
     markComplete,
     dismiss,

@@ -48,7 +48,7 @@ export const useDashboardStore = defineStore('dashboard', () => {
     // Read ahead, the latest entries were held apart from the entries store's
     // list until now (the leaving screen may show that list).
     if (early) await entriesStore.fetchEntries()
-    const { failure, goals, statuses, today, week, month, thisWeek, lastWeek, weeks } = await reads
+    const { failure, goals, statuses, today, week, month, thisWeek, lastWeek, weeks, checks } = await reads
     goalProgress.value = goals
     budgetStatus.value = statuses
     todayReport.value = today ?? emptyReport()
@@ -61,7 +61,7 @@ export const useDashboardStore = defineStore('dashboard', () => {
     trend.value = trendPercents(
       d.trend.map((week, i) => ({ hours: (weeks[i]?.totalSeconds ?? 0) / 3600, label: week.label })),
     )
-    await useOnboardingStore().load()
+    await useOnboardingStore().load(checks)
     loading.value = false
     if (failure) reportError(failure, 'Failed to load dashboard', () => load())
     return !failure
@@ -71,10 +71,10 @@ export const useDashboardStore = defineStore('dashboard', () => {
   // entries, the settings and the goal progress together; once they are in,
   // the budget statuses of the projects, then the reports of today, this
   // week, this month, last week and the four weeks of the trend in one call,
-  // then this week's entries, all sent at once (the program answers them one
-  // after the other, in the order sent). Answers their answers, each query
-  // that failed as null (the budget statuses as those that could be read),
-  // with the first failure.
+  // then this week's entries and the getting-started checklist's reads, all
+  // sent at once (the program answers them one after the other, in the order
+  // sent). Answers their answers, each query that failed as null (the budget
+  // statuses as those that could be read), with the first failure.
   async function sendReads(now, readingAhead = false) {
     let failure = null
     const orNull = (promise) =>
@@ -99,10 +99,13 @@ export const useDashboardStore = defineStore('dashboard', () => {
     ]
     const figures = orNull(reports.getReports(ranges))
     const thisWeek = orNull(entriesStore.entriesBetween(d.weekStart, d.today))
+    // The getting-started checklist's reads, sent with the figures' (it is
+    // loaded with their answers at the end of the load).
+    const checks = useOnboardingStore().readOpenChecks()
     const [today, week, month, lastWeek, ...weeks] = (await figures) ?? ranges.map(() => undefined)
     // A range the program could not report on comes back as null.
     if ([today, week, month, lastWeek, ...weeks].includes(null)) failure ??= 'A report could not be read'
-    const answers = { goals, statuses: await statuses, today, week, month, thisWeek: await thisWeek, lastWeek, weeks }
+    const answers = { goals, statuses: await statuses, today, week, month, thisWeek: await thisWeek, lastWeek, weeks, checks }
     return { failure, ...answers }
   }
 
