@@ -79,6 +79,8 @@ function calendarPage(app) {
     assert.ok(answer.ok, answer.error)
     await reload()
     await el(`[data-entry-id="${answer.value}"]`)
+    // The blocks out of sight are drawn a frame after the others.
+    await until('every block drawn', () => app.script('return !document.querySelector("[data-testid=calendar-grid][aria-busy=true]")'))
     return answer.value
   }
   // Clicks an element through the page (the driver's own clicks miss under a UI scale).
