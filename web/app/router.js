@@ -26,6 +26,9 @@ const readDashboardAhead = readAhead(() =>
 const readCalendarAhead = readAhead(() =>
   import('../capture/calendarOpening.js').then(({ readCalendarScreenAhead }) => readCalendarScreenAhead()),
 )
+const readReportsAhead = readAhead(() =>
+  import('../reports/stores/reports.js').then(({ useReportsStore }) => useReportsStore().readAhead()),
+)
 const readInvoicesAhead = readAhead(() =>
   import('../billing/invoicesOpening.js').then(({ readInvoicesScreenAhead }) => readInvoicesScreenAhead()),
 )
@@ -58,7 +61,12 @@ export const routes = [
     beforeEnter: readCalendarAhead,
   },
   { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
-  { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },
+  {
+    path: '/reports',
+    name: 'Reports',
+    component: () => import('../reports/views/Reports.vue'),
+    beforeEnter: readReportsAhead,
+  },
   { path: '/mini-timer', name: 'MiniTimer', component: () => import('../tracking/views/MiniTimer.vue') },
   {
     path: '/invoices',
