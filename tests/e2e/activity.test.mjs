@@ -13,6 +13,7 @@ import {
   fakePrograms,
   fromStores,
   projectSeed,
+  runPageJob,
   sleep,
   snapshotSeed,
   storeAction,
@@ -212,15 +213,14 @@ describe('a day east of UTC (Tokyo, or Kolkata around midnight in Tokyo)', () =>
     fromStores(app, `store('toast').toasts.filter((t) => t.message === ${JSON.stringify(EOD)}).map((t) => t.id)`)
 
   test('the end-of-day reminder counts the local day, early morning included, and shows once', async () => {
-    const shown = new Set(await until('the end-of-day reminder', async () => (await eodToasts()).length && eodToasts(), MINUTE))
-    const seen = Date.now()
-    assert.ok(seen - started < MINUTE + 10_000)
-    // The reminder job runs again a minute after its first run: no second toast (a stretch measured).
-    while (Date.now() - seen < 65_000) {
-      for (const id of await eodToasts()) shown.add(id)
-      await sleep(500)
-    }
-    assert.equal(shown.size, 1)
+    const shown = await until('the end-of-day reminder', async () => (await eodToasts()).length && eodToasts(), MINUTE)
+    assert.equal(shown.length, 1)
+    assert.ok(Date.now() - started < MINUTE + 10_000)
+    // The job's next run, which its interval makes a minute on (the same local
+    // day), made at once: it shows no second reminder (one would be shown before
+    // the run ends, and stay for seconds).
+    await runPageJob(app, 'reminders')
+    assert.deepEqual((await eodToasts()).filter((id) => !shown.includes(id)), [])
   })
 
   test('the goal sounds once per run; a minute with timeline recording "on" writes no timeline event', async () => {
