@@ -482,13 +482,13 @@ export const SCREENS = {
     ready: { selector: '[aria-label="Hours breakdown"] li', count: 50, idle: '[role="img"][aria-label^="Hours by project chart"] canvas' },
     extra: reportsTabs,
   },
-  // The invoices the window shows (the list does not page, and draws its
-  // rows a part at a time), after the design catalogue and the recurring
-  // generation; then, apart, every invoice listed.
+  // The invoices the window shows (the list does not page; it draws the rows
+  // its window shows and more as it is scrolled), after the design catalogue
+  // and the recurring generation.
   '/invoices': {
     sizes: [1000, 5000],
     seed: invoicesSeed,
-    ready: { selector: 'tr[data-invoice-id]', count: 25, idle: 'table[aria-label="Invoices"][aria-busy="false"]', every: true },
+    ready: { selector: 'tr[data-invoice-id]', count: 25, idle: 'table[aria-label="Invoices"][aria-busy="false"]' },
     extra: invoicesHoursImport,
   },
 }
