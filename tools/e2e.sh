@@ -72,6 +72,7 @@ for suite in "${suites[@]}"; do
 done | sort -k1,1nr -k2,2nr | cut -d' ' -f3- > "$work/order"
 
 base=${HOURWICK_E2E_DISPLAY_BASE:-$(( 100 + RANDOM % 700 ))}
+run_start=$(date +%s)
 echo "== browser suites: ${#suites[@]} in $lanes lanes"
 for k in $(seq 0 $(( lanes - 1 ))); do
   mkdir "$work/tmp-$k"
@@ -105,7 +106,7 @@ mv "$times.all" "$times"
 rm -f "$times.new"
 
 if (( ${#failed[@]} )); then
-  echo "== browser suites failed: ${failed[*]}"
+  echo "== browser suites failed after $(( $(date +%s) - run_start )) s: ${failed[*]}"
   exit 1
 fi
-echo "== browser suites: all ${#suites[@]} passed"
+echo "== browser suites: all ${#suites[@]} passed in $(( $(date +%s) - run_start )) s"
