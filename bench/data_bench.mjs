@@ -17,7 +17,9 @@
 //   cmake --build build --target command_clock hourwick hourwick-invoke
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
 // HOURWICK_BINARY measures another build of the program, HOURWICK_COMMAND_CLOCK
-// times the commands of another build (its command_clock).
+// times the commands of another build (its command_clock). DATA_BENCH_ACTIONS
+// names the actions to time (hours,export,restore,csv; all by default; the
+// restore needs the export's file, so it times the export too).
 import { execFileSync } from 'node:child_process'
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
@@ -29,6 +31,8 @@ import { pageOf } from '../tests/e2e/entriesPage.mjs'
 import { fileDateOrder, importFormat, parseCsvRows } from '../web/settings/csvImport.js'
 
 const runs = Number(process.argv[2] ?? 5)
+const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,csv').split(',')
+const wanted = (action) => actions.includes(action) || (action === 'export' && actions.includes('restore'))
 const entries = Number(process.argv[3] ?? 100000)
 const folder = mkdtempSync(join(tmpdir(), 'hourwick-data-bench-'))
 const answers = join(folder, 'answers')
@@ -156,122 +160,130 @@ try {
   const page = pageOf(app)
 
   // ---- Hours import ----
-  await page.go('#/invoices')
-  await page.click('[role="tab"]', 'Create')
-  await page.select('button[aria-labelledby="import-project-label"]', 'Project 2')
-  await until('the From picker open', async () => {
-    if (await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')) return true
-    await app.script('document.querySelector(\'[aria-labelledby="import-from-label"] button\')?.click()')
-    return false
-  }, 60000, 500)
-  for (let i = 0; i < 12; i++) await page.click('button[aria-label="Previous month"]')
-  const label = yearAgo.toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' })
-  await page.click(`[aria-label="Calendar days"] button[aria-label="${label}"]`)
-  await until('the picker closed', async () => !(await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')))
-  await page.el('[data-testid="hours-preview"]')
-  // Each run starts from no project chosen, as after an Import.
-  await page.select('button[aria-labelledby="import-project-label"]', 'Import from project...')
-  await until('no preview', async () => !(await app.script('return !!document.querySelector(\'[data-testid="hours-preview"]\')')))
   const anchorDir = snapshot(app)
-  const rangeArgs = argsFile('range', range)
-  const billableArgs = argsFile('billable', { ...range, projectId: 2 })
-  const previews = []
-  const imports = []
-  const lines = 'document.querySelectorAll(\'[data-testid="invoice-line"]\').length'
-  for (let i = 0; i < runs; i++) {
-    await settle()
-    // The list of projects is opened first: the time runs from the choice
-    // (the click on the option) to the frame that paints the preview.
-    await app.script('document.querySelector(\'button[aria-labelledby="import-project-label"]\').click()')
-    const option = `[...document.querySelectorAll('[role="listbox"] [role="option"]')].find((o) => o.textContent.trim() === 'Project 2')`
-    await until('the project list open', () => app.script(`return !!${option}`))
-    await settle()
-    const choose = `${option}.click()`
-    previews.push(await timedInPage(app, choose, '!!document.querySelector(\'[data-testid="hours-preview"]\')'))
-    await settle()
-    const before = await app.script(`return ${lines}`)
-    imports.push(await timedInPage(app, click('Import'), `${lines} > ${before}`))
+  if (wanted('hours')) {
+    await page.go('#/invoices')
+    await page.click('[role="tab"]', 'Create')
+    await page.select('button[aria-labelledby="import-project-label"]', 'Project 2')
+    await until('the From picker open', async () => {
+      if (await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')) return true
+      await app.script('document.querySelector(\'[aria-labelledby="import-from-label"] button\')?.click()')
+      return false
+    }, 60000, 500)
+    for (let i = 0; i < 12; i++) await page.click('button[aria-label="Previous month"]')
+    const label = yearAgo.toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' })
+    await page.click(`[aria-label="Calendar days"] button[aria-label="${label}"]`)
+    await until('the picker closed', async () => !(await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')))
+    await page.el('[data-testid="hours-preview"]')
+    // Each run starts from no project chosen, as after an Import.
+    await page.select('button[aria-labelledby="import-project-label"]', 'Import from project...')
+    await until('no preview', async () => !(await app.script('return !!document.querySelector(\'[data-testid="hours-preview"]\')')))
+    const rangeArgs = argsFile('range', range)
+    const billableArgs = argsFile('billable', { ...range, projectId: 2 })
+    const previews = []
+    const imports = []
+    const lines = 'document.querySelectorAll(\'[data-testid="invoice-line"]\').length'
+    for (let i = 0; i < runs; i++) {
+      await settle()
+      // The list of projects is opened first: the time runs from the choice
+      // (the click on the option) to the frame that paints the preview.
+      await app.script('document.querySelector(\'button[aria-labelledby="import-project-label"]\').click()')
+      const option = `[...document.querySelectorAll('[role="listbox"] [role="option"]')].find((o) => o.textContent.trim() === 'Project 2')`
+      await until('the project list open', () => app.script(`return !!${option}`))
+      await settle()
+      const choose = `${option}.click()`
+      previews.push(await timedInPage(app, choose, '!!document.querySelector(\'[data-testid="hours-preview"]\')'))
+      await settle()
+      const before = await app.script(`return ${lines}`)
+      imports.push(await timedInPage(app, click('Import'), `${lines} > ${before}`))
+    }
+    const entriesOfYear = []
+    const billable = []
+    for (let i = 0; i < runs; i++) {
+      entriesOfYear.push(commandMs(anchorDir, 'get_time_entries', rangeArgs))
+      billable.push(commandMs(anchorDir, 'get_billable_time', billableArgs))
+    }
+    console.log(`hours of Project 2 from ${range.startDate} to ${range.endDate}: ${await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value')}`)
+    console.log(`  get_time_entries of the year (every project's entries): ${median(entriesOfYear).toFixed(0)} ms`)
+    report('hours import, project chosen to preview', previews, billable, 'get_billable_time')
+    report('hours import, Import to the line', imports, billable, 'get_billable_time')
+    report('  the same', imports, entriesOfYear, 'get_time_entries of the year')
   }
-  const entriesOfYear = []
-  const billable = []
-  for (let i = 0; i < runs; i++) {
-    entriesOfYear.push(commandMs(anchorDir, 'get_time_entries', rangeArgs))
-    billable.push(commandMs(anchorDir, 'get_billable_time', billableArgs))
-  }
-  console.log(`hours of Project 2 from ${range.startDate} to ${range.endDate}: ${await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value')}`)
-  console.log(`  get_time_entries of the year (every project's entries): ${median(entriesOfYear).toFixed(0)} ms`)
-  report('hours import, project chosen to preview', previews, billable, 'get_billable_time')
-  report('hours import, Import to the line', imports, billable, 'get_billable_time')
-  report('  the same', imports, entriesOfYear, 'get_time_entries of the year')
 
   // ---- Export ----
-  await page.go('#/settings')
-  await clickButton(app, 'Data')
-  await until('the Data tab', () => app.script('return document.getElementById("settings-panel")?.dataset.tab === "data"'))
-  const exports = []
-  const exported = []
-  const written = []
-  const file = join(folder, 'export.json')
-  const fileArgs = argsFile('export-file', { path: join(folder, 'anchor-export.json') })
-  for (let i = 0; i < runs; i++) {
-    await dismissToasts(app)
-    await settle()
-    willAnswer(file)
-    exports.push(await timedInPage(app, click('Export'), toastShown('Data exported successfully')))
-    exported.push(commandMs(anchorDir, 'export_data'))
-    written.push(commandMs(anchorDir, 'export_data_file', fileArgs))
-  }
-  console.log(`export file ${(statSync(file).size / 1048576).toFixed(1)} MiB; export_data_file ${median(written).toFixed(0)} ms`)
-  report('export, click to toast', exports, exported, 'export_data')
+  if (wanted('export')) {
+    await page.go('#/settings')
+    await clickButton(app, 'Data')
+    await until('the Data tab', () => app.script('return document.getElementById("settings-panel")?.dataset.tab === "data"'))
+    const exports = []
+    const exported = []
+    const written = []
+    const file = join(folder, 'export.json')
+    const fileArgs = argsFile('export-file', { path: join(folder, 'anchor-export.json') })
+    for (let i = 0; i < runs; i++) {
+      await dismissToasts(app)
+      await settle()
+      willAnswer(file)
+      exports.push(await timedInPage(app, click('Export'), toastShown('Data exported successfully')))
+      exported.push(commandMs(anchorDir, 'export_data'))
+      written.push(commandMs(anchorDir, 'export_data_file', fileArgs))
+    }
+    console.log(`export file ${(statSync(file).size / 1048576).toFixed(1)} MiB; export_data_file ${median(written).toFixed(0)} ms`)
+    report('export, click to toast', exports, exported, 'export_data')
 
-  // ---- Restore ----
-  const documentArgs = argsFile('restore', `{"data":${JSON.stringify(JSON.parse(readFileSync(file, 'utf8')))}}`)
-  const restores = []
-  const restored = []
-  const choices = []
-  for (let i = 0; i < runs; i++) {
-    await dismissToasts(app)
-    await app.invoke('clear_all_data')
-    const cleared = snapshot(app)
-    await clickButton(app, 'Restore from Backup')
-    willAnswer(file)
-    await settle()
-    choices.push(await timedInPage(app, click('Select JSON File'), '!!document.querySelector(\'[data-step="2"]\')'))
-    await settle()
-    restores.push(await timedInPage(app, click('Import'), toastShown('Imported ')))
-    restored.push(commandMs(cleared, 'import_json_data', documentArgs))
-    rmSync(cleared, { recursive: true, force: true })
+    // ---- Restore ----
+    if (wanted('restore')) {
+      const documentArgs = argsFile('restore', `{"data":${JSON.stringify(JSON.parse(readFileSync(file, 'utf8')))}}`)
+      const restores = []
+      const restored = []
+      const choices = []
+      for (let i = 0; i < runs; i++) {
+        await dismissToasts(app)
+        await app.invoke('clear_all_data')
+        const cleared = snapshot(app)
+        await clickButton(app, 'Restore from Backup')
+        willAnswer(file)
+        await settle()
+        choices.push(await timedInPage(app, click('Select JSON File'), '!!document.querySelector(\'[data-step="2"]\')'))
+        await settle()
+        restores.push(await timedInPage(app, click('Import'), toastShown('Imported ')))
+        restored.push(commandMs(cleared, 'import_json_data', documentArgs))
+        rmSync(cleared, { recursive: true, force: true })
+      }
+      console.log(`wizard, Select JSON File to its second step: median ${median(choices.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(choices.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms`)
+      report('restore, Import to toast', restores, restored, 'import_json_data')
+    }
   }
-  console.log(`wizard, Select JSON File to its second step: median ${median(choices.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(choices.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms`)
-  report('restore, Import to toast', restores, restored, 'import_json_data')
 
   // ---- Toggl CSV ----
-  const csv = join(folder, 'toggl.csv')
-  const csvLines = ['User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration']
-  for (let i = 0; i < entries; i++) {
-    csvLines.push(`ann,a@x,,Project ${i % 50},,"Item ${i}, reviewed",Yes,${(i % 28) + 1}/12/2024,9:${String(i % 60).padStart(2, '0')} AM,,,01:30:00`)
+  if (wanted('csv')) {
+    const csv = join(folder, 'toggl.csv')
+    const csvLines = ['User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration']
+    for (let i = 0; i < entries; i++) {
+      csvLines.push(`ann,a@x,,Project ${i % 50},,"Item ${i}, reviewed",Yes,${(i % 28) + 1}/12/2024,9:${String(i % 60).padStart(2, '0')} AM,,,01:30:00`)
+    }
+    const csvText = csvLines.join('\n')
+    writeFileSync(csv, csvText)
+    const rows = parseCsvRows(csvText)
+    const importArgs = argsFile('import', { entries: importFormat('toggl').parse(rows, fileDateOrder(rows, 'toggl') ?? 'MM/DD/YYYY', new Date()) })
+    const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+    const csvImports = []
+    const imported = []
+    const loads = []
+    for (let i = 0; i < runs; i++) {
+      await app.invoke('clear_all_data')
+      const cleared = snapshot(app)
+      willAnswer(csv)
+      await settle()
+      loads.push(await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')'))
+      await settle()
+      csvImports.push(await timedInPage(app, click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`))
+      imported.push(commandMs(cleared, 'import_entries', importArgs))
+      rmSync(cleared, { recursive: true, force: true })
+    }
+    console.log(`Toggl CSV, Choose File to the preview: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
+    report(`Toggl CSV of ${entries} lines, Import to status line`, csvImports, imported, 'import_entries')
   }
-  const csvText = csvLines.join('\n')
-  writeFileSync(csv, csvText)
-  const rows = parseCsvRows(csvText)
-  const importArgs = argsFile('import', { entries: importFormat('toggl').parse(rows, fileDateOrder(rows, 'toggl') ?? 'MM/DD/YYYY', new Date()) })
-  const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
-  const csvImports = []
-  const imported = []
-  const loads = []
-  for (let i = 0; i < runs; i++) {
-    await app.invoke('clear_all_data')
-    const cleared = snapshot(app)
-    willAnswer(csv)
-    await settle()
-    loads.push(await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')'))
-    await settle()
-    csvImports.push(await timedInPage(app, click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`))
-    imported.push(commandMs(cleared, 'import_entries', importArgs))
-    rmSync(cleared, { recursive: true, force: true })
-  }
-  console.log(`Toggl CSV, Choose File to the preview: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
-  report(`Toggl CSV of ${entries} lines, Import to status line`, csvImports, imported, 'import_entries')
 } finally {
   await app.stop()
   rmSync(folder, { recursive: true, force: true })

@@ -44,6 +44,15 @@ Answer save_binary_file_command(CommandContext& ctx, const std::string& path, co
   return null_or_error(save_binary_file(ctx.windows, path, data));
 }
 
+// Writes bytes the page sends as base64 text (a PDF of a few hundred kilobytes
+// crosses as one short text, not as a list of numbers) to a path chosen in a
+// save dialog.
+Answer save_base64_file(CommandContext& ctx, const std::string& path, const std::string& data) {
+  const auto bytes = base64_bytes(data);
+  if (!bytes) return Answer::error("data is not base64 text");
+  return null_or_error(save_binary_file(ctx.windows, path, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
+}
+
 // Renders and plays the tones on a thread of their own; answers at once.
 Answer play_sound(CommandContext&, const std::vector<SoundTone>& tones, double volume) {
   if (auto refusal = check_sound_length(tones)) return Answer::error(*refusal);
@@ -60,6 +69,7 @@ const std::vector<Command>& core_commands() {
       command<get_settings>("get_settings", Object, Locked),
       command<update_settings>("update_settings", Null, Locked, "key", "value"),
       command<save_binary_file_command>("save_binary_file", Null, LockFree, "path", "data"),
+      command<save_base64_file>("save_base64_file", Null, LockFree, "path", "data"),
       command<open_mini_timer_command>("open_mini_timer", Null, InWindow),
       command<close_mini_timer_command>("close_mini_timer", Null, InWindow),
       command<quit_app_command>("quit_app", Null, InWindow),

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/window_host.h"
 
@@ -17,5 +18,9 @@ namespace hw {
 // else the operating system's error text.
 std::optional<std::string> save_binary_file(WindowHost& windows, const std::string& path,
                                             std::span<const std::uint8_t> data);
+
+// The bytes of base64 text (the standard alphabet, padded as btoa pads it),
+// or nullopt when the text is not such.
+std::optional<std::string> base64_bytes(std::string_view text);
 
 }  // namespace hw

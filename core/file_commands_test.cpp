@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/json.h"
 #include "tests/test_support.h"
@@ -42,6 +45,30 @@ TEST(SaveBinaryFile, WritesOnlyAPathChosenInASaveDialog) {
   EXPECT_EQ(test::read_file(path), "A");
   EXPECT_EQ(app.call("save_binary_file", args(path, "[]")), ok("null"));
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+// The same writing, the bytes sent as base64 text (as btoa writes it).
+TEST(SaveBase64File, WritesTheBytesOfTheTextToAChosenPathOnly) {
+  test::App app;
+  const std::string path = (app.data_dir() / "invoice.pdf").string();
+  EXPECT_EQ(app.call("save_base64_file", args(path, R"("JVBERg==")")),
+            err("Not allowed to write " + path + ": only a file chosen in a save dialog can be written"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  app.windows.chosen_to_write.insert(path);
+  for (const auto& [text, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"JVBERgD/", std::string("%PDF\0\xff", 6)},
+           {"JVBERg==", "%PDF"},
+           {"JVBERgA=", std::string("%PDF\0", 5)},
+           {"+/+/", "\xfb\xff\xbf"},
+           {"", ""},
+       }) {
+    EXPECT_EQ(app.call("save_base64_file", args(path, "\"" + text + "\"")), ok("null")) << text;
+    EXPECT_EQ(test::read_file(path), bytes) << text;
+  }
+  for (const std::string text : {"JVBERg=", "JVBE Rg==", "JV=ERg==", "JVBERg=A", "===="}) {
+    EXPECT_EQ(app.call("save_base64_file", args(path, "\"" + text + "\"")), err("data is not base64 text")) << text;
+  }
+  EXPECT_EQ(test::read_file(path), "");
 }
 
 TEST(SaveBinaryFile, AnswersTheSystemsErrorForAChosenPathItCannotWrite) {

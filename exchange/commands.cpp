@@ -15,6 +15,8 @@ const std::vector<Command>& exchange_commands() {
       command<export_data_file>("export_data_file", Null, Locked, "path"),
       command<import_entries>("import_entries", Integer, Locked, "entries"),
       command<import_json_data>("import_json_data", Object, Locked, "data"),
+      command<read_backup_kinds>("read_backup_kinds", List, LockFree, "path"),
+      command<restore_backup_file>("restore_backup_file", Object, Locked, "path", "keys"),
       command<auto_backup>("auto_backup", String, Locked, "backupDir"),
       command<list_backup_files>("list_backup_files", List, LockFree, "backupDir"),
       command<delete_backup_file>("delete_backup_file", Null, Locked, "path"),

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "model/json.h"
+#include "core/whole_file.h"
 #include "model/json_text.h"
+#include "model/page_json.h"
 #include "model/records.h"
 #include "sqlite/database.h"
 #include "text/utf8.h"
@@ -815,6 +817,79 @@ Answer import_json_data(CommandContext& ctx, const JsonText& data) {
     throw MalformedJsonText();
   }
   return Answer::json(restore(ctx.db(), rows_of_value(value), rules));
+}
+
+namespace {
+
+// The text of a backup file as the page reads a chosen file: only a file the
+// user chose in an open dialog during this run; bytes that are not UTF-8
+// become U+FFFD as the bridge replaces them. Throws the refusal or the
+// operating system's error text.
+std::string chosen_file_text(CommandContext& ctx, const std::string& path) {
+  if (auto refused = ctx.windows.check_read_path(path)) throw std::runtime_error(*refused);
+  ReadResult read = read_whole_file(path);
+  if (read.index() == 1) throw std::runtime_error(std::get<1>(read));
+  std::string& bytes = std::get<0>(read);
+  if (!utf8_error(bytes)) return std::move(bytes);
+  const std::string replaced = Json(std::move(bytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return parse_json(replaced).get<std::string>();
+}
+
+// The members of a backup file's document as the page reads them; throws the
+// reader's error text when the page could not read it as JSON.
+std::vector<PageMember> members_of(std::string_view text) {
+  auto members = page_document_members(text);
+  if (!members) {
+    parse_json(text);  // says what is wrong
+    throw std::runtime_error("The file is not JSON text");
+  }
+  return std::move(*members);
+}
+
+}  // namespace
+
+Answer read_backup_kinds(CommandContext& ctx, const std::string& path) {
+  const std::string text = chosen_file_text(ctx, path);
+  JsonWriter out;
+  out.begin_array();
+  for (const PageMember& member : members_of(text)) {
+    if (!member.elements || *member.elements == 0) continue;
+    out.begin_object();
+    out.key("key").string(member.key);
+    out.key("count").integer(static_cast<int64_t>(*member.elements));
+    out.end_object();
+  }
+  out.end_array();
+  return Answer::json(out.take());
+}
+
+Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
+  const std::string text = chosen_file_text(ctx, path);
+  const std::vector<PageMember> members = members_of(text);
+  std::string document = "{";
+  std::set<std::string_view> taken;
+  for (const Json& key : keys) {
+    if (!key.is_string() || !taken.insert(key.get_ref<const std::string&>()).second) continue;
+    const auto member = std::find_if(members.begin(), members.end(),
+                                     [&](const PageMember& m) { return m.key == key.get_ref<const std::string&>(); });
+    if (member == members.end()) continue;
+    if (document.size() > 1) document += ',';
+    document += JsonWriter().string(member->key).text();
+    document += ':';
+    append_as_page_writes(document, member->value);
+  }
+  document += '}';
+  try {
+    return import_json_data(ctx, JsonText{document});
+  } catch (const MalformedJsonText&) {
+    // What the page's call of the restore would have been answered.
+    try {
+      parse_json(R"({"data":)" + document + "}");
+    } catch (const JsonSyntaxError& error) {
+      return Answer::error(valid_utf8(std::string("invalid args for command `import_json_data`: ") + error.what()));
+    }
+    throw;
+  }
 }
 
 namespace {

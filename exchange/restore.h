@@ -3,6 +3,7 @@
 // entries converted from other programs' files.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/command.h"
@@ -18,6 +19,18 @@ namespace hw::exchange {
 // stored ("stored") and of the rows left out for a missing value ("left_out").
 // The document is read from the call's text a row at a time.
 Answer import_json_data(CommandContext& ctx, const JsonText& data);
+
+// The restore wizard's reading of a backup file the user chose in an open
+// dialog during this run, as the page would read it: each member of its
+// document that holds a non-empty array, in the page's order of the members,
+// as [{"key","count"}]; [] for a document that is no object. Refuses any other
+// path, a file it cannot read, and a text that is not JSON.
+Answer read_backup_kinds(CommandContext& ctx, const std::string& path);
+
+// Restores the members `keys` of that file's document, read when called, as
+// import_json_data restores the document of those members that the page
+// would have sent (its numbers as the page writes them); answers as it does.
+Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys);
 
 // The restore of import_json_data, by the rules made from `stored` (the stored
 // tables' descriptions, stored_tables() for the command): answers the counts'

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -567,6 +568,65 @@ TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
   EXPECT_EQ(rows(app.db(), "SELECT GROUP_CONCAT(name) FROM clients"), "C,D");
   EXPECT_EQ(app.call("import_json_data", R"({"data":{"time_entries":[{"project_id":9,"start_time":"s"}]}})"),
             err("Time entry (row 1) names project 9, which this backup does not hold"));
+}
+
+// The wizard's file is read here as the page read it and sent what was ticked:
+// the numbers as JavaScript writes them (1500.0 -> 1500, past 2^53 rounded,
+// 1E400 -> null), the last of a member named twice, the kinds in the page's
+// order. Stored exactly as the page's own call stored it.
+TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
+  const std::string file_text = R"({
+  "clients": [ {"id": 1, "name": "Caf\u00e9 \/ \"Co\"", "hourly_rate": 1500.0} ],
+  "projects": [ {"id": 7, "client_id": 1, "name": "Gone"} ],
+  "settings": [ {"key": "n57_a", "value": 1500.0}, {"key": "n57_b", "value": 1E400}, {"key": "n57_c", "value": 2.50} ],
+  "tags": [ {"id": 3, "name": "left out"} ],
+  "projects": [
+    {"id": 7, "client_id": 1, "name": "Big", "color": "#3B82F6", "hourly_rate": 9007199254740993, "budget_hours": 1e2,
+     "estimated_hours": 12345678901234567890},
+    {"id": 8, "client_id": 1, "name": "Small", "color": "#3B82F6", "hourly_rate": 0.1, "budget_hours": -0.0, "estimated_hours": 1.5e-7},
+    {"id": 9, "client_id": 1, "name": "Tiny", "hourly_rate": 1e-400, "budget_hours": 123456789012345678901234}
+  ],
+  "timeline_events": [ {"id": 1, "project_id": 7, "started_at": "2024-01-01T00:00:00Z", "duration": 9007199254740993} ],
+  "2": [1], "empty": [], "note": "x", "1": [0, 0]
+})";
+  // JSON.stringify of those kinds of JSON.parse of the file, as the page wrote it.
+  const std::string page_sent =
+      R"({"settings":[{"key":"n57_a","value":1500},{"key":"n57_b","value":null},{"key":"n57_c","value":2.5}],)"
+      R"("clients":[{"id":1,"name":"Café / \"Co\"","hourly_rate":1500}],)"
+      R"("projects":[{"id":7,"client_id":1,"name":"Big","color":"#3B82F6","hourly_rate":9007199254740992,"budget_hours":100,)"
+      R"("estimated_hours":12345678901234567000},{"id":8,"client_id":1,"name":"Small","color":"#3B82F6","hourly_rate":0.1,)"
+      R"("budget_hours":0,"estimated_hours":1.5e-7},{"id":9,"client_id":1,"name":"Tiny","hourly_rate":0,"budget_hours":1.2345678901234569e+23}],)"
+      R"("timeline_events":[{"id":1,"project_id":7,"started_at":"2024-01-01T00:00:00Z","duration":9007199254740992}]})";
+  test::TempDir dir;
+  const std::string path = (dir / "backup.json").string();
+  std::ofstream(path) << file_text;
+  const std::string args = R"({"path":)" + to_json_text(Json(path));
+
+  test::App app;
+  EXPECT_EQ(app.call("read_backup_kinds", args + "}"),
+            err("Not allowed to read " + path + ": only a file chosen in an open dialog can be read"));
+  app.windows.chosen_to_read = {path};
+  EXPECT_EQ(app.call("read_backup_kinds", args + "}"),
+            ok(R"([{"key":"1","count":2},{"key":"2","count":1},{"key":"clients","count":1},{"key":"projects","count":3},)"
+               R"({"key":"settings","count":3},{"key":"tags","count":1},{"key":"timeline_events","count":1}])"));
+  const test::Reply restored = app.call("restore_backup_file", args + R"(,"keys":["settings","clients","projects","settings","timeline_events"]})");
+  test::App page;
+  EXPECT_EQ(restored, page.call("import_json_data", R"({"data":)" + page_sent + "}"));
+  EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data"));
+  EXPECT_EQ(test::rows(app.db(), "SELECT duration FROM timeline_events"), "9007199254740992");
+
+  // Texts the page could not read (a byte-order mark, a trailing comma) are
+  // refused; a lone surrogate the page reads, and its restore is refused as
+  // the page's call was.
+  for (const std::string text : {"\xEF\xBB\xBF{}", R"({"clients":[{"name":"A"}],})"}) {
+    std::ofstream(path) << text;
+    EXPECT_FALSE(app.call("read_backup_kinds", args + "}").ok) << text;
+  }
+  std::ofstream(path) << R"( {"tags": [{"name": "\ud800"}]} )";
+  EXPECT_EQ(app.call("read_backup_kinds", args + "}"), ok(R"([{"key":"tags","count":1}])"));
+  const test::Reply refused = app.call("restore_backup_file", args + R"(,"keys":["tags"]})");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused, page.call("import_json_data", R"({"data":{"tags":[{"name":"\ud800"}]}})"));
 }
 
 TEST(ClearAllData, EmptiesEveryTableButTheSettings) {

@@ -30,8 +30,26 @@ class Reader : public nlohmann::detail::json_sax_dom_parser<Json> {
   }
   bool too_deep() const { return too_deep_; }
 
+  // An integer literal comes here when it does not fit 64 bits, and also when
+  // the library's conversion only seemed to fail: it judges by errno, which a
+  // signal handled on this thread in between may have set (the web engine's
+  // thread suspension, for its garbage collector, ends in sigsuspend and
+  // leaves EINTR). The digits are read again here, without errno.
   bool number_float(Json::number_float_t value, const Json::string_t& literal) {
     if (literal.find_first_of(".eE") == std::string::npos) {
+      const char* first = literal.data();
+      const char* last = first + literal.size();
+      if (literal.starts_with('-')) {
+        Json::number_integer_t integer = 0;
+        if (const auto [end, error] = std::from_chars(first, last, integer); error == std::errc() && end == last) {
+          return json_sax_dom_parser::number_integer(integer);
+        }
+      } else {
+        Json::number_unsigned_t integer = 0;
+        if (const auto [end, error] = std::from_chars(first, last, integer); error == std::errc() && end == last) {
+          return json_sax_dom_parser::number_unsigned(integer);
+        }
+      }
       Json::binary_t digits(std::vector<std::uint8_t>(literal.begin(), literal.end()), kBigIntegerSubtype);
       return binary(digits);
     }

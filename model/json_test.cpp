@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace hw {
 namespace {
@@ -84,6 +90,38 @@ TEST(ParseJson, KeepsOversizedIntegersAsTheirDigits) {
   EXPECT_EQ(to_json_text(value), R"({"a":-9223372036854775809,"b":123456789012345678901,"c":1000.0,"d":18446744073709551615})");
   EXPECT_THROW(parse_json("{\"a\":"), JsonSyntaxError);
   EXPECT_THROW(parse_json("[1] x"), JsonSyntaxError);
+}
+
+// A signal handled on the reading thread may leave errno set behind it (the
+// web engine suspends the program's main thread for its garbage collector
+// with a signal whose handler ends in sigsuspend, which leaves EINTR). An
+// integer read meanwhile is still the integer: here every byte of a long
+// array is read while a second thread signals the reader without pause.
+TEST(ParseJson, IntegersStayIntegersWhileASignalSetsErrno) {
+  struct sigaction action{};
+  struct sigaction previous{};
+  action.sa_handler = [](int) { errno = EINTR; };
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ASSERT_EQ(sigaction(SIGUSR2, &action, &previous), 0);
+  std::string text = "[";
+  for (int i = 0; i < 300000; ++i) text += std::to_string(i % 256) + "," + std::to_string(-(i % 1000)) + ",";
+  text += "0]";
+  std::atomic<bool> done{false};
+  const pthread_t reader = pthread_self();
+  std::thread sender([&] {
+    while (!done) pthread_kill(reader, SIGUSR2);
+  });
+  const Json value = parse_json(text);
+  done = true;
+  sender.join();
+  sigaction(SIGUSR2, &previous, nullptr);
+  ASSERT_EQ(value.size(), 600001U);
+  size_t others = 0;
+  for (const Json& number : value) others += number.is_number_integer() ? 0 : 1;
+  EXPECT_EQ(others, 0U);
+  EXPECT_EQ(value[511], -255);
+  EXPECT_EQ(value[510], 255);
 }
 
 // Nesting is bounded: the reader stops at the first level past the limit, so a

@@ -3,6 +3,7 @@
 // repair the web platform's decoder makes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,8 @@ std::optional<std::string> utf8_error(std::string_view bytes);
 // replaced by U+FFFD, the byte that broke it read again as the start of what
 // follows (the WHATWG decoder's rules); valid UTF-8 comes back unchanged.
 std::string valid_utf8(std::string_view bytes);
+
+// Appends the code point `cp` (at most U+10FFFF) in UTF-8.
+void append_utf8(std::string& out, uint32_t cp);
 
 }  // namespace hw

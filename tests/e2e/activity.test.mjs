@@ -13,6 +13,7 @@ import {
   fakePrograms,
   fromStores,
   projectSeed,
+  runPageJob,
   sleep,
   snapshotSeed,
   storeAction,
@@ -25,6 +26,8 @@ import { clearUpMain, finders } from './finders.mjs'
 const MINUTE = 60_000
 const setting = (key, value) => ['update_settings', { key, value }]
 const timerState = (app) => fromStores(app, "store('timer').timerState")
+// The lines a fake program has written to its file `name` (one per call).
+const linesOf = (fakes, name) => (fakes.files(name).length ? fakes.read(name).toString().trim().split('\n').length : 0)
 const snapshotOf = (app) => {
   const text = app.runInvoke('get_settings').timer_state_backup
   return text ? JSON.parse(text) : null
@@ -59,7 +62,7 @@ describe('idle time from the session bus', () => {
     assert.deepEqual(await app.invoke('open_mini_timer', {}, 'main'), { ok: true, value: null })
     // The queries go one at a time: once a third is asked, the second's
     // answer (no idle time) has been taken, and the run goes on.
-    const queries = () => (bus.files('calls').length ? bus.read('calls').toString().trim().split('\n').length : 0)
+    const queries = () => linesOf(bus, 'calls')
     await until('three idle queries', () => queries() >= 3)
     assert.equal(await timerState(app), 'RUNNING')
     bus.write('idle_ms', String(2 * MINUTE))
@@ -93,11 +96,15 @@ describe('idle time from the session bus', () => {
 
 describe('a tracked application', () => {
   let app
+  let bus
   const tracked = trackedProgram()
   const { launch, end } = tracked
   before(async () => {
     launch()
+    // The idle query (the user active), which counts the run's checks.
+    bus = fakePrograms({ gdbus: 'echo "$*" >> "$FAKE_DIR/calls"\nprintf "(uint64 0,)\\n"' })
     app = await startApp({
+      env: { PATH: bus.path },
       seed: [
         projectSeed('Website'),
         ['add_tracked_app', { app: { project_id: 1, exe_name: tracked.name, exe_path: tracked.path, display_name: 'Tracked' } }],
@@ -112,11 +119,14 @@ describe('a tracked application', () => {
   after(async () => {
     await tracked.remove()
     await app?.stop()
+    bus?.remove()
   })
 
   test('pauses when its process ends and, in mode "auto", resumes when it runs again; the entry leaves the gap out', async () => {
-    // Two checks' time (one a second) with the application running: the run goes on (a stretch measured).
-    await sleep(2500)
+    // Two whole checks with the application running (each asks for the idle
+    // time first, and the next begins once it has ended): the run goes on.
+    const asked = linesOf(bus, 'calls')
+    await until('two more checks of the run', () => linesOf(bus, 'calls') >= asked + 3)
     assert.equal(await timerState(app), 'RUNNING')
     await end()
     await until('the pause for the application', async () => (await timerState(app)) === 'PAUSED_APP')
@@ -200,27 +210,25 @@ describe('a day east of UTC (Tokyo, or Kolkata around midnight in Tokyo)', () =>
     fakes?.remove()
   })
 
-  const lines = (name) => (fakes.files(name).length ? fakes.read(name).toString().trim().split('\n').length : 0)
-  const goalSounds = () => lines('calls')
+  const goalSounds = () => linesOf(fakes, 'calls')
   // Waits until the run has been checked `n` more times (a check asks for the idle time first).
   const checks = async (n) => {
-    const asked = lines('idle_calls')
-    await until(`${n} more checks of the run`, () => lines('idle_calls') >= asked + n)
+    const asked = linesOf(fakes, 'idle_calls')
+    await until(`${n} more checks of the run`, () => linesOf(fakes, 'idle_calls') >= asked + n)
   }
 
   const eodToasts = () =>
     fromStores(app, `store('toast').toasts.filter((t) => t.message === ${JSON.stringify(EOD)}).map((t) => t.id)`)
 
   test('the end-of-day reminder counts the local day, early morning included, and shows once', async () => {
-    const shown = new Set(await until('the end-of-day reminder', async () => (await eodToasts()).length && eodToasts(), MINUTE))
-    const seen = Date.now()
-    assert.ok(seen - started < MINUTE + 10_000)
-    // The reminder job runs again a minute after its first run: no second toast (a stretch measured).
-    while (Date.now() - seen < 65_000) {
-      for (const id of await eodToasts()) shown.add(id)
-      await sleep(500)
-    }
-    assert.equal(shown.size, 1)
+    const shown = await until('the end-of-day reminder', async () => (await eodToasts()).length && eodToasts(), MINUTE)
+    assert.equal(shown.length, 1)
+    assert.ok(Date.now() - started < MINUTE + 10_000)
+    // The job's next run, which its interval makes a minute on (the same local
+    // day), made at once: it shows no second reminder (one would be shown before
+    // the run ends, and stay for seconds).
+    await runPageJob(app, 'reminders')
+    assert.deepEqual((await eodToasts()).filter((id) => !shown.includes(id)), [])
   })
 
   test('the goal sounds once per run; a minute with timeline recording "on" writes no timeline event', async () => {

@@ -123,6 +123,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await ctrl('k')
     await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 60000, SEARCH)
     await untilPage('the navigation\'s announcement', 'return document.getElementById("route-announcer").textContent === "Navigated to Projects"')
+    // The focus staying put leaves nothing to wait for: a short watch after the announcement.
     await pause(100)
     assert.deepEqual(await focused(SEARCH), { label: 'Search', tag: 'INPUT', inside: true })
     assert.match(await app.script('return document.querySelector(arguments[0]).textContent', SEARCH), /Type to search\.\.\./)
@@ -239,6 +240,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await untilPage('the focus in the search field', 'return document.activeElement?.getAttribute("aria-label") === "Search"')
     await keys('?')
     await ctrl('k')
+    // Ctrl+K typing nothing and opening nothing leaves nothing to wait for: a short watch.
     await pause(300)
     assert.equal(await app.script('return document.activeElement.value'), '?')
     assert.equal(await shown(SHORTCUTS), false)
@@ -309,6 +311,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await keys(Key.ARROW_UP)
     await step(1, 'Set your date range')
     await keys(Key.ARROW_UP) // nothing before the first step
+    // The card staying on its step leaves nothing to wait for: a short watch.
     await pause(200)
     await step(1, 'Set your date range')
 

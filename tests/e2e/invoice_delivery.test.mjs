@@ -9,7 +9,7 @@ import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
-import { fromStores, until } from './timerPage.mjs'
+import { fromStores, toastsShown, until } from './timerPage.mjs'
 import { pageOf } from './entriesPage.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
 import { fontFamilies, fontNames, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
@@ -33,6 +33,11 @@ describe('exporting, paying and e-mailing an invoice', () => {
   const willChoose = (...paths) => writeFileSync(answers, paths.map((p) => `${JSON.stringify(p)}\n`).join(''))
   const rowButton = (id, label) => page.click(`tr[data-invoice-id="${id}"] button[aria-label="${label}"]`)
   const hasButton = (id, label) => app.script('return !!document.querySelector(arguments[0])', `tr[data-invoice-id="${id}"] button[aria-label="${label}"]`)
+  // Waits for the file an export writes; an export that failed says so at once.
+  const exported = (file) => until('the file', async () => {
+    assert.ok(!(await toastsShown(app)).includes('Failed to export PDF'), 'the export failed ("Failed to export PDF")')
+    return existsSync(file) && readFileSync(file).length > 0
+  })
   const dialogText = () => app.script('return document.querySelector(\'[role="dialog"]\')?.textContent.replace(/\\s+/g, " ") ?? ""')
 
   before(async () => {
@@ -74,6 +79,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
     page = pageOf(app)
     await page.go('/invoices')
     await page.el('tr[data-invoice-id="1"]')
+    await toastsShown(app)
   })
   after(async () => {
     await app?.stop()
@@ -110,7 +116,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
     const file = join(folder, 'INV-14.pdf')
     willChoose(file)
     await rowButton(7, 'Export invoice INV-14 as PDF')
-    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    await exported(file)
     assert.ok(pdfText(file).includes('Łódź Sp. z o.o.'))
     assert.ok(fontNames(file).every((name) => /DejaVuSans/.test(name)), fontNames(file).join())
   })
@@ -119,7 +125,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
     const file = join(folder, 'INV-15.pdf')
     willChoose(file)
     await rowButton(8, 'Export invoice INV-15 as PDF')
-    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    await exported(file)
     const lines = readableText(file).split('\n').map((line) => line.trim())
     for (const wanted of ['عبد الله', 'רחוב הרצל', 'תל אביב', 'Design 🎨']) assert.ok(lines.some((line) => line.includes(wanted)), `${wanted}\n${lines.join('\n')}`)
     assert.equal(lines[lines.indexOf('תודה רבה') + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
@@ -130,7 +136,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
     const file = join(folder, 'INV-12.pdf')
     willChoose(file)
     await rowButton(6, 'Export invoice INV-12 as PDF')
-    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    await exported(file)
     const [first] = pagePixels(file)
     assert.equal(first.atPixel(580, 830), '#0F172A')
     const text = pdfText(file)
@@ -145,7 +151,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
     await until('the design chosen', () =>
       app.script('return [...document.querySelectorAll(\'nav[aria-label="Invoice designs"] button[aria-pressed="true"]\')].map((b) => b.textContent.trim()).join()').then((t) => t === 'Natural'))
     await page.click('button', 'Export PDF')
-    await until('the file', () => existsSync(file) && readFileSync(file).length > 0)
+    await exported(file)
     assert.equal(pagePixels(file)[0].atPixel(580, 830), '#FDF6EC')
     await page.click('button[aria-label="Back to invoice list"]')
     await page.el('tr[data-invoice-id="1"]')

@@ -9,7 +9,7 @@ import { join } from 'node:path'
 import { describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray } from './harness.mjs'
-import { clickButton, fromStores, mondayOf, projectSeed, snapshotSeed, startupDone, toasts, until } from './timerPage.mjs'
+import { clickButton, fromStores, mondayOf, projectSeed, runPageJob, snapshotSeed, startupDone, toasts, until } from './timerPage.mjs'
 import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -101,8 +101,9 @@ describe('recurring entries at start-up', () => {
       await toastShown(app, 'Failed to create recurring entry')
       await until('the question closed', async () => (await promptTitle(app)) === null)
       assert.equal((await recurringEntries(app))[0].last_triggered, null)
-      // The next minute's check asks again.
-      await until('the question again', async () => (await promptTitle(app)) === 'Recurring Entry Ready', 120000, 500)
+      // The next check, which its interval makes a minute on, made at once: it asks again.
+      await runPageJob(app, 'recurring check')
+      await until('the question again', async () => (await promptTitle(app)) === 'Recurring Entry Ready')
       await clickButton(app, 'Skip')
       await until('the question closed', async () => (await promptTitle(app)) === null)
       await until('the entry marked', async () => (await recurringEntries(app))[0].last_triggered !== null)

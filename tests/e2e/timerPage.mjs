@@ -40,6 +40,16 @@ export const advancePageClock = (app, ms) =>
     const before = Date.now
     Date.now = () => before.call(Date) + ms`, ms)
 
+// Runs a job that the main page runs on an interval (the end-of-day reminder
+// "reminders" each minute, "recurring check", ...; see web/app/startup.js) once
+// more at once, in place of waiting out its interval; answers once that run
+// has ended.
+export async function runPageJob(app, name) {
+  const failure = await app.asyncScript(`const [name, done] = arguments
+    window.__hourwickJobs.runNow(name).then(() => done(null), (error) => done(String(error)))`, name)
+  if (failure) throw new Error(`the page's job ${name}: ${failure}`)
+}
+
 // The one polling helper, for the pages' tests that import it from here.
 export { until }
 

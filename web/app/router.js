@@ -6,10 +6,10 @@ import { withPlaces } from './places.js'
 
 // What a screen reads on opening is read while the screen it replaces leaves
 // (the navigation does not wait for it; the screen's own code is loaded by
-// then): `read` loads the reading module and sends the reads. The window's
-// first screen has none to wait for: it reads for itself.
+// then): `read` loads the reading module and sends the reads (of the route
+// `to`). The window's first screen has none to wait for: it reads for itself.
 const readAhead = (read) => (to, from) => {
-  if (from.matched.length > 0) read()
+  if (from.matched.length > 0) read(to)
 }
 
 const readEntriesAhead = readAhead(() =>
@@ -25,6 +25,14 @@ const readDashboardAhead = readAhead(() =>
 )
 const readCalendarAhead = readAhead(() =>
   import('../capture/calendarOpening.js').then(({ readCalendarScreenAhead }) => readCalendarScreenAhead()),
+)
+const readReportsAhead = readAhead(() =>
+  import('../reports/stores/reports.js').then(({ useReportsStore }) => useReportsStore().readAhead()),
+)
+const readProjectAhead = readAhead((to) =>
+  Promise.all([import('../reports/stores/projectDetail.js'), import('../reports/projectDetailFigures.js')]).then(
+    ([{ useProjectDetailStore }, { routeProjectId }]) => useProjectDetailStore().readAhead(routeProjectId(to.params.id)),
+  ),
 )
 const readInvoicesAhead = readAhead(() =>
   import('../billing/invoicesOpening.js').then(({ readInvoicesScreenAhead }) => readInvoicesScreenAhead()),
@@ -44,7 +52,12 @@ export const routes = [
     name: 'Projects',
     component: withPlaces(() => import('../clients/views/Projects.vue'), 'projectForm.trackedApps'),
   },
-  { path: '/projects/:id', name: 'ProjectDetail', component: () => import('../reports/views/ProjectDetail.vue') },
+  {
+    path: '/projects/:id',
+    name: 'ProjectDetail',
+    component: () => import('../reports/views/ProjectDetail.vue'),
+    beforeEnter: readProjectAhead,
+  },
   {
     path: '/entries',
     name: 'Entries',
@@ -58,7 +71,12 @@ export const routes = [
     beforeEnter: readCalendarAhead,
   },
   { path: '/timesheet', name: 'Timesheet', component: () => import('../tracking/views/TimesheetView.vue') },
-  { path: '/reports', name: 'Reports', component: () => import('../reports/views/Reports.vue') },
+  {
+    path: '/reports',
+    name: 'Reports',
+    component: () => import('../reports/views/Reports.vue'),
+    beforeEnter: readReportsAhead,
+  },
   { path: '/mini-timer', name: 'MiniTimer', component: () => import('../tracking/views/MiniTimer.vue') },
   {
     path: '/invoices',

@@ -28,9 +28,20 @@ function launch(name, fn) {
   step(name, fn)
 }
 
+// The jobs run on an interval, by name.
+const periodic = new Map()
+
 function every(ms, name, fn) {
+  periodic.set(name, fn)
   setInterval(() => launch(name, fn), ms)
 }
+
+// For the end-to-end tests, which cannot wait out a job's minutes: runs the
+// job with this name once more at once, as its interval would, and answers
+// once that run has ended.
+globalThis.__hourwickJobs = Object.freeze({
+  runNow: (name) => (periodic.has(name) ? step(name, periodic.get(name)) : Promise.reject(new Error(`no job named ${name}`))),
+})
 
 function onMediaChange(query, handler) {
   if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return

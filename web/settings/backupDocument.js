@@ -37,19 +37,10 @@ export function lastExportedText(stored) {
   return instant && !Number.isNaN(instant.getTime()) ? instant.toLocaleString() : ''
 }
 
-const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
-
-// The document's kinds of data: its keys holding non-empty arrays, in the
-// file's order, with their labels and row counts.
-export function backupDataTypes(document) {
-  if (!isRecord(document)) return []
-  return Object.entries(document)
-    .filter(([, rows]) => Array.isArray(rows) && rows.length > 0)
-    .map(([key, rows]) => ({ key, label: TYPE_LABELS[key] ?? key, count: rows.length }))
-}
-
-// A document of only the chosen kinds.
-export const selectedDocument = (document, keys) => Object.fromEntries(keys.map((key) => [key, document[key]]))
+// The kinds of data of a backup document as the restore wizard offers them:
+// each `{ key, count }` (a key holding a non-empty array, in the file's
+// order, and its row count) with its label.
+export const backupDataTypes = (kinds) => kinds.map(({ key, count }) => ({ key, label: TYPE_LABELS[key] ?? key, count }))
 
 // What a restore stored, from its counts, and the rows it left out for a
 // value they lacked: "Imported 57 items; 2 rows left out: a required value was missing".

@@ -124,6 +124,30 @@ export function keepOnPage(sheet, y, height) {
 
 // ---- The shared blocks ----
 
+// jsPDF reads an image by decoding its pixels and compressing them again, the
+// costliest step of an invoice with a logo. Every invoice draws the same logo:
+// what jsPDF made of the last one is kept and handed to the next document.
+let lastLogo = { key: null, image: null }
+
+// Adds the image `data` (a data URL) to the document as addImage does, with
+// jsPDF's reading of it taken from lastLogo when it is the same image.
+function addLogoImage(doc, data, format, x, y, height) {
+  const name = `process${format}`
+  const own = doc[name]
+  doc[name] = function readOnce(...args) {
+    const [, index, alias, compression] = args
+    const key = `${compression}|${data}`
+    if (lastLogo.key !== key) lastLogo = { key, image: { ...own.apply(this, args) } }
+    return { ...lastLogo.image, index, alias }
+  }
+  try {
+    // A width of 0 keeps the image's proportions (the image is read once).
+    doc.addImage(data, format, x, y, 0, height)
+  } finally {
+    doc[name] = own
+  }
+}
+
 // The logo at (x, y) `height` high in its own proportions; answers height + 2,
 // or 0 without a logo or when it cannot be drawn (PNG and JPEG only).
 export function logo(sheet, x, y, height = 16) {
@@ -131,8 +155,7 @@ export function logo(sheet, x, y, height = 16) {
   const format = /^data:image\/png;base64,/.test(data) ? 'PNG' : /^data:image\/jpe?g;base64,/.test(data) ? 'JPEG' : null
   if (!format) return 0
   try {
-    // A width of 0 keeps the image's proportions (the image is read once).
-    sheet.doc.addImage(data, format, x, y, 0, height)
+    addLogoImage(sheet.doc, data, format, x, y, height)
     return height + 2
   } catch {
     return 0

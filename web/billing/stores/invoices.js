@@ -338,8 +338,13 @@ export const useInvoicesStore = defineStore('invoices', () => {
       const design = findInvoiceTemplate(designId)
       const items = Array.isArray(result) ? result : []
       const doc = await generateInvoicePdf(invoice, client, items, design, businessDetails())
-      const bytes = new Uint8Array(doc.output('arraybuffer'))
-      const saved = await useDesktopStore().saveToChosenFile({ defaultPath: `${invoice.invoice_number}.pdf`, filter: PDF_FILTER }, bytes)
+      // The document's bytes cross as base64 text: a list of a few hundred
+      // thousand numbers would take longer to write and read than the drawing.
+      const saved = await useDesktopStore().saveToChosenFile({
+        defaultPath: `${invoice.invoice_number}.pdf`,
+        filter: PDF_FILTER,
+        write: (path) => invoke('save_base64_file', { path, data: btoa(doc.output()) }),
+      })
       if (saved) toast.success('PDF exported successfully')
       return saved
     } catch (error) {

@@ -54,14 +54,22 @@ function usableLocale() {
   return usable
 }
 
+// Each currency code asked for and what it gives, as for the locales.
+const usableCurrencies = new Map()
+
 function usableCurrency() {
   const currency = getCurrency()
-  try {
-    new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
-    return currency
-  } catch {
-    return DEFAULT_CURRENCY
+  let usable = usableCurrencies.get(currency)
+  if (usable === undefined) {
+    usable = currency
+    try {
+      new Intl.NumberFormat(FALLBACK_LOCALE, { style: 'currency', currency })
+    } catch {
+      usable = DEFAULT_CURRENCY
+    }
+    usableCurrencies.set(currency, usable)
   }
+  return usable
 }
 
 // Number formatters by locale and options; building one is costly and lists

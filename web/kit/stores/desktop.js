@@ -3,12 +3,17 @@
 // dialogs and message boxes, and quitting the program. Every action passes the
 // native side's answer on as it is (a rejection with its error text): the
 // callers decide what a failure means for them. Every screen saves and reads
-// the files the user chooses through saveToChosenFile and readChosenFile.
+// the files the user chooses through saveToChosenFile and readChosenFile (or
+// chooseFileToRead, for a file the native side reads itself).
 import { defineStore } from 'pinia'
 import { dialog, fs, getCurrentWindow, globalShortcut, invoke, openLink } from '../bridge.js'
 
 export const useDesktopStore = defineStore('desktop', () => {
   const win = () => getCurrentWindow()
+  async function chooseFileToRead({ filters }) {
+    const picked = await dialog.open({ multiple: false, filters })
+    return (Array.isArray(picked) ? picked[0] : picked) || null
+  }
 
   return {
     // ---- This page's window ----
@@ -60,12 +65,14 @@ export const useDesktopStore = defineStore('desktop', () => {
       await invoke('save_binary_file', { path, data: Array.from(bytes) })
       return true
     },
+    // Asks for one file with the open dialog (`filters`); resolves to its path,
+    // which the native side may then read, or null when the dialog was cancelled.
+    chooseFileToRead,
     // Asks for one file with the open dialog (`filters`) and reads it: resolves
     // to { path, text }, or { path, bytes } (a Uint8Array) when `bytes` is set;
     // null when the dialog was cancelled.
     async readChosenFile({ filters, bytes = false }) {
-      const picked = await dialog.open({ multiple: false, filters })
-      const path = Array.isArray(picked) ? picked[0] : picked
+      const path = await chooseFileToRead({ filters })
       if (!path) return null
       return bytes ? { path, bytes: await fs.readFile(path) } : { path, text: await fs.readTextFile(path) }
     },

@@ -10,6 +10,8 @@ import { useEntriesStore } from '../../tracking/stores/entries.js'
 import { useTrackedAppsStore } from '../../capture/stores/trackedApps.js'
 import { useReportsStore } from './reports.js'
 import { ALL_DATES, projectEntries } from '../projectDetailFigures.js'
+import { createReadAhead } from '../../kit/readAhead.js'
+import { localDate } from '../../kit/dates.js'
 
 const orNull = (promise) => promise.catch(() => null)
 
@@ -36,7 +38,9 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
     totalSeconds.value = 0
   }
 
-  // Opens the project of `id` (null: there is none to open, and nothing is asked).
+  // Opens the project of `id` (null: there is none to open, and nothing is
+  // asked). The reads sent ahead for it today (readAhead) are taken instead of
+  // sent again.
   async function open(id, now = new Date()) {
     reset()
     loading.value = true
@@ -45,25 +49,58 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
       return
     }
     try {
-      await Promise.all([projectsStore.fetchProjects(), clientsStore.fetchClients()])
-      const found = projectsStore.projectById(id)
+      const { found, rest } = await (ahead.take([id, localDate(now)]) ?? sendReads(id, now))
       if (!found) return
       project.value = found
-      tasks.value = await projectsStore.fetchTasks(id)
-      const latest = await orNull(useEntriesStore().entriesBetween('', ''))
-      entries.value = projectEntries(latest ?? [], id)
-      taskActuals.value = (await orNull(useReportsStore().getTaskActuals(id))) ?? []
-      if (Number(found.budget_hours)) {
-        budgetStatus.value = (await projectsStore.fetchBudgetStatuses([found], now))[id] ?? null
-      }
-      trackedApps.value = (await orNull(useTrackedAppsStore().fetchTrackedApps(id))) ?? []
-      const rows = await orNull(useReportsStore().getProfitability(ALL_DATES.start, ALL_DATES.end))
-      const row = rows?.find((r) => r.project_id === id)
-      totalSeconds.value = rows ? Number(row?.total_seconds ?? 0) : entries.value.reduce((s, e) => s + Number(e.duration || 0), 0)
+      const answers = await rest
+      tasks.value = answers.tasks
+      entries.value = projectEntries(answers.latest ?? [], id)
+      taskActuals.value = answers.actuals ?? []
+      if (answers.statuses) budgetStatus.value = answers.statuses[id] ?? null
+      trackedApps.value = answers.apps ?? []
+      const row = answers.rows?.find((r) => r.project_id === id)
+      totalSeconds.value = answers.rows
+        ? Number(row?.total_seconds ?? 0)
+        : entries.value.reduce((s, e) => s + Number(e.duration || 0), 0)
     } finally {
       loading.value = false
     }
   }
 
-  return { loading, project, tasks, entries, taskActuals, budgetStatus, trackedApps, totalSeconds, open }
+  // The screen's reads, in this order: the projects and the clients together;
+  // once they are in, the project's tasks, the latest entries of all projects,
+  // its task actuals, its budget status (when it has an hour budget), its
+  // tracked applications and the profitability over all dates, sent at once
+  // (the program answers them one after the other, in the order sent).
+  // Answers { found, rest }: the project (undefined when there is none, and
+  // nothing more is read) and the promise of the other answers, each failed
+  // read as null.
+  async function sendReads(id, now) {
+    await Promise.all([projectsStore.fetchProjects(), clientsStore.fetchClients()])
+    const found = projectsStore.projectById(id)
+    if (!found) return { found }
+    const reports = useReportsStore()
+    const reads = {
+      tasks: projectsStore.fetchTasks(id),
+      latest: orNull(useEntriesStore().entriesBetween('', '')),
+      actuals: orNull(reports.getTaskActuals(id)),
+      statuses: Number(found.budget_hours) ? projectsStore.fetchBudgetStatuses([found], now) : null,
+      apps: orNull(useTrackedAppsStore().fetchTrackedApps(id)),
+      rows: orNull(reports.getProfitability(ALL_DATES.start, ALL_DATES.end)),
+    }
+    const keys = Object.keys(reads)
+    const rest = Promise.all(keys.map((k) => reads[k])).then((values) => Object.fromEntries(keys.map((k, i) => [k, values[i]])))
+    return { found, rest }
+  }
+
+  // The reads of open, sent while the screen before it leaves (the router's
+  // beforeEnter); open takes them for the same project on the same day.
+  const ahead = createReadAhead()
+  function readAhead(id, now = new Date()) {
+    if (id == null) return
+    const reads = ahead.send([id, localDate(now)], () => sendReads(id, now))
+    reads.catch(() => {})
+  }
+
+  return { loading, project, tasks, entries, taskActuals, budgetStatus, trackedApps, totalSeconds, open, readAhead }
 })

@@ -9,6 +9,7 @@ import { defineStore } from 'pinia'
 import { computed, ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { errorMessage } from '../../kit/reportError.js'
+import { createReadAhead } from '../../kit/readAhead.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
@@ -112,7 +113,10 @@ export const useReportsStore = defineStore('reports', () => {
   const peaks = computed(() => heatmapPeaks(heatmap.value))
 
   // The screen opens: projects, every entry and the settings, then this
-  // month's report (the local first of the month to the local today).
+  // month's report (the local first of the month to the local today). Where
+  // the screen's reads were sent ahead (readAhead) for this month, they are
+  // taken instead: the projects and the settings, the month's entries and its
+  // report.
   async function open(now = new Date()) {
     activeTab.value = 'hours'
     billableFilter.value = 'all'
@@ -122,11 +126,33 @@ export const useReportsStore = defineStore('reports', () => {
     heatmap.value = emptyHeatmap()
     patternsLoaded.value = false
     generating.value = true
-    await Promise.all([projectsStore.fetchProjects(), entriesStore.fetchEntries(), settingsStore.fetchSettings()])
     const range = defaultRange(now)
+    const early = ahead.take([range.start, range.end])
+    await (early ?? Promise.all([projectsStore.fetchProjects(), entriesStore.fetchEntries(), settingsStore.fetchSettings()]))
     startDate.value = range.start
     endDate.value = range.end
     return generate()
+  }
+
+  // The reads of open, sent while the screen before the Reports screen leaves
+  // (the router's beforeEnter), all at once: the projects and the settings,
+  // then this month's entries (held apart from the entries store's list until
+  // Generate takes them) and its report. The latest entries, which open reads
+  // only to replace them by the month's, are not read.
+  const ahead = createReadAhead()
+  const reportAhead = createReadAhead()
+  function readAhead(now = new Date()) {
+    const { start, end } = defaultRange(now)
+    ahead.send([start, end], () => {
+      const base = Promise.all([projectsStore.fetchProjects(), settingsStore.fetchSettings()])
+      entriesStore.readEntriesAhead(start, end)
+      reportAhead.send([start, end], () => {
+        const report = getReport(start, end)
+        report.catch(() => {})
+        return report
+      })
+      return base
+    })
   }
 
   // A preset chip: its range, generated at once.
@@ -153,8 +179,12 @@ export const useReportsStore = defineStore('reports', () => {
     patternsLoaded.value = false
     generating.value = true
     try {
-      if (!(await entriesStore.fetchEntries(start, end))) return false
-      const report = await getReport(start, end)
+      // The entries and the report are sent together; the report counts once the entries are in.
+      const entriesRead = entriesStore.fetchEntries(start, end)
+      const reportRead = reportAhead.take([start, end]) ?? getReport(start, end)
+      reportRead.catch(() => {})
+      if (!(await entriesRead)) return false
+      const report = await reportRead
       if (mine !== generation) return false
       hoursReport.value = { ...report, totalEarnings: earningsOf(report.byProject, lookup) }
       if (activeTab.value === 'profitability') await loadProfitability()
@@ -298,6 +328,7 @@ export const useReportsStore = defineStore('reports', () => {
     profit,
     peaks,
     open,
+    readAhead,
     choosePreset,
     generate,
     loadProfitability,

@@ -41,6 +41,23 @@ describe('opening and Generate', () => {
     expect(store.hours.rows.map((r) => [r.name, r.hours])).toEqual([['A', 1.5]])
   })
 
+  it('takes the reads sent ahead while the screen before leaves, each sent once', async () => {
+    const store = useReportsStore()
+    const now = new Date(2024, 2, 20, 10, 0)
+    store.readAhead(now)
+    expect(commands()).toEqual(['get_projects', 'get_settings', 'get_time_entries', 'get_reports'])
+    await store.open(now)
+    expect(commands()).toEqual(['get_projects', 'get_settings', 'get_time_entries', 'get_reports'])
+    expect(fakeBridge.argsOf('get_time_entries')).toEqual([{ startDate: '2024-03-01', endDate: '2024-03-20' }])
+    expect(store.hours.rows.map((r) => [r.name, r.hours])).toEqual([['A', 1.5]])
+    expect(store.split.billable).toBe(5400)
+    // Reads ahead for another month are not taken: the screen reads for itself.
+    store.readAhead(new Date(2024, 1, 10))
+    await store.open(now)
+    expect(fakeBridge.argsOf('get_reports').at(-1)).toEqual({ startDate: '2024-03-01', endDate: '2024-03-20' })
+    expect(fakeBridge.argsOf('get_time_entries').slice(-2)).toEqual([{ startDate: null, endDate: null }, { startDate: '2024-03-01', endDate: '2024-03-20' }])
+  })
+
   it('refuses an empty date and calls nothing', async () => {
     const store = useReportsStore()
     store.startDate = '2024-03-01'

@@ -12,8 +12,6 @@ import Settings from '../views/Settings.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
-const DOCUMENT = { clients: [{ name: 'Acme' }], settings: [], tags: [{ name: 'a' }, { name: 'b' }], extra: [1] }
-
 async function openDataTab(stored = {}) {
   fakeBridge.answers({
     get_platform: 'linux',
@@ -109,26 +107,31 @@ describe('Data tab', () => {
   })
 
   it('the wizard lists the kinds in file order, sends only the ticked ones, and stays on a failure', async () => {
-    expect(backupDataTypes(DOCUMENT)).toEqual([
+    const KINDS = [
+      { key: 'clients', count: 1 },
+      { key: 'tags', count: 2 },
+      { key: 'extra', count: 1 },
+    ]
+    expect(backupDataTypes(KINDS)).toEqual([
       { key: 'clients', label: 'Clients', count: 1 },
       { key: 'tags', label: 'Tags', count: 2 },
       { key: 'extra', label: 'extra', count: 1 },
     ])
-    expect(backupDataTypes([[1]])).toEqual([])
     wrapper = await openDataTab()
-    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/b.json', 'plugin:fs|read_text_file': JSON.stringify(DOCUMENT) })
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/b.json', read_backup_kinds: KINDS })
     await click('Restore from Backup')
     await click('Select JSON File')
+    expect(fakeBridge.argsOf('read_backup_kinds')).toEqual([{ path: '/home/ann/b.json' }])
     expect(document.querySelector('[data-step="2"]').textContent).toContain('Found 3 data types. Select which to import:')
     const boxes = [...document.querySelectorAll('[data-step="2"] input[type="checkbox"]')]
     boxes[0].click()
     boxes[2].click()
-    fakeBridge.fail('import_json_data', 'FOREIGN KEY constraint failed')
+    fakeBridge.fail('restore_backup_file', 'FOREIGN KEY constraint failed')
     await click('Import')
-    expect(fakeBridge.argsOf('import_json_data')).toEqual([{ data: { tags: DOCUMENT.tags } }])
+    expect(fakeBridge.argsOf('restore_backup_file')).toEqual([{ path: '/home/ann/b.json', keys: ['tags'] }])
     expect(toastTexts()).toContain('error: Import failed: FOREIGN KEY constraint failed')
     expect(document.querySelector('[data-step="2"]')).not.toBeNull()
-    fakeBridge.answer('import_json_data', { clients: 0, entries: 0, left_out: 0, projects: 0, stored: 1, tags: 1, tasks: 0 })
+    fakeBridge.answer('restore_backup_file', { clients: 0, entries: 0, left_out: 0, projects: 0, stored: 1, tags: 1, tasks: 0 })
     await click('Import')
     expect(toastTexts()).toContain('success: Imported 1 items')
     expect(document.querySelector('[data-step]')).toBeNull()
@@ -144,7 +147,8 @@ describe('Data tab', () => {
 
   it('the wizard reports a file that does not parse and stays at its first step', async () => {
     wrapper = await openDataTab()
-    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/b.json', 'plugin:fs|read_text_file': '{"clients": [' })
+    fakeBridge.answer('plugin:dialog|open', '/home/ann/b.json')
+    fakeBridge.fail('read_backup_kinds', '[json.exception.parse_error.101] parse error at line 1, column 14')
     await click('Restore from Backup')
     await click('Select JSON File')
     expect(toastTexts()).toContain('error: Failed to parse JSON file')

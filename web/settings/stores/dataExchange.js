@@ -60,13 +60,21 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
     }
   }
 
-  // The restore wizard's restore of the chosen kinds of a document; answers
-  // true once restored, with a toast of what was stored.
-  async function restoreBackup(data) {
+  // The kinds of data of the backup file at `path` (chosen in the open
+  // dialog), read by the native side: [{ key, count }] in the document's order.
+  async function readBackupKinds(path) {
+    const kinds = await invoke('read_backup_kinds', { path })
+    return Array.isArray(kinds) ? kinds : []
+  }
+
+  // The restore wizard's restore of the chosen kinds (`keys`) of the backup
+  // file at `path`, which the native side reads; answers true once restored,
+  // with a toast of what was stored.
+  async function restoreBackup(path, keys) {
     const toast = useToastStore()
     let counts
     try {
-      counts = await restoreData(data)
+      counts = await invoke('restore_backup_file', { path, keys })
     } catch (error) {
       toast.error(`Import failed: ${errorMessage(error)}`)
       return false
@@ -87,5 +95,5 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
     return true
   }
 
-  return { exportToChosenFile, restoreBackup, importFile, clearAllData }
+  return { exportToChosenFile, readBackupKinds, restoreBackup, importFile, clearAllData }
 })

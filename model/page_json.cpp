@@ -1,0 +1,382 @@
+#include "model/page_json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <system_error>
+
+#include "model/json.h"
+#include "text/utf8.h"
+
+namespace hw {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void skip_space(std::string_view t, std::size_t& i) {
+  while (i < t.size() && is_space(t[i])) ++i;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<unsigned> hex4(std::string_view t, std::size_t at) {
+  if (at + 4 > t.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const int digit = hex_value(t[at + k]);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+// A string from its opening quote at t[i]; `i` ends past the closing quote.
+// `escaped` tells whether it holds a backslash.
+bool scan_string(std::string_view t, std::size_t& i, bool* escaped = nullptr) {
+  ++i;
+  while (i < t.size()) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c == '"') {
+      ++i;
+      return true;
+    }
+    if (c < 0x20) return false;
+    if (c == '\\') {
+      if (escaped != nullptr) *escaped = true;
+      if (++i >= t.size()) return false;
+      const char e = t[i];
+      if (e == 'u') {
+        if (!hex4(t, i + 1)) return false;
+        i += 4;
+      } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') {
+        return false;
+      }
+    }
+    ++i;
+  }
+  return false;
+}
+
+// A number as JSON writes it, from t[i]; `i` ends past it.
+bool scan_number(std::string_view t, std::size_t& i) {
+  if (t[i] == '-') ++i;
+  if (i >= t.size() || !is_digit(t[i])) return false;
+  if (t[i] == '0') {
+    ++i;
+  } else {
+    while (i < t.size() && is_digit(t[i])) ++i;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (i >= t.size() || !is_digit(t[i])) return false;
+    while (i < t.size() && is_digit(t[i])) ++i;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i >= t.size() || !is_digit(t[i])) return false;
+    while (i < t.size() && is_digit(t[i])) ++i;
+  }
+  return true;
+}
+
+bool scan_word(std::string_view t, std::size_t& i) {
+  for (std::string_view word : {"true", "false", "null"}) {
+    if (t.substr(i, word.size()) == word) {
+      i += word.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+// One value from t[i] (white space before it skipped), containers to their
+// end, without recursion; counts the elements when it is an array.
+bool scan_value(std::string_view t, std::size_t& i, std::size_t* elements) {
+  std::vector<char> open;
+  for (;;) {
+    skip_space(t, i);
+    if (i >= t.size()) return false;
+    const char c = t[i];
+    bool closed_at_once = false;
+    if (c == '{' || c == '[') {
+      open.push_back(c);
+      ++i;
+      skip_space(t, i);
+      if (i < t.size() && t[i] == (c == '{' ? '}' : ']')) {
+        ++i;
+        open.pop_back();
+        closed_at_once = true;
+      } else {
+        if (c == '[' && elements != nullptr && open.size() == 1) ++*elements;
+        if (c == '{') {
+          if (i >= t.size() || t[i] != '"' || !scan_string(t, i)) return false;
+          skip_space(t, i);
+          if (i >= t.size() || t[i] != ':') return false;
+          ++i;
+        }
+        continue;
+      }
+    }
+    if (!closed_at_once) {
+      if (c == '"') {
+        if (!scan_string(t, i)) return false;
+      } else if (c == '-' || is_digit(c)) {
+        if (!scan_number(t, i)) return false;
+      } else if (!scan_word(t, i)) {
+        return false;
+      }
+    }
+    // After a value: close what ends here, then a comma before the next one.
+    for (;;) {
+      if (open.empty()) return true;
+      skip_space(t, i);
+      if (i >= t.size()) return false;
+      if (t[i] == (open.back() == '{' ? '}' : ']')) {
+        ++i;
+        open.pop_back();
+        continue;
+      }
+      if (t[i] != ',') return false;
+      ++i;
+      if (open.back() == '{') {
+        skip_space(t, i);
+        if (i >= t.size() || t[i] != '"' || !scan_string(t, i)) return false;
+        skip_space(t, i);
+        if (i >= t.size() || t[i] != ':') return false;
+        ++i;
+      } else if (elements != nullptr && open.size() == 1) {
+        ++*elements;
+      }
+      break;
+    }
+  }
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_escaped_unit(std::string& out, unsigned unit) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+// The string whose quotes stand at `quoted`'s ends, its escapes read, written
+// again as JSON.stringify writes it (`as_page`), or read for a key (a lone
+// surrogate as U+FFFD).
+void rewrite_string(std::string& out, std::string_view quoted, bool as_page) {
+  if (as_page) out += '"';
+  const std::string_view t = quoted.substr(1, quoted.size() - 2);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const char e = t[++i];
+    uint32_t cp = 0;
+    switch (e) {
+      case 'b': cp = '\b'; break;
+      case 'f': cp = '\f'; break;
+      case 'n': cp = '\n'; break;
+      case 'r': cp = '\r'; break;
+      case 't': cp = '\t'; break;
+      case 'u': {
+        const unsigned unit = hex4(t, i + 1).value_or(0);
+        i += 4;
+        cp = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < t.size() && t[i + 1] == '\\' && t[i + 2] == 'u') {
+          if (auto low = hex4(t, i + 3); low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            cp = 0x10000 + ((unit - 0xD800) << 10) + (*low - 0xDC00);
+            i += 6;
+          }
+        }
+        break;
+      }
+      default: cp = static_cast<unsigned char>(e); break;  // " \ /
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (as_page) {
+        append_escaped_unit(out, cp);
+      } else {
+        append_utf8(out, 0xFFFD);
+      }
+      continue;
+    }
+    if (!as_page) {
+      append_utf8(out, cp);
+      continue;
+    }
+    switch (cp) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (cp < 0x20) {
+          append_escaped_unit(out, cp);
+        } else {
+          append_utf8(out, cp);
+        }
+    }
+  }
+  if (as_page) out += '"';
+}
+
+// A number as JavaScript writes the double it reads.
+void append_page_number(std::string& out, std::string_view token) {
+  const std::size_t sign = token[0] == '-' ? 1 : 0;
+  const std::string_view digits = token.substr(sign);
+  if (digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), is_digit)) {
+    out += digits == "0" ? digits : token;  // exact as a double; no "-0"
+    return;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the doubles: Infinity (written null) or a zero, by the power of
+    // ten of the first digit that is not zero.
+    std::size_t k = sign;
+    long long whole_digits = 0;
+    long long digit_index = 0;
+    std::optional<long long> lead;
+    bool after_point = false;
+    for (; k < token.size() && (is_digit(token[k]) || token[k] == '.'); ++k) {
+      if (token[k] == '.') {
+        after_point = true;
+        continue;
+      }
+      if (!after_point) ++whole_digits;
+      if (!lead && token[k] != '0') lead = digit_index;
+      ++digit_index;
+    }
+    long long exponent = 0;
+    if (k < token.size()) {
+      std::string_view e = token.substr(k + 1);
+      const bool negative = e[0] == '-';
+      if (e[0] == '-' || e[0] == '+') e.remove_prefix(1);
+      for (char d : e) exponent = std::min<long long>(exponent * 10 + (d - '0'), 1'000'000'000);
+      if (negative) exponent = -exponent;
+    }
+    const bool overflow = lead && whole_digits - 1 - *lead + exponent >= 0;
+    out += overflow ? "null" : "0";
+    return;
+  }
+  out += std::isfinite(value) ? format_script_number(value) : "null";
+}
+
+// Whether a key is an array index (0 to 2^32 - 2, no leading zero), which a
+// JavaScript object lists before its other keys, ascending.
+std::optional<uint32_t> array_index(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : key) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value >= 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::vector<PageMember>> page_document_members(std::string_view text) {
+  std::vector<PageMember> members;
+  std::size_t i = 0;
+  skip_space(text, i);
+  if (i < text.size() && text[i] == '{') {
+    std::map<std::string, std::size_t, std::less<>> seen;
+    ++i;
+    skip_space(text, i);
+    bool more = i < text.size() && text[i] != '}';
+    while (more) {
+      skip_space(text, i);
+      const std::size_t key_start = i;
+      if (i >= text.size() || text[i] != '"' || !scan_string(text, i)) return std::nullopt;
+      std::string key;
+      rewrite_string(key, text.substr(key_start, i - key_start), false);
+      skip_space(text, i);
+      if (i >= text.size() || text[i] != ':') return std::nullopt;
+      ++i;
+      skip_space(text, i);
+      const std::size_t value_start = i;
+      std::size_t count = 0;
+      const bool array = i < text.size() && text[i] == '[';
+      if (!scan_value(text, i, array ? &count : nullptr)) return std::nullopt;
+      PageMember member{key, text.substr(value_start, i - value_start),
+                        array ? std::optional<std::size_t>(count) : std::nullopt};
+      if (auto it = seen.find(key); it != seen.end()) {
+        members[it->second] = std::move(member);
+      } else {
+        seen.emplace(std::move(key), members.size());
+        members.push_back(std::move(member));
+      }
+      skip_space(text, i);
+      if (i >= text.size()) return std::nullopt;
+      if (text[i] == ',') {
+        ++i;
+      } else if (text[i] == '}') {
+        more = false;
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (i >= text.size()) return std::nullopt;
+    ++i;
+  } else if (!scan_value(text, i, nullptr)) {
+    return std::nullopt;
+  }
+  skip_space(text, i);
+  if (i != text.size()) return std::nullopt;
+  std::stable_sort(members.begin(), members.end(), [](const PageMember& a, const PageMember& b) {
+    const auto x = array_index(a.key);
+    const auto y = array_index(b.key);
+    if (x && y) return *x < *y;
+    return x.has_value() && !y.has_value();
+  });
+  return members;
+}
+
+void append_as_page_writes(std::string& out, std::string_view value) {
+  std::size_t i = 0;
+  std::size_t copied = 0;  // what stands before this is in `out`
+  while (i < value.size()) {
+    const char c = value[i];
+    if (c == '"') {
+      const std::size_t start = i;
+      bool escaped = false;
+      scan_string(value, i, &escaped);
+      if (escaped) {
+        out.append(value.substr(copied, start - copied));
+        rewrite_string(out, value.substr(start, i - start), true);
+        copied = i;
+      }
+    } else if (c == '-' || is_digit(c)) {
+      const std::size_t start = i;
+      scan_number(value, i);
+      const std::string_view token = value.substr(start, i - start);
+      out.append(value.substr(copied, start - copied));
+      append_page_number(out, token);
+      copied = i;
+    } else if (is_space(c)) {
+      out.append(value.substr(copied, i - copied));
+      while (i < value.size() && is_space(value[i])) ++i;
+      copied = i;
+    } else {
+      ++i;
+    }
+  }
+  out.append(value.substr(copied));
+}
+
+}  // namespace hw

@@ -1,0 +1,40 @@
+// A JSON text as the web page's JSON.parse reads it and JSON.stringify writes
+// it again, done here so that a large document read from a file need not
+// travel to the page and back: what the page would have sent, from the text.
+//
+// The page reads every number as a double and writes it the shortest way
+// (1500.0 -> 1500, 9007199254740993 -> 9007199254740992, 1e400 -> null),
+// drops the white space, writes each text with the fewest escapes, and keeps
+// an object's members in its own order: keys that are array indices first,
+// ascending, then the others as they first appeared, each with its last value.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hw {
+
+// One member of the document's top-level object: its key (escapes read; a lone
+// surrogate read as U+FFFD), the span of its last value in the text, and the
+// number of that value's elements when it is an array.
+struct PageMember {
+  std::string key;
+  std::string_view value;
+  std::optional<std::size_t> elements;
+};
+
+// The document's top-level object, its members in the page's order; empty
+// for a document that is no object. nullopt when JSON.parse would refuse the
+// text. The members' spans point into `text`.
+std::optional<std::vector<PageMember>> page_document_members(std::string_view text);
+
+// Appends a value that page_document_members found as JSON.stringify writes
+// what JSON.parse read from it. Members within objects keep their order and
+// repeats (the readers of the result take each key's last value, as the page
+// does).
+void append_as_page_writes(std::string& out, std::string_view value);
+
+}  // namespace hw

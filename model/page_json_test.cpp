@@ -1,0 +1,65 @@
+#include "model/page_json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hw {
+namespace {
+
+std::string as_page_writes(std::string_view text) {
+  std::string out;
+  append_as_page_writes(out, text);
+  return out;
+}
+
+// The members as "key=value#elements", or "refused".
+std::vector<std::string> listed(std::string_view text) {
+  const auto members = page_document_members(text);
+  if (!members) return {"refused"};
+  std::vector<std::string> out;
+  for (const PageMember& m : *members) {
+    out.push_back(m.key + "=" + std::string(m.value) + (m.elements ? "#" + std::to_string(*m.elements) : ""));
+  }
+  return out;
+}
+
+// Each text beside JSON.stringify(JSON.parse(text)) as a web page gives it.
+TEST(PageJson, ValuesAreWrittenAsThePageWritesWhatItRead) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"[1500.0, -0, -0.0, 0.1, 1e2, 1E400, -1e400, 1e-400, 123456789012345678901234, 9007199254740993, 1.5e-7, "
+       "0.000001, 1e21, 999999999999999, -12, 2.50, 100e-2, 0.0000e5, 1e-324, 5e-324, 1.7976931348623157e308, "
+       "1.8e308, 0.00e999, 10000000000000000e-16]",
+       "[1500,0,0,0.1,100,null,null,0,1.2345678901234569e+23,9007199254740992,1.5e-7,0.000001,1e+21,"
+       "999999999999999,-12,2.5,1,0,0,5e-324,1.7976931348623157e+308,null,0,1]"},
+      {R"( { "a" : "x\u00e9\/\"\n\u0001\ud83d\ude00\t" , "b" : [ true , false , null , {} , [] ] } )",
+       "{\"a\":\"x\xC3\xA9/\\\"\\n\\u0001\xF0\x9F\x98\x80\\t\",\"b\":[true,false,null,{},[]]}"},
+      {R"("\ud800 \uDC00x")", R"("\ud800 \udc00x")"},
+      {"\"caf\xC3\xA9 1.50\"", "\"caf\xC3\xA9 1.50\""},
+  };
+  for (const auto& [text, written] : cases) {
+    EXPECT_NE(listed(text), std::vector<std::string>{"refused"}) << text;
+    EXPECT_EQ(as_page_writes(text), written) << text;
+  }
+}
+
+TEST(PageJson, TheDocumentsMembersAreThoseThePageLists) {
+  EXPECT_EQ(listed(R"({"b":[1,[2,3],{"x":[4]}],"a":{},"10":[],"2":"t","b":[],"\u0041":[[]]})"),
+            (std::vector<std::string>{"2=\"t\"", "10=[]#0", "b=[]#0", "a={}", "A=[[]]#1"}));
+  EXPECT_EQ(listed("[1, 2]"), std::vector<std::string>{});
+  EXPECT_EQ(listed(" null "), std::vector<std::string>{});
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(listed(deep), std::vector<std::string>{});
+
+  // What JSON.parse refuses.
+  for (const std::string& wrong : std::vector<std::string>{"", " ", "\xEF\xBB\xBF{}", "{,}", R"({"a":1,})", "[1,]", "{'a':1}", R"({"a" 1})", "01", "1.", ".5", "+1", "1e",
+        "-", "tru", "nul", "[1 2]", "{} {}", "[", "]", R"("a)", "\"\x01\"", R"("\x")", R"("\u12G4")", "NaN",
+        "Infinity", std::string(100000, '['), "{\"a\":[}"}) {
+    EXPECT_EQ(listed(wrong), std::vector<std::string>{"refused"}) << wrong;
+  }
+}
+
+}  // namespace
+}  // namespace hw
