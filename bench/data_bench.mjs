@@ -71,7 +71,7 @@ let copies = 0
 function snapshot(app) {
   const dir = join(folder, `copy-${copies++}`)
   mkdirSync(join(dir, 'data'), { recursive: true })
-  execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), `.backup '${join(dir, 'data', 'timetracker.db')}'`])
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(app.dir, 'data', 'timetracker.db'), `.backup '${join(dir, 'data', 'timetracker.db')}'`])
   return dir
 }
 

@@ -31,10 +31,12 @@ const timerState = (app) => fromStores(app, "store('timer').timerState")
 const entries = (app) => app.runInvoke('get_time_entries')
 
 // Shows the Timer screen and waits until its data has arrived and the timer's
-// fields are in its form.
+// fields are in its form. In a page just started, the router's own first
+// navigation may still be under way and take the place of this one (the page
+// then stays on "#/"): `go` makes it again.
 async function openTimer(app) {
-  await app.script('location.hash = "#/timer"')
   try {
+    await finders(app, until).go('/timer')
     await until('the timer screen', () =>
       app.script('return document.querySelector("[data-testid=timer-screen]")?.getAttribute("aria-busy") === "false"'),
     )

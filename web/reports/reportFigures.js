@@ -7,7 +7,7 @@ import { csvText } from '../kit/csv.js'
 import { localDate } from '../kit/dates.js'
 import { formatHoursMinutes, formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
-import { localStartParts, roundedSeconds, roundingOf } from '../tracking/entryList.js'
+import { roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
 export const UNKNOWN_PROJECT = 'Unknown Project'
 export const WEEKDAY_SHORT = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
@@ -174,7 +174,7 @@ export function computeHeatmap(entries) {
     const instant = new Date(entry.start_time)
     if (Number.isNaN(instant.getTime())) continue
     const day = (instant.getDay() + 6) % 7
-    heatmap[day][localStartParts(entry.start_time).hour] += seconds(entry) / 3600
+    heatmap[day][instant.getHours()] += seconds(entry) / 3600
   }
   return heatmap
 }

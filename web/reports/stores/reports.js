@@ -183,11 +183,14 @@ export const useReportsStore = defineStore('reports', () => {
       const entriesRead = entriesStore.fetchEntries(start, end)
       const reportRead = reportAhead.take([start, end]) ?? getReport(start, end)
       reportRead.catch(() => {})
+      // The Profitability tab's rows go with them; they count once the report is in.
+      const profitRead = activeTab.value === 'profitability' ? getProfitability(start, end) : null
+      profitRead?.catch(() => {})
       if (!(await entriesRead)) return false
       const report = await reportRead
       if (mine !== generation) return false
       hoursReport.value = { ...report, totalEarnings: earningsOf(report.byProject, lookup) }
-      if (activeTab.value === 'profitability') await loadProfitability()
+      if (activeTab.value === 'profitability') await loadProfitability(profitRead)
       else if (activeTab.value === 'expenses') await loadExpenses()
       else if (activeTab.value === 'patterns') computePatterns()
       return true
@@ -200,16 +203,16 @@ export const useReportsStore = defineStore('reports', () => {
     }
   }
 
-  // The profitability rows of the range; an answer that a later Generate
-  // overtook is dropped.
-  async function loadProfitability() {
+  // The profitability rows of the range (`sent`: their read, sent already);
+  // an answer that a later Generate overtook is dropped.
+  async function loadProfitability(sent = null) {
     if (!rangeSet()) {
       toast.info('Please select a date range')
       return
     }
     const mine = generation
     try {
-      const rows = await getProfitability(startDate.value, endDate.value)
+      const rows = await (sent ?? getProfitability(startDate.value, endDate.value))
       if (mine === generation) profitRows.value = rows
     } catch (error) {
       console.error('Failed to generate profitability report:', errorMessage(error))

@@ -84,6 +84,17 @@ describe('opening and Generate', () => {
     expect(toasts().at(-1)).toEqual(['error', 'Failed to generate report'])
     expect(store.hoursReport.totalSeconds).toBe(5400) // the last report stays
   })
+  it("sends the Profitability tab's rows with the report, and keeps them out when the report failed", async () => {
+    const store = useReportsStore()
+    Object.assign(store, { startDate: '2024-03-01', endDate: '2024-03-31', activeTab: 'profitability' })
+    expect(await store.generate()).toBe(true)
+    expect(commands()).toEqual(['get_time_entries', 'get_reports', 'get_profitability_report'])
+    expect(store.profitRows).toHaveLength(1)
+    fakeBridge.fail('get_reports', 'disk I/O error')
+    expect(await store.generate()).toBe(false)
+    expect(store.profitRows).toEqual([])
+    expect(toasts()).toEqual([['error', 'Failed to generate report']])
+  })
 })
 
 describe('the tabs after another Generate', () => {
