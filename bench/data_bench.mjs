@@ -2,7 +2,8 @@
 // command it calls, timed through the dispatcher alone (build/command_clock) on
 // a copy of the same data in the same run:
 // - the Invoices screen's hours import of one project over the year before
-//   today: choosing the project to its preview line, and "Import" to the line;
+//   today: choosing the project in its opened list to its preview line, and
+//   "Import" to the line;
 // - the Data tab's "Export" to its success toast (the file written);
 // - the restore wizard's "Import" of that file into the emptied database to
 //   its toast;
@@ -70,7 +71,7 @@ let copies = 0
 function snapshot(app) {
   const dir = join(folder, `copy-${copies++}`)
   mkdirSync(join(dir, 'data'), { recursive: true })
-  execFileSync('sqlite3', [join(app.dir, 'data', 'timetracker.db'), `.backup '${join(dir, 'data', 'timetracker.db')}'`])
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(app.dir, 'data', 'timetracker.db'), `.backup '${join(dir, 'data', 'timetracker.db')}'`])
   return dir
 }
 
@@ -174,6 +175,9 @@ try {
     await page.click(`[aria-label="Calendar days"] button[aria-label="${label}"]`)
     await until('the picker closed', async () => !(await app.script('return !!document.querySelector(\'[aria-label="Date picker"]\')')))
     await page.el('[data-testid="hours-preview"]')
+    // Each run starts from no project chosen, as after an Import.
+    await page.select('button[aria-labelledby="import-project-label"]', 'Import from project...')
+    await until('no preview', async () => !(await app.script('return !!document.querySelector(\'[data-testid="hours-preview"]\')')))
     const rangeArgs = argsFile('range', range)
     const billableArgs = argsFile('billable', { ...range, projectId: 2 })
     const previews = []
@@ -181,14 +185,13 @@ try {
     const lines = 'document.querySelectorAll(\'[data-testid="invoice-line"]\').length'
     for (let i = 0; i < runs; i++) {
       await settle()
-      const choose = `${STORE}
-        document.querySelector('button[aria-labelledby="import-project-label"]').click()
-        const pick = () => {
-          const option = [...document.querySelectorAll('[role="listbox"] [role="option"]')].find((o) => o.textContent.trim() === 'Project 2')
-          if (option) option.click()
-          else setTimeout(pick, 2)
-        }
-        pick()`
+      // The list of projects is opened first: the time runs from the choice
+      // (the click on the option) to the frame that paints the preview.
+      await app.script('document.querySelector(\'button[aria-labelledby="import-project-label"]\').click()')
+      const option = `[...document.querySelectorAll('[role="listbox"] [role="option"]')].find((o) => o.textContent.trim() === 'Project 2')`
+      await until('the project list open', () => app.script(`return !!${option}`))
+      await settle()
+      const choose = `${option}.click()`
       previews.push(await timedInPage(app, choose, '!!document.querySelector(\'[data-testid="hours-preview"]\')'))
       await settle()
       const before = await app.script(`return ${lines}`)

@@ -341,10 +341,10 @@ function invoicesSeed(count) {
   ]
 }
 
-// What the Create view's hours import reads and counts for one project over
-// the year up to today (100,000 entries stored, 2,500 of them the project's):
-// the entries of the range through the entries store, then the project's
-// billable ones summed, to the frame after.
+// What the Create view's hours import reads for one project over the year up
+// to today (100,000 entries stored, 2,500 of them the project's): the count
+// and seconds of its billable entries through the entries store, to the frame
+// after.
 async function invoicesHoursImport(app) {
   const times = []
   for (let i = 0; i < runs; i++) {
@@ -355,14 +355,12 @@ async function invoicesHoursImport(app) {
        const pad = (n) => String(n).padStart(2, '0')
        const day = (d) => d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate())
        const t0 = performance.now()
-       store('entries').entriesBetween(day(new Date(end.getFullYear() - 1, end.getMonth(), end.getDate() + 1)), day(end)).then((entries) => {
-         const mine = entries.filter((e) => e.project_id === 2 && (e.billable == null || e.billable === 1))
-         const hours = mine.reduce((sum, e) => sum + e.duration, 0) / 3600
-         requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - t0, read: entries.length, counted: mine.length, hours })))
+       store('entries').billableTime(2, day(new Date(end.getFullYear() - 1, end.getMonth(), end.getDate() + 1)), day(end)).then(({ count, seconds }) => {
+         requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - t0, counted: count, hours: seconds / 3600 })))
        })`,
     )
     times.push(answer.ms)
-    if (i === 0) console.log(`  (read ${answer.read} entries, counted ${answer.counted}, ${answer.hours.toFixed(1)} h)`)
+    if (i === 0) console.log(`  (counted ${answer.counted} entries, ${answer.hours.toFixed(1)} h)`)
   }
   return [`Hours import of one project over a year of 100,000 stored entries: ${summary(times)} over ${runs} runs`]
 }
@@ -482,13 +480,13 @@ export const SCREENS = {
     ready: { selector: '[aria-label="Hours breakdown"] li', count: 50, idle: '[role="img"][aria-label^="Hours by project chart"] canvas' },
     extra: reportsTabs,
   },
-  // The invoices the window shows (the list does not page, and draws its
-  // rows a part at a time), after the design catalogue and the recurring
-  // generation; then, apart, every invoice listed.
+  // The invoices the window shows (the list does not page; it draws the rows
+  // its window shows and more as it is scrolled), after the design catalogue
+  // and the recurring generation.
   '/invoices': {
     sizes: [1000, 5000],
     seed: invoicesSeed,
-    ready: { selector: 'tr[data-invoice-id]', count: 25, idle: 'table[aria-label="Invoices"][aria-busy="false"]', every: true },
+    ready: { selector: 'tr[data-invoice-id]', count: 25, idle: 'table[aria-label="Invoices"][aria-busy="false"]' },
     extra: invoicesHoursImport,
   },
 }

@@ -8,10 +8,13 @@
 // frame has announced the navigation (it moves the focus at the same moment).
 // The new screen's entrance may still run: it moves the screen by a few
 // pixels, and on a loaded machine its two frames can take seconds. Answers
-// true, or what is still awaited.
+// true, or what is still awaited ("the page" while a page loading again has
+// not mounted its app yet).
 const SCREEN_DRAWN = `
   const [path] = arguments
-  const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
+  const vue = document.getElementById('app')?.__vue_app__
+  if (!vue) return 'the page'
+  const router = vue.config.globalProperties.$router
   const route = router.currentRoute.value
   if (route.path !== path || location.hash.split('?')[0] !== '#' + path) return 'the route (at ' + location.hash + ')'
   const main = document.getElementById('main-content')

@@ -272,3 +272,60 @@ describe('recurring schedules that can make no invoice', () => {
   })
 })
 
+
+describe('a long list of invoices', () => {
+  let app
+  let page
+  const COUNT = 400
+
+  before(async () => {
+    app = await startApp({
+      seed: [['create_client', { client: { name: 'C' } }]],
+      sql: [
+        `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${COUNT})
+         INSERT INTO invoices (client_id, invoice_number, date, due_date, subtotal, tax_rate, tax_amount, discount, total, status)
+         SELECT 1, 'L-' || printf('%04d', i), date('now', '-' || i || ' days'), date('now', '+30 days'), 10, 0, 0, 0, 10, 'paid' FROM n`,
+      ],
+    })
+    page = invoicesPage(app)
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  const drawn = () => app.script('return document.querySelectorAll("tr[data-invoice-id]").length')
+  const main = (expression) => app.script(`const main = document.getElementById('main-content'); return ${expression}`)
+
+  test('draws the rows as the list is scrolled or the keyboard goes down it, keeping the list its whole length', async () => {
+    await page.go('#/invoices')
+    await page.el('tr[data-invoice-id]')
+    await until('the list at rest', async () => (await drawn()) > 0 && !(await app.script('return !!document.querySelector(".page-enter-active")')))
+    const first = await drawn()
+    assert.ok(first < COUNT, `${first} rows drawn at first`)
+    const wholeLength = await main('main.scrollHeight')
+
+    // Tab from the last drawn row's last button goes on to the next row.
+    await app.script('const rows = document.querySelectorAll("tr[data-invoice-id]"); [...rows].at(-1).querySelector("button[aria-label=\'Delete invoice\']").focus()')
+    await app.driver.actions().sendKeys(Key.TAB).perform()
+    assert.equal(
+      await app.script('return document.activeElement.closest("tr[data-invoice-id]")?.getAttribute("aria-rowindex")'),
+      String(first + 2),
+    )
+    assert.ok((await drawn()) > first)
+    await app.screenshot('invoices-long-list.png')
+
+    // Scrolled to its end, every row is drawn, the last one in view, and the list's length is what its room held.
+    await until('every row drawn', async () => {
+      await main('main.scrollTop = main.scrollHeight')
+      return (await drawn()) === COUNT
+    })
+    await until('the last one in view', () =>
+      app.script(`const last = [...document.querySelectorAll('tr[data-invoice-id]')].at(-1)
+        const main = document.getElementById('main-content')
+        main.scrollTop = main.scrollHeight
+        return last.textContent.includes('L-0400') && last.getBoundingClientRect().bottom <= main.getBoundingClientRect().bottom + 1`))
+    assert.ok(!(await app.script('return !!document.querySelector(\'[data-testid="rows-not-drawn"]\')')))
+    const length = await main('main.scrollHeight')
+    assert.ok(Math.abs(length - wholeLength) < wholeLength * 0.02, `${wholeLength} px before, ${length} px drawn whole`)
+  })
+})

@@ -57,3 +57,20 @@ export function scheduleForSaving(form, edited) {
     enabled: form.enabled ? 1 : 0,
   }
 }
+
+const ROW_STEP = 20
+
+// How many rows a long list draws so that they reach `ahead` below the bottom
+// of its window, given the rows drawn (`drawn` of `total`), where the first of
+// them and the room of the rest begin (`firstTop`, `restTop`) and where the
+// window ends (`viewBottom`), all in one unit: at least `drawn`, at most
+// `drawn + step` at once (a jump far down is drawn over several paints) and
+// at most `total`, in whole steps of 20 rows.
+export function rowsWanted({ drawn, total, firstTop, restTop, viewBottom, ahead, step }) {
+  if (drawn >= total) return total
+  const perRow = (restTop - firstTop) / drawn
+  const short = viewBottom + ahead - restTop
+  if (!(perRow > 0) || !(short > 0)) return drawn
+  const more = Math.min(step, Math.ceil(Math.ceil(short / perRow) / ROW_STEP) * ROW_STEP)
+  return Math.min(total, drawn + more)
+}
