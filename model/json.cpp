@@ -5,55 +5,39 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/json_reader.h"
+
 namespace hw {
 namespace {
 
 // Subtype of the binary value that carries an oversized integer literal.
 constexpr std::uint64_t kBigIntegerSubtype = 0x49;
 
-// Builds the usual document, except that an integer literal beyond 64 bits is
-// kept as its digits instead of being rounded to a double, and that it stops at
-// the first object or array past kMaxJsonDepth.
-class Reader : public nlohmann::detail::json_sax_dom_parser<Json> {
+// Builds the document as every reader of JSON text does (integers stay
+// integers while a signal sets errno), except that an integer literal beyond
+// 64 bits is kept as its digits instead of being rounded to a double, and that
+// it stops at the first object or array past kMaxJsonDepth.
+class Reader : public JsonDomReader {
  public:
-  using json_sax_dom_parser::json_sax_dom_parser;
+  using JsonDomReader::JsonDomReader;
 
-  bool start_object(std::size_t size) { return deeper() && json_sax_dom_parser::start_object(size); }
-  bool start_array(std::size_t size) { return deeper() && json_sax_dom_parser::start_array(size); }
+  bool start_object(std::size_t size) { return deeper() && JsonDomReader::start_object(size); }
+  bool start_array(std::size_t size) { return deeper() && JsonDomReader::start_array(size); }
   bool end_object() {
     --depth_;
-    return json_sax_dom_parser::end_object();
+    return JsonDomReader::end_object();
   }
   bool end_array() {
     --depth_;
-    return json_sax_dom_parser::end_array();
+    return JsonDomReader::end_array();
   }
   bool too_deep() const { return too_deep_; }
 
-  // An integer literal comes here when it does not fit 64 bits, and also when
-  // the library's conversion only seemed to fail: it judges by errno, which a
-  // signal handled on this thread in between may have set (the web engine's
-  // thread suspension, for its garbage collector, ends in sigsuspend and
-  // leaves EINTR). The digits are read again here, without errno.
   bool number_float(Json::number_float_t value, const Json::string_t& literal) {
-    if (literal.find_first_of(".eE") == std::string::npos) {
-      const char* first = literal.data();
-      const char* last = first + literal.size();
-      if (literal.starts_with('-')) {
-        Json::number_integer_t integer = 0;
-        if (const auto [end, error] = std::from_chars(first, last, integer); error == std::errc() && end == last) {
-          return json_sax_dom_parser::number_integer(integer);
-        }
-      } else {
-        Json::number_unsigned_t integer = 0;
-        if (const auto [end, error] = std::from_chars(first, last, integer); error == std::errc() && end == last) {
-          return json_sax_dom_parser::number_unsigned(integer);
-        }
-      }
-      Json::binary_t digits(std::vector<std::uint8_t>(literal.begin(), literal.end()), kBigIntegerSubtype);
-      return binary(digits);
-    }
-    return json_sax_dom_parser::number_float(value, literal);
+    if (!is_integer_literal(literal)) return JsonDomReader::number_float(value, literal);
+    if (const std::optional<bool> added = integer(literal)) return *added;
+    Json::binary_t digits(std::vector<std::uint8_t>(literal.begin(), literal.end()), kBigIntegerSubtype);
+    return binary(digits);
   }
 
  private:

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cmath>
 #include <limits>
-#include <thread>
+
+#include "tests/errno_signals.h"
 
 namespace hw {
 namespace {
@@ -98,24 +94,10 @@ TEST(ParseJson, KeepsOversizedIntegersAsTheirDigits) {
 // integer read meanwhile is still the integer: here every byte of a long
 // array is read while a second thread signals the reader without pause.
 TEST(ParseJson, IntegersStayIntegersWhileASignalSetsErrno) {
-  struct sigaction action{};
-  struct sigaction previous{};
-  action.sa_handler = [](int) { errno = EINTR; };
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ASSERT_EQ(sigaction(SIGUSR2, &action, &previous), 0);
   std::string text = "[";
   for (int i = 0; i < 300000; ++i) text += std::to_string(i % 256) + "," + std::to_string(-(i % 1000)) + ",";
   text += "0]";
-  std::atomic<bool> done{false};
-  const pthread_t reader = pthread_self();
-  std::thread sender([&] {
-    while (!done) pthread_kill(reader, SIGUSR2);
-  });
-  const Json value = parse_json(text);
-  done = true;
-  sender.join();
-  sigaction(SIGUSR2, &previous, nullptr);
+  const Json value = test::while_signals_set_errno([&] { return parse_json(text); });
   ASSERT_EQ(value.size(), 600001U);
   size_t others = 0;
   for (const Json& number : value) others += number.is_number_integer() ? 0 : 1;

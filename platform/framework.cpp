@@ -10,6 +10,7 @@
 
 #include "platform/grants.h"
 #include "platform/script_text.h"
+#include "text/json_reader.h"
 
 namespace hw::platform {
 namespace {
@@ -403,7 +404,7 @@ CallReply Framework::window_command(std::string_view window, std::string_view co
 }
 
 CallReply Framework::event_command(std::string_view window, std::string_view command, std::string_view args_json) {
-  json args = json::parse(args_json, nullptr, false);
+  json args = read_json(args_json);
   if (args.is_discarded() || !args.is_object()) {
     return CallReply::error("invalid arguments for plugin:event|" + std::string(command) + ": expected a JSON object");
   }

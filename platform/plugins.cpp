@@ -14,6 +14,7 @@
 
 #include "platform/desktop.h"
 #include "platform/navigation.h"
+#include "text/json_reader.h"
 
 namespace hw::platform {
 namespace {
@@ -94,7 +95,7 @@ class Arguments {
  public:
   Arguments(std::string_view module, const Framework::PluginCall& call)
       : name_("plugin:" + std::string(module) + "|" + std::string(call.command)),
-        args_(json::parse(call.args_json, nullptr, false)) {
+        args_(read_json(call.args_json)) {
     if (!args_.is_object()) args_ = json::object();
   }
 

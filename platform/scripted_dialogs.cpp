@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/desktop.h"
+#include "text/json_reader.h"
 
 namespace hw::platform {
 namespace {
@@ -58,7 +59,7 @@ class ScriptedDialogs final : public Desktop {
     rest << in.rdbuf();
     in.close();
     std::ofstream(file_, std::ios::trunc) << rest.str();
-    json answer = json::parse(first, nullptr, false);
+    json answer = read_json(first);
     return answer.is_discarded() ? json(nullptr) : answer;
   }
 

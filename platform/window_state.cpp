@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/json_reader.h"
+
 namespace hw::platform {
 
 using json = nlohmann::json;
@@ -24,7 +26,7 @@ std::string saved_windows_json(const SavedWindows& windows) {
 
 SavedWindows parse_saved_windows(std::string_view text) {
   SavedWindows out;
-  const json doc = json::parse(text, nullptr, false);
+  const json doc = read_json(text);
   if (!doc.is_object()) return out;
   for (const auto& [label, entry] : doc.items()) {
     if (!entry.is_object()) continue;

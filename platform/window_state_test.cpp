@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/errno_signals.h"
+
 namespace hw::platform {
 namespace {
 
@@ -39,6 +43,23 @@ TEST(WindowState, ABrokenFileOrEntryRestoresNothingOfIt) {
   ASSERT_EQ(parsed.size(), 1u);
   EXPECT_TRUE(parsed.count("good"));
   EXPECT_FALSE(parsed.at("good").has_position);
+}
+
+// A saved size read while a signal leaves errno set is still an integer, so
+// the window is restored (here each of many windows, while a second thread
+// signals the reader without pause).
+TEST(WindowState, SizesStayIntegersWhileASignalSetsErrno) {
+  constexpr int kWindows = 50000;
+  std::string text = "{";
+  for (int i = 0; i < kWindows; ++i) {
+    text += "\"w" + std::to_string(i) + "\": {\"width\": " + std::to_string(800 + i % 256) +
+            R"(, "height": 600, "x": -20, "y": 40, "maximized": false, "fullscreen": false, "visible": true, "decorated": true},)";
+  }
+  text.back() = '}';
+  const SavedWindows parsed = test::while_signals_set_errno([&] { return parse_saved_windows(text); });
+  ASSERT_EQ(parsed.size(), size_t{kWindows});
+  EXPECT_EQ(parsed.at("w511").width, 1055);
+  EXPECT_TRUE(parsed.at("w511").has_position);
 }
 
 TEST(WindowState, APositionIsRestoredOnlyOnAMonitorThatStillShowsIt) {

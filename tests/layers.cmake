@@ -1,5 +1,5 @@
 # Each folder includes only its own headers and those of the layers below it:
-#   text/     text helpers over the standard library: nothing of ours
+#   text/     text helpers over the standard library, the JSON reader over nlohmann-json: nothing of ours
 #   sqlite/   the database layer: text/
 #   model/    the records: sqlite/, text/
 #   core/     start-up, dispatch, core commands: model/, sqlite/, text/
