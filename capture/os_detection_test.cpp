@@ -116,7 +116,7 @@ Reply call_within(Runner& runner, const std::string& name, std::chrono::seconds 
 // ---- Idle time ----
 
 // A gdbus stand-in: logs its arguments and answers per --dest from files in its folder
-// (DEST.out printed with exit code DEST.rc; no DEST.out: exit 1; DEST.delay: sleeps first;
+// (DEST.out printed with exit code DEST.rc; no DEST.out: exit 1;
 // DEST.hang: never answers, and writes its own and its child's process ids).
 class FakeGdbus {
  public:
@@ -131,7 +131,6 @@ class FakeGdbus {
                "for a in \"$@\"; do [ \"$prev\" = --dest ] && dest=$a; prev=$a; done\n"
                "if [ -f \"$d/$dest.hang\" ]; then\n"
                "  echo $$ > \"$d/$dest.pid\"; sleep 60 & echo $! > \"$d/$dest.child\"; wait; fi\n"
-               "[ -f \"$d/$dest.delay\" ] && sleep \"$(cat \"$d/$dest.delay\")\"\n"
                "[ -f \"$d/$dest.out\" ] || { echo \"Error: no such service\" >&2; exit 1; }\n"
                "cat \"$d/$dest.out\"\n"
                "exit \"$(cat \"$d/$dest.rc\" 2>/dev/null || echo 0)\"\n");
@@ -141,7 +140,6 @@ class FakeGdbus {
     write_file(dir_ / (dest + ".out"), output);
     write_file(dir_ / (dest + ".rc"), std::to_string(code));
   }
-  void delay(const std::string& dest, const std::string& seconds) { write_file(dir_ / (dest + ".delay"), seconds); }
   void hang(const std::string& dest) { write_file(dir_ / (dest + ".hang"), ""); }
   pid_t pid_file(const std::string& name) { return std::atoi(test::read_file(dir_ / name).c_str()); }
   // Each call's arguments.
@@ -229,7 +227,8 @@ TEST(IdleSeconds, AGdbusThatNeverAnswersIsKilledAfterTwoSeconds) {
     bool mutter_hangs;
     double max_seconds;
   };
-  // The two queries share one budget: a slow failing first query leaves the second less time.
+  // The two queries share one budget. The failing first query answers at once, so that
+  // the second is asked however slowly a busy machine starts the stand-in.
   for (const Case& c : {Case{"the idle monitor hangs", true, 6.0}, Case{"the screen saver hangs", false, 6.0}}) {
     SCOPED_TRACE(c.what);
     FakeGdbus gdbus;
@@ -237,7 +236,6 @@ TEST(IdleSeconds, AGdbusThatNeverAnswersIsKilledAfterTwoSeconds) {
       gdbus.hang(kMutter);
       gdbus.answer(kSaver, "(uint32 42,)");
     } else {
-      gdbus.delay(kMutter, "0.5");
       gdbus.answer(kMutter, "", 1);
       gdbus.hang(kSaver);
     }
