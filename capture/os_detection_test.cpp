@@ -116,6 +116,8 @@ Reply call_within(Runner& runner, const std::string& name, std::chrono::seconds 
 // ---- Idle time ----
 
 // A gdbus stand-in: logs its arguments and answers per --dest from files in its folder
+// with the shell's own commands only, since a busy machine starts each further program
+// slowly and the two queries share a budget of two seconds
 // (DEST.out printed with exit code DEST.rc; no DEST.out: exit 1;
 // DEST.hang: never answers, and writes its own and its child's process ids).
 class FakeGdbus {
@@ -132,8 +134,10 @@ class FakeGdbus {
                "if [ -f \"$d/$dest.hang\" ]; then\n"
                "  echo $$ > \"$d/$dest.pid\"; sleep 60 & echo $! > \"$d/$dest.child\"; wait; fi\n"
                "[ -f \"$d/$dest.out\" ] || { echo \"Error: no such service\" >&2; exit 1; }\n"
-               "cat \"$d/$dest.out\"\n"
-               "exit \"$(cat \"$d/$dest.rc\" 2>/dev/null || echo 0)\"\n");
+               "while IFS= read -r line; do printf '%s\\n' \"$line\"; done < \"$d/$dest.out\"\n"
+               "printf '%s' \"$line\"\n"
+               "rc=0; [ -f \"$d/$dest.rc\" ] && read -r rc < \"$d/$dest.rc\"\n"
+               "exit \"$rc\"\n");
     fs::permissions(dir_ / "gdbus", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   }
   void answer(const std::string& dest, const std::string& output, int code = 0) {
