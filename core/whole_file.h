@@ -9,12 +9,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "text/read_file.h"
 
 namespace hw {
-
-// The operating system's error text: "{description} (os error {number})".
-std::string os_error_text(int error_number);
 
 // A failure of the operating system, its what() the text of os_error_text.
 class OsError : public std::runtime_error {
@@ -52,20 +50,6 @@ class WholeFile {
 // Writes `bytes` as the whole content of `path` through a WholeFile. nullopt on
 // success, else the operating system's error text.
 std::optional<std::string> write_whole_file(const std::string& path, std::string_view bytes);
-
-// The most a page may read from one file: room for the export of about a
-// million entries, which the restore reads back, and still a bound.
-inline constexpr long long kReadLimit = 256LL << 20;
-
-// The content of a file, or the error text of the failure.
-using ReadResult = std::variant<std::string, std::string>;
-
-// The whole content of a regular file of at most kReadLimit bytes (index 0),
-// or the error text (index 1). The file is opened without waiting (a named
-// pipe would block the window until something wrote to it) and its kind and
-// size are checked before a byte is read; a file that grows while it is read
-// stops at the bound too.
-ReadResult read_whole_file(const std::string& path);
 
 // Removes the partial files in `dir` whose names start with "." `name_prefix`
 // and that no running writer holds locked: what killed runs left behind.

@@ -1,13 +1,9 @@
 #include "platform/plugins.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/navigation.h"
 #include "text/json_reader.h"
+#include "text/read_file.h"
 
 namespace hw::platform {
 namespace {
@@ -25,51 +22,6 @@ using json = nlohmann::json;
 std::string to_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 CallReply null_reply() { return CallReply::value("null"); }
-
-std::string os_error_text(int error) {
-  char buffer[256];
-  const char* text = strerror_r(error, buffer, sizeof buffer);
-  return std::string(text) + " (os error " + std::to_string(error) + ")";
-}
-
-// The most a page may read from one file: room for the export of about a
-// million entries, which the restore reads back, and still a bound.
-constexpr off_t kReadLimit = off_t{256} << 20;
-
-using ReadResult = std::variant<std::string, std::string>;  // the content, or the error text
-ReadResult read_failure(std::string text) { return ReadResult(std::in_place_index<1>, std::move(text)); }
-
-// The whole content of a regular file of at most 256 MiB, or the error text.
-// The file is opened without waiting (a named pipe would block the window
-// until something wrote to it) and its kind and size are checked before a
-// byte is read; a file that grows while it is read stops at the bound too.
-ReadResult read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return read_failure(os_error_text(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat status{};
-  if (::fstat(fd, &status) != 0) return read_failure(os_error_text(errno));
-  if (!S_ISREG(status.st_mode)) return read_failure("Cannot read " + path + ": not a regular file");
-  const std::string too_large = "Cannot read " + path + ": the file is larger than 256 MiB, the most a page may read";
-  if (status.st_size > kReadLimit) return read_failure(too_large);
-  std::string content;
-  content.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return read_failure(os_error_text(errno));
-    }
-    content.append(buffer, static_cast<std::size_t>(n));
-    if (content.size() > static_cast<std::size_t>(kReadLimit)) return read_failure(too_large);
-  }
-  return ReadResult(std::in_place_index<0>, std::move(content));
-}
 
 // Writes `content` as the whole file: GLib writes it into a temporary file
 // beside the target, flushes it and renames it into place, so a failed write
