@@ -1,7 +1,9 @@
 // The calendar's time grid as drawn: every hour labelled from "12am", an
 // event that ends where it starts drawn at the 20 px minimum, and Enter on a
 // block's play button left to the button; a block moved or lengthened by keys
-// is stored ending at its new start plus its duration.
+// is stored ending at its new start plus its duration; a step to another week
+// draws its blocks into the elements of the week before, and a reload keeps
+// the focused block's element.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, settle } from '@/kit/testing/frame.js'
@@ -84,5 +86,40 @@ describe('the calendar time grid', () => {
       [quarterPast.toISOString(), 3600, new Date(2024, 2, 13, 11, 15).toISOString()],
       [quarterPast.toISOString(), 4500, new Date(2024, 2, 13, 11, 30).toISOString()],
     ])
+  })
+
+  it('draws a step to the next week into the same elements, every block with its new entry, and keeps the focused block through a reload', async () => {
+    // Wednesday's entries at 01:00 to 22:00: those of the evening lie out of sight.
+    const week = (days, from, text) =>
+      Array.from({ length: 22 }, (_, i) => ({
+        id: from + i,
+        project_id: null,
+        description: `${text} ${i + 1}`,
+        start_time: new Date(2024, 2, days, i + 1).toISOString(),
+        duration: 1800,
+      }))
+    await mountGrid()
+    const busy = () => document.querySelector('[data-testid="calendar-grid"]').getAttribute('aria-busy')
+    const blocks = () => [...document.querySelectorAll('[data-testid="calendar-entry"]')]
+    const labels = () => blocks().map((b) => [b.closest('[data-date]').dataset.date, b.getAttribute('aria-label')])
+    const clock = (h) => `${h % 12 || 12}:00 ${h < 12 ? 'AM' : 'PM'}`
+    const expected = (date, text) => Array.from({ length: 22 }, (_, i) => [date, `Unknown Project (30m) at ${clock(i + 1)} - ${text} ${i + 1}`])
+    await wrapper.setProps({ entries: week(13, 100, 'Before') })
+    await vi.waitFor(() => expect(busy()).toBe('false'))
+    const before = blocks()
+    expect(labels()).toEqual(expected('2024-03-13', 'Before'))
+
+    await wrapper.setProps({ dates: DATES.map((d) => d.replace(/\d\d$/, (day) => String(Number(day) + 7))), entries: week(20, 200, 'After') })
+    expect(busy()).toBe('true')
+    await vi.waitFor(() => expect(busy()).toBe('false'))
+    expect(labels()).toEqual(expected('2024-03-20', 'After'))
+    expect(blocks().every((b, i) => b === before[i])).toBe(true)
+
+    // The entries read again, unchanged but new objects: the focused evening block stays, with its element.
+    const evening = blocks()[20]
+    evening.focus()
+    await wrapper.setProps({ entries: week(20, 200, 'After') })
+    await vi.waitFor(() => expect(busy()).toBe('false'))
+    expect([document.activeElement === evening, evening.getAttribute('aria-label')]).toEqual([true, expected('2024-03-20', 'After')[20][1]])
   })
 })
