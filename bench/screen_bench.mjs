@@ -367,13 +367,12 @@ async function invoicesHoursImport(app) {
 
 // The Calendar: its month (the entries of about five weeks drawn as day
 // totals and chips) and steps back week by week, each to the frame that
-// draws the week's blocks.
+// draws the week's blocks: one step right after the other, and then each
+// from a screen at rest (the week before wholly drawn, and 800 ms more).
 async function calendarMonthAndSteps(app) {
-  const stepTimes = []
-  for (let i = 0; i < runs; i++) {
-    stepTimes.push(
-      await app.asyncScript(
-        `${STORE}
+  const step = () =>
+    app.asyncScript(
+      `${STORE}
          const done = arguments[arguments.length - 1]
          const title = () => document.querySelector('[data-testid="calendar-title"]').textContent
          const before = title()
@@ -385,9 +384,18 @@ async function calendarMonthAndSteps(app) {
            else setTimeout(check, 2)
          }
          check()`,
-      ),
     )
+  const restTimes = []
+  for (let i = 0; i < runs; i++) {
+    await app.asyncScript(
+      `const done = arguments[arguments.length - 1]
+       const rest = () => (document.querySelector('[data-testid="calendar-grid"][aria-busy="true"]') ? setTimeout(rest, 10) : setTimeout(done, 800))
+       rest()`,
+    )
+    restTimes.push(await step())
   }
+  const stepTimes = []
+  for (let i = 0; i < runs; i++) stepTimes.push(await step())
   const monthTimes = []
   let held = 0
   for (let i = 0; i < runs; i++) {
@@ -400,6 +408,7 @@ async function calendarMonthAndSteps(app) {
   return [
     `Month view with ${held} entries: ${summary(monthTimes)} over ${runs} runs`,
     `Previous week: ${summary(stepTimes)} over ${runs} steps`,
+    `Previous week from rest: ${summary(restTimes)} over ${runs} steps`,
   ]
 }
 
