@@ -92,7 +92,7 @@ std::optional<Start> read_start(std::string_view text) {
     }
   }
   Start start;
-  start.seconds = days_from_civil(year, month, day) * kDay + hour * 3600 + minute * 60 + second;
+  start.seconds = days_from_civil(year, month, day) * kDay + hour * int64_t{3600} + minute * int64_t{60} + second;
   const std::string_view zone = text.substr(at);
   if (zone == "Z") {
     start.zoned = true;
@@ -100,7 +100,7 @@ std::optional<Start> read_start(std::string_view text) {
     int zone_hours = 0, zone_minutes = 0;
     if (!digits(zone, 1, 2, 0, 23, &zone_hours) || !digits(zone, 4, 2, 0, 59, &zone_minutes)) return std::nullopt;
     start.zoned = true;
-    start.zone = (zone[0] == '-' ? -1 : 1) * (zone_hours * 3600 + zone_minutes * 60);
+    start.zone = (zone[0] == '-' ? -1 : 1) * (zone_hours * int64_t{3600} + zone_minutes * int64_t{60});
   } else if (!zone.empty()) {
     return std::nullopt;
   }
