@@ -15,6 +15,7 @@ const std::vector<Command>& reports_commands() {
       command<get_project_budget_statuses>("get_project_budget_statuses", Object, Locked, "projectIds", "today"),
       command<get_goal_progress>("get_goal_progress", Object, Locked, "today"),
       command<get_profitability_report>("get_profitability_report", List, Locked, "startDate", "endDate"),
+      command<get_entry_figures>("get_entry_figures", Object, Locked, "startDate", "endDate"),
       command<get_task_actuals>("get_task_actuals", List, Locked, "projectId"),
   };
   return commands;

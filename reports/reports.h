@@ -17,6 +17,10 @@ Answer get_reports(CommandContext& ctx, const std::string& start_date, const std
 Answer get_reports_for_ranges(CommandContext& ctx, const std::vector<Json>& ranges);
 // Per project over a range: hours, revenue at the project's rate, budget use, expenses, net profit.
 Answer get_profitability_report(CommandContext& ctx, const std::string& start_date, const std::string& end_date);
+// What the Reports screen draws from the entries of a range of local days:
+// the billable and non-billable seconds, each kind's seconds by project, the
+// count of each duration and the hours by local weekday and hour of start.
+Answer get_entry_figures(CommandContext& ctx, const std::string& start_date, const std::string& end_date);
 // Per task of a project: tracked time at any date against the task's estimate.
 Answer get_task_actuals(CommandContext& ctx, int64_t project_id);
 

@@ -33,6 +33,14 @@ inline constexpr const char* kRangeByProject =
     "JOIN projects p ON s.project_id = p.id "
     "ORDER BY total_duration DESC, p.id DESC";
 
+// ---- get_entry_figures ----
+// The entries of the range newest first, exactly as the entries list reads
+// them (the same text: equal start times come in the same order), so that
+// the sums are taken in the order the page took them.
+inline constexpr const char* kRangeEntriesNewestFirst =
+    "SELECT id, project_id, task_id, description, start_time, end_time, duration, billable FROM time_entries "
+    "WHERE local_date(start_time) >= date(?1) AND local_date(start_time) <= date(?2) ORDER BY start_time DESC";
+
 // ---- get_profitability_report ----
 // Each project's seconds are summed in one pass over the entries of the range
 // (a join on the entries would index them anew on every call).

@@ -424,6 +424,11 @@ int register_local_date(sqlite3* db) {
                                     nullptr, nullptr, nullptr);
 }
 
+ZonePeriod local_zone_period(int64_t seconds) {
+  const Period& period = period_of(seconds);
+  return ZonePeriod{period.from, period.to, period.offset};
+}
+
 void forget_local_zone_periods() { zone_generation.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace hw

@@ -13,9 +13,22 @@
 // found are kept per thread.
 #pragma once
 
+#include <cstdint>
+
 struct sqlite3;
 
 namespace hw {
+
+// The seconds [from, to] since the epoch around an instant during which the
+// program's zone keeps one offset (`offset` seconds east of UTC), as
+// local_date() finds them: a local time of day inside the period is the
+// instant plus the offset. The period found may end before the zone's next
+// change does (it is looked for up to about a year either way).
+struct ZonePeriod {
+  int64_t from = 0, to = 0;
+  int64_t offset = 0;
+};
+ZonePeriod local_zone_period(int64_t seconds);
 
 // Adds local_date(x) to the connection; answers SQLite's result code.
 int register_local_date(sqlite3* db);

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "model/json.h"
+#include "reports/statements.h"
 #include "tests/test_support.h"
 #include "tracking/statements.h"
 
@@ -175,6 +176,8 @@ TEST_F(DayStatements, InUtcEveryStatementAnswersWhatThePlainOneDid) {
     }
     EXPECT_EQ(answer(db, kPlainCalendar, from, to), answer(db, local_days(kPlainCalendar), from, to));
   }
+  // The report figures add the entries up in the list's order: they read them with the list's statement.
+  EXPECT_STREQ(reports::sql::kRangeEntriesNewestFirst, sql::kEntriesInRange);
   EXPECT_EQ(answer(db, sql::kLatestEntries), answer(db, kPlainLatest));
   for (const auto& [limit, offset] : kPages) {
     EXPECT_EQ(answer(db, sql::kPage, limit, offset), answer(db, kPlainPage, limit, offset)) << limit << " " << offset;

@@ -198,15 +198,15 @@ TEST(Settings, NullValueFailsTheWholeRead) {
   EXPECT_EQ(app.call("get_settings"), ok("{}"));
 }
 
-TEST(CommandTable, HoldsTheOneHundredTwentyThreeCommandsOnce) {
+TEST(CommandTable, HoldsTheOneHundredTwentyFourCommandsOnce) {
   std::set<std::string_view> names;
   for (const Command* command : command_table()) {
     EXPECT_GE(command->name.size(), 8u) << command->name;
     EXPECT_LE(command->name.size(), 31u) << command->name;
     names.insert(command->name);
   }
-  EXPECT_EQ(command_table().size(), 123u);
-  EXPECT_EQ(names.size(), 123u);
+  EXPECT_EQ(command_table().size(), 124u);
+  EXPECT_EQ(names.size(), 124u);
   // Twelve commands do not use the state; get_invoice_templates reads only the data directory.
   // delete_backup_file reads the backup folder from the settings, so it takes the lock.
   size_t unlocked = 0;

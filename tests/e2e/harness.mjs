@@ -383,17 +383,27 @@ class App {
 
   // Both windows, by label, once each page has its bridge.
   async findWindows() {
+    // What each window last answered, for the message of a start that never ends.
+    const seen = {}
     await until('both windows with their pages', orNot(async () => {
       for (const handle of await this.driver.getAllWindowHandles()) {
         if (Object.values(this.handles).includes(handle)) continue
-        await this.driver.switchTo().window(handle)
-        const label = await this.driver.executeScript(
-          'return document.readyState === "complete" && window.__hourwickBridge ? window.__hourwick_window : null',
-        )
-        if (label) this.handles[label] = handle
+        try {
+          await this.driver.switchTo().window(handle)
+          const state = await this.driver.executeScript(
+            'return [document.readyState, !!window.__hourwickBridge, window.__hourwick_window ?? null, location.href]',
+          )
+          seen[handle] = state
+          if (state[0] === 'complete' && state[1] && state[2]) this.handles[state[2]] = handle
+        } catch (error) {
+          seen[handle] = `${error.name}: ${error.message}`.slice(0, 300)
+        }
       }
       return LABELS.every((l) => this.handles[l])
-    }), 120000)
+    }), 120000).catch((error) => {
+      error.message += `; the windows last answered ${JSON.stringify(seen)}`
+      throw error
+    })
   }
 
   async use(label) {

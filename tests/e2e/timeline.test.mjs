@@ -17,6 +17,14 @@ const EMPTY = 'No timeline events recorded today. Events appear as the timer run
 // The local calendar day of an instant in a time zone, as YYYY-MM-DD.
 const dayIn = (timeZone, instant = new Date()) => new Intl.DateTimeFormat('en-CA', { timeZone }).format(instant)
 
+// A zone in which it is about noon now, so that the last hour and a half
+// falls on today's local day whatever the hour in UTC (Etc/GMT-N is N hours
+// east of UTC).
+function noonZone(now = new Date()) {
+  const east = 12 - now.getUTCHours()
+  return east === 0 ? 'Etc/GMT' : `Etc/GMT${east > 0 ? '-' : '+'}${Math.abs(east)}`
+}
+
 const event = (exe, startedAt, endedAt, more = {}) => ({
   project_id: 1,
   exe_name: exe.name,
@@ -66,10 +74,17 @@ describe('the timeline strip', () => {
   let app
   const editor = trackedProgram('hweditor')
   const shell = trackedProgram('hwshell')
+  // The strip shows today's events and the test's start an hour and a half
+  // back: the program and the runner work in a zone where that is still today.
+  const zone = noonZone()
+  const previousTz = process.env.TZ
   before(async () => {
-    app = await startApp({ seed: [projectSeed('Alpha'), recordingOn] })
+    process.env.TZ = zone
+    app = await startApp({ env: { TZ: zone }, seed: [projectSeed('Alpha'), recordingOn] })
   })
   after(async () => {
+    if (previousTz === undefined) delete process.env.TZ
+    else process.env.TZ = previousTz
     await app?.stop()
     await editor.remove()
     await shell.remove()
@@ -112,7 +127,7 @@ describe('the timeline strip', () => {
 
     await clearToday(app)
     assert.equal((await strip(app)).empty, EMPTY)
-    assert.deepEqual(app.runInvoke('get_timeline_events', { projectId: 1, date: dayIn(Intl.DateTimeFormat().resolvedOptions().timeZone) }), [])
+    assert.deepEqual(app.runInvoke('get_timeline_events', { projectId: 1, date: dayIn(zone) }), [])
   })
 })
 

@@ -10,28 +10,44 @@ import { useInvoicesStore } from './stores/invoices.js'
 
 const ahead = createReadAhead()
 
-// Sends the opening reads: the five together, and the recurring generation
-// right behind them without waiting for their answers (the program answers
-// calls one after the other, in the order sent, so it still runs after them).
-// Answers { reads, recurring }: the five's settling, and the generation's
-// answer (the new invoices' ids) or failure.
-function sendOpeningReads(now) {
+// The recurring generation sent ahead. It makes invoices and says so in a
+// toast, so the screen takes it even when the reads beside it were sent too
+// long ago to be used (a busy machine), instead of generating a second time.
+let generationAhead = null
+
+// The five reads, together.
+function sendReads() {
   const store = useInvoicesStore()
-  const reads = Promise.all([
+  return Promise.all([
     store.fetchInvoices(),
     useClientsStore().fetchClients(),
     useProjectsStore().fetchProjects(),
     useSettingsStore().fetchSettings(),
     store.loadInvoiceTemplates(),
   ])
-  const recurring = store.generateRecurringInvoices(now)
+}
+
+// Sends the opening reads: the five together, and the recurring generation
+// right behind them without waiting for their answers (the program answers
+// calls one after the other, in the order sent, so it still runs after them).
+// Answers { reads, recurring }: the five's settling, and the generation's
+// answer (the new invoices' ids) or failure.
+function sendOpeningReads(now) {
+  const reads = sendReads()
+  const recurring = useInvoicesStore().generateRecurringInvoices(now)
   recurring.catch(() => {})
   return { reads, recurring }
 }
 
 export function readInvoicesScreenAhead(now = new Date()) {
-  ahead.send('opening', () => sendOpeningReads(now))
+  generationAhead = ahead.send('opening', () => sendOpeningReads(now)).recurring
 }
 
-// The opening reads: the ones read ahead (each taken once), else sent now.
-export const openingReads = (now = new Date()) => ahead.take('opening') ?? sendOpeningReads(now)
+// The opening reads: the ones read ahead (each taken once), else sent now,
+// with the generation sent ahead if there was one.
+export function openingReads(now = new Date()) {
+  const taken = ahead.take('opening')
+  const recurring = generationAhead
+  generationAhead = null
+  return taken ?? (recurring ? { reads: sendReads(), recurring } : sendOpeningReads(now))
+}

@@ -1,6 +1,7 @@
 // Pure helpers of the Reports screen: the default range, the figures of each
-// tab (hours by project with the billable filter, profitability totals, the
-// expense breakdowns, the weekday × hour heatmap), the rounding preview, the
+// tab (the figures of a range's entries, hours by project with the billable
+// filter, profitability totals, the expense breakdowns, the weekday × hour
+// heatmap), the rounding preview, the
 // duration texts, the hours CSV and the export file names. They call no store;
 // "now" is always an argument and projects are looked up through a function.
 import { csvText } from '../kit/csv.js'
@@ -39,15 +40,50 @@ const isBillable = (entry) => entry.billable == null || Number(entry.billable) =
 const isNonBillable = (entry) => entry.billable != null && Number(entry.billable) === 0
 const seconds = (entry) => Number(entry.duration) || 0
 
-// The billable and non-billable seconds of the fetched entries.
-export function billableSplit(entries) {
-  let billable = 0
-  let nonBillable = 0
-  for (const entry of entries) {
-    if (isBillable(entry)) billable += seconds(entry)
-    else if (isNonBillable(entry)) nonBillable += seconds(entry)
+// The figures of the Hours and Patterns tabs that come from every entry of
+// the range, as the native side's get_entry_figures answers them:
+// { billableSeconds, nonBillableSeconds } (entries with `billable` 1 or
+// absent, and 0), { billableByProject, nonBillableByProject } (each kind's
+// rows { project_id, total_seconds }, in the order the projects first occur
+// in the entries, newest first), `durations` ({ seconds, count } of each
+// distinct duration) and `heatmap` (see computeHeatmap).
+export const emptyEntryFigures = () => ({
+  billableSeconds: 0,
+  nonBillableSeconds: 0,
+  billableByProject: [],
+  nonBillableByProject: [],
+  durations: [],
+  heatmap: emptyHeatmap(),
+})
+
+// The same figures computed here from the entries themselves (newest first),
+// for a range whose start times the native side leaves to the page's Date.
+// `placeOf` places a start time (see localPlace).
+export function entryFigures(entries, placeOf = localPlace) {
+  const figures = emptyEntryFigures()
+  const billable = new Map()
+  const nonBillable = new Map()
+  const durations = new Map()
+  const addTo = (byId, entry) => {
+    const row = byId.get(entry.project_id)
+    if (row) row.total_seconds += seconds(entry)
+    else byId.set(entry.project_id, { project_id: entry.project_id, total_seconds: seconds(entry) })
   }
-  return { billable, nonBillable }
+  for (const entry of entries) {
+    if (isBillable(entry)) {
+      figures.billableSeconds += seconds(entry)
+      addTo(billable, entry)
+    } else if (isNonBillable(entry)) {
+      figures.nonBillableSeconds += seconds(entry)
+      addTo(nonBillable, entry)
+    }
+    durations.set(seconds(entry), (durations.get(seconds(entry)) ?? 0) + 1)
+  }
+  figures.billableByProject = [...billable.values()]
+  figures.nonBillableByProject = [...nonBillable.values()]
+  figures.durations = [...durations].map(([value, count]) => ({ seconds: value, count })).sort((a, b) => a.seconds - b.seconds)
+  figures.heatmap = computeHeatmap(entries, placeOf)
+  return figures
 }
 
 // The total earnings of a report's project rows at the rates the lookup knows.
@@ -58,21 +94,14 @@ export function earningsOf(byProject, lookup) {
 // The Hours tab under a filter ("all", "billable", "non-billable"): its project
 // rows { project_id, total_seconds, name, color, rate, hours, earnings, share }
 // and the totals. "all" takes the report's own rows and totals; the other two
-// sum the fetched entries by project, in the order the projects first occur.
-export function hoursView(report, entries, filter, lookup) {
+// the entry figures' rows of their kind (see emptyEntryFigures).
+export function hoursView(report, figures, filter, lookup) {
   let rows
   if (filter === 'all') {
     rows = report.byProject.map((row) => ({ project_id: row.project_id, total_seconds: Number(row.total_seconds) || 0, _row: row }))
   } else {
-    const keep = filter === 'billable' ? isBillable : isNonBillable
-    const byId = new Map()
-    for (const entry of entries) {
-      if (!keep(entry)) continue
-      const row = byId.get(entry.project_id)
-      if (row) row.total_seconds += seconds(entry)
-      else byId.set(entry.project_id, { project_id: entry.project_id, total_seconds: seconds(entry) })
-    }
-    rows = [...byId.values()]
+    const kind = filter === 'billable' ? figures.billableByProject : figures.nonBillableByProject
+    rows = kind.map((row) => ({ project_id: row.project_id, total_seconds: Number(row.total_seconds) || 0 }))
   }
   rows = rows.map(({ _row, ...row }) => {
     const facts = projectFacts(lookup(row.project_id), _row)
@@ -86,24 +115,24 @@ export function hoursView(report, entries, filter, lookup) {
   return { rows, totalSeconds, totalEarnings }
 }
 
-// The rounding the settings would give the fetched entries, shown and never
-// applied: null when rounding is off or changes nothing, else the line's text.
-export function roundingPreview(entries, settings) {
+// The rounding the settings would give the entries, shown and never applied,
+// from the count of each distinct duration ({ seconds, count }): null when
+// rounding is off or changes nothing, else the line's text.
+export function roundingPreview(durations, settings) {
   const rounding = roundingOf(settings)
   if (!(rounding.increment > 0)) return null
   let difference = 0
-  let count = 0
-  for (const entry of entries) {
-    const stored = seconds(entry)
+  let changed = 0
+  for (const { seconds: stored, count } of durations) {
     const rounded = roundedSeconds(stored, rounding)
     if (rounded !== stored) {
-      difference += rounded - stored
-      count += 1
+      difference += (rounded - stored) * count
+      changed += count
     }
   }
   if (difference === 0) return null
   const verb = difference > 0 ? 'added' : 'subtracted'
-  return `Rounding ${verb}: ${roundingDurationText(difference)} across ${count} ${count === 1 ? 'entry' : 'entries'}`
+  return `Rounding ${verb}: ${roundingDurationText(difference)} across ${changed} ${changed === 1 ? 'entry' : 'entries'}`
 }
 
 // The Profitability tab's totals over its rows.
@@ -165,16 +194,22 @@ export function expenseView(expenses, labelOf = (category) => category) {
 // An empty heatmap: 7 weekdays (Monday first) of 24 hours.
 export const emptyHeatmap = () => WEEKDAY_SHORT.map(() => HOURS.map(() => 0))
 
+// Where the page puts a start time: [local weekday (Monday 0), local hour] of
+// its Date, or null when Date cannot read it.
+export function localPlace(startTime) {
+  const instant = new Date(startTime)
+  if (Number.isNaN(instant.getTime())) return null
+  return [(instant.getDay() + 6) % 7, instant.getHours()]
+}
+
 // The hours of the entries by the local weekday and hour of their start; the
 // whole duration counts in the start hour.
-export function computeHeatmap(entries) {
+export function computeHeatmap(entries, placeOf = localPlace) {
   const heatmap = emptyHeatmap()
   for (const entry of entries) {
     if (!entry.start_time) continue
-    const instant = new Date(entry.start_time)
-    if (Number.isNaN(instant.getTime())) continue
-    const day = (instant.getDay() + 6) % 7
-    heatmap[day][instant.getHours()] += seconds(entry) / 3600
+    const place = placeOf(entry.start_time)
+    if (place) heatmap[place[0]][place[1]] += seconds(entry) / 3600
   }
   return heatmap
 }

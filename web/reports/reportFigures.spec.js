@@ -5,10 +5,11 @@ import { describe, expect, it } from 'vitest'
 import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import { entriesCsv } from '@/tracking/entryList.js'
 import {
-  billableSplit,
   computeHeatmap,
   defaultRange,
+  emptyEntryFigures,
   emptyHeatmap,
+  entryFigures,
   expenseView,
   heatCellColor,
   heatmapPeaks,
@@ -55,15 +56,15 @@ describe('the hours under the billable filter', () => {
     ['billable', [[1, 3, 240, 75], [2, 1, 50, 25]], 4, 290],
     ['non-billable', [[2, 1, 50, 50], [1, 1, 80, 50]], 2, 130], // in the order the projects first occur
   ])('%s', (filter, rows, hours, earnings) => {
-    const view = hoursView(report, entries, filter, lookup)
+    const view = hoursView(report, entryFigures(entries), filter, lookup)
     expect(view.rows.map((r) => [r.project_id, r.hours, r.earnings, Number(r.share.toFixed(1))])).toEqual(rows)
     expect([view.totalSeconds / 3600, view.totalEarnings]).toEqual([hours, earnings])
   })
   it('splits every fetched entry whatever the filter, and a project gone from the store keeps the report name', () => {
-    expect(billableSplit(entries)).toEqual({ billable: 3600 * 4, nonBillable: 3600 * 2 })
-    const view = hoursView({ totalSeconds: 60, totalEarnings: 0, byProject: [{ project_id: 9, name: 'Old', total_seconds: 60 }] }, [], 'all', lookup)
+    expect(entryFigures(entries)).toMatchObject({ billableSeconds: 3600 * 4, nonBillableSeconds: 3600 * 2 })
+    const view = hoursView({ totalSeconds: 60, totalEarnings: 0, byProject: [{ project_id: 9, name: 'Old', total_seconds: 60 }] }, emptyEntryFigures(), 'all', lookup)
     expect(view.rows[0]).toMatchObject({ name: 'Old', color: '#6B7280', rate: 0, share: 100 })
-    expect(hoursView({ totalSeconds: 0, totalEarnings: 0, byProject: [] }, [], 'billable', lookup).rows).toEqual([])
+    expect(hoursView({ totalSeconds: 0, totalEarnings: 0, byProject: [] }, emptyEntryFigures(), 'billable', lookup).rows).toEqual([])
   })
 })
 
@@ -81,7 +82,7 @@ describe('the rounding preview', () => {
     [on('x', 'up'), minutes(7), null],
     [on(-5, 'up'), minutes(7), null],
   ])('%o over %o', (settings, entries, line) => {
-    expect(roundingPreview(entries, settings)).toBe(line)
+    expect(roundingPreview(entryFigures(entries).durations, settings)).toBe(line)
   })
 })
 

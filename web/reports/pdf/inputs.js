@@ -2,7 +2,7 @@
 // when the tab has nothing to export.
 import { expenseView, projectFacts } from '../reportFigures.js'
 
-// `figures`: { range, hours (hoursView), split (billableSplit), hoursReport,
+// `figures`: { range, hours (hoursView), split ({ billable, nonBillable } seconds), hoursReport,
 // profitRows, profit (profitTotals), expenses, categoryLabel, heatmap, peaks (heatmapPeaks),
 // lookup (project by id) }.
 export function reportPdfInput(tab, figures) {

@@ -6,9 +6,9 @@
 // failure means for them (the Dashboard keeps what it had; the Reports screen
 // says so).
 import { defineStore } from 'pinia'
-import { computed, ref, toRaw } from 'vue'
+import { computed, ref, shallowRef } from 'vue'
 import { invoke } from '../../kit/bridge.js'
-import { errorMessage } from '../../kit/reportError.js'
+import { errorMessage, reportError } from '../../kit/reportError.js'
 import { createReadAhead } from '../../kit/readAhead.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
@@ -17,12 +17,12 @@ import { useProjectsStore } from '../../clients/stores/projects.js'
 import { useEntriesStore } from '../../tracking/stores/entries.js'
 import { expenseCategories, useExpensesStore } from '../../billing/stores/expenses.js'
 import {
-  billableSplit,
-  computeHeatmap,
   csvFileName,
   defaultRange,
   earningsOf,
+  emptyEntryFigures,
   emptyHeatmap,
+  entryFigures,
   heatmapPeaks,
   hoursCsv,
   hoursView,
@@ -48,6 +48,19 @@ const asReport = (result) => ({
   totalSeconds: Number(result?.totalSeconds ?? 0),
   byProject: Array.isArray(result?.byProject) ? result.byProject : [],
 })
+// The entry figures as get_entry_figures answers them (see emptyEntryFigures);
+// `heatmap` null where the native side leaves the start times to the page.
+const asEntryFigures = (result) => {
+  const list = (key) => (Array.isArray(result?.[key]) ? result[key] : [])
+  return {
+    billableSeconds: Number(result?.billableSeconds ?? 0),
+    nonBillableSeconds: Number(result?.nonBillableSeconds ?? 0),
+    billableByProject: list('billableByProject'),
+    nonBillableByProject: list('nonBillableByProject'),
+    durations: list('durations'),
+    heatmap: Array.isArray(result?.heatmap) ? result.heatmap : null,
+  }
+}
 
 export const useReportsStore = defineStore('reports', () => {
   const toast = useToastStore()
@@ -72,6 +85,15 @@ export const useReportsStore = defineStore('reports', () => {
     return ranges.map((_, i) => (Array.isArray(results) && results[i] != null ? asReport(results[i]) : null))
   }
 
+  // What the Reports screen draws from every entry of the range (see
+  // emptyEntryFigures), summed by the native side. Where it leaves the start
+  // times to the page's Date, the entries are read and every figure is
+  // computed from them here.
+  async function getEntryFigures(start, end) {
+    const summed = asEntryFigures(await invoke('get_entry_figures', { startDate: start, endDate: end }))
+    return summed.heatmap ? summed : entryFigures(await entriesStore.entriesBetween(start, end))
+  }
+
   // One profitability row per project over the range.
   async function getProfitability(start, end) {
     const result = await invoke('get_profitability_report', { startDate: start, endDate: end })
@@ -93,6 +115,9 @@ export const useReportsStore = defineStore('reports', () => {
   const endDate = ref('')
   const billableFilter = ref('all')
   const hoursReport = ref(emptyReport())
+  // The figures of the range's entries: the billable split, the filtered
+  // rows, the rounding line and the heatmap come from them.
+  const figures = shallowRef(emptyEntryFigures())
   const profitRows = ref([])
   const reportExpenses = ref([])
   const heatmap = ref(emptyHeatmap())
@@ -103,24 +128,21 @@ export const useReportsStore = defineStore('reports', () => {
   let generation = 0
 
   const rangeSet = () => Boolean(startDate.value && endDate.value)
-  // The fetched entries, read without the store's reactive wrappers: the
-  // figures walk tens of thousands of them and only ever read them.
-  const fetchedEntries = computed(() => toRaw(entriesStore.entries))
-  const hours = computed(() => hoursView(hoursReport.value, fetchedEntries.value, billableFilter.value, lookup))
-  const split = computed(() => billableSplit(fetchedEntries.value))
-  const rounding = computed(() => roundingPreview(fetchedEntries.value, settingsStore.settings))
+  const hours = computed(() => hoursView(hoursReport.value, figures.value, billableFilter.value, lookup))
+  const split = computed(() => ({ billable: figures.value.billableSeconds, nonBillable: figures.value.nonBillableSeconds }))
+  const rounding = computed(() => roundingPreview(figures.value.durations, settingsStore.settings))
   const profit = computed(() => profitTotals(profitRows.value))
   const peaks = computed(() => heatmapPeaks(heatmap.value))
 
-  // The screen opens: projects, every entry and the settings, then this
-  // month's report (the local first of the month to the local today). Where
-  // the screen's reads were sent ahead (readAhead) for this month, they are
-  // taken instead: the projects and the settings, the month's entries and its
-  // report.
+  // The screen opens: projects and the settings, then this month's report
+  // (the local first of the month to the local today). Where the screen's
+  // reads were sent ahead (readAhead) for this month, they are taken instead:
+  // the projects and the settings, the month's entry figures and its report.
   async function open(now = new Date()) {
     activeTab.value = 'hours'
     billableFilter.value = 'all'
     hoursReport.value = emptyReport()
+    figures.value = emptyEntryFigures()
     profitRows.value = []
     reportExpenses.value = []
     heatmap.value = emptyHeatmap()
@@ -128,29 +150,32 @@ export const useReportsStore = defineStore('reports', () => {
     generating.value = true
     const range = defaultRange(now)
     const early = ahead.take([range.start, range.end])
-    await (early ?? Promise.all([projectsStore.fetchProjects(), entriesStore.fetchEntries(), settingsStore.fetchSettings()]))
+    await (early ?? Promise.all([projectsStore.fetchProjects(), settingsStore.fetchSettings()]))
     startDate.value = range.start
     endDate.value = range.end
     return generate()
   }
 
+  // The reads of Generate for a range, sent together: { figures, report }.
+  // Each one's failure is for its taker to report.
+  function rangeReads(start, end) {
+    const reads = { figures: getEntryFigures(start, end), report: getReport(start, end) }
+    reads.figures.catch(() => {})
+    reads.report.catch(() => {})
+    return reads
+  }
+
   // The reads of open, sent while the screen before the Reports screen leaves
   // (the router's beforeEnter), all at once: the projects and the settings,
-  // then this month's entries (held apart from the entries store's list until
-  // Generate takes them) and its report. The latest entries, which open reads
-  // only to replace them by the month's, are not read.
+  // then this month's entry figures and its report (held until Generate takes
+  // them).
   const ahead = createReadAhead()
-  const reportAhead = createReadAhead()
+  const rangeAhead = createReadAhead()
   function readAhead(now = new Date()) {
     const { start, end } = defaultRange(now)
     ahead.send([start, end], () => {
       const base = Promise.all([projectsStore.fetchProjects(), settingsStore.fetchSettings()])
-      entriesStore.readEntriesAhead(start, end)
-      reportAhead.send([start, end], () => {
-        const report = getReport(start, end)
-        report.catch(() => {})
-        return report
-      })
+      rangeAhead.send([start, end], () => rangeReads(start, end))
       return base
     })
   }
@@ -179,15 +204,19 @@ export const useReportsStore = defineStore('reports', () => {
     patternsLoaded.value = false
     generating.value = true
     try {
-      // The entries and the report are sent together; the report counts once the entries are in.
-      const entriesRead = entriesStore.fetchEntries(start, end)
-      const reportRead = reportAhead.take([start, end]) ?? getReport(start, end)
-      reportRead.catch(() => {})
+      // The entry figures and the report are sent together; the report counts once the figures are in.
+      const reads = rangeAhead.take([start, end]) ?? rangeReads(start, end)
       // The Profitability tab's rows go with them; they count once the report is in.
       const profitRead = activeTab.value === 'profitability' ? getProfitability(start, end) : null
       profitRead?.catch(() => {})
-      if (!(await entriesRead)) return false
-      const report = await reportRead
+      try {
+        const read = await reads.figures
+        if (mine === generation) figures.value = read
+      } catch (error) {
+        reportError(error, 'Failed to fetch time entries', () => generate())
+        return false
+      }
+      const report = await reads.report
       if (mine !== generation) return false
       hoursReport.value = { ...report, totalEarnings: earningsOf(report.byProject, lookup) }
       if (activeTab.value === 'profitability') await loadProfitability(profitRead)
@@ -233,7 +262,7 @@ export const useReportsStore = defineStore('reports', () => {
   }
 
   function computePatterns() {
-    heatmap.value = computeHeatmap(fetchedEntries.value)
+    heatmap.value = figures.value.heatmap
     patternsLoaded.value = true
   }
 
@@ -320,6 +349,7 @@ export const useReportsStore = defineStore('reports', () => {
     endDate,
     billableFilter,
     hoursReport,
+    figures,
     profitRows,
     reportExpenses,
     heatmap,

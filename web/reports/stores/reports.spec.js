@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia } from '@/kit/testing/frame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
+import { entryFigures } from '../reportFigures.js'
 import { useReportsStore } from './reports.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -22,6 +23,7 @@ beforeEach(() => {
   fakeBridge.answers({
     get_projects: [project],
     get_time_entries: [entry],
+    get_entry_figures: entryFigures([entry]),
     get_settings: {},
     get_reports: report,
     get_profitability_report: [{ project_id: 1, project_name: 'A', revenue: 120, total_hours: 1.5, expenses: 0, net_profit: 120 }],
@@ -36,7 +38,7 @@ describe('opening and Generate', () => {
     await store.open(new Date(2024, 2, 20, 10, 0))
     expect([store.startDate, store.endDate]).toEqual(['2024-03-01', '2024-03-20'])
     expect(fakeBridge.argsOf('get_reports')).toEqual([{ startDate: '2024-03-01', endDate: '2024-03-20' }])
-    expect(fakeBridge.argsOf('get_time_entries').at(-1)).toEqual({ startDate: '2024-03-01', endDate: '2024-03-20' })
+    expect(fakeBridge.argsOf('get_entry_figures')).toEqual([{ startDate: '2024-03-01', endDate: '2024-03-20' }])
     expect(store.hoursReport).toMatchObject({ totalSeconds: 5400, totalEarnings: 120 })
     expect(store.hours.rows.map((r) => [r.name, r.hours])).toEqual([['A', 1.5]])
   })
@@ -45,17 +47,18 @@ describe('opening and Generate', () => {
     const store = useReportsStore()
     const now = new Date(2024, 2, 20, 10, 0)
     store.readAhead(now)
-    expect(commands()).toEqual(['get_projects', 'get_settings', 'get_time_entries', 'get_reports'])
+    expect(commands()).toEqual(['get_projects', 'get_settings', 'get_entry_figures', 'get_reports'])
     await store.open(now)
-    expect(commands()).toEqual(['get_projects', 'get_settings', 'get_time_entries', 'get_reports'])
-    expect(fakeBridge.argsOf('get_time_entries')).toEqual([{ startDate: '2024-03-01', endDate: '2024-03-20' }])
+    expect(commands()).toEqual(['get_projects', 'get_settings', 'get_entry_figures', 'get_reports'])
+    expect(fakeBridge.argsOf('get_entry_figures')).toEqual([{ startDate: '2024-03-01', endDate: '2024-03-20' }])
     expect(store.hours.rows.map((r) => [r.name, r.hours])).toEqual([['A', 1.5]])
     expect(store.split.billable).toBe(5400)
     // Reads ahead for another month are not taken: the screen reads for itself.
     store.readAhead(new Date(2024, 1, 10))
     await store.open(now)
     expect(fakeBridge.argsOf('get_reports').at(-1)).toEqual({ startDate: '2024-03-01', endDate: '2024-03-20' })
-    expect(fakeBridge.argsOf('get_time_entries').slice(-2)).toEqual([{ startDate: null, endDate: null }, { startDate: '2024-03-01', endDate: '2024-03-20' }])
+    expect(fakeBridge.argsOf('get_entry_figures').at(-1)).toEqual({ startDate: '2024-03-01', endDate: '2024-03-20' })
+    expect(fakeBridge.argsOf('get_time_entries')).toEqual([]) // no entry is read: their figures come summed
   })
 
   it('refuses an empty date and calls nothing', async () => {
@@ -88,12 +91,28 @@ describe('opening and Generate', () => {
     const store = useReportsStore()
     Object.assign(store, { startDate: '2024-03-01', endDate: '2024-03-31', activeTab: 'profitability' })
     expect(await store.generate()).toBe(true)
-    expect(commands()).toEqual(['get_time_entries', 'get_reports', 'get_profitability_report'])
+    expect(commands()).toEqual(['get_entry_figures', 'get_reports', 'get_profitability_report'])
     expect(store.profitRows).toHaveLength(1)
     fakeBridge.fail('get_reports', 'disk I/O error')
     expect(await store.generate()).toBe(false)
     expect(store.profitRows).toEqual([])
     expect(toasts()).toEqual([['error', 'Failed to generate report']])
+  })
+
+  it('computes the figures from the entries where the native side leaves the start times to the page; a failed read keeps the report', async () => {
+    const store = useReportsStore()
+    Object.assign(store, { startDate: '2024-03-01', endDate: '2024-03-31' })
+    fakeBridge.answer('get_entry_figures', { ...entryFigures([entry]), heatmap: null })
+    expect(await store.generate()).toBe(true)
+    expect(fakeBridge.argsOf('get_time_entries')).toEqual([{ startDate: '2024-03-01', endDate: '2024-03-31' }])
+    expect(store.figures).toEqual(entryFigures([entry]))
+    await store.selectTab('patterns')
+    expect(store.heatmap.flat().reduce((a, b) => a + b)).toBe(1.5)
+    fakeBridge.fail('get_entry_figures', 'disk I/O error')
+    Object.assign(store, { startDate: '2024-01-01', endDate: '2024-01-31' })
+    expect(await store.generate()).toBe(false)
+    expect(toasts().at(-1)[1]).toMatch(/^Failed to fetch time entries/)
+    expect(store.hoursReport.totalSeconds).toBe(5400) // the last report stays
   })
 })
 

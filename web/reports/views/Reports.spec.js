@@ -6,6 +6,7 @@ import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useOnboardingStore } from '@/kit/stores/onboarding.js'
 import { useTourStore } from '@/kit/stores/tour.js'
+import { entryFigures } from '../reportFigures.js'
 import Reports from './Reports.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -17,7 +18,7 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {})
   fakeBridge.answers({
     get_projects: [{ id: 1, name: 'Design', color: '#3B82F6', hourly_rate: 60, archived: false }],
-    get_time_entries: [minutes(1, 7), minutes(2, 20, 0)],
+    get_entry_figures: entryFigures([minutes(1, 7), minutes(2, 20, 0)]),
     get_settings: { rounding_enabled: 'true', rounding_increment: '15', rounding_method: 'up' },
     get_reports: { totalSeconds: 27 * 60, byProject: [{ project_id: 1, name: 'Design', color: '#3B82F6', total_seconds: 27 * 60 }] },
     get_profitability_report: [],
