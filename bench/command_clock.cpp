@@ -9,7 +9,8 @@
 // {"ms":M,"ok":true|false,"bytes":B}: the milliseconds of dispatch_command
 // alone (reading the arguments, the command, writing its answer's text) and
 // the answer's size. Exit status 1 when the command failed. A command that
-// writes a file the page chose in a save dialog may write any path here.
+// writes a file the page chose in a save dialog, or reads one it chose in an
+// open dialog, may write or read any path here.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -24,10 +25,12 @@
 
 namespace {
 
-// No windows, as in the headless runner, but every path counts as chosen in a save dialog.
-class AnyPathWritable final : public hw::bench::NoWindows {
+// No windows, as in the headless runner, but every path counts as chosen in a
+// save dialog and in an open dialog.
+class AnyPathChosen final : public hw::bench::NoWindows {
  public:
   std::optional<std::string> check_write_path(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> check_read_path(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
     args.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   auto state = hw::open_app_state(argv[1]);
-  AnyPathWritable windows;
+  AnyPathChosen windows;
   hw::Core core{*state, windows};
   const auto start = std::chrono::steady_clock::now();
   const hw::DispatchAnswer answer = hw::dispatch_command(core, argv[2], args);

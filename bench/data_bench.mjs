@@ -233,7 +233,13 @@ try {
 
     // ---- Restore ----
     if (wanted('restore')) {
-      const documentArgs = argsFile('restore', `{"data":${JSON.stringify(JSON.parse(readFileSync(file, 'utf8')))}}`)
+      const backup = JSON.parse(readFileSync(file, 'utf8'))
+      const documentArgs = argsFile('restore', `{"data":${JSON.stringify(backup)}}`)
+      // The wizard's own command with every kind ticked, where this build's
+      // command_clock may read the file.
+      const kinds = Object.entries(backup).filter(([, rows]) => Array.isArray(rows) && rows.length).map(([key]) => key)
+      const fileArgs = argsFile('restore-file', { path: file, keys: kinds })
+      const fromFile = []
       const restores = []
       const restored = []
       const choices = []
@@ -248,8 +254,14 @@ try {
         await settle()
         restores.push(await timedInPage(app, click('Import'), toastShown('Imported ')))
         restored.push(commandMs(cleared, 'import_json_data', documentArgs))
+        try {
+          fromFile.push(commandMs(cleared, 'restore_backup_file', fileArgs))
+        } catch {
+          // A command_clock that may not read the file.
+        }
         rmSync(cleared, { recursive: true, force: true })
       }
+      if (fromFile.length) console.log(`restore_backup_file of the file: median ${median(fromFile).toFixed(0)} ms`)
       console.log(`wizard, Select JSON File to its second step: median ${median(choices.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(choices.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms`)
       report('restore, Import to toast', restores, restored, 'import_json_data')
     }

@@ -15,6 +15,7 @@
 #include "core/whole_file.h"
 #include "exchange/backup_document.h"
 #include "model/json.h"
+#include "text/read_file.h"
 #include "text/utf8.h"
 
 namespace hw::exchange {
@@ -27,20 +28,6 @@ std::string_view extension(std::string_view name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
   return name.substr(dot + 1);
-}
-
-// Makes the pages of a new buffer present before it is written, in one call
-// (where the system offers it).
-void prefault(char* data, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)data;
-  (void)size;
-#endif
 }
 
 // Text kept in anonymous mappings while it is written, then copied once into

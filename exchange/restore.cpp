@@ -185,8 +185,11 @@ std::optional<std::string_view> quick_string(std::string_view t, size_t& i) {
 
 // A number, true, false, null or a string at `i`; nullopt for anything the
 // quick reading leaves to the reader (an array, an object, an escape, a number
-// beyond a double's range, a wrong text).
-std::optional<Cell> quick_value(std::string_view t, size_t& i) {
+// beyond a double's range, a wrong text). With `as_page`, a number is read as
+// it stands once the page has written it (append_as_page_writes), `as_page`
+// holding that text; nullopt when it is then an integer past 64 bits (its
+// digits would view that scratch text).
+std::optional<Cell> quick_value(std::string_view t, size_t& i, std::string* as_page = nullptr) {
   Cell cell;
   if (i >= t.size()) return std::nullopt;
   const char c = t[i];
@@ -234,6 +237,16 @@ std::optional<Cell> quick_value(std::string_view t, size_t& i) {
     whole = false;
   }
   const std::string_view number = t.substr(start, at - start);
+  // Up to 15 digits the page writes a whole number as it stands.
+  if (as_page != nullptr && !(whole && at - start - (t[start] == '-' ? 1 : 0) <= 15)) {
+    as_page->clear();
+    append_as_page_writes(*as_page, number);
+    size_t k = 0;
+    const auto cell = quick_value(*as_page, k);
+    if (!cell || k != as_page->size() || cell->kind == Cell::BigInteger) return std::nullopt;
+    i = at;
+    return cell;
+  }
   const char* first = number.data();
   const char* last = first + number.size();
   if (whole) {
@@ -254,46 +267,53 @@ std::optional<Cell> quick_value(std::string_view t, size_t& i) {
   return cell;
 }
 
-// A row object read straight from its text where it holds only what backups
-// hold (keys and texts without escapes, numbers, true, false, null); nullopt
-// for anything else, which the reader then reads.
-std::optional<Row> quick_row(std::string_view t) {
-  Row row;
-  size_t i = 0;
+// Reads the row object at `i` into `row` where it holds only what backups hold
+// (keys and texts without escapes, numbers, true, false, null); `i` ends past
+// its closing brace. False for anything else, which the reader then reads.
+// With `as_page`, its numbers as the page writes them (see quick_value).
+bool quick_object(std::string_view t, size_t& i, Row& row, std::string* as_page = nullptr) {
+  row.clear();
   const auto space = [&] {
     while (i < t.size() && is_json_space(t[i])) ++i;
   };
-  space();
-  if (i >= t.size() || t[i] != '{') return std::nullopt;
+  if (i >= t.size() || t[i] != '{') return false;
   ++i;
   space();
   if (i < t.size() && t[i] == '}') {
     ++i;
-  } else {
-    for (;;) {
-      const auto key = quick_string(t, i);
-      if (!key) return std::nullopt;
-      space();
-      if (i >= t.size() || t[i] != ':') return std::nullopt;
+    return true;
+  }
+  for (;;) {
+    const auto key = quick_string(t, i);
+    if (!key) return false;
+    space();
+    if (i >= t.size() || t[i] != ':') return false;
+    ++i;
+    space();
+    auto value = quick_value(t, i, as_page);
+    if (!value) return false;
+    row.emplace_back(*key, *value);
+    space();
+    if (i < t.size() && t[i] == ',') {
       ++i;
       space();
-      auto value = quick_value(t, i);
-      if (!value) return std::nullopt;
-      row.emplace_back(*key, *value);
-      space();
-      if (i < t.size() && t[i] == ',') {
-        ++i;
-        space();
-        continue;
-      }
-      if (i < t.size() && t[i] == '}') {
-        ++i;
-        break;
-      }
-      return std::nullopt;
+      continue;
     }
+    if (i < t.size() && t[i] == '}') {
+      ++i;
+      return true;
+    }
+    return false;
   }
-  space();
+}
+
+// A row object's text read by quick_object, white space around it aside.
+std::optional<Row> quick_row(std::string_view t) {
+  Row row;
+  size_t i = 0;
+  while (i < t.size() && is_json_space(t[i])) ++i;
+  if (!quick_object(t, i, row)) return std::nullopt;
+  while (i < t.size() && is_json_space(t[i])) ++i;
   if (i != t.size()) return std::nullopt;
   return row;
 }
@@ -516,6 +536,17 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
   return rules;
 }
 
+// Whether the restore reads the rows of a document's member `key`.
+bool restored_table(std::string_view key) {
+  return std::any_of(own_rules().begin(), own_rules().end(), [&](const Own& own) { return own.table == key; });
+}
+
+// The rules of the stored tables, as the commands restore them.
+const std::vector<Rule>& stored_rules() {
+  static const std::vector<Rule> rules = make_rules(stored_tables());
+  return rules;
+}
+
 // A document's id -> the id its row received, or kLeftOut for a row the
 // restore left out: the rows that need it are left out with it.
 using IdMap = std::unordered_map<int64_t, int64_t>;
@@ -723,6 +754,18 @@ RowsOf rows_of_value(const Json& data) {
 constexpr int kDocumentDepth = 2;
 constexpr int kTableDepth = 3;
 
+// One row of a document's text, as the reader reads it.
+void read_row(std::string_view text, const std::function<void(const Row&)>& each) {
+  if (const auto row = quick_row(text)) return each(*row);
+  Json value;
+  try {
+    value = parse_json(text);
+  } catch (const JsonSyntaxError&) {
+    throw MalformedJsonText();
+  }
+  each(row_of(value));
+}
+
 // A document read from its text, a table and a row at a time. Every part of
 // the text is read once: the members that are no table to restore are checked
 // at once, each table's rows as the restore comes to them.
@@ -731,12 +774,10 @@ class DocumentText {
   explicit DocumentText(std::string_view document) {
     auto members = json_object_members(document, kDocumentDepth);
     if (!members) throw MalformedJsonText();
-    std::set<std::string_view> restored;
-    for (const Own& own : own_rules()) restored.insert(own.table);
     for (auto& [key, value] : *members) {
       // A table named twice is read from its last array, as the reader reads it.
       if (auto it = tables_.find(key); it != tables_.end() && !json_value_ok(it->second.text)) throw MalformedJsonText();
-      const bool rows_read_later = restored.count(key) != 0 && first_json_char(value) == '[';
+      const bool rows_read_later = restored_table(key) && first_json_char(value) == '[';
       tables_[key] = {value, !rows_read_later};
     }
     for (auto& [key, table] : tables_) {
@@ -758,16 +799,8 @@ class DocumentText {
         return std::nullopt;
       }
       return TableRows{count, [&table](const std::function<void(const Row&)>& each) {
-                         for_each_json_element(table.text, kTableDepth, [&](std::string_view text) {
-                           if (const auto row = quick_row(text)) return each(*row);
-                           Json value;
-                           try {
-                             value = parse_json(text);
-                           } catch (const JsonSyntaxError&) {
-                             throw MalformedJsonText();
-                           }
-                           each(row_of(value));
-                         });
+                         for_each_json_element(table.text, kTableDepth,
+                                               [&](std::string_view text) { read_row(text, each); });
                          table.read = true;
                        }};
     };
@@ -798,7 +831,7 @@ std::string restore_document(Database& db, const Json& data, const std::vector<T
 // a million rows never holds them beside the text. A document that is no
 // object holds no tables.
 Answer import_json_data(CommandContext& ctx, const JsonText& data) {
-  static const std::vector<Rule> rules = make_rules(stored_tables());
+  const std::vector<Rule>& rules = stored_rules();
   if (first_json_char(data.text) == '{') {
     DocumentText document(data.text);
     try {
@@ -863,16 +896,27 @@ Answer read_backup_kinds(CommandContext& ctx, const std::string& path) {
   return Answer::json(out.take());
 }
 
-Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
-  const std::string text = chosen_file_text(ctx, path);
-  const std::vector<PageMember> members = members_of(text);
-  std::string document = "{";
+namespace {
+
+// The ticked members of the document, each once, in the order ticked; a key
+// the document does not hold is passed over.
+std::vector<const PageMember*> ticked_members(const std::vector<PageMember>& members, const std::vector<Json>& keys) {
+  std::vector<const PageMember*> ticked;
   std::set<std::string_view> taken;
   for (const Json& key : keys) {
     if (!key.is_string() || !taken.insert(key.get_ref<const std::string&>()).second) continue;
     const auto member = std::find_if(members.begin(), members.end(),
                                      [&](const PageMember& m) { return m.key == key.get_ref<const std::string&>(); });
-    if (member == members.end()) continue;
+    if (member != members.end()) ticked.push_back(&*member);
+  }
+  return ticked;
+}
+
+// The ticked members' document as the page wrote it, restored by
+// import_json_data, with the answer the page's own call would have had.
+Answer restore_as_sent(CommandContext& ctx, const std::vector<const PageMember*>& ticked) {
+  std::string document = "{";
+  for (const PageMember* member : ticked) {
     if (document.size() > 1) document += ',';
     document += JsonWriter().string(member->key).text();
     document += ':';
@@ -890,6 +934,68 @@ Answer restore_backup_file(CommandContext& ctx, const std::string& path, const s
     }
     throw;
   }
+}
+
+// The rows of the ticked tables read straight from the file's text, each row
+// as restore_as_sent's document holds it: its numbers as the page writes them,
+// and a row with escapes or other values written as the page writes it and
+// read from that. Only for members that are tables the restore reads, each an
+// array; anything such a document would refuse throws.
+RowsOf rows_as_sent(const std::vector<const PageMember*>& ticked) {
+  return [&ticked](std::string_view key) -> std::optional<TableRows> {
+    const auto member = std::find_if(ticked.begin(), ticked.end(), [&](const PageMember* m) { return m->key == key; });
+    if (member == ticked.end() || (*member)->elements.value_or(0) == 0) return std::nullopt;
+    // JSON text as the page reads it (page_document_members found it so): a
+    // row and its commas are all there is to read.
+    const std::string_view text = (*member)->value;
+    return TableRows{*(*member)->elements, [text](const std::function<void(const Row&)>& each) {
+                       const auto skip_space = [&](size_t i) {
+                         while (i < text.size() && is_json_space(text[i])) ++i;
+                         return i;
+                       };
+                       Row row;
+                       std::string number;   // a number as the page writes it
+                       std::string written;  // a row as the page writes it
+                       for (size_t i = skip_space(1); i < text.size() && text[i] != ']';) {
+                         const size_t start = i;
+                         if (quick_object(text, i, row, &number)) {
+                           each(row);
+                         } else {
+                           const auto end = json_value_end(text, start, kTableDepth);
+                           if (!end) throw MalformedJsonText();
+                           written.clear();
+                           append_as_page_writes(written, text.substr(start, *end - start));
+                           read_row(written, each);
+                           i = *end;
+                         }
+                         i = skip_space(i);
+                         if (i < text.size() && text[i] == ',') i = skip_space(i + 1);
+                       }
+                     }};
+  };
+}
+
+}  // namespace
+
+// The usual backup (every ticked member a table of rows) is restored from the
+// file's own text, a row at a time; the document as the page wrote it is built
+// only when that restore fails (undone as a whole), or for members of other
+// kinds, so that every answer is the one the page's document would get.
+Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
+  const std::string text = chosen_file_text(ctx, path);
+  const std::vector<PageMember> members = members_of(text);
+  const std::vector<const PageMember*> ticked = ticked_members(members, keys);
+  const bool rows_only = std::all_of(ticked.begin(), ticked.end(), [](const PageMember* member) {
+    return restored_table(member->key) && member->elements.has_value();
+  });
+  if (rows_only) {
+    try {
+      return Answer::json(restore(ctx.db(), rows_as_sent(ticked), stored_rules()));
+    } catch (...) {
+      // Undone: the document as sent says what is wrong with it.
+    }
+  }
+  return restore_as_sent(ctx, ticked);
 }
 
 namespace {

@@ -629,6 +629,68 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
   EXPECT_EQ(refused, page.call("import_json_data", R"({"data":{"tags":[{"name":"\ud800"}]}})"));
 }
 
+// A backup file's tables are restored from the file's own text; every answer
+// and every stored value is that of the document the page wrote (given here
+// as JSON.stringify wrote it), including the refusals of a restore that has
+// stored rows already.
+TEST(Restore, ABackupFileIsRestoredAsThePagesDocumentOfIt) {
+  const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  struct Case {
+    std::string what, file, keys, page_sent;
+  };
+  const Case cases[] = {
+      {"numbers the page writes as integers, and white space",
+       "{\n  \"clients\": [\n    {\n      \"id\": 1,\n      \"name\": \"A\",\n      \"currency\": \"EUR\"\n    }\n  ],\n"
+       R"(  "projects": [ {"id": 2, "client_id": 1.0, "name": "P", "hourly_rate": 1e2, "budget_hours": 12.50,)"
+       R"( "budget_amount": 1E400, "archived": 1.0, "rounding_override": 15.0} ],)"
+       "\n"
+       R"(  "time_entries": [ {"id": 3, "project_id": 2, "start_time": "2024-01-01T09:00:00Z", "duration": 3600.0,)"
+       R"( "billable": -0, "task_id": 1e-400}, {"id": 4, "project_id": 2.0, "start_time": "2024-01-01T10:00:00Z",)"
+       R"( "duration": 1.8e3, "billable": 0.5} ],)"
+       "\n  \"tags\": []\n}\n",
+       R"(["clients","projects","time_entries","tags"])",
+       R"({"clients":[{"id":1,"name":"A","currency":"EUR"}],"projects":[{"id":2,"client_id":1,"name":"P","hourly_rate":100,)"
+       R"("budget_hours":12.5,"budget_amount":null,"archived":1,"rounding_override":15}],"time_entries":[{"id":3,"project_id":2,)"
+       R"("start_time":"2024-01-01T09:00:00Z","duration":3600,"billable":0,"task_id":0},{"id":4,"project_id":2,)"
+       R"("start_time":"2024-01-01T10:00:00Z","duration":1800,"billable":0.5}],"tags":[]})"},
+      {"rows with escapes, values that are no row, a nested value, an integer past 64 bits",
+       R"({"tags": [{"name": "a\"b"}, "x", 5, null, [1], {"name": "n", "color": {"c": [1, 2.0]}},)"
+       R"( {"name": "big", "color": 1e20}, {"name": "\u00e9", "color": "#000000"}]})",
+       R"(["tags"])",
+       R"({"tags":[{"name":"a\"b"},"x",5,null,[1],{"name":"n","color":{"c":[1,2]}},{"name":"big","color":100000000000000000000},)"
+       R"({"name":"é","color":"#000000"}]})"},
+      {"a lone surrogate in a later table",
+       R"({"clients": [{"id": 1, "name": "A"}], "tags": [{"name": "ok"}, {"name": "\udc00"}]})", R"(["clients","tags"])",
+       R"({"clients":[{"id":1,"name":"A"}],"tags":[{"name":"ok"},{"name":"\udc00"}]})"},
+      {"a refused row after stored ones",
+       R"({"projects": [{"id": 1, "name": "P"}], "time_entries": [{"id": 1, "project_id": 1.0, "start_time": "s"},)"
+       R"( {"id": 2, "project_id": 9, "start_time": "s"}]})",
+       R"(["projects","time_entries"])",
+       R"({"projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"s"},)"
+       R"({"id":2,"project_id":9,"start_time":"s"}]})"},
+      {"a refused row before a table the reader refuses",
+       R"({"time_entries": [{"project_id": 9, "start_time": "s"}], "timesheet_rows": [{"week_start": "\ud800"}]})",
+       R"(["time_entries","timesheet_rows"])",
+       R"({"time_entries":[{"project_id":9,"start_time":"s"}],"timesheet_rows":[{"week_start":"\ud800"}]})"},
+      {"a member that is no table, with a table", R"({"clients": [{"name": "A"}], "1": [0, {"name": "B"}]})",
+       R"(["1","clients"])", R"({"1":[0,{"name":"B"}],"clients":[{"name":"A"}]})"},
+      {"a row nested deeper than the reader reads", R"({"clients": [{"name": "A"}], "tags": [{"name": "t", "x": )" + deep + "}]}",
+       R"(["clients","tags"])", R"({"clients":[{"name":"A"}],"tags":[{"name":"t","x":)" + deep + "}]}"},
+  };
+  test::TempDir dir;
+  const std::string path = (dir / "backup.json").string();
+  const std::string args = R"({"path":)" + to_json_text(Json(path)) + R"(,"keys":)";
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.file;
+    test::App app;
+    app.windows.chosen_to_read = {path};
+    test::App page;
+    EXPECT_EQ(app.call("restore_backup_file", args + c.keys + "}"), page.call("import_json_data", R"({"data":)" + c.page_sent + "}"))
+        << c.what;
+    EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data")) << c.what;
+  }
+}
+
 TEST(ClearAllData, EmptiesEveryTableButTheSettings) {
   test::App app;
   EXPECT_EQ(app.call("clear_all_data"), ok("null"));

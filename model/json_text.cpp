@@ -139,6 +139,12 @@ bool for_each_json_element(std::string_view text, int depth, const std::function
   });
 }
 
+std::optional<size_t> json_value_end(std::string_view text, size_t at, int depth) {
+  const size_t end = value_end(text, at, levels_below(depth));
+  if (end == kNone) return std::nullopt;
+  return end;
+}
+
 bool json_value_ok(std::string_view text) { return Json::accept(text); }
 
 }  // namespace hw

@@ -50,6 +50,11 @@ std::optional<std::vector<std::pair<std::string, std::string_view>>> json_object
 // `depth` as for json_object_members.
 bool for_each_json_element(std::string_view text, int depth, const std::function<void(std::string_view)>& each);
 
+// Where the value at `at` (no white space before it) ends, as
+// for_each_json_element finds an element's end: past it, or nullopt when the
+// scan finds it wrong. `depth` is that of the container holding it.
+std::optional<size_t> json_value_end(std::string_view text, size_t at, int depth);
+
 // Whether a span that nobody reads further is a JSON value as parse_json reads it.
 bool json_value_ok(std::string_view text);
 

@@ -2,6 +2,7 @@
 // shared by the window layer and the records, which may both include text/.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -13,6 +14,11 @@ std::string os_error_text(int error_number);
 // The most a page may read from one file: room for the export of about a
 // million entries, which the restore reads back, and still a bound.
 inline constexpr long long kReadLimit = 256LL << 20;
+
+// Makes the pages of a new buffer present before it is written, in one call
+// where the system offers it: a large buffer filled a page at a time costs a
+// fault per page.
+void prefault(char* data, std::size_t size);
 
 // The content of a file, or the error text of the failure.
 using ReadResult = std::variant<std::string, std::string>;

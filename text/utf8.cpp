@@ -1,5 +1,7 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace hw {
@@ -19,6 +21,14 @@ std::optional<Fault> first_fault(std::string_view bytes, size_t from) {
   const size_t n = bytes.size();
   size_t i = from;
   while (i < n) {
+    // Eight bytes of ASCII at a time.
+    while (i + sizeof(uint64_t) <= n) {
+      uint64_t word = 0;
+      std::memcpy(&word, s + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += sizeof word;
+    }
+    if (i >= n) break;
     const unsigned char c = s[i];
     if (c < 0x80) {
       ++i;
