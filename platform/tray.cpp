@@ -83,6 +83,12 @@ std::optional<std::string> IndicatorTray::create(const std::string& id, const Im
   gtk_widget_show_all(menu);
   menu_ = g_object_ref_sink(menu);
 
+  // The indicator watches for the tray host and connects to the session bus at
+  // once, each on its own; should the host's name be found first, it reaches
+  // the host without a connection and never registers (seen on a busy machine).
+  // With the session bus connected beforehand, its own connection comes at once.
+  g_autoptr(GError) bus_error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
   const std::string icon_dir = write_icon(id, icon);
   if (!icon_dir.empty() && indicator_new_with_path) {
     indicator_ = indicator_new_with_path(id.c_str(), kIconName, kCategoryApplicationStatus, icon_dir.c_str());

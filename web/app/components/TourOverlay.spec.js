@@ -72,6 +72,31 @@ describe('a feature tour', () => {
     expect(tour.isActive).toBe(false)
   })
 
+  it('keeps Tab and Shift+Tab among the card’s buttons, from a button, the card itself or outside it', async () => {
+    const outside = target('reports-daterange', { top: 100, left: 100, width: 200, height: 40 })
+    tour.start(tours.reports)
+    await placed()
+    const tab = (shiftKey) =>
+      document.activeElement.dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Tab', shiftKey, bubbles: true, cancelable: true }),
+      )
+    const label = () => document.activeElement.textContent.trim()
+    const cases = [
+      // where the focus stands, the key, where it goes
+      [() => document.querySelector('[data-tour-tooltip]'), true, 'Next'],
+      [() => document.querySelector('[data-tour-tooltip]'), false, 'Skip'],
+      [() => outside, true, 'Next'],
+      [() => outside, false, 'Skip'],
+      [() => document.querySelector('[data-tour-tooltip] button'), true, 'Next'],
+      [() => [...document.querySelectorAll('[data-tour-tooltip] button')].at(-1), false, 'Skip'],
+    ]
+    for (const [from, shiftKey, to] of cases) {
+      from().focus()
+      tab(shiftKey)
+      expect(label()).toBe(to)
+    }
+  })
+
   it('places the spotlight once the screen holding its element has slid in', async () => {
     const screen = document.createElement('div')
     screen.className = 'page-enter-active'
