@@ -10,9 +10,14 @@ import { useInvoicesStore } from './stores/invoices.js'
 
 const ahead = createReadAhead()
 
-// The recurring generation sent ahead. It makes invoices and says so in a
-// toast, so the screen takes it even when the reads beside it were sent too
-// long ago to be used (a busy machine), instead of generating a second time.
+// How long the recurring generation sent ahead may be taken: far longer than
+// the reads beside it, for a busy machine's slow opening, yet not for ever (a
+// navigation given up never opens the screen, and a later opening checks anew).
+export const GENERATION_AHEAD_KEPT_MS = 60000
+
+// The recurring generation sent ahead, with when and for which day. It makes
+// invoices and says so in a toast, so the screen takes it even when the reads
+// beside it were sent too long ago to be used, instead of generating again.
 let generationAhead = null
 
 // The five reads, together.
@@ -40,14 +45,17 @@ function sendOpeningReads(now) {
 }
 
 export function readInvoicesScreenAhead(now = new Date()) {
-  generationAhead = ahead.send('opening', () => sendOpeningReads(now)).recurring
+  const { recurring } = ahead.send('opening', () => sendOpeningReads(now))
+  generationAhead = { recurring, at: now.getTime(), day: now.toDateString() }
 }
 
 // The opening reads: the ones read ahead (each taken once), else sent now,
-// with the generation sent ahead if there was one.
+// with the generation sent ahead if it is recent and for the same day.
 export function openingReads(now = new Date()) {
   const taken = ahead.take('opening')
-  const recurring = generationAhead
+  const sent = generationAhead
   generationAhead = null
-  return taken ?? (recurring ? { reads: sendReads(), recurring } : sendOpeningReads(now))
+  if (taken) return taken
+  const recent = sent && now.getTime() - sent.at <= GENERATION_AHEAD_KEPT_MS && now.toDateString() === sent.day
+  return recent ? { reads: sendReads(), recurring: sent.recurring } : sendOpeningReads(now)
 }

@@ -6,7 +6,7 @@ import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia } from '@/kit/testing/frame.js'
 import { READ_AHEAD_KEPT_MS } from '@/kit/readAhead.js'
 import { useToastStore } from '@/kit/stores/toast.js'
-import { openingReads, readInvoicesScreenAhead } from './invoicesOpening.js'
+import { GENERATION_AHEAD_KEPT_MS, openingReads, readInvoicesScreenAhead } from './invoicesOpening.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -26,20 +26,36 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers())
 
 describe('the opening reads', () => {
+  const check = 'check_recurring_invoices'
   it.each([
-    // The generation's refusal reads the list again (its last get_invoices).
-    ['taken while fresh', 0, [...READS, 'check_recurring_invoices', 'get_invoices']],
-    ['sent again once stale, without a second generation', READ_AHEAD_KEPT_MS + 1, [...READS, 'check_recurring_invoices', ...READS, 'get_invoices']],
-  ])('read ahead and %s', async (_, later, sent) => {
+    // A generation's refusal reads the list again (each last get_invoices).
+    ['taken while fresh', 0, [...READS, check, 'get_invoices'], 1],
+    ['sent again once stale, without a second generation', READ_AHEAD_KEPT_MS + 1, [...READS, check, ...READS, 'get_invoices'], 1],
+    // A navigation given up never opened the screen: a much later opening checks anew.
+    [
+      'generated again when the screen opens long after',
+      GENERATION_AHEAD_KEPT_MS + 1,
+      [...READS, check, ...READS, check, 'get_invoices', 'get_invoices'],
+      2,
+    ],
+  ])('read ahead and %s', async (_, later, sent, generations) => {
     readInvoicesScreenAhead()
     vi.setSystemTime(Date.now() + later)
     const { reads, recurring } = openingReads()
     await reads
     await recurring
     expect(commands()).toEqual(sent)
-    expect(useToastStore().toasts.map((t) => t.message)).toEqual([skipped])
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual(Array(generations).fill(skipped))
     // The next opening without reads ahead generates again.
     await openingReads().recurring
-    expect(commands().filter((n) => n === 'check_recurring_invoices')).toHaveLength(2)
+    expect(commands().filter((n) => n === 'check_recurring_invoices')).toHaveLength(generations + 1)
+  })
+
+  it('takes no generation sent ahead on the day before', async () => {
+    vi.setSystemTime(new Date(2024, 2, 20, 23, 59, 50))
+    readInvoicesScreenAhead()
+    vi.setSystemTime(new Date(2024, 2, 21, 0, 0, 5))
+    await openingReads().recurring
+    expect(fakeBridge.argsOf('check_recurring_invoices').map((a) => a.today)).toEqual(['2024-03-20', '2024-03-21'])
   })
 })
