@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "model/json.h"
-#include "core/whole_file.h"
 #include "model/json_text.h"
 #include "model/page_json.h"
 #include "model/records.h"
 #include "sqlite/database.h"
+#include "text/read_file.h"
 #include "text/utf8.h"
 
 namespace hw::exchange {
@@ -863,9 +863,7 @@ std::string chosen_file_text(CommandContext& ctx, const std::string& path) {
   ReadResult read = read_whole_file(path);
   if (read.index() == 1) throw std::runtime_error(std::get<1>(read));
   std::string& bytes = std::get<0>(read);
-  if (!utf8_error(bytes)) return std::move(bytes);
-  const std::string replaced = Json(std::move(bytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
-  return parse_json(replaced).get<std::string>();
+  return utf8_error(bytes) ? valid_utf8(bytes) : std::move(bytes);
 }
 
 // The members of a backup file's document as the page reads them; throws the

@@ -578,7 +578,7 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
   const std::string file_text = R"({
   "clients": [ {"id": 1, "name": "Caf\u00e9 \/ \"Co\"", "hourly_rate": 1500.0} ],
   "projects": [ {"id": 7, "client_id": 1, "name": "Gone"} ],
-  "settings": [ {"key": "n57_a", "value": 1500.0}, {"key": "n57_b", "value": 1E400}, {"key": "n57_c", "value": 2.50} ],
+  "settings": [ {"key": "rate_a", "value": 1500.0}, {"key": "rate_b", "value": 1E400}, {"key": "rate_c", "value": 2.50} ],
   "tags": [ {"id": 3, "name": "left out"} ],
   "projects": [
     {"id": 7, "client_id": 1, "name": "Big", "color": "#3B82F6", "hourly_rate": 9007199254740993, "budget_hours": 1e2,
@@ -591,7 +591,7 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
 })";
   // JSON.stringify of those kinds of JSON.parse of the file, as the page wrote it.
   const std::string page_sent =
-      R"({"settings":[{"key":"n57_a","value":1500},{"key":"n57_b","value":null},{"key":"n57_c","value":2.5}],)"
+      R"({"settings":[{"key":"rate_a","value":1500},{"key":"rate_b","value":null},{"key":"rate_c","value":2.5}],)"
       R"("clients":[{"id":1,"name":"Café / \"Co\"","hourly_rate":1500}],)"
       R"("projects":[{"id":7,"client_id":1,"name":"Big","color":"#3B82F6","hourly_rate":9007199254740992,"budget_hours":100,)"
       R"("estimated_hours":12345678901234567000},{"id":8,"client_id":1,"name":"Small","color":"#3B82F6","hourly_rate":0.1,)"

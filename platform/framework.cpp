@@ -41,6 +41,7 @@ constexpr int kMaxArgumentDepth = 512;
 
 // The arguments of one call that come in pieces hold at most this many bytes.
 constexpr size_t kMaxPiecedArguments = size_t{512} << 20;
+constexpr std::string_view kPiecesRefused = "Refused: the pieces of a call's arguments came out of order or too long";
 
 // A piece's name after its "+": its index, in decimal digits.
 std::optional<uint64_t> piece_index(std::string_view name) {
@@ -311,15 +312,19 @@ void Framework::handle_message(const CallOrigin& origin, std::string_view messag
       const bool in_order = !pieces.broken && *index == pieces.next;
       if (!in_order || pieces.text.size() + args.size() > kMaxPiecedArguments) {
         pieces = Pieces{{}, 0, true};
-        return respond(CallReply::error("Refused: the pieces of a call's arguments came out of order or too long"));
+        return respond(CallReply::error(std::string(kPiecesRefused)));
       }
       pieces.text.append(args);
       ++pieces.next;
       return respond(CallReply::value("null"));
     }
-    const bool whole = !pieces.broken && pieces.next > 0;
+    const bool broken = pieces.broken;
+    const bool whole = !broken && pieces.next > 0;
     joined = std::move(pieces.text);
     pieces = Pieces{};
+    // The call whose pieces were refused fails with that refusal: the page
+    // waits on this answer alone, not on the pieces'.
+    if (broken) return respond(CallReply::error(std::string(kPiecesRefused)));
     if (!whole) {
       return respond(CallReply::error("invalid args for command `" + std::string(name) +
                                       "`: its arguments arrived incomplete"));

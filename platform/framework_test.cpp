@@ -136,8 +136,8 @@ TEST_F(FrameworkTest, ArgumentsInPiecesReachTheCommandJoined) {
   call("main", "+0", "{");
   r = call("main", "+2", "}");
   EXPECT_EQ(r.text, "Refused: the pieces of a call's arguments came out of order or too long");
-  r = call("main", "+get_platform", "}");
-  EXPECT_EQ(r.text, "invalid args for command `get_platform`: its arguments arrived incomplete");
+  r = call("main", "+get_platform", "}");  // the call itself answers the refusal
+  EXPECT_EQ(r.text, "Refused: the pieces of a call's arguments came out of order or too long");
   r = call("main", "+get_platform", "{}");  // no pieces at all
   EXPECT_EQ(r.text, "invalid args for command `get_platform`: its arguments arrived incomplete");
   EXPECT_EQ(handled.size(), before);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/civil_date.h"
 #include "model/json.h"
 #include "model/record.h"
 #include "model/records.h"
@@ -31,24 +32,7 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t of_era = year - era * 400;
-  const int64_t of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t of_cycle = of_era * 365 + of_era / 4 - of_era / 100 + of_year;
-  return era * 146097 + of_cycle - 719468;
-}
-
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : kDays[static_cast<size_t>(month - 1)];
-}
 
 // `count` digits at `at` making a number within [min, max].
 bool digits(std::string_view text, size_t at, size_t count, int min, int max, int* out) {
@@ -81,7 +65,7 @@ std::optional<Start> read_start(std::string_view text) {
       !digits(text, 11, 2, 0, 23, &hour) || text[13] != ':' || !digits(text, 14, 2, 0, 59, &minute)) {
     return std::nullopt;
   }
-  if (day > days_in_month(year, month)) return std::nullopt;
+  if (static_cast<unsigned>(day) > days_in_month(year, static_cast<unsigned>(month))) return std::nullopt;
   size_t at = 16;
   if (at < text.size() && text[at] == ':') {
     if (!digits(text, at + 1, 2, 0, 59, &second)) return std::nullopt;
@@ -92,7 +76,7 @@ std::optional<Start> read_start(std::string_view text) {
     }
   }
   Start start;
-  start.seconds = days_from_civil(year, month, day) * kDay + hour * int64_t{3600} + minute * int64_t{60} + second;
+  start.seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay + hour * int64_t{3600} + minute * int64_t{60} + second;
   const std::string_view zone = text.substr(at);
   if (zone == "Z") {
     start.zoned = true;

@@ -1,6 +1,7 @@
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -34,6 +35,29 @@ TEST(Utf8, ValidTextReplacesEachBadSequenceOnce) {
     EXPECT_EQ(fixed, expected);
     EXPECT_EQ(utf8_error(fixed), std::nullopt);
   }
+}
+
+// The bridge hands the page a file's text through the JSON library's repair;
+// code that reads such a file itself repairs it with valid_utf8 and must agree,
+// on every short mix of the bytes where the two decoders could part.
+TEST(Utf8, ValidTextRepairsAsTheBridgeDoes) {
+  using Json = nlohmann::json;
+  const unsigned char pool[] = {0x41, 0x00, 0x22, 0x5c, 0x80, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf,
+                                0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
+  const size_t n = sizeof pool;
+  size_t mismatches = 0;
+  for (size_t length = 1; length <= 4; ++length) {
+    size_t count = 1;
+    for (size_t i = 0; i < length; ++i) count *= n;
+    for (size_t k = 0; k < count; ++k) {
+      std::string bytes;
+      for (size_t rest = k, i = 0; i < length; ++i, rest /= n) bytes += static_cast<char>(pool[rest % n]);
+      const std::string bridge =
+          Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
+      if (valid_utf8(bytes) != bridge && ++mismatches <= 3) ADD_FAILURE() << "differs on " << Json(bridge).dump();
+    }
+  }
+  EXPECT_EQ(mismatches, 0U);
 }
 
 }  // namespace

@@ -29,14 +29,8 @@ class NoWindows final : public hw::WindowHost {
   std::optional<std::string> focus(std::string_view) override { return kNoWindow; }
   void exit(int) override {}
   bool headless() const override { return true; }
-  // No window, so no dialog: no path was ever chosen, and every write (and
-  // every receipt) is refused.
-  std::optional<std::string> check_write_path(const std::string& path) override {
-    return WindowHost::check_write_path(path);
-  }
-  std::optional<std::string> check_read_path(const std::string& path) override {
-    return WindowHost::check_read_path(path);
-  }
+  // No window, so no dialog: no path is ever chosen, and the host's own path
+  // checks refuse every write (and every receipt).
 
  private:
   static constexpr const char* kNoWindow = "There is no window in the headless runner";

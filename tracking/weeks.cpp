@@ -1,6 +1,7 @@
 // Week keys and locks, and the calendar dates of the timesheet.
 #include <cstdio>
 
+#include "model/civil_date.h"
 #include "model/record.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
@@ -80,23 +81,6 @@ std::optional<std::string> expect_dash(std::string_view& s) {
   if (s.front() != '-') return kInvalid;
   s.remove_prefix(1);
   return std::nullopt;
-}
-
-bool is_leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned days_in_month(int64_t y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
-}
-
-// Days since 1970-01-01 and back (proleptic Gregorian calendar).
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 CivilDate civil_from_days(int64_t z) {
