@@ -1,37 +1,25 @@
+// The tables' rules of the restore, and the restore of a document's rows by
+// them, whichever way the rows are read.
 #include "exchange/restore.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdlib>
-#include <functional>
-#include <iterator>
 #include <limits>
-#include <map>
 #include <optional>
-#include <ranges>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <tuple>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "exchange/restore_parts.h"
 #include "model/json.h"
-#include "model/json_text.h"
-#include "model/page_json.h"
 #include "model/records.h"
+#include "model/stored_table.h"
 #include "sqlite/database.h"
-#include "text/read_file.h"
-#include "text/utf8.h"
 
 namespace hw::exchange {
 namespace {
-
-// ---- Reading a row object's values ----
 
 // The value kinds of a document's cells; any other kind (null included) counts
 // as absent.
@@ -42,281 +30,6 @@ enum class Kind {
   Int32,    // an integer, stored as its low 32 bits
   Flag,     // true, or an integer other than 0
 };
-
-const Json* find(const Json& row, std::string_view key) {
-  if (!row.is_object()) return nullptr;
-  auto it = row.find(std::string(key));
-  return it == row.end() ? nullptr : &*it;
-}
-
-std::optional<int64_t> as_integer(const Json* value) {
-  if (value == nullptr || !value->is_number_integer()) return std::nullopt;
-  if (value->is_number_unsigned()) {
-    const uint64_t u = value->get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-    return static_cast<int64_t>(u);
-  }
-  return value->get<int64_t>();
-}
-
-const std::string* as_text(const Json* value) {
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-}
-
-// ---- A document's row, as the restore reads it ----
-
-// One value of a row object: its kind as the reader reads it, and the value.
-struct Cell {
-  enum { Null, Boolean, Integer, Unsigned, Float, BigInteger, Text, Other } kind = Other;
-  bool flag = false;
-  int64_t integer = 0;
-  uint64_t unsigned_integer = 0;
-  double number = 0;
-  std::string_view text;  // a text's value, or a big integer's digits
-
-  bool is_boolean() const { return kind == Boolean; }
-  template <typename T>
-  T get() const {
-    static_assert(std::is_same_v<T, bool>);
-    return flag;
-  }
-};
-
-// A row object's members in order, viewing the text or the value they were read
-// from; none for a row that is no object.
-using Row = std::vector<std::pair<std::string_view, Cell>>;
-
-// A key given twice counts with its last value, as the reader reads it.
-const Cell* find(const Row& row, std::string_view key) {
-  for (const auto& [name, cell] : std::ranges::reverse_view(row)) {
-    if (name == key) return &cell;
-  }
-  return nullptr;
-}
-
-std::optional<int64_t> as_integer(const Cell* value) {
-  if (value == nullptr) return std::nullopt;
-  if (value->kind == Cell::Integer) return value->integer;
-  if (value->kind == Cell::Unsigned &&
-      value->unsigned_integer <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    return static_cast<int64_t>(value->unsigned_integer);
-  }
-  return std::nullopt;
-}
-
-std::optional<double> as_number(const Cell* value) {
-  if (value == nullptr) return std::nullopt;
-  switch (value->kind) {
-    case Cell::Integer: return static_cast<double>(value->integer);
-    case Cell::Unsigned: return static_cast<double>(value->unsigned_integer);
-    case Cell::Float: return value->number;
-    case Cell::BigInteger: return std::strtod(std::string(value->text).c_str(), nullptr);
-    default: return std::nullopt;
-  }
-}
-
-const std::string_view* as_text(const Cell* value) {
-  return value != nullptr && value->kind == Cell::Text ? &value->text : nullptr;
-}
-
-// A value of a document built as a whole.
-Cell cell_of(const Json& value) {
-  Cell cell;
-  switch (value.type()) {
-    case Json::value_t::null: cell.kind = Cell::Null; break;
-    case Json::value_t::boolean:
-      cell.kind = Cell::Boolean;
-      cell.flag = value.get<bool>();
-      break;
-    case Json::value_t::number_integer:
-      cell.kind = Cell::Integer;
-      cell.integer = value.get<int64_t>();
-      break;
-    case Json::value_t::number_unsigned:
-      cell.kind = Cell::Unsigned;
-      cell.unsigned_integer = value.get<uint64_t>();
-      break;
-    case Json::value_t::number_float:
-      cell.kind = Cell::Float;
-      cell.number = value.get<double>();
-      break;
-    case Json::value_t::string:
-      cell.kind = Cell::Text;
-      cell.text = value.get_ref<const std::string&>();
-      break;
-    case Json::value_t::binary:
-      if (big_integer_digits(value)) {
-        const Json::binary_t& digits = value.get_binary();
-        cell.kind = Cell::BigInteger;
-        cell.text = std::string_view(reinterpret_cast<const char*>(digits.data()), digits.size());
-      }
-      break;
-    default: break;
-  }
-  return cell;
-}
-
-Row row_of(const Json& value) {
-  Row row;
-  if (!value.is_object()) return row;
-  for (const auto& [key, member] : value.items()) row.emplace_back(key, cell_of(member));
-  return row;
-}
-
-bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A string without escapes at `i` (its quotes), as the reader would read it;
-// nullopt for anything else.
-std::optional<std::string_view> quick_string(std::string_view t, size_t& i) {
-  if (i >= t.size() || t[i] != '"') return std::nullopt;
-  const size_t end = t.find('"', i + 1);
-  if (end == std::string_view::npos) return std::nullopt;
-  const std::string_view text = t.substr(i + 1, end - i - 1);
-  bool ascii = true;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\' || byte < 0x20) return std::nullopt;
-    ascii = ascii && byte < 0x80;
-  }
-  if (!ascii && utf8_error(text)) return std::nullopt;
-  i = end + 1;
-  return text;
-}
-
-// A number, true, false, null or a string at `i`; nullopt for anything the
-// quick reading leaves to the reader (an array, an object, an escape, a number
-// beyond a double's range, a wrong text). With `as_page`, a number is read as
-// it stands once the page has written it (append_as_page_writes), `as_page`
-// holding that text; nullopt when it is then an integer past 64 bits (its
-// digits would view that scratch text).
-std::optional<Cell> quick_value(std::string_view t, size_t& i, std::string* as_page = nullptr) {
-  Cell cell;
-  if (i >= t.size()) return std::nullopt;
-  const char c = t[i];
-  if (c == '"') {
-    const auto text = quick_string(t, i);
-    if (!text) return std::nullopt;
-    cell.kind = Cell::Text;
-    cell.text = *text;
-    return cell;
-  }
-  for (const auto& [word, kind, flag] : {std::tuple{std::string_view("true"), Cell::Boolean, true},
-                                          std::tuple{std::string_view("false"), Cell::Boolean, false},
-                                          std::tuple{std::string_view("null"), Cell::Null, false}}) {
-    if (t.substr(i, word.size()) == word) {
-      i += word.size();
-      cell.kind = kind;
-      cell.flag = flag;
-      return cell;
-    }
-  }
-  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-  const size_t start = i;
-  size_t at = i;
-  const auto digits = [&] {
-    const size_t from = at;
-    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
-    return at > from;
-  };
-  if (at < t.size() && t[at] == '-') ++at;
-  if (at < t.size() && t[at] == '0') {
-    ++at;
-  } else if (!digits()) {
-    return std::nullopt;
-  }
-  bool whole = true;
-  if (at < t.size() && t[at] == '.') {
-    ++at;
-    if (!digits()) return std::nullopt;
-    whole = false;
-  }
-  if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
-    ++at;
-    if (at < t.size() && (t[at] == '+' || t[at] == '-')) ++at;
-    if (!digits()) return std::nullopt;
-    whole = false;
-  }
-  const std::string_view number = t.substr(start, at - start);
-  // Up to 15 digits the page writes a whole number as it stands.
-  if (as_page != nullptr && !(whole && at - start - (t[start] == '-' ? 1 : 0) <= 15)) {
-    as_page->clear();
-    append_as_page_writes(*as_page, number);
-    size_t k = 0;
-    const auto cell = quick_value(*as_page, k);
-    if (!cell || k != as_page->size() || cell->kind == Cell::BigInteger) return std::nullopt;
-    i = at;
-    return cell;
-  }
-  const char* first = number.data();
-  const char* last = first + number.size();
-  if (whole) {
-    if (auto [end, ec] = std::from_chars(first, last, cell.integer); ec == std::errc() && end == last) {
-      cell.kind = Cell::Integer;
-    } else if (number[0] != '-' && std::from_chars(first, last, cell.unsigned_integer).ec == std::errc()) {
-      cell.kind = Cell::Unsigned;
-    } else {
-      cell.kind = Cell::BigInteger;  // the reader keeps an integer past 64 bits as its digits
-      cell.text = number;
-    }
-  } else {
-    auto [end, ec] = std::from_chars(first, last, cell.number);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    cell.kind = Cell::Float;
-  }
-  i = at;
-  return cell;
-}
-
-// Reads the row object at `i` into `row` where it holds only what backups hold
-// (keys and texts without escapes, numbers, true, false, null); `i` ends past
-// its closing brace. False for anything else, which the reader then reads.
-// With `as_page`, its numbers as the page writes them (see quick_value).
-bool quick_object(std::string_view t, size_t& i, Row& row, std::string* as_page = nullptr) {
-  row.clear();
-  const auto space = [&] {
-    while (i < t.size() && is_json_space(t[i])) ++i;
-  };
-  if (i >= t.size() || t[i] != '{') return false;
-  ++i;
-  space();
-  if (i < t.size() && t[i] == '}') {
-    ++i;
-    return true;
-  }
-  for (;;) {
-    const auto key = quick_string(t, i);
-    if (!key) return false;
-    space();
-    if (i >= t.size() || t[i] != ':') return false;
-    ++i;
-    space();
-    auto value = quick_value(t, i, as_page);
-    if (!value) return false;
-    row.emplace_back(*key, *value);
-    space();
-    if (i < t.size() && t[i] == ',') {
-      ++i;
-      space();
-      continue;
-    }
-    if (i < t.size() && t[i] == '}') {
-      ++i;
-      return true;
-    }
-    return false;
-  }
-}
-
-// A row object's text read by quick_object, white space around it aside.
-std::optional<Row> quick_row(std::string_view t) {
-  Row row;
-  size_t i = 0;
-  while (i < t.size() && is_json_space(t[i])) ++i;
-  if (!quick_object(t, i, row)) return std::nullopt;
-  while (i < t.size() && is_json_space(t[i])) ++i;
-  if (i != t.size()) return std::nullopt;
-  return row;
-}
 
 // ---- The tables' rules ----
 
@@ -370,6 +83,8 @@ struct Own {
   std::string_view same_by = {};  // an ignored row is the stored one with this key's value
 };
 
+}  // namespace
+
 struct Rule {
   std::string_view key;
   std::string_view label;
@@ -382,6 +97,8 @@ struct Rule {
   std::string same_sql;       // finds the stored row an ignored one stands for
   std::string_view same_key;
 };
+
+namespace {
 
 template <typename R>
 constexpr std::string_view table_of() {
@@ -536,17 +253,6 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
   return rules;
 }
 
-// Whether the restore reads the rows of a document's member `key`.
-bool restored_table(std::string_view key) {
-  return std::any_of(own_rules().begin(), own_rules().end(), [&](const Own& own) { return own.table == key; });
-}
-
-// The rules of the stored tables, as the commands restore them.
-const std::vector<Rule>& stored_rules() {
-  static const std::vector<Rule> rules = make_rules(stored_tables());
-  return rules;
-}
-
 // A document's id -> the id its row received, or kLeftOut for a row the
 // restore left out: the rows that need it are left out with it.
 using IdMap = std::unordered_map<int64_t, int64_t>;
@@ -648,21 +354,17 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
   return left_out ? Bound::LeftOut : Bound::Row;
 }
 
-// The rows of one table of a document, handed out one after the other: a
-// document is read a row at a time, never held whole beside its rows.
-struct TableRows {
-  size_t count = 0;
-  std::function<void(const std::function<void(const Row&)>&)> for_each;
-};
-// The rows of the document's table under `key`; none when it holds no array
-// there, or an empty one.
-using RowsOf = std::function<std::optional<TableRows>(std::string_view key)>;
+}  // namespace
 
-// One transaction: a refused row of the first five tables, a required
-// reference to a row the document does not hold, or two rows of one table with
-// the same id undo everything and throw; rows left out (a required value
-// missing, or a row of the later tables that the database refuses) are counted.
-// A row's id only tells which new row later references mean.
+bool restored_table(std::string_view key) {
+  return std::any_of(own_rules().begin(), own_rules().end(), [&](const Own& own) { return own.table == key; });
+}
+
+const std::vector<Rule>& stored_rules() {
+  static const std::vector<Rule> rules = make_rules(stored_tables());
+  return rules;
+}
+
 std::string restore(Database& db, const RowsOf& rows_of, const std::vector<Rule>& rules) {
   std::array<int64_t, kNotCounted> counts{};
   int64_t stored = 0, left_out = 0;
@@ -738,345 +440,8 @@ std::string restore(Database& db, const RowsOf& rows_of, const std::vector<Rule>
   return out.take();
 }
 
-// The rows of a document built as a whole.
-RowsOf rows_of_value(const Json& data) {
-  return [&data](std::string_view key) -> std::optional<TableRows> {
-    const Json* rows = find(data, key);
-    if (rows == nullptr || !rows->is_array() || rows->empty()) return std::nullopt;
-    return TableRows{rows->size(), [rows](const std::function<void(const Row&)>& each) {
-                       for (const Json& row : *rows) each(row_of(row));
-                     }};
-  };
-}
-
-// Where the document stands in the arguments: the arguments' object holds it,
-// and it holds the tables' arrays, which hold the rows.
-constexpr int kDocumentDepth = 2;
-constexpr int kTableDepth = 3;
-
-// One row of a document's text, as the reader reads it.
-void read_row(std::string_view text, const std::function<void(const Row&)>& each) {
-  if (const auto row = quick_row(text)) return each(*row);
-  Json value;
-  try {
-    value = parse_json(text);
-  } catch (const JsonSyntaxError&) {
-    throw MalformedJsonText();
-  }
-  each(row_of(value));
-}
-
-// A document read from its text, a table and a row at a time. Every part of
-// the text is read once: the members that are no table to restore are checked
-// at once, each table's rows as the restore comes to them.
-class DocumentText {
- public:
-  explicit DocumentText(std::string_view document) {
-    auto members = json_object_members(document, kDocumentDepth);
-    if (!members) throw MalformedJsonText();
-    for (auto& [key, value] : *members) {
-      // A table named twice is read from its last array, as the reader reads it.
-      if (auto it = tables_.find(key); it != tables_.end() && !json_value_ok(it->second.text)) throw MalformedJsonText();
-      const bool rows_read_later = restored_table(key) && first_json_char(value) == '[';
-      tables_[key] = {value, !rows_read_later};
-    }
-    for (auto& [key, table] : tables_) {
-      if (table.read && !json_value_ok(table.text)) throw MalformedJsonText();
-    }
-  }
-
-  RowsOf rows() {
-    return [this](std::string_view key) -> std::optional<TableRows> {
-      auto it = tables_.find(key);
-      if (it == tables_.end() || it->second.read) return std::nullopt;
-      Table& table = it->second;
-      size_t count = 0;
-      if (!for_each_json_element(table.text, kTableDepth, [&](std::string_view) { ++count; })) {
-        throw MalformedJsonText();
-      }
-      if (count == 0) {
-        table.read = true;
-        return std::nullopt;
-      }
-      return TableRows{count, [&table](const std::function<void(const Row&)>& each) {
-                         for_each_json_element(table.text, kTableDepth,
-                                               [&](std::string_view text) { read_row(text, each); });
-                         table.read = true;
-                       }};
-    };
-  }
-
-  // Whether the tables not read yet are JSON text: a restore refused before it
-  // came to them is refused for them first, as the reader refuses the whole.
-  bool unread_ok() const {
-    return std::all_of(tables_.begin(), tables_.end(),
-                       [](const auto& entry) { return entry.second.read || json_value_ok(entry.second.text); });
-  }
-
- private:
-  struct Table {
-    std::string_view text;
-    bool read = false;  // checked, or its rows read
-  };
-  std::map<std::string, Table, std::less<>> tables_;
-};
-
-}  // namespace
-
 std::string restore_document(Database& db, const Json& data, const std::vector<TableInfo>& stored) {
   return restore(db, rows_of_value(data), make_rules(stored));
-}
-
-// The document is read from its text a table and a row at a time: a restore of
-// a million rows never holds them beside the text. A document that is no
-// object holds no tables.
-Answer import_json_data(CommandContext& ctx, const JsonText& data) {
-  const std::vector<Rule>& rules = stored_rules();
-  if (first_json_char(data.text) == '{') {
-    DocumentText document(data.text);
-    try {
-      return Answer::json(restore(ctx.db(), document.rows(), rules));
-    } catch (const MalformedJsonText&) {
-      throw;
-    } catch (...) {
-      if (!document.unread_ok()) throw MalformedJsonText();
-      throw;
-    }
-  }
-  Json value;
-  try {
-    value = parse_json(data.text);
-  } catch (const JsonSyntaxError&) {
-    throw MalformedJsonText();
-  }
-  return Answer::json(restore(ctx.db(), rows_of_value(value), rules));
-}
-
-namespace {
-
-// The text of a backup file as the page reads a chosen file: only a file the
-// user chose in an open dialog during this run; bytes that are not UTF-8
-// become U+FFFD as the bridge replaces them. Throws the refusal or the
-// operating system's error text.
-std::string chosen_file_text(CommandContext& ctx, const std::string& path) {
-  if (auto refused = ctx.windows.check_read_path(path)) throw std::runtime_error(*refused);
-  ReadResult read = read_whole_file(path);
-  if (read.index() == 1) throw std::runtime_error(std::get<1>(read));
-  std::string& bytes = std::get<0>(read);
-  return utf8_error(bytes) ? valid_utf8(bytes) : std::move(bytes);
-}
-
-// The members of a backup file's document as the page reads them; throws the
-// reader's error text when the page could not read it as JSON.
-std::vector<PageMember> members_of(std::string_view text) {
-  auto members = page_document_members(text);
-  if (!members) {
-    parse_json(text);  // says what is wrong
-    throw std::runtime_error("The file is not JSON text");
-  }
-  return std::move(*members);
-}
-
-}  // namespace
-
-Answer read_backup_kinds(CommandContext& ctx, const std::string& path) {
-  const std::string text = chosen_file_text(ctx, path);
-  JsonWriter out;
-  out.begin_array();
-  for (const PageMember& member : members_of(text)) {
-    if (!member.elements || *member.elements == 0) continue;
-    out.begin_object();
-    out.key("key").string(member.key);
-    out.key("count").integer(static_cast<int64_t>(*member.elements));
-    out.end_object();
-  }
-  out.end_array();
-  return Answer::json(out.take());
-}
-
-namespace {
-
-// The ticked members of the document, each once, in the order ticked; a key
-// the document does not hold is passed over.
-std::vector<const PageMember*> ticked_members(const std::vector<PageMember>& members, const std::vector<Json>& keys) {
-  std::vector<const PageMember*> ticked;
-  std::set<std::string_view> taken;
-  for (const Json& key : keys) {
-    if (!key.is_string() || !taken.insert(key.get_ref<const std::string&>()).second) continue;
-    const auto member = std::find_if(members.begin(), members.end(),
-                                     [&](const PageMember& m) { return m.key == key.get_ref<const std::string&>(); });
-    if (member != members.end()) ticked.push_back(&*member);
-  }
-  return ticked;
-}
-
-// The ticked members' document as the page wrote it, restored by
-// import_json_data, with the answer the page's own call would have had.
-Answer restore_as_sent(CommandContext& ctx, const std::vector<const PageMember*>& ticked) {
-  std::string document = "{";
-  for (const PageMember* member : ticked) {
-    if (document.size() > 1) document += ',';
-    document += JsonWriter().string(member->key).text();
-    document += ':';
-    append_as_page_writes(document, member->value);
-  }
-  document += '}';
-  try {
-    return import_json_data(ctx, JsonText{document});
-  } catch (const MalformedJsonText&) {
-    // What the page's call of the restore would have been answered.
-    try {
-      parse_json(R"({"data":)" + document + "}");
-    } catch (const JsonSyntaxError& error) {
-      return Answer::error(valid_utf8(std::string("invalid args for command `import_json_data`: ") + error.what()));
-    }
-    throw;
-  }
-}
-
-// The rows of the ticked tables read straight from the file's text, each row
-// as restore_as_sent's document holds it: its numbers as the page writes them,
-// and a row with escapes or other values written as the page writes it and
-// read from that. Only for members that are tables the restore reads, each an
-// array; anything such a document would refuse throws.
-RowsOf rows_as_sent(const std::vector<const PageMember*>& ticked) {
-  return [&ticked](std::string_view key) -> std::optional<TableRows> {
-    const auto member = std::find_if(ticked.begin(), ticked.end(), [&](const PageMember* m) { return m->key == key; });
-    if (member == ticked.end() || (*member)->elements.value_or(0) == 0) return std::nullopt;
-    // JSON text as the page reads it (page_document_members found it so): a
-    // row and its commas are all there is to read.
-    const std::string_view text = (*member)->value;
-    return TableRows{*(*member)->elements, [text](const std::function<void(const Row&)>& each) {
-                       const auto skip_space = [&](size_t i) {
-                         while (i < text.size() && is_json_space(text[i])) ++i;
-                         return i;
-                       };
-                       Row row;
-                       std::string number;   // a number as the page writes it
-                       std::string written;  // a row as the page writes it
-                       for (size_t i = skip_space(1); i < text.size() && text[i] != ']';) {
-                         const size_t start = i;
-                         if (quick_object(text, i, row, &number)) {
-                           each(row);
-                         } else {
-                           const auto end = json_value_end(text, start, kTableDepth);
-                           if (!end) throw MalformedJsonText();
-                           written.clear();
-                           append_as_page_writes(written, text.substr(start, *end - start));
-                           read_row(written, each);
-                           i = *end;
-                         }
-                         i = skip_space(i);
-                         if (i < text.size() && text[i] == ',') i = skip_space(i + 1);
-                       }
-                     }};
-  };
-}
-
-}  // namespace
-
-// The usual backup (every ticked member a table of rows) is restored from the
-// file's own text, a row at a time; the document as the page wrote it is built
-// only when that restore fails (undone as a whole), or for members of other
-// kinds, so that every answer is the one the page's document would get.
-Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
-  const std::string text = chosen_file_text(ctx, path);
-  const std::vector<PageMember> members = members_of(text);
-  const std::vector<const PageMember*> ticked = ticked_members(members, keys);
-  const bool rows_only = std::all_of(ticked.begin(), ticked.end(), [](const PageMember* member) {
-    return restored_table(member->key) && member->elements.has_value();
-  });
-  if (rows_only) {
-    try {
-      return Answer::json(restore(ctx.db(), rows_as_sent(ticked), stored_rules()));
-    } catch (...) {
-      // Undone: the document as sent says what is wrong with it.
-    }
-  }
-  return restore_as_sent(ctx, ticked);
-}
-
-namespace {
-
-// Every stored table but the settings, each after every table whose columns
-// name its rows (the last of the schema's order that nothing left names goes
-// next), so the foreign keys never refuse a step.
-std::vector<std::string_view> tables_to_clear(const std::vector<TableInfo>& stored) {
-  std::vector<const TableInfo*> left;
-  for (const TableInfo& table : stored) {
-    if (table.name != table_of<Setting>()) left.push_back(&table);
-  }
-  const auto named = [&](std::string_view name) {
-    return std::any_of(left.begin(), left.end(), [&](const TableInfo* table) {
-      return std::any_of(table->columns.begin(), table->columns.end(),
-                         [&](const ColumnInfo& column) { return column.references == name; });
-    });
-  };
-  std::vector<std::string_view> order;
-  while (!left.empty()) {
-    auto next = std::find_if(left.rbegin(), left.rend(), [&](const TableInfo* table) { return !named(table->name); });
-    if (next == left.rend()) throw std::logic_error("the stored tables name each other in a circle");
-    order.push_back((*next)->name);
-    left.erase(std::next(next).base());
-  }
-  return order;
-}
-
-}  // namespace
-
-// All in one transaction: killed or failing part-way (a full disk), the clear
-// leaves every table as it was.
-Answer clear_all_data(CommandContext& ctx) {
-  static const std::vector<std::string_view> tables = tables_to_clear(stored_tables());
-  Database& db = ctx.db();
-  Transaction tx(db);
-  for (std::string_view table : tables) db.exec("DELETE FROM " + std::string(table));
-  tx.commit();
-  return Answer::null();
-}
-
-Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries) {
-  Database& db = ctx.db();
-  Transaction tx(db);
-  Statement find_project = db.prepare("SELECT id FROM projects WHERE name = ?1");
-  // A new project takes its name and the page's defaults; the entries keep no task.
-  Statement insert_project = db.prepare(insert_sql<Project>());
-  Project new_project;
-  new_project.color = "#F59E0B";
-  Statement insert_entry = db.prepare(insert_sql<TimeEntry>());
-  TimeEntry entry;
-  int64_t count = 0;
-  for (const Json& row : entries) {
-    const std::string* start = as_text(find(row, "start_time"));
-    if (start == nullptr || start->empty()) continue;
-    const std::string* project_text = as_text(find(row, "project"));
-    const std::string_view project = project_text != nullptr ? std::string_view(*project_text) : "Imported";
-    const std::string* description = as_text(find(row, "description"));
-    const std::string* end = as_text(find(row, "end_time"));
-
-    std::optional<int64_t> project_id;
-    find_project.reset();
-    find_project.bind_all(project);
-    if (find_project.step()) project_id = find_project.get_i64(0);
-    find_project.reset();
-    if (!project_id) {
-      new_project.name = project;
-      bind_record(insert_project, new_project);
-      insert_project.execute();
-      project_id = db.last_insert_rowid();
-    }
-    entry.project_id = *project_id;
-    entry.description = description != nullptr ? *description : std::string();
-    entry.start_time = *start;
-    entry.end_time = end != nullptr ? OptText(*end) : std::nullopt;
-    entry.duration = as_integer(find(row, "duration")).value_or(0);
-    entry.billable = as_integer(find(row, "billable")).value_or(1);
-    bind_record(insert_entry, entry);
-    insert_entry.execute();
-    ++count;
-  }
-  tx.commit();
-  return Answer::integer(count);
 }
 
 }  // namespace hw::exchange

@@ -5,8 +5,9 @@
 // One engine with a small public face: the public methods are non-virtual and
 // hold the rules (which window, which grant, what a close does); each forwards
 // to a protected *_impl method that a backend implements over a toolkit
-// (gtk_backend.cpp over GTK 3 and WebKitGTK). Tests drive the rules through a
-// backend that only records. Nothing here knows a command, record or table.
+// (GtkFramework, gtk_framework.h, over GTK 3 and WebKitGTK). Tests drive the
+// rules through a backend that only records. Nothing here knows a command,
+// record or table.
 #pragma once
 
 #include <cstdint>
