@@ -65,11 +65,10 @@ std::optional<std::string> IndicatorTray::create(const std::string& id, const Im
     if (library_) break;
   }
   if (!library_) return std::string("Failed to load ayatana-appindicator3 or appindicator3 dynamic library");
-  auto indicator_new = reinterpret_cast<IndicatorNew>(dlsym(library_, "app_indicator_new"));
-  auto indicator_new_with_path = reinterpret_cast<IndicatorNewWithPath>(dlsym(library_, "app_indicator_new_with_path"));
-  auto set_status = reinterpret_cast<IndicatorSetStatus>(dlsym(library_, "app_indicator_set_status"));
-  auto set_menu = reinterpret_cast<IndicatorSetMenu>(dlsym(library_, "app_indicator_set_menu"));
-  if (!indicator_new || !set_status || !set_menu) return std::string("The tray library lacks the indicator functions");
+  if (!dlsym(library_, "app_indicator_new") || !dlsym(library_, "app_indicator_set_status") ||
+      !dlsym(library_, "app_indicator_set_menu")) {
+    return std::string("The tray library lacks the indicator functions");
+  }
 
   on_item_ = std::move(on_item);
   on_connection_ = std::move(on_connection);
@@ -83,28 +82,46 @@ std::optional<std::string> IndicatorTray::create(const std::string& id, const Im
   gtk_widget_show_all(menu);
   menu_ = g_object_ref_sink(menu);
 
+  id_ = id;
+  icon_dir_ = write_icon(id, icon);
   // The indicator watches for the tray host and connects to the session bus at
   // once, each on its own; should the host's name be found first, it reaches
   // the host without a connection and never registers (seen on a busy machine).
-  // With the session bus connected beforehand, its own connection comes at once.
-  g_autoptr(GError) bus_error = nullptr;
-  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
-  const std::string icon_dir = write_icon(id, icon);
-  if (!icon_dir.empty() && indicator_new_with_path) {
-    indicator_ = indicator_new_with_path(id.c_str(), kIconName, kCategoryApplicationStatus, icon_dir.c_str());
+  // It is made once the session bus is connected, so that its own connection
+  // comes at once; the loop goes on meanwhile.
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer self) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
+        static_cast<IndicatorTray*>(self)->show_indicator();
+      },
+      this);
+  return std::nullopt;
+}
+
+void IndicatorTray::show_indicator() {
+  auto indicator_new = reinterpret_cast<IndicatorNew>(dlsym(library_, "app_indicator_new"));
+  auto indicator_new_with_path = reinterpret_cast<IndicatorNewWithPath>(dlsym(library_, "app_indicator_new_with_path"));
+  auto set_status = reinterpret_cast<IndicatorSetStatus>(dlsym(library_, "app_indicator_set_status"));
+  auto set_menu = reinterpret_cast<IndicatorSetMenu>(dlsym(library_, "app_indicator_set_menu"));
+  if (!icon_dir_.empty() && indicator_new_with_path) {
+    indicator_ = indicator_new_with_path(id_.c_str(), kIconName, kCategoryApplicationStatus, icon_dir_.c_str());
   } else {
-    indicator_ = indicator_new(id.c_str(), kIconName, kCategoryApplicationStatus);
+    indicator_ = indicator_new(id_.c_str(), kIconName, kCategoryApplicationStatus);
   }
-  if (!indicator_) return std::string("The tray icon could not be created");
+  if (!indicator_) {
+    g_warning("The tray icon could not be created");
+    return;
+  }
   g_signal_connect(indicator_, "connection-changed", G_CALLBACK(on_connection_changed), this);
   set_status(indicator_, kStatusActive);
-  set_menu(indicator_, GTK_MENU(menu));
+  set_menu(indicator_, GTK_MENU(menu_));
   gboolean connected = FALSE;
   if (g_object_class_find_property(G_OBJECT_GET_CLASS(indicator_), "connected")) {
     g_object_get(indicator_, "connected", &connected, nullptr);
   }
   connected_ = connected;
-  return std::nullopt;
 }
 
 }  // namespace hw::platform

@@ -19,7 +19,8 @@ class IndicatorTray {
   ~IndicatorTray();
 
   // Loads the library, writes the icon where the tray host can read it, and
-  // shows the indicator with the menu. Answers the error text on failure.
+  // shows the indicator with the menu once the session bus is connected.
+  // Answers the error text on failure.
   std::optional<std::string> create(const std::string& id, const Image& icon, const std::vector<TrayItem>& items,
                                     std::function<void(std::string_view id)> on_item,
                                     std::function<void(bool connected)> on_connection);
@@ -29,11 +30,14 @@ class IndicatorTray {
  private:
   static void on_activate(void* menu_item, void* self);
   static void on_connection_changed(void* indicator, int connected, void* self);
+  void show_indicator();
 
   void* library_ = nullptr;
   void* indicator_ = nullptr;
   void* menu_ = nullptr;
   bool connected_ = false;
+  std::string id_;
+  std::string icon_dir_;
   std::function<void(std::string_view)> on_item_;
   std::function<void(bool)> on_connection_;
 };
