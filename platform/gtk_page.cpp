@@ -87,8 +87,15 @@ gboolean GtkFramework::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   return TRUE;
 }
 
-void GtkFramework::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer entry_ptr) {
-  static_cast<Entry*>(entry_ptr)->page_gone = true;
+void GtkFramework::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                             gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  e->page_gone = true;
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
+                                                                         : "was ended";
+  // The window stays empty from here on: an error, and so logged by default.
+  g_critical("the web process of window %s %s", e->label.c_str(), why);
 }
 
 void GtkFramework::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer entry_ptr) {

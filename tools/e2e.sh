@@ -8,6 +8,13 @@
 # failed, or that no lane ran, is named at the end and fails the run. A test,
 # and a suite as a whole, that runs for 15 minutes has hung and fails.
 #
+# A virtual display offers only Mesa's software GL, inside which the engine's
+# web process now and then crashes on a busy machine (its painting and
+# compositing threads race there), failing whatever test was running. A suite
+# that failed while the program reported such a crash runs once more, and that
+# second run decides; both runs are printed, and the run names such suites at
+# the end. A suite that fails on its own, or crashes twice, fails.
+#
 #   tools/e2e.sh [suite files...]      (default: every tests/e2e/*.test.mjs)
 #
 #   HOURWICK_E2E_LANES          lanes side by side (default 2; 1 runs the suites
@@ -28,7 +35,21 @@ if [[ ${1:-} == --lane ]]; then
     mkdir "$work/claims/$name" 2>/dev/null || continue
     start=$(date +%s)
     status=0
-    node --test --test-concurrency=1 --test-timeout=900000 "$suite" > "$work/logs/$name" 2>&1 || status=$?
+    HOURWICK_E2E_CRASH_LOG=$work/crashes/$name \
+      node --test --test-concurrency=1 --test-timeout=900000 "$suite" > "$work/logs/$name" 2>&1 || status=$?
+    if (( status != 0 )) && [[ -s $work/crashes/$name ]]; then
+      {
+        echo "== $name: the engine's web process crashed in this run ($(head -n 1 "$work/crashes/$name")): the suite runs again"
+        cat "$work/logs/$name"
+        echo "== $name: its second run"
+      } > "$work/logs/$name.first"
+      mv "$work/crashes/$name" "$work/again/$name"
+      status=0
+      HOURWICK_E2E_CRASH_LOG=$work/crashes/$name \
+        node --test --test-concurrency=1 --test-timeout=900000 "$suite" > "$work/logs/$name" 2>&1 || status=$?
+      cat "$work/logs/$name" >> "$work/logs/$name.first"
+      mv "$work/logs/$name.first" "$work/logs/$name"
+    fi
     seconds=$(( $(date +%s) - start ))
     echo "$status $seconds" > "$work/results/$name"
     {
@@ -60,7 +81,7 @@ stop_lanes() {
 }
 trap stop_lanes EXIT
 trap 'exit 130' INT TERM
-mkdir "$work/claims" "$work/logs" "$work/results"
+mkdir "$work/claims" "$work/logs" "$work/results" "$work/crashes" "$work/again"
 
 # The longest suites first, so that no long one is left to run alone at the
 # end; a suite without a time of its own yet (a new one) before them.
@@ -105,6 +126,11 @@ if [[ -f $times ]]; then awk 'NR == FNR { seen[$1] = 1; print; next } !($1 in se
 mv "$times.all" "$times"
 rm -f "$times.new"
 
+again=()
+for crash in "$work"/again/*; do [[ -e $crash ]] && again+=("$(basename "$crash")"); done
+if (( ${#again[@]} )); then
+  echo "== run again after the engine's web process crashed: ${again[*]}"
+fi
 if (( ${#failed[@]} )); then
   echo "== browser suites failed after $(( $(date +%s) - run_start )) s: ${failed[*]}"
   exit 1

@@ -36,7 +36,7 @@
 // The program's data directory sits beside its executable, so each app gets
 // its own folder, its own database, and its own HOME for WebKit's files.
 import { spawn, execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
+import { appendFileSync, chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync,
   rmSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { createServer } from 'node:net'
@@ -270,6 +270,17 @@ export async function startFakeTray() {
   }
 }
 
+// The engine's web process can crash under a virtual display's software GL
+// without any fault of the page's; the program says so on its standard error.
+// When the run asks for it, such a crash is written down, so that the run can
+// tell a suite that failed with it from one that failed on its own.
+const ENGINE_CRASH = /the web process of window \S+ crashed/
+
+function noteEngineCrash(output) {
+  const line = output.split('\n').find((l) => ENGINE_CRASH.test(l))
+  if (line && process.env.HOURWICK_E2E_CRASH_LOG) appendFileSync(process.env.HOURWICK_E2E_CRASH_LOG, `${line.trim()}\n`)
+}
+
 // The program started directly (no WebDriver), in a fresh folder.
 export async function launchProgram({ env = {} } = {}) {
   const { dir, binary, programEnv } = prepareFolder(env)
@@ -285,6 +296,7 @@ export async function launchProgram({ env = {} } = {}) {
     async stop() {
       child.kill('SIGKILL')
       await exited
+      noteEngineCrash(stderr.join(''))
       await removeFolder(dir)
     },
   }
@@ -487,6 +499,7 @@ class App {
       }
     }
     this.driverProcess.kill('SIGTERM')
+    noteEngineCrash(this.driverLog.join(''))
     await removeFolder(this.dir)
   }
 }
