@@ -35,8 +35,11 @@ if [[ ${1:-} == --lane ]]; then
     mkdir "$work/claims/$name" 2>/dev/null || continue
     start=$(date +%s)
     status=0
-    HOURWICK_E2E_CRASH_LOG=$work/crashes/$name \
-      node --test --test-concurrency=1 --test-timeout=900000 "$suite" > "$work/logs/$name" 2>&1 || status=$?
+    run_suite() {
+      HOURWICK_E2E_CRASH_LOG=$work/crashes/$name \
+        node --test --test-concurrency=1 --test-timeout=900000 "$suite" > "$work/logs/$name" 2>&1 || status=$?
+    }
+    run_suite
     if (( status != 0 )) && [[ -s $work/crashes/$name ]]; then
       {
         echo "== $name: the engine's web process crashed in this run ($(head -n 1 "$work/crashes/$name")): the suite runs again"
@@ -45,8 +48,7 @@ if [[ ${1:-} == --lane ]]; then
       } > "$work/logs/$name.first"
       mv "$work/crashes/$name" "$work/again/$name"
       status=0
-      HOURWICK_E2E_CRASH_LOG=$work/crashes/$name \
-        node --test --test-concurrency=1 --test-timeout=900000 "$suite" > "$work/logs/$name" 2>&1 || status=$?
+      run_suite
       cat "$work/logs/$name" >> "$work/logs/$name.first"
       mv "$work/logs/$name.first" "$work/logs/$name"
     fi
