@@ -39,7 +39,8 @@ stop_all() {
   load=()
   row_pids=()
 }
-trap stop_all EXIT INT TERM
+trap stop_all EXIT
+trap 'stop_all; exit 143' INT TERM
 
 for _ in $(seq "$cores"); do
   yes > /dev/null &

@@ -10,10 +10,12 @@
 #
 # A virtual display offers only Mesa's software GL, inside which the engine's
 # web process now and then crashes on a busy machine (its painting and
-# compositing threads race there), failing whatever test was running. A suite
-# that failed while the program reported such a crash runs once more, and that
-# second run decides; both runs are printed, and the run names such suites at
-# the end. A suite that fails on its own, or crashes twice, fails.
+# compositing threads race there), failing whatever test was running; and on a
+# machine far busier than its cores, WebKitWebDriver now and then loses its
+# session with a program still starting. A suite that failed while the harness
+# wrote down such an engine fault runs once more, and that second run decides;
+# both runs are printed, and the run names such suites at the end. A suite
+# that fails on its own, or meets such a fault twice, fails.
 #
 #   tools/e2e.sh [suite files...]      (default: every tests/e2e/*.test.mjs)
 #
@@ -42,7 +44,7 @@ if [[ ${1:-} == --lane ]]; then
     run_suite
     if (( status != 0 )) && [[ -s $work/crashes/$name ]]; then
       {
-        echo "== $name: the engine's web process crashed in this run ($(head -n 1 "$work/crashes/$name")): the suite runs again"
+        echo "== $name: the engine failed in this run ($(head -n 1 "$work/crashes/$name")): the suite runs again"
         cat "$work/logs/$name"
         echo "== $name: its second run"
       } > "$work/logs/$name.first"
@@ -131,7 +133,7 @@ rm -f "$times.new"
 again=()
 for crash in "$work"/again/*; do [[ -e $crash ]] && again+=("$(basename "$crash")"); done
 if (( ${#again[@]} )); then
-  echo "== run again after the engine's web process crashed: ${again[*]}"
+  echo "== run again after the engine failed (its web process crashed, or a start lost its WebDriver session): ${again[*]}"
 fi
 if (( ${#failed[@]} )); then
   echo "== browser suites failed after $(( $(date +%s) - run_start )) s: ${failed[*]}"

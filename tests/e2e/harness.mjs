@@ -133,6 +133,31 @@ export function descendants(pid) {
   return out
 }
 
+// When a process started (clock ticks since boot, its stat line's 22nd field),
+// or null once it has ended. With its id it names one process: an id alone
+// does not, as a busy machine goes through its 32,768 ids in minutes and
+// hands an ended process's id to a new one (another test's program, say).
+function startTime(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8')
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19] ?? null
+  } catch {
+    return null
+  }
+}
+
+// Kills each of these [id, start time] processes that still is the one noted.
+function killNoted(noted) {
+  for (const [pid, start] of noted) {
+    if (start === null || startTime(pid) !== start) continue
+    try {
+      process.kill(pid, 'SIGKILL')
+    } catch {
+      // already gone
+    }
+  }
+}
+
 // Whether a process runs (a zombie has ended).
 function running(pid) {
   try {
@@ -276,10 +301,21 @@ export async function startFakeTray() {
 // tell a suite that failed with it from one that failed on its own.
 const ENGINE_CRASH = /the web process of window \S+ crashed/
 
+function noteEngineFault(line) {
+  if (process.env.HOURWICK_E2E_CRASH_LOG) appendFileSync(process.env.HOURWICK_E2E_CRASH_LOG, `${line.trim()}\n`)
+}
+
 function noteEngineCrash(output) {
   const line = output.split('\n').find((l) => ENGINE_CRASH.test(l))
-  if (line && process.env.HOURWICK_E2E_CRASH_LOG) appendFileSync(process.env.HOURWICK_E2E_CRASH_LOG, `${line.trim()}\n`)
+  if (line) noteEngineFault(line)
 }
+
+// On a machine far busier than its cores, WebKitWebDriver now and then loses
+// its session with a program that is still starting, before either page has
+// answered ("session deleted because of page crash or hang"), with no crash
+// reported. Written down as an engine crash is, with whether the program was
+// still running.
+const SESSION_LOST = /page crash or hang/
 
 // The program started directly (no WebDriver), in a fresh folder.
 export async function launchProgram({ env = {} } = {}) {
@@ -374,9 +410,16 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
     ]).finally(() => clearTimeout(timer))
     await app.findWindows()
     await app.use('main')
-    app.helpers = descendants(app.programPid())
+    app.helpers = descendants(app.programPid()).map((pid) => [pid, startTime(pid)])
   } catch (error) {
+    const lost = SESSION_LOST.test(String(error.message))
+    const running = app.programPid() !== null
     await app.stop()
+    if (lost) {
+      const note = `a program start lost its WebDriver session (the program ${running ? 'was still running' : 'had ended'})`
+      noteEngineFault(note)
+      error.message += `; ${note}`
+    }
     error.message += `\n--- driver and program output ---\n${driverLog.join('')}`
     throw error
   }
@@ -472,9 +515,11 @@ class App {
   }
 
   async stop() {
-    // The program's web and network processes, known while the program still runs.
+    // The program's web and network processes, known while the program still
+    // runs; those noted at its start may have ended since, and their ids gone
+    // to other processes.
     const started = this.programPid()
-    const helpers = new Set([...(this.helpers ?? []), ...(started ? descendants(started) : [])])
+    const helpers = [...(this.helpers ?? []), ...(started ? descendants(started) : []).map((pid) => [pid, startTime(pid)])]
     if (this.driver) {
       try {
         await this.driver.quit()
@@ -491,13 +536,7 @@ class App {
         // already gone
       }
     }
-    for (const child of helpers) {
-      try {
-        process.kill(child, 'SIGKILL')
-      } catch {
-        // already gone
-      }
-    }
+    killNoted(helpers)
     this.driverProcess.kill('SIGTERM')
     noteEngineCrash(this.driverLog.join(''))
     await removeFolder(this.dir)

@@ -140,10 +140,11 @@ describe('recurring entries at start-up', () => {
 
 // Page helpers for the Settings editor and the quick entry dialog.
 function pageOf(app) {
-  const { find, el } = finders(app, until)
+  const { find, el, go } = finders(app, until)
   return {
     find,
     el,
+    go,
     click: async (css, text = null) => (await el(css, text)).click(),
     async select(labelId, optionText) {
       const trigger = await el(`[aria-labelledby="${labelId}"]`)
@@ -169,7 +170,7 @@ describe('the recurring entries editor', () => {
     })
     const page = pageOf(app)
     try {
-      await app.script('location.hash = "#/settings"')
+      await page.go('#/settings')
       await page.click('[role="tab"]', 'Timer')
       await until('the list', async () => (await page.rows()).length === 1)
       assert.deepEqual(await page.rows(), [['Atlas - Off', 'Daily at 23:59 - 30m - Notify', 'false']])
