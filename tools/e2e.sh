@@ -12,10 +12,11 @@
 # web process now and then crashes on a busy machine (its painting and
 # compositing threads race there), failing whatever test was running; and on a
 # machine far busier than its cores, WebKitWebDriver now and then loses its
-# session with a program still starting. A suite that failed while the harness
-# wrote down such an engine fault runs once more, and that second run decides;
-# both runs are printed, and the run names such suites at the end. A suite
-# that fails on its own, or meets such a fault twice, fails.
+# session with a program still starting, or a program cannot open the virtual
+# display. A suite that failed while the harness wrote down such a fault runs
+# once more, and that second run decides; both runs are printed, and the run
+# names such suites at the end. A suite that fails on its own, or meets such a
+# fault twice, fails.
 #
 #   tools/e2e.sh [suite files...]      (default: every tests/e2e/*.test.mjs)
 #
@@ -133,7 +134,7 @@ rm -f "$times.new"
 again=()
 for crash in "$work"/again/*; do [[ -e $crash ]] && again+=("$(basename "$crash")"); done
 if (( ${#again[@]} )); then
-  echo "== run again after the engine failed (its web process crashed, or a start lost its WebDriver session): ${again[*]}"
+  echo "== run again after the engine failed (its web process crashed, or a program start failed outside the program): ${again[*]}"
 fi
 if (( ${#failed[@]} )); then
   echo "== browser suites failed after $(( $(date +%s) - run_start )) s: ${failed[*]}"

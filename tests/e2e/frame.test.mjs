@@ -242,9 +242,18 @@ describe('the frame on a fresh database', () => {
       await released
     }
 
+    // What the page receives from here on (clicks, and errors it logs), for the
+    // message of a Retry that brings no success toast.
+    await app.script(`window.__seen = []
+      document.addEventListener('click', (e) => window.__seen.push('click on ' + (e.target.closest('button')?.getAttribute('aria-label') ?? e.target.tagName)), true)
+      const logError = console.error
+      console.error = (...args) => { window.__seen.push('error: ' + args.map(String).join(' ')); logError(...args) }`)
     await clickFound(until, 'Retry', () => app.script('return document.querySelector(\'[role="alert"] button[aria-label="Retry"]\')'))
     await until('the success toast', async () =>
-      (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully'))
+      (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully')).catch(async (error) => {
+      error.message += `; the toasts shown: ${JSON.stringify(await toasts(app))}; the page saw ${JSON.stringify(await app.script('return window.__seen'))}`
+      throw error
+    })
     await until('the error toast to leave', async () =>
       !(await toasts(app)).some((t) => t.text.includes('Failed to fetch projects')))
     await storeAction(app, 'settings', 'updateSetting', 'persistent_notifications', 'false')

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
+import { isDeepStrictEqual } from 'node:util'
 
 import { repoRoot, startApp, until } from './harness.mjs'
 import { finders } from './finders.mjs'
@@ -103,6 +104,18 @@ describe('the frame\'s shared pieces in the running program', () => {
                dot: dot ? getComputedStyle(dot).backgroundColor : null }
     })`, SEARCH)
 
+  // Waits until the search shows these results. The project and invoice
+  // results follow the text at once; the entry results come from the native
+  // search 200 ms after the last key, and a slow machine, which types a key
+  // more than 200 ms after the one before, may have shown those of a part of
+  // the text typed (a single "i") until then.
+  async function untilResults(expected) {
+    await until('these results', async () => isDeepStrictEqual(await searchResults(), expected)).catch(async (error) => {
+      assert.deepEqual(await searchResults(), expected)
+      throw error
+    })
+  }
+
   async function typeInSearch(text) {
     const input = await app.driver.findElement(By.css(`${SEARCH} input`))
     await input.clear()
@@ -137,11 +150,6 @@ describe('the frame\'s shared pieces in the running program', () => {
       else projects.fetchProjects().then(done, () => done(false))`)
 
     await typeInSearch('zephyr')
-    // Projects at once, the entry after the native search has answered.
-    const results = await untilPage('the entry among the results',
-      `const rows = [...document.querySelectorAll(arguments[0] + ' [role="option"]')]
-       return rows.some((r) => r.textContent.includes(arguments[1])) ? rows.length : 0`, 60000, SEARCH, ENTRY)
-    const rows = await searchResults()
     // In the store's order (the projects by name), then invoices, then entries.
     const expected = [
       { label: ARCHIVED.name, sublabel: 'Archived', type: 'project', selected: true, dot: 'rgb(239, 68, 68)' },
@@ -149,8 +157,7 @@ describe('the frame\'s shared pieces in the running program', () => {
       { label: INVOICE, sublabel: 'draft', type: 'invoice', selected: false, dot: null },
       { label: ENTRY, sublabel: PROJECT.name, type: 'entry', selected: false, dot: 'rgb(59, 130, 246)' },
     ]
-    assert.equal(results, expected.length)
-    assert.deepEqual(rows, expected)
+    await untilResults(expected)
 
     // Software rendering under a virtual display can lag: the picture waits
     // for the page's and the dialog's transitions to end and two more frames.
@@ -172,10 +179,7 @@ describe('the frame\'s shared pieces in the running program', () => {
     await ctrl('k')
     await untilPage('the search dialog', 'return !!document.querySelector(arguments[0])', 60000, SEARCH)
     await typeInSearch('inv-zephyr')
-    await untilPage('the invoice result', 'return document.querySelectorAll(arguments[0] + \' [role="option"]\').length > 0',
-      3000, SEARCH)
-    assert.deepEqual(await searchResults(),
-      [{ label: INVOICE, sublabel: 'draft', type: 'invoice', selected: true, dot: null }])
+    await untilResults([{ label: INVOICE, sublabel: 'draft', type: 'invoice', selected: true, dot: null }])
     await keys(Key.ENTER)
     await untilPage('the Invoices screen', 'return location.hash === "#/invoices"')
   })
@@ -348,8 +352,14 @@ describe('the frame\'s shared pieces in the running program', () => {
     const combo = await untilPage('a drop-down in the form dialog',
       'return document.querySelector(\'[role="dialog"] button[role="combobox"]\') ? true : null')
     assert.ok(combo)
+    // The dialog moves the focus into itself once it has come in: a click
+    // before that (a busy machine draws it late) would have its focus taken
+    // away, and the Escape below would reach the dialog instead of the list.
+    await untilPage('the focus in the dialog', 'return !!document.activeElement?.closest(\'[role="dialog"]\')')
     await app.driver.findElement(By.css('[role="dialog"] button[role="combobox"]')).click()
-    await untilPage('the open list', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\').getAttribute("aria-expanded") === "true"')
+    // The list takes the focus into its search field as it opens (the currency list is searchable).
+    await untilPage('the open list with the focus in its search field', `const combo = document.querySelector('[role="dialog"] button[role="combobox"]')
+      return combo.getAttribute("aria-expanded") === "true" && !!document.activeElement?.matches('input[aria-label="Search options"]')`)
     await keys(Key.ESCAPE)
     await untilPage('the list to close', 'return document.querySelector(\'[role="dialog"] button[role="combobox"]\')?.getAttribute("aria-expanded") === "false"')
     // The list leaves with its transition; the dialog stays.

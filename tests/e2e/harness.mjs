@@ -310,12 +310,21 @@ function noteEngineCrash(output) {
   if (line) noteEngineFault(line)
 }
 
-// On a machine far busier than its cores, WebKitWebDriver now and then loses
-// its session with a program that is still starting, before either page has
-// answered ("session deleted because of page crash or hang"), with no crash
-// reported. Written down as an engine crash is, with whether the program was
-// still running.
+// On a machine far busier than its cores, a program start now and then fails
+// outside the program: WebKitWebDriver loses its session with a program still
+// starting, before either page has answered ("session deleted because of page
+// crash or hang"; no crash reported), or the program cannot open the virtual
+// display (which the next start in the same display opens). Written down as
+// an engine crash is.
 const SESSION_LOST = /page crash or hang/
+const NO_DISPLAY = /Failed to initialize GTK: no display could be opened/
+
+function startFault(error, output, running) {
+  if (SESSION_LOST.test(String(error.message))) {
+    return `a program start lost its WebDriver session (the program ${running ? 'was still running' : 'had ended'})`
+  }
+  return NO_DISPLAY.test(output) ? 'a program start could not open the virtual display' : null
+}
 
 // The program started directly (no WebDriver), in a fresh folder.
 export async function launchProgram({ env = {} } = {}) {
@@ -412,13 +421,12 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
     await app.use('main')
     app.helpers = descendants(app.programPid()).map((pid) => [pid, startTime(pid)])
   } catch (error) {
-    const lost = SESSION_LOST.test(String(error.message))
     const running = app.programPid() !== null
     await app.stop()
-    if (lost) {
-      const note = `a program start lost its WebDriver session (the program ${running ? 'was still running' : 'had ended'})`
-      noteEngineFault(note)
-      error.message += `; ${note}`
+    const fault = startFault(error, driverLog.join(''), running)
+    if (fault) {
+      noteEngineFault(fault)
+      error.message += `; ${fault}`
     }
     error.message += `\n--- driver and program output ---\n${driverLog.join('')}`
     throw error
