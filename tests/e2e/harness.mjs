@@ -319,6 +319,20 @@ function noteEngineCrash(output) {
 const SESSION_LOST = /page crash or hang/
 const NO_DISPLAY = /Failed to initialize GTK: no display could be opened/
 
+// Who holds the port on which WebKitWebDriver told the program to take its
+// connection, and what is connected to it, for the message of a lost session.
+function inspectorSockets(pid) {
+  try {
+    const address = readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').find((l) => l.startsWith('WEBKIT_INSPECTOR_SERVER='))
+    const port = address?.split(':').pop()
+    if (!port) return 'the program has no inspector address'
+    const sockets = execFileSync('ss', ['-Htanp', `( sport = :${port} or dport = :${port} )`], { encoding: 'utf8' })
+    return `the program (${pid}) was told port ${port}; its sockets: ${sockets.trim().replace(/\s+/g, ' ') || 'none'}`
+  } catch (error) {
+    return `no word of the inspector port (${error.message.split('\n')[0]})`
+  }
+}
+
 function startFault(error, output, running) {
   if (SESSION_LOST.test(String(error.message))) {
     return `a program start lost its WebDriver session (the program ${running ? 'was still running' : 'had ended'})`
@@ -421,7 +435,9 @@ export async function startApp({ seed = [], env = {}, sql = [] } = {}) {
     await app.use('main')
     app.helpers = descendants(app.programPid()).map((pid) => [pid, startTime(pid)])
   } catch (error) {
-    const running = app.programPid() !== null
+    const pid = app.programPid()
+    const running = pid !== null
+    if (running && SESSION_LOST.test(String(error.message))) error.message += `; ${inspectorSockets(pid)}`
     await app.stop()
     const fault = startFault(error, driverLog.join(''), running)
     if (fault) {
