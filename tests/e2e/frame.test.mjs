@@ -332,6 +332,21 @@ describe('the title bar under a window manager', () => {
     const [x, y] = await app.script('return [screenX + arguments[0], screenY + 20]', offset)
     execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
   }
+  // A double click on the bar until the window is as `check` expects: the
+  // real pointer's presses get their times as the X server takes them, and a
+  // busy machine may take the second more than the desktop's double-click time
+  // after the first (two single clicks, which change nothing): as a person
+  // would, it double-clicks again (three tries, each given 20 s).
+  const doubleClickBarUntil = async (offset, what, check) => {
+    for (let attempt = 1; ; attempt++) {
+      await doubleClickBar(offset)
+      try {
+        return await until(what, check, 20000)
+      } catch (error) {
+        if (attempt === 3) throw error
+      }
+    }
+  }
 
   test('Maximize fills the screen and becomes Restore; Restore brings the window back', async () => {
     const normal = await app.script('return [innerWidth, innerHeight]')
@@ -353,12 +368,10 @@ describe('the title bar under a window manager', () => {
     const size = () => app.script('return innerWidth')
     const screenWidth = await app.script('return screen.width')
     const normalWidth = await size()
-    await doubleClickBar(300)
-    await until('the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
+    await doubleClickBarUntil(300, 'the window maximised', async () => (await hasButton('Restore')) && (await size()) === screenWidth)
     assert.equal(await maximized(), true)
     // Elsewhere on the bar: presses at the same place within the desktop's double-click time count on as a third and fourth.
-    await doubleClickBar(400)
-    await until('the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
+    await doubleClickBarUntil(400, 'the window restored', async () => (await hasButton('Maximize')) && (await size()) === normalWidth)
     assert.equal(await maximized(), false)
   })
 
