@@ -123,13 +123,14 @@ for suite in "${suites[@]}"; do
     failed+=("$name")
   fi
 done
-# Kept for the order of the next run.
+# Kept for the order of the next run, through files of this run's own: runs
+# side by side on one build (tools/e2e-under-load.sh -p) update it at once.
 for result in "$work"/results/*; do
   [[ -e $result ]] && echo "$(basename "$result") $(cut -d' ' -f2 "$result")"
-done > "$times.new"
-if [[ -f $times ]]; then awk 'NR == FNR { seen[$1] = 1; print; next } !($1 in seen)' "$times.new" "$times" > "$times.all"; else cp "$times.new" "$times.all"; fi
-mv "$times.all" "$times"
-rm -f "$times.new"
+done > "$work/times.new"
+all=$(mktemp "$times.XXXXXX")
+if [[ -f $times ]]; then awk 'NR == FNR { seen[$1] = 1; print; next } !($1 in seen)' "$work/times.new" "$times" > "$all"; else cp "$work/times.new" "$all"; fi
+mv "$all" "$times"
 
 again=()
 for crash in "$work"/again/*; do [[ -e $crash ]] && again+=("$(basename "$crash")"); done

@@ -7,7 +7,7 @@ import { join } from 'node:path'
 
 import { repoRoot } from './harness.mjs'
 import { toastSeen, until } from './timerPage.mjs'
-import { clickFound as clickWhenFree, finders } from './finders.mjs'
+import { clickFound as clickWhenFree, clickUntil, finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -33,6 +33,8 @@ export function pageOf(app) {
   return {
     el,
     click: (css, text = null) => clickFound(`${css}${text ? ` "${text}"` : ''}`, () => find(css, text)),
+    // Clicks until `done()` answers true (see clickUntil).
+    clickUntil: (css, done) => clickUntil(until, css, () => find(css), done),
     go,
     settled,
     clearUp,

@@ -112,7 +112,12 @@ describe('the Expenses tab', () => {
     await until('the receipt drawn through the receipt scheme', () =>
       app.script(`const img = document.querySelector('[data-testid="receipt-lightbox"] img')
         return img && img.complete && img.naturalWidth === 600 && img.src === arguments[0]`, receiptAddress(taxi)))
-    for (let i = 0; i < 10; i++) await page.click('button[aria-label="Zoom in"]')
+    // One step at a time, each seen before the next click: the header's buttons
+    // move while the receipt grows.
+    for (let zoom = 125; zoom <= 300; zoom += 25) {
+      await page.clickUntil('button[aria-label="Zoom in"]', async () => (await zoomText(app)) === `${zoom}%`)
+    }
+    await page.click('button[aria-label="Zoom in"]')
     await until('300%, drawn three times its size in an area that scrolls', () =>
       app.script(`const area = document.querySelector('[data-testid="receipt-area"]')
         return document.querySelector('[data-testid="receipt-zoom"]').textContent === '300%' &&

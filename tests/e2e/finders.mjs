@@ -42,12 +42,18 @@ const STILL = `
   if ([...document.querySelectorAll('body *')].some((e) => /-(enter|leave)-(from|active|to)\\b/.test(e.getAttribute('class') ?? ''))) return false
   return !document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)`
 
-// Whether an element still moves: a transition or animation of it or of an
-// element around it runs to an end (endless ones, as a spinner's, do not count).
-const MOVING = `for (let e = arguments[0]; e; e = e.parentElement) {
-    if (e.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)) return true
-  }
-  return false`
+// Whether an element still moves: a transition or animation runs to an end
+// (endless ones, as a spinner's, do not count) on it, on an element around
+// it, or anywhere in the dialog it stands in: a dialog sized by its content
+// moves its buttons while that content grows (the receipt viewer's header
+// follows the zoomed receipt's width).
+const MOVING = `const [element] = arguments
+  const dialog = element.closest('[role="dialog"], [role="alertdialog"]')
+  return document.getAnimations().some((a) => {
+    const target = a.effect?.target
+    return a.playState === 'running' && a.effect.getComputedTiming().endTime !== Infinity &&
+      !!target && (target.contains(element) || !!dialog?.contains(target))
+  })`
 
 // Clicks the element that `find` answers, once there and standing still; a
 // dialog or list still fading in or out, or a toast standing over it, takes a
@@ -68,6 +74,40 @@ export function clickFound(until, what, find, onTaken = async () => {}) {
       return false
     }
   }, 60000, 200)
+}
+
+// What the page receives of presses and clicks from here on (kept in the page).
+const WATCH_CLICKS = `if (!window.__clicksSeen) {
+    window.__clicksSeen = []
+    for (const type of ['pointerdown', 'pointerup', 'click']) {
+      document.addEventListener(type, (e) => window.__clicksSeen.push(type + ' at ' + Math.round(e.clientX) + ',' + Math.round(e.clientY) +
+        ' on ' + (e.target.closest('button')?.getAttribute('aria-label') ?? e.target.tagName)), true)
+    }
+  }
+  window.__clicksSeen.length = 0`
+const CLICKS_SEEN = `const r = arguments[0]?.getBoundingClientRect()
+  return { seen: window.__clicksSeen, at: r ? [r.left, r.top, r.width, r.height].map(Math.round) : null }`
+
+// Clicks as clickFound does, until `done()` answers true. On a machine far
+// busier than its cores a click that WebDriver reports done now and then never
+// reaches the page (seen on a button pressed again and again in a dialog, and
+// on a toast's button): a click with no effect in `waitMs` is made again, up
+// to three clicks, each miss written to the output with what the page received
+// and where the element stood. `done` must stay false until a click took.
+export async function clickUntil(until, what, find, done, waitMs = 15000) {
+  for (let attempt = 1; ; attempt++) {
+    const element = await until(what, find)
+    await element.getDriver().executeScript(WATCH_CLICKS)
+    await clickFound(until, what, find)
+    try {
+      return await until(`the effect of a click on ${what}`, done, waitMs)
+    } catch (error) {
+      const seen = await element.getDriver().executeScript(CLICKS_SEEN, await find()).catch((e) => String(e))
+      error.message += `; click ${attempt} of 3; the page received ${JSON.stringify(seen)}`
+      if (attempt === 3) throw error
+      console.log(`# ${error.message}; clicking again`)
+    }
+  }
 }
 
 // What may stand open over a screen: dialogs, lists, menus, the tour's card.

@@ -8,7 +8,7 @@ import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray, until } from './harness.mjs'
-import { clearUpMain, clickFound } from './finders.mjs'
+import { clearUpMain, clickUntil } from './finders.mjs'
 import { startupDone } from './timerPage.mjs'
 
 const helpers = join(repoRoot, 'build', 'tests')
@@ -242,16 +242,17 @@ describe('the frame on a fresh database', () => {
       await released
     }
 
-    // What the page receives from here on (clicks, and errors it logs), for the
-    // message of a Retry that brings no success toast.
-    await app.script(`window.__seen = []
-      document.addEventListener('click', (e) => window.__seen.push('click on ' + (e.target.closest('button')?.getAttribute('aria-label') ?? e.target.tagName)), true)
+    // Errors the page logs from here on, for the message of a Retry that brings no success toast.
+    await app.script(`window.__errors = []
       const logError = console.error
-      console.error = (...args) => { window.__seen.push('error: ' + args.map(String).join(' ')); logError(...args) }`)
-    await clickFound(until, 'Retry', () => app.script('return document.querySelector(\'[role="alert"] button[aria-label="Retry"]\')'))
-    await until('the success toast', async () =>
-      (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully')).catch(async (error) => {
-      error.message += `; the toasts shown: ${JSON.stringify(await toasts(app))}; the page saw ${JSON.stringify(await app.script('return window.__seen'))}`
+      console.error = (...args) => { window.__errors.push(args.map(String).join(' ')); logError(...args) }`)
+    const success = async () => (await toasts(app)).some((t) => t.text === 'Success: Operation completed successfully')
+    const retry = () => app.script('return document.querySelector(\'[role="alert"]:not(.animate-toast-exit) button[aria-label="Retry"]\')')
+    // A Retry that took sends its toast out at once, whatever its load then does.
+    const took = async () => (await success()) || !(await retry())
+    await clickUntil(until, 'Retry', retry, took)
+    await until('the success toast', success).catch(async (error) => {
+      error.message += `; the toasts shown: ${JSON.stringify(await toasts(app))}; the page logged ${JSON.stringify(await app.script('return window.__errors'))}`
       throw error
     })
     await until('the error toast to leave', async () =>
