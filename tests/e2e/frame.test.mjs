@@ -288,27 +288,40 @@ describe('a database with stored appearance', () => {
 })
 
 // A window manager carries out maximise and minimise; bare Xvfb has none.
+// On a machine far busier than its cores a start now and then ends at once
+// (as the program's own start now and then cannot open the virtual display):
+// it is started again, up to three times, each such end written to the output
+// with what the window manager said.
 async function startWindowManager() {
-  const home = mkdtempSync(join(tmpdir(), 'hourwick-wm-'))
-  const ready = join(home, 'ready')
-  const wm = spawn('openbox', ['--sm-disable', '--startup', `touch ${ready}`], {
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  })
-  let said = ''
-  wm.stderr.on('data', (chunk) => (said += chunk))
-  const exited = new Promise((r) => wm.once('exit', r))
-  await until('the window manager', () => {
-    if (wm.exitCode !== null) throw new Error(`the window manager did not start (status ${wm.exitCode}): ${said}`)
-    return existsSync(ready)
-  }, 60000, 50)
-  return {
-    async stop() {
-      wm.kill('SIGTERM')
-      await exited
-      rmSync(home, { recursive: true, force: true })
-    },
+  const ended = []
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    const home = mkdtempSync(join(tmpdir(), 'hourwick-wm-'))
+    const ready = join(home, 'ready')
+    const wm = spawn('openbox', ['--sm-disable', '--startup', `touch ${ready}`], {
+      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    })
+    let said = ''
+    wm.stderr.on('data', (chunk) => (said += chunk))
+    // Once its output is read to the end too.
+    const closed = new Promise((r) => wm.once('close', r))
+    const started = await until('the window manager', () => wm.exitCode !== null || existsSync(ready), 60000, 50)
+      .then(() => existsSync(ready))
+    if (started) {
+      return {
+        async stop() {
+          wm.kill('SIGTERM')
+          await closed
+          rmSync(home, { recursive: true, force: true })
+        },
+      }
+    }
+    await closed
+    rmSync(home, { recursive: true, force: true })
+    ended.push(`start ${attempt} ended with status ${wm.exitCode}: ${JSON.stringify(said.trim())}`)
+    console.log(`# the window manager's ${ended.at(-1)}`)
   }
+  throw new Error(`the window manager did not start: ${ended.join('; ')}`)
 }
 
 describe('the title bar under a window manager', () => {
@@ -337,9 +350,11 @@ describe('the title bar under a window manager', () => {
   // real pointer's presses get their times as the X server takes them, and a
   // busy machine may take the second more than the desktop's double-click time
   // after the first (two single clicks, which change nothing): as a person
-  // would, it double-clicks again (three tries, each given 20 s).
-  const doubleClickBarUntil = async (offset, what, check) => {
+  // would, it double-clicks again (three tries, each given 20 s), each time
+  // after `before`.
+  const doubleClickBarUntil = async (offset, what, check, before = async () => {}) => {
     for (let attempt = 1; ; attempt++) {
+      await before()
       await doubleClickBar(offset)
       try {
         return await until(what, check, 20000)
@@ -378,9 +393,9 @@ describe('the title bar under a window manager', () => {
 
   test('a move asked for once the press was released (a late request) leaves the next double click to the page', async () => {
     const normalWidth = await app.script('return innerWidth')
-    assert.deepEqual(await app.invoke('plugin:window|start_dragging'), { ok: true, value: null })
-    await doubleClickBar(500)
-    await until('the window maximised', async () => (await hasButton('Restore')) && (await maximized()))
+    // The late request is made again before each double click that is tried again.
+    const lateRequest = async () => assert.deepEqual(await app.invoke('plugin:window|start_dragging'), { ok: true, value: null })
+    await doubleClickBarUntil(500, 'the window maximised', async () => (await hasButton('Restore')) && (await maximized()), lateRequest)
     await windowButton('Restore').click()
     await until('the window restored', async () => (await hasButton('Maximize')) && (await app.script('return innerWidth')) === normalWidth)
   })

@@ -214,7 +214,9 @@ describe('exporting, paying and e-mailing an invoice', () => {
     await until('the toast', async () => (await toasts()).includes('Mail client opened - export the PDF and attach it to the email'))
     await rowButton(3, 'Email invoice INV-9')
     await until('two links', async () => links.opened().length === 2)
-    const [acme, odd] = links.opened()
+    // Each link goes to a handler process of its own: a busy machine may record them in either order.
+    const acme = links.opened().find((link) => link.includes('INV-8'))
+    const odd = links.opened().find((link) => link.includes('INV-9'))
     const split = (link) => {
       const rest = link.slice('mailto:'.length)
       return [rest.slice(0, rest.indexOf('?')), rest.slice(rest.indexOf('?'))]
