@@ -289,8 +289,12 @@ describe('window state', () => {
     const app = await startApp({ env: { XDG_CONFIG_HOME: folder } })
     try {
       assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [1000, 700])
-      // Ended by the program itself, which saves the state on its way out.
-      await app.script('setTimeout(() => window.__hourwickBridge.invoke("quit_app"), 100); return 1')
+      // Ended by the program itself, which saves the state on its way out. On a
+      // busy machine it may end before the script's answer has reached
+      // WebKitWebDriver, which then answers an empty error: the exit decides.
+      await app.script('setTimeout(() => window.__hourwickBridge.invoke("quit_app"), 100); return 1').catch((error) => {
+        if (error.name !== 'WebDriverError') throw error
+      })
       await app.waitForExit()
     } finally {
       await app.stop()
