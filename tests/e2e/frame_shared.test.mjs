@@ -289,17 +289,22 @@ describe('the frame\'s shared pieces in the running program', () => {
       return { left: r.left, right: r.right, width: r.width, inner: innerWidth }`)
     assert.equal(Math.round(card.width), 280)
     assert.ok(card.left >= 12 && card.right <= card.inner - 12, JSON.stringify(card))
-    await untilPage('the spotlight around the target', `const t = document.querySelector('[data-tour-id="reports-daterange"]').getBoundingClientRect()
+    const spotlightAround = (target) => untilPage(`the spotlight around ${target}`, `const t = document.querySelector(arguments[0]).getBoundingClientRect()
       const s = document.querySelector('[data-tour-spotlight]')?.getBoundingClientRect()
       return !!s && [s.top - (t.top - 6), s.left - (t.left - 6), s.width - (t.width + 12), s.height - (t.height + 12)]
-        .every((d) => Math.abs(d) < 1)`)
+        .every((d) => Math.abs(d) < 1)`, 60000, `[data-tour-id="${target}"]`)
+    await spotlightAround('reports-daterange')
     const buttons = () => app.script('return [...document.querySelectorAll("[data-tour-tooltip] button")].map((b) => b.textContent.trim())')
     assert.deepEqual(await buttons(), ['Skip', 'Next'])
 
     await keys(Key.ARROW_RIGHT)
     await step(2, 'Generate the report')
     assert.deepEqual(await buttons(), ['Skip', 'Back', 'Next'])
-    // Tab cycles among the card's buttons.
+    // Tab cycles among the card's buttons. The card kept the focus from the
+    // first step, and placing this one focuses it again (late on a busy
+    // machine): the keys wait until the spotlight has come to this step's
+    // target, which it does just before that focus.
+    await spotlightAround('reports-generate')
     await untilPage('the card focused', 'return document.activeElement?.hasAttribute("data-tour-tooltip")')
     await app.script('[...document.querySelectorAll("[data-tour-tooltip] button")].at(-1).focus()')
     await keys(Key.TAB)

@@ -183,6 +183,8 @@ describe('the mini-timer window', () => {
     // A tray host lets the main window hide (without one it never hides).
     tray = await startFakeTray()
     app = await startApp({ seed: [projectSeed('Website', '#10B981'), snapshotSeed({ startedMsAgo: 5 * MINUTE })] })
+    // Until its icon has registered, a hide only minimises the main window.
+    await tray.registered()
     await until('the restored run', async () => (await timerState(app)) === 'RUNNING')
   })
   after(async () => {
