@@ -137,11 +137,16 @@ describe('the Invoices screen', () => {
   })
 
   test('the hours import counts billable entries only and adds one line at the project\'s rate', async () => {
+    // The range's From and To are shown only while a project is chosen.
+    const rangeShown = () => app.script('return [...document.querySelectorAll(\'[aria-labelledby^="import-"][role="group"]\')].filter((g) => g.offsetParent !== null).length')
     await page.tab('Create')
+    assert.equal(await rangeShown(), 0)
     await page.select('button[aria-labelledby="import-project-label"]', 'Site')
     await page.el('[data-testid="hours-preview"]', '2 entries, 1.2 hours, $98.89')
+    assert.equal(await rangeShown(), 2)
     await page.click('button', 'Import')
     await until('the line', async () => (await lineCount(app)) === 1)
+    await until('the range hidden with the choice undone', async () => (await rangeShown()) === 0)
     assert.equal(await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value'), 'Site - 1.2h tracked')
 
     await page.select('button[aria-labelledby="import-project-label"]', 'Unbilled')
