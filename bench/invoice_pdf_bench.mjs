@@ -2,12 +2,14 @@
 // page's own generateInvoicePdf in Node (render, then the document's bytes), and
 // exported in the built program from the invoices store as the screen does it
 // (items read, document built, save dialog answered from the
-// HOURWICK_AUTOMATION_DIALOGS file, bytes written by save_binary_file).
-// Median and worst of `runs` (default 5), the first export apart.
+// HOURWICK_AUTOMATION_DIALOGS file, bytes written by save_base64_file).
+// Median and worst of `runs` (default 5), the first export apart; each design's
+// export beside its anchor, the renderer's own time in Node (the medians of
+// render and bytes), as a ratio; the machine's load before and after.
 //   bench/invoice_pdf_bench.sh [runs]
 import { execFileSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { performance } from 'node:perf_hooks'
 import { createPinia, setActivePinia } from '../web/node_modules/pinia/dist/pinia.mjs'
@@ -30,12 +32,12 @@ const invoice = { id: 1, client_id: 1, invoice_number: 'INV-500', date: '2025-03
   tax_rate: 10, tax_amount: 6000, discount: 0, total: 66000, notes: 'Thank you.', status: 'sent', template_id: 'clean' }
 const business = { name: 'Acme Studio', address: '1 Road\nTown', email: 'hi@acme.test', phone: '555-0100', logo }
 
-const ms = (list) => {
-  const sorted = [...list].sort((a, b) => a - b)
-  return `median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, worst ${sorted.at(-1).toFixed(0)} ms`
-}
+const medianOf = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)]
+const ms = (list) => `median ${medianOf(list).toFixed(0)} ms, worst ${Math.max(...list).toFixed(0)} ms`
+// The renderer's own time in Node (render and bytes, medians) by design, the anchor of the export's.
+const anchors = {}
 
-console.log(`logo ${(statSync(logoFile).size / 1024).toFixed(0)} KB, ${LINES} lines, ${runs} runs`)
+console.log(`logo ${(statSync(logoFile).size / 1024).toFixed(0)} KB, ${LINES} lines, ${runs} runs; load before: ${loadavg().map((l) => l.toFixed(1)).join(' ')}`)
 
 // ---- In Node ----
 setActivePinia(createPinia())
@@ -55,6 +57,7 @@ for (const id of ['clean', 'dark']) {
     render.push(built - start)
     bytes.push(done - built)
   }
+  anchors[id] = medianOf(render) + medianOf(bytes)
   console.log(`node, ${id}: render ${ms(render)}; bytes ${ms(bytes)}; ${(size / 1024).toFixed(0)} KB`)
 }
 
@@ -89,8 +92,9 @@ try {
       await until('the file', () => statSync(file, { throwIfNoEntry: false })?.size > 0)
       if (i > 0) times.push(took)
     }
-    console.log(`program, ${id}: export ${ms(times)}`)
+    console.log(`program, ${id}: export ${ms(times)}; ratio to the renderer's own time ${(medianOf(times) / anchors[id]).toFixed(2)}x`)
   }
+  console.log(`load after: ${loadavg().map((l) => l.toFixed(1)).join(' ')}`)
 } finally {
   await app.stop()
   rmSync(folder, { recursive: true, force: true })
