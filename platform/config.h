@@ -54,11 +54,14 @@ using FileProvider = std::function<std::optional<std::span<const std::uint8_t>>(
 // path, read-only: "<name>://localhost<path>", each byte of the path that has
 // no place in an address percent-encoded. A request is answered only when it
 // comes from the view of `window` and `allowed` admits its path, and only with
-// a regular file; everything else is refused. The program decides which paths.
+// a regular file reached through no link, whose first bytes show one of
+// `types` (see mime_type_of_content), served as that type; everything else is
+// refused. The program decides which paths and which types.
 struct LocalFileScheme {
   std::string name;
   std::string window;
   std::function<bool(std::string_view path)> allowed;
+  std::vector<std::string> types;
 };
 
 struct Config {

@@ -85,12 +85,11 @@ void serve_local_file(WebKitURISchemeRequest* request, const LocalFileScheme& sc
     webkit_uri_scheme_request_finish_error(request, refused);
     return;
   }
-  const std::optional<std::string> path = local_file_path(uri, scheme.name);
   const gint64 size = file->size();
   g_autoptr(GInputStream) stream = g_unix_input_stream_new(file->release(), TRUE);
   g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  set_headers(response, std::string(mime_type_for_path(path.value_or(""))), nullptr, false);
+  set_headers(response, file->type(), nullptr, false);
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 

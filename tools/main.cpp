@@ -75,14 +75,16 @@ std::optional<std::string> setup_main_window_and_tray(platform::Framework& frame
 }
 
 // The built-in configuration with this run's switches; the receipt viewer of
-// the main window is served the stored receipts alone.
+// the main window is served the stored receipts alone, and only as the images
+// it draws or as PDF documents (the types the receipt chooser offers).
 platform::Config framework_config(hw::AppConfig& app, hw::AppState& state, bool automation, bool web_console) {
   platform::Config c = std::move(app.framework);
   c.files = platform::find_web_file;
   c.local_files = platform::LocalFileScheme{"receipt", "main", [&state](std::string_view path) {
                                               std::lock_guard lock(state.db_mutex);
                                               return hw::billing::is_stored_receipt(state.db, path);
-                                            }};
+                                            },
+                                            {"image/png", "image/jpeg", "image/gif", "image/webp", "application/pdf"}};
   c.automation = automation;
   if (automation) c.automation_dialog_answers = hw::environment_value("HOURWICK_AUTOMATION_DIALOGS").value_or("");
   c.web_console = web_console;

@@ -1,12 +1,13 @@
 // The Expenses tab of the Entries screen in the real program over a real
 // database: the first showing loads this week, an expense added with a receipt
 // chosen in the open dialog, the receipt viewer served through the receipt
-// scheme (and nothing else through it, not a link put in a receipt's place), a
+// scheme (and nothing else through it, not a link put in a receipt's place or
+// in its folder's, nor a restored path to a file that is no image or PDF), a
 // receipt never chosen refused, an edit that keeps `invoiced`, a save the
 // database refuses, and the delete.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
@@ -213,6 +214,50 @@ describe('the Expenses tab', () => {
       execFileSync('sqlite3', [database, 'DROP TRIGGER refuse'])
     }
     assert.equal((await stored(app)).find((e) => e.id === 1).description, 'Editor licence 2026')
+  })
+
+  test('a restored receipt path is kept and served only as an image the viewer draws; one whose folder was swapped for a link is not shown', async () => {
+    const march = join(folder, 'march')
+    const april = join(folder, 'april')
+    mkdirSync(march)
+    mkdirSync(april)
+    const lunch = join(march, 'lunch.png')
+    const parking = join(april, 'parking.png')
+    execFileSync('convert', ['-size', '64x48', 'xc:#22c55e', lunch])
+    execFileSync('convert', ['-size', '72x40', 'xc:#a855f7', parking])
+    const notes = join(folder, 'notes.png')
+    writeFileSync(notes, 'Not an image: notes kept beside the receipts\n')
+    // A bitmap the page itself would draw, of a type no receipt is chosen as.
+    const drawing = join(folder, 'drawing.png')
+    execFileSync('convert', ['-size', '30x20', 'xc:#ef4444', `bmp3:${drawing}`])
+    const receipts = { Lunch: lunch, Parking: parking, Notes: notes, Drawing: drawing, Accounts: '/etc/passwd' }
+    const expenses = Object.entries(receipts).map(([description, receipt_path], i) => ({
+      id: 50 + i, project_id: 9, client_id: null, category: 'meals', description, amount: 9, date: today, receipt_path, invoiced: 0,
+    }))
+    value(await app.invoke('import_json_data', { data: { projects: [{ id: 9, name: 'Restored', hourly_rate: 0, color: '#10B981', archived: 0 }], expenses } }))
+    const restored = Object.fromEntries((await stored(app)).filter((e) => e.description in receipts).map((e) => [e.description, e.receipt_path]))
+    assert.deepEqual(restored, receipts)
+
+    // Served as what their bytes are, whatever their names say.
+    const served = {}
+    for (const [description, path] of Object.entries(receipts)) served[description] = await imageLoads(app, `${receiptAddress(path)}?restored`)
+    assert.deepEqual(served, { Lunch: 'loaded', Parking: 'loaded', Notes: 'refused', Drawing: 'refused', Accounts: 'refused' })
+
+    // The folder of a stored receipt moved away, a link to it in its place.
+    renameSync(march, join(folder, 'march-was'))
+    symlinkSync(join(folder, 'march-was'), march)
+    await page.click('#entries-panel-expenses button', 'Apply')
+    await until('the restored rows', () => app.script('return !!document.querySelector(\'button[aria-label="View receipt for Lunch"]\')'))
+    const viewerImage = `const img = document.querySelector('[data-testid="receipt-lightbox"] img')
+      return img && img.src === arguments[0] && img.complete ? img.naturalWidth : null`
+    await page.click('button[aria-label="View receipt for Lunch"]')
+    await until('the receipt given up, nothing drawn', async () => (await app.script(viewerImage, receiptAddress(lunch))) === 0)
+    await page.click('button[aria-label="Close lightbox"]')
+    await until('the viewer to close', async () => (await zoomText(app)) === null)
+    await page.click('button[aria-label="View receipt for Parking"]')
+    await until('the receipt in a folder of its own drawn', async () => (await app.script(viewerImage, receiptAddress(parking))) === 72)
+    await page.click('button[aria-label="Close lightbox"]')
+    await until('the viewer to close', async () => (await zoomText(app)) === null)
   })
 
   test('"Delete Expense" asks in an alert dialog and removes the row', async () => {
