@@ -77,9 +77,6 @@ export function fitText(sheet, value, maxWidth) {
   return `${chars.slice(0, low).join('')}...`
 }
 
-// The lines of a text with its own line breaks.
-export const linesOf = (value) => String(value ?? '').split(/\r?\n/)
-
 // The lines of a text wrapped to a width at the current font: at its own line
 // breaks, between words, and inside a word longer than the width.
 export const wrap = (sheet, value, width) => splitText(sheet.doc, value, width)
@@ -91,24 +88,6 @@ const lineHeight = (sheet) => (sheet.doc.getFontSize() * sheet.doc.getLineHeight
 // first line, and for each further one `step` or the line height where the
 // font is taller than the step.
 const advance = (sheet, count, step) => step + Math.max(step, lineHeight(sheet)) * (count - 1)
-
-// One text item of several lines at the font's line height, drawn at (x, y),
-// wrapped to `width` when one is given; answers y advanced by `step` for each
-// line drawn.
-export function block(sheet, value, x, y, step, align, width) {
-  const lines = Array.isArray(value) ? value : width ? wrap(sheet, value, width) : linesOf(value)
-  drawText(sheet.doc, lines, x, y, align)
-  return y + advance(sheet, lines.length, step)
-}
-
-// Each present text under the one before, `step` apart (an address by its
-// lines, each wrapped to `width` when one is given); answers the position
-// under the last.
-export function stack(sheet, values, x, y, step, align, width) {
-  let at = y
-  for (const value of values) if (present(value)) at = block(sheet, value, x, at, step, align, width)
-  return at
-}
 
 // A column of texts down from y at x (its right end or middle with `align`),
 // each wrapped to `width`. Entries are [weight, size, colour, value, step,
@@ -374,10 +353,8 @@ export function notes(sheet, x, y, width, color) {
 function partyBlock(sheet, label, [name, ...rest], x, y, textColor, labelColor, width) {
   font(sheet, 'bold', 11, labelColor)
   spaced(sheet, label, x, y)
-  font(sheet, 'bold', 10, textColor)
-  const at = stack(sheet, [name], x, y + 6, 5, undefined, width)
-  font(sheet, 'normal', 10, textColor)
-  return stack(sheet, rest, x, at, 5, undefined, width)
+  const fields = rest.map((value) => ['normal', 10, textColor, value, 5])
+  return column(sheet, [['bold', 10, textColor, name, 5], ...fields], x, y + 6, width)
 }
 
 export function fromBlock(sheet, x, y, textColor, labelColor, width) {
