@@ -66,11 +66,13 @@ describe('wrapping', () => {
     ['a Latin word', `1 ${'Pneumonoultramicroscopicsilicovolcanoconiosis'.repeat(2)} Street`, null],
     ['a word outside Latin-1', `Łódź ${'Żółćgęśląjaźń'.repeat(6)}`, ['Łódź']],
     ['a right-to-left word', `${'שלוםעולם'.repeat(12)}`, ['שלום']],
-  ])('breaks %s longer than the width inside the width, losing no character', async (_, value, texts) => {
+    ['a pointed Hebrew word', '\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd'.repeat(16), ['שלום']],
+  ])('breaks %s longer than the width inside the width, each letter whole, losing no character', async (_, value, texts) => {
     const doc = texts ? await unicodeDoc(texts) : new jsPDF({ unit: 'mm', format: 'a4' })
     const lines = splitText(doc, value, 40)
     expect(lines.length).toBeGreaterThan(2)
     for (const line of lines) expect(textWidth(doc, line)).toBeLessThanOrEqual(40.01)
+    for (const line of lines) expect(line.replace(/^[\u200e\u200f]/, '')).toMatch(/^\P{M}/u)
     expect(lines.join('').replace(/[\s\u200e\u200f]/g, '')).toBe(value.replace(/\s/g, ''))
   })
 })
