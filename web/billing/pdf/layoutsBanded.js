@@ -22,25 +22,26 @@ import {
   outline,
   parties,
   rule,
+  sideBySide,
   standardTable,
   table,
   totalsBlock,
   underLogo,
 } from './steps.js'
 
-// The band of "vibrant" and "corporate": "INVOICE" and `left` (entries under
-// it from 32) on a filled `headerBg` at least 45 high, the business on the
-// right with its lines from `linesFrom`; the band grows with both. Answers
-// the band's height.
-function band(sheet, linesFrom, left) {
+// The band of "professional", "vibrant" and "corporate": "INVOICE" and
+// `left` (entries under it from 32) on a filled `headerBg` at least `least`
+// high, the business name right-aligned on `nameAt` and its lines from
+// `linesFrom`; the band grows with both sides. Answers the band's height.
+function band(sheet, { least, nameAt, linesFrom, left }) {
   const leftEntries = [['bold', 28, 'headerText', 'INVOICE', 10, true], ...left]
   const { end: leftEnd, width } = measureColumn(sheet, leftEntries, 22, LEFT_MOST)
   const room = 170 - width - GUTTER
-  const right = [['bold', 14, 'headerText', sheet.business.name, linesFrom - 18, true], ...businessEntries(sheet, 9, 'headerText')]
-  const height = Math.max(45, leftEnd, measureColumn(sheet, right, 18, room).end + 2)
+  const right = [['bold', 14, 'headerText', sheet.business.name, linesFrom - nameAt, true], ...businessEntries(sheet, 9, 'headerText')]
+  const height = Math.max(least, leftEnd, measureColumn(sheet, right, nameAt, room).end + 2)
   box(sheet, 0, 0, 210, height, 'headerBg')
   column(sheet, leftEntries, 20, 22, LEFT_MOST)
-  column(sheet, right, 190, 18, room, 'right')
+  column(sheet, right, 190, nameAt, room, 'right')
   return height
 }
 
@@ -52,19 +53,16 @@ function businessColumn(sheet, nameColor, width) {
 }
 
 function professional(sheet) {
-  const left = [
-    ['bold', 28, 'headerText', 'INVOICE', 10, true],
-    ['normal', 10, 'headerText', `# ${sheet.invoice.invoice_number}`, 6, true],
-    ['normal', 10, 'headerText', dateLine(sheet), 6, true],
-    ['normal', 10, 'headerText', dueLine(sheet), 6],
-  ]
-  const { end: leftEnd, width } = measureColumn(sheet, left, 22, LEFT_MOST)
-  const room = 170 - width - GUTTER
-  const right = [['bold', 14, 'headerText', sheet.business.name, 8, true], ...businessEntries(sheet, 9, 'headerText')]
-  const height = Math.max(50, leftEnd, measureColumn(sheet, right, 20, room).end + 2)
-  box(sheet, 0, 0, 210, height, 'headerBg')
-  column(sheet, left, 20, 22, LEFT_MOST)
-  column(sheet, right, 190, 20, room, 'right')
+  const height = band(sheet, {
+    least: 50,
+    nameAt: 20,
+    linesFrom: 28,
+    left: [
+      ['normal', 10, 'headerText', `# ${sheet.invoice.invoice_number}`, 6, true],
+      ['normal', 10, 'headerText', dateLine(sheet), 6, true],
+      ['normal', 10, 'headerText', dueLine(sheet), 6],
+    ],
+  })
   finish(sheet, standardTable(sheet, parties(sheet, height + 10), { striped: true }))
 }
 
@@ -85,15 +83,20 @@ function bold(sheet) {
 }
 
 function vibrant(sheet) {
-  const height = band(sheet, 25, [
-    ['normal', 10, 'headerText', `# ${sheet.invoice.invoice_number}`, 6, true],
-    ['normal', 10, 'headerText', dueLine(sheet), 7],
-  ])
+  const height = band(sheet, {
+    least: 45,
+    nameAt: 18,
+    linesFrom: 25,
+    left: [
+      ['normal', 10, 'headerText', `# ${sheet.invoice.invoice_number}`, 6, true],
+      ['normal', 10, 'headerText', dueLine(sheet), 7],
+    ],
+  })
   finish(sheet, standardTable(sheet, parties(sheet, height + 10), { striped: true }))
 }
 
 function corporate(sheet) {
-  const height = band(sheet, 26, [])
+  const height = band(sheet, { least: 45, nameAt: 18, linesFrom: 26, left: [] })
   // The status strip under the band, 8 high and more for wrapped texts, its
   // texts 5 down.
   font(sheet, 'normal', 9, '#ffffff')
@@ -169,10 +172,8 @@ export function sideBySideTop(sheet, titleColor, nameColor) {
     ['normal', 10, 'bodyText', dateLine(sheet), 5, true],
     ['bold', 12, 'primary', dueLine(sheet), 5],
   ]
-  const { width } = measureColumn(sheet, left, 28, LEFT_MOST)
-  const leftEnd = column(sheet, left, 20, 28, LEFT_MOST)
   const right = [['bold', 14, nameColor, sheet.business.name, 6, true], ...businessEntries(sheet)]
-  return Math.max(leftEnd, column(sheet, right, 190, 22, 170 - width - GUTTER, 'right'))
+  return sideBySide(sheet, 170, LEFT_MOST, { entries: left, x: 20, y: 28 }, { entries: right, x: 190, y: 22, align: 'right' })
 }
 
 function modern(sheet) {

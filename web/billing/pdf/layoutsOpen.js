@@ -16,13 +16,13 @@ import {
   keepOnPage,
   labelAndAmount,
   LEFT_MOST,
-  measureColumn,
   money,
   notes,
   numberDateDue,
   parties,
   right,
   rule,
+  sideBySide,
   spaced,
   spacedRight,
   standardTable,
@@ -72,13 +72,11 @@ function elegant(sheet) {
     ['normal', 10, 'bodyText', dateLine(sheet), 6, true],
     ['bold', 12, 'primary', dueLine(sheet), 6],
   ]
-  const { width } = measureColumn(sheet, left, y, LEFT_MOST)
-  const leftEnd = column(sheet, left, 20, y, LEFT_MOST)
   font(sheet, 'bold', 11, 'primary')
   spacedRight(sheet, 'BILL TO', 190, y)
-  const client = sheet.client
-  const billTo = column(sheet, [client.name, client.email, client.address].map((value) => ['normal', 10, 'bodyText', value, 5]), 190, y + 6, 170 - width - GUTTER, 'right')
-  y = table(sheet, Math.max(leftEnd, billTo) + 8, columns(20, 170), {
+  const client = [sheet.client.name, sheet.client.email, sheet.client.address].map((value) => ['normal', 10, 'bodyText', value, 5])
+  const under = sideBySide(sheet, 170, LEFT_MOST, { entries: left, x: 20, y }, { entries: client, x: 190, y: y + 6, align: 'right' })
+  y = table(sheet, under + 8, columns(20, 170), {
     headerColor: 'headerText',
     header: (at, draw) => {
       doubleRule(sheet, at)
@@ -99,10 +97,8 @@ function creative(sheet) {
     ['bold', 28, 'primary', 'INVOICE', 8, true],
     ['normal', 10, 'bodyText', numberDateDue(sheet, '# '), 8, true],
   ]
-  const { width } = measureColumn(sheet, left, 28, 100)
-  const leftEnd = column(sheet, left, 14, 28, 100)
   const right = [['bold', 14, 'headerText', sheet.business.name, 6, true], ...businessEntries(sheet)]
-  let y = Math.max(leftEnd, column(sheet, right, 190, 22, 176 - width - GUTTER, 'right')) + 4
+  let y = sideBySide(sheet, 176, 100, { entries: left, x: 14, y: 28 }, { entries: right, x: 190, y: 22, align: 'right' }) + 4
   y = parties(sheet, y, { fromX: 14, width: 65 })
   y = table(sheet, y, columns(14, 176), {
     rowHeight: 10,
@@ -118,10 +114,8 @@ function compact(sheet) {
     ['bold', 12, 'headerText', `INVOICE #${invoice.invoice_number}`, 5, true],
     ['normal', 9, 'bodyText', [dateLine(sheet), dueLine(sheet)].filter(Boolean).join('  |  '), 12, true],
   ]
-  const { width } = measureColumn(sheet, ends, 18, LEFT_MOST)
-  const rightEnd = column(sheet, ends, 195, 18, LEFT_MOST, 'right')
   const left = [['bold', 12, 'headerText', b.name, 5, true], ['normal', 9, 'bodyText', b.email, 5, true], ['normal', 9, 'bodyText', b.phone, 7, true]]
-  const labels = Math.max(rightEnd, column(sheet, left, 15, 18, 180 - width - GUTTER))
+  const labels = sideBySide(sheet, 180, LEFT_MOST, { entries: ends, x: 195, y: 18, align: 'right' }, { entries: left, x: 15, y: 18 })
   font(sheet, 'bold', 9, 'primary')
   spaced(sheet, 'FROM', 15, labels)
   spaced(sheet, 'TO', 110, labels)
@@ -183,8 +177,6 @@ function statement(sheet) {
     ['bold', 28, 'secondary', money(invoice.total), 8, true],
     ['bold', 12, 'secondary', dueLine(sheet), 10, true],
   ]
-  const { width } = measureColumn(sheet, right, 20, 85)
-  const rightEnd = column(sheet, right, 190, 20, 85, 'right')
   // Each line takes 5; the name stands 2 under the last one's slot.
   const left = [
     ['normal', 16, 'primary', 'INVOICE', 6, true],
@@ -195,8 +187,8 @@ function statement(sheet) {
     ['bold', 11, 'bodyText', b.name, 5, true],
     ...businessEntries(sheet),
   ]
-  const leftEnd = column(sheet, left, 20, 22, 170 - width - GUTTER)
-  let y = parties(sheet, Math.max(leftEnd, rightEnd) + 4)
+  let y = sideBySide(sheet, 170, 85, { entries: right, x: 190, y: 20, align: 'right' }, { entries: left, x: 20, y: 22 })
+  y = parties(sheet, y + 4)
   y = table(sheet, y, columns(20, 170), {
     header: (at, draw) => {
       draw(at)

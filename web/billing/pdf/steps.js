@@ -120,6 +120,14 @@ export const column = (sheet, entries, x, y, width, align) => runColumn(sheet, e
 // Where a column from y would end, and its widest line, without drawing.
 export const measureColumn = (sheet, entries, y, width) => runColumn(sheet, entries, 0, y, width, undefined, false)
 
+// Two columns of a top side by side within `width`: `first` wrapped to at
+// most `most`, then `second` to the room the first leaves; each is
+// { entries, x, y, align } (see runColumn). Answers the lower end of the two.
+export function sideBySide(sheet, width, most, first, second) {
+  const drawn = runColumn(sheet, first.entries, first.x, first.y, most, first.align, true)
+  return Math.max(drawn.end, column(sheet, second.entries, second.x, second.y, width - drawn.width - GUTTER, second.align))
+}
+
 // Texts side by side on one baseline, each [value, x, width, align] wrapped
 // to its width (x being its right end when right-aligned), in the current
 // font; answers y advanced by `step` for each line of the tallest.
