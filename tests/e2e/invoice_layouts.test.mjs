@@ -158,3 +158,55 @@ test('with a logo the business name of classic, fresh and clean stands clear und
     assert.equal(page.at(name.xMin + 2, 37), '#FFFFFF', `${id}: the gap under the logo`)
   }
 })
+
+// Where a colour covers a page at 72 dpi, in millimetres: { xMin, yMin, xMax, yMax }, or null.
+function areaOf(page, colour) {
+  let area = null
+  for (let y = 0; y < page.height; y++) {
+    for (let x = 0; x < page.width; x++) {
+      if (page.atPixel(x, y) !== colour) continue
+      const [left, top] = [(x * 25.4) / 72, (y * 25.4) / 72]
+      area ??= { xMin: left, yMin: top, xMax: left, yMax: top }
+      area = { xMin: Math.min(area.xMin, left), yMin: Math.min(area.yMin, top), xMax: Math.max(area.xMax, left + 25.4 / 72), yMax: Math.max(area.yMax, top + 25.4 / 72) }
+    }
+  }
+  return area
+}
+const overlap = (a, b, slack = 0.1) => a.xMin < b.xMax - slack && b.xMin < a.xMax - slack && a.yMin < b.yMax - slack && b.yMin < a.yMax - slack
+const show = (w) => `${w.text} [${w.xMin.toFixed(1)}-${w.xMax.toFixed(1)} x ${w.yMin.toFixed(1)}-${w.yMax.toFixed(1)}]`
+
+test('long words, four-line addresses and a wide logo leave every text inside the page and clear of the others', () => {
+  const word = 'Pneumonoultramicroscopicsilicovolcanoconiosisandthensomemorelettersx'
+  const fourLines = 'Unit 4, The Old Mill\n12 Harbour Road\nPortsmouth PO1 2AB\nUnited Kingdom'
+  // A magenta logo twenty times wider than high.
+  const logo = `data:image/png;base64,${readFileSync(join(FIXTURES, 'wide-logo.png')).toString('base64')}`
+  const variants = {
+    long: {
+      business: { name: `Acme${word}`, address: `1 ${word} Street\nLeeds`, email: `billing@${word}.example`, phone: '555-0100' },
+      client: { name: `Client${word}`, email: `accounts@${word}.example`, address: `2 ${word} Road` },
+      invoice: { invoice_number: 'INV-2026-000000000000000000000000000000007' },
+    },
+    fourLines: { business: { address: fourLines, email: 'billing@acme.test' }, client: { email: 'ap@client.test', address: fourLines } },
+    wideLogo: { business: { logo, address: '12 Harbour Road', email: 'billing@acme.test' } },
+  }
+  const fixtures = {}
+  for (const [name, changes] of Object.entries(variants)) for (const [id, fixture] of Object.entries(inEachDesign(changes))) fixtures[`${id}/${name}`] = fixture
+  for (const [key, pdf] of Object.entries(renderEach(fixtures))) {
+    const words = wordBoxes(pdf)[0]
+    const text = words.map((w) => w.text).join('')
+    // Every text is drawn, broken into lines where it must be.
+    for (const part of key.endsWith('/long') ? [word, 'INV-2026-0000000'] : ['Acme']) assert.ok(text.includes(part), `${key}: ${part}`)
+    for (const w of words) assert.ok(w.xMin >= 0 && w.yMin >= 0 && w.xMax <= 210 && w.yMax <= 297, `${key}: ${show(w)} leaves the page`)
+    for (let i = 0; i < words.length; i++) {
+      for (let j = i + 1; j < words.length; j++) assert.ok(!overlap(words[i], words[j]), `${key}: ${show(words[i])} over ${show(words[j])}`)
+    }
+    if (!key.endsWith('/wideLogo') || ['clean', 'classic', 'fresh'].every((id) => !key.startsWith(`${id}/`))) continue
+    const [page] = pagePixels(pdf)
+    const drawn = areaOf(page, '#FF00FF')
+    assert.ok(drawn && drawn.xMax <= 191 && drawn.yMax <= 37, `${key}: the logo at ${JSON.stringify(drawn)}`)
+    // Scaled down to its place, in its own proportions.
+    const [width, height] = [drawn.xMax - drawn.xMin, drawn.yMax - drawn.yMin]
+    assert.ok(Math.abs(width / height - 20) < 3, `${key}: the logo is ${width} by ${height}`)
+    for (const w of words) assert.ok(!overlap(w, drawn), `${key}: ${show(w)} under the logo`)
+  }
+})

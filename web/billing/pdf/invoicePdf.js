@@ -5,10 +5,16 @@ import { useFontsFor } from '../../kit/pdf/fonts.js'
 import { designColors, FALLBACK_TEMPLATE } from '../invoiceDesigns.js'
 import {
   box,
+  businessEntries,
+  cells,
+  column,
   columns,
+  dateLine,
   day,
+  dueLine,
   filledHeader,
   font,
+  GUTTER,
   logo,
   money,
   notes,
@@ -17,7 +23,6 @@ import {
   present,
   quantityText,
   rule,
-  stack,
   table,
   text,
   totals,
@@ -42,13 +47,8 @@ function textsOf({ invoice, client, items, business }) {
 }
 
 function clean(sheet) {
-  let y = underLogo(PAGE_TOP, logo(sheet, 20, PAGE_TOP, 16), 16)
-  font(sheet, 'bold', 16, 'primary')
-  text(sheet, sheet.business.name ?? '', 20, y)
-  y += 6
-  font(sheet, 'normal', 10, 'bodyText')
-  const b = sheet.business
-  y = stack(sheet, [b.address, b.email, b.phone], 20, y, 5)
+  let y = underLogo(PAGE_TOP, logo(sheet, 20, PAGE_TOP, 16, 170), 16)
+  y = column(sheet, [['bold', 16, 'primary', sheet.business.name, 6, true], ...businessEntries(sheet)], 20, y, 170)
   y += 4
   font(sheet, 'bold', 28, 'primary')
   text(sheet, 'INVOICE', 20, y)
@@ -56,10 +56,8 @@ function clean(sheet) {
   box(sheet, 20, y, 51, 0.8, 'secondary')
   y += 8
   font(sheet, 'normal', 10, 'bodyText')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, y)
-  text(sheet, `Date: ${day(sheet.invoice.date)}`, 70, y)
-  if (present(sheet.invoice.due_date)) text(sheet, `Due: ${day(sheet.invoice.due_date)}`, 125, y)
-  y += 10
+  const { invoice_number: number } = sheet.invoice
+  y = cells(sheet, [[`# ${number}`, 20, 50 - GUTTER], [dateLine(sheet), 70, 55 - GUTTER], [dueLine(sheet), 125, 65]], y, 5) + 5
   y = parties(sheet, y)
   const cols = columns(20, 170)
   y = table(sheet, y, cols, {

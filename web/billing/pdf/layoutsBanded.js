@@ -1,112 +1,117 @@
 // The invoice layouts with a coloured band or box at the top, or a ruled
 // header: professional, bold, vibrant, corporate, classic, fresh and modern.
 // Each differs from "clean" as told beside it; the rest is the shared steps.
+import { textWidth } from '../../kit/pdf/text.js'
 import {
   box,
+  businessEntries,
+  cells,
+  column,
   columns,
   dateLine,
-  day,
   dueLine,
   finish,
   font,
+  GUTTER,
+  labelAndAmount,
+  LEFT_MOST,
   logo,
+  measureCells,
+  measureColumn,
+  notes,
   outline,
   parties,
-  present,
-  right,
   rule,
-  stack,
-  stackEnd,
+  sideBySide,
   standardTable,
   table,
-  text,
   totalsBlock,
-  labelAndAmount,
-  notes,
   underLogo,
 } from './steps.js'
 
-const businessLines = (sheet) => [sheet.business.address, sheet.business.email, sheet.business.phone]
-
-// The height of a band of at least `height` that holds the business lines
-// drawn from `linesFrom`: it grows with them, to 7 under the last baseline.
-const bandHeight = (sheet, linesFrom, height) => Math.max(height, stackEnd(businessLines(sheet), linesFrom, 5) + 2)
-
-// The band of "vibrant" and "corporate": "INVOICE" and the business on a
-// filled `headerBg` at least 45 high; the address lines from `linesFrom`.
-// Answers the band's height.
-function band(sheet, linesFrom) {
-  const height = bandHeight(sheet, linesFrom, 45)
+// The band of "professional", "vibrant" and "corporate": "INVOICE" and
+// `left` (entries under it from 32) on a filled `headerBg` at least `least`
+// high, the business name right-aligned on `nameAt` and its lines from
+// `linesFrom`; the band grows with both sides. Answers the band's height.
+function band(sheet, { least, nameAt, linesFrom, left }) {
+  const leftEntries = [['bold', 28, 'headerText', 'INVOICE', 10, true], ...left]
+  const { end: leftEnd, width } = measureColumn(sheet, leftEntries, 22, LEFT_MOST)
+  const room = 170 - width - GUTTER
+  const right = [['bold', 14, 'headerText', sheet.business.name, linesFrom - nameAt, true], ...businessEntries(sheet, 9, 'headerText')]
+  const height = Math.max(least, leftEnd, measureColumn(sheet, right, nameAt, room).end + 2)
   box(sheet, 0, 0, 210, height, 'headerBg')
-  font(sheet, 'bold', 28, 'headerText')
-  text(sheet, 'INVOICE', 20, 22)
-  font(sheet, 'bold', 14, 'headerText')
-  right(sheet, sheet.business.name, 190, 18)
-  font(sheet, 'normal', 9, 'headerText')
-  stack(sheet, businessLines(sheet), 190, linesFrom, 5, 'right')
+  column(sheet, leftEntries, 20, 22, LEFT_MOST)
+  column(sheet, right, 190, nameAt, room, 'right')
   return height
 }
 
 // The logo, the business name (bold 14 in `nameColor`) and its lines under
-// it, as "classic" and "fresh" have them; answers the column's end.
-function businessColumn(sheet, nameColor) {
-  const y = underLogo(20, logo(sheet, 20, 20, 16), 14)
-  font(sheet, 'bold', 14, nameColor)
-  text(sheet, sheet.business.name, 20, y)
-  font(sheet, 'normal', 10, 'bodyText')
-  return stack(sheet, businessLines(sheet), 20, y + 5, 5)
+// it, as "classic" and "fresh" have them, `width` wide; answers the column's end.
+function businessColumn(sheet, nameColor, width) {
+  const y = underLogo(20, logo(sheet, 20, 20, 16, width), 14)
+  return column(sheet, [['bold', 14, nameColor, sheet.business.name, 5, true], ...businessEntries(sheet)], 20, y, width)
 }
 
 function professional(sheet) {
-  const height = bandHeight(sheet, 28, 50)
-  box(sheet, 0, 0, 210, height, 'headerBg')
-  font(sheet, 'bold', 28, 'headerText')
-  text(sheet, 'INVOICE', 20, 22)
-  font(sheet, 'bold', 14, 'headerText')
-  right(sheet, sheet.business.name, 190, 20)
-  font(sheet, 'normal', 10, 'headerText')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, 32)
-  text(sheet, dateLine(sheet), 20, 38)
-  text(sheet, dueLine(sheet), 20, 44)
-  font(sheet, 'normal', 9, 'headerText')
-  stack(sheet, businessLines(sheet), 190, 28, 5, 'right')
+  const height = band(sheet, {
+    least: 50,
+    nameAt: 20,
+    linesFrom: 28,
+    left: [
+      ['normal', 10, 'headerText', `# ${sheet.invoice.invoice_number}`, 6, true],
+      ['normal', 10, 'headerText', dateLine(sheet), 6, true],
+      ['normal', 10, 'headerText', dueLine(sheet), 6],
+    ],
+  })
   finish(sheet, standardTable(sheet, parties(sheet, height + 10), { striped: true }))
 }
 
 function bold(sheet) {
-  box(sheet, 0, 0, 115, 50, 'headerBg')
-  font(sheet, 'bold', 32, 'headerText')
-  text(sheet, 'INVOICE', 20, 25)
-  font(sheet, 'normal', 11, 'headerText')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, 37)
-  font(sheet, 'bold', 14, 'bodyText')
-  text(sheet, sheet.business.name, 125, 14)
-  font(sheet, 'normal', 10, 'bodyText')
-  const y = stack(sheet, businessLines(sheet), 125, 20, 5)
-  text(sheet, dateLine(sheet), 125, y)
-  font(sheet, 'bold', 12, 'primary')
-  text(sheet, dueLine(sheet), 125, y + 5)
-  finish(sheet, standardTable(sheet, parties(sheet, 60), { rowHeight: 10 }))
+  // "INVOICE" and the number in the block, which grows with the number.
+  const left = [['bold', 32, 'headerText', 'INVOICE', 12, true], ['normal', 11, 'headerText', `# ${sheet.invoice.invoice_number}`, 13, true]]
+  const leftEnd = measureColumn(sheet, left, 25, 115 - 20 - GUTTER).end
+  box(sheet, 0, 0, 115, Math.max(50, leftEnd), 'headerBg')
+  column(sheet, left, 20, 25, 115 - 20 - GUTTER)
+  const right = [
+    ['bold', 14, 'bodyText', sheet.business.name, 6, true],
+    ...businessEntries(sheet),
+    ['normal', 10, 'bodyText', dateLine(sheet), 5, true],
+    ['bold', 12, 'primary', dueLine(sheet), 5, true],
+  ]
+  const rightEnd = column(sheet, right, 125, 14, 65)
+  finish(sheet, standardTable(sheet, parties(sheet, Math.max(60, leftEnd + 10, rightEnd)), { rowHeight: 10 }))
 }
 
 function vibrant(sheet) {
-  const height = band(sheet, 25)
-  font(sheet, 'normal', 10, 'headerText')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, 32)
-  text(sheet, dueLine(sheet), 20, 38)
+  const height = band(sheet, {
+    least: 45,
+    nameAt: 18,
+    linesFrom: 25,
+    left: [
+      ['normal', 10, 'headerText', `# ${sheet.invoice.invoice_number}`, 6, true],
+      ['normal', 10, 'headerText', dueLine(sheet), 7],
+    ],
+  })
   finish(sheet, standardTable(sheet, parties(sheet, height + 10), { striped: true }))
 }
 
 function corporate(sheet) {
-  const height = band(sheet, 26)
-  // The status strip 8 high under the band, its texts 5 down.
-  box(sheet, 0, height, 210, 8, 'secondary')
+  const height = band(sheet, { least: 45, nameAt: 18, linesFrom: 26, left: [] })
+  // The status strip under the band, 8 high and more for wrapped texts, its
+  // texts 5 down.
   font(sheet, 'normal', 9, '#ffffff')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, height + 5)
-  text(sheet, dateLine(sheet), 65, height + 5)
-  text(sheet, dueLine(sheet), 115, height + 5)
-  right(sheet, `Status: ${sheet.invoice.status ?? ''}`, 190, height + 5)
-  const y = standardTable(sheet, parties(sheet, height + 18), {
+  const status = `Status: ${sheet.invoice.status ?? ''}`
+  const statusWidth = Math.min(textWidth(sheet.doc, status) + 1, 40)
+  const strip = [
+    [`# ${sheet.invoice.invoice_number}`, 20, 45 - GUTTER],
+    [dateLine(sheet), 65, 50 - GUTTER],
+    [dueLine(sheet), 115, 75 - statusWidth - GUTTER],
+    [status, 190, statusWidth, 'right'],
+  ]
+  const stripHeight = measureCells(sheet, strip, 0, 4) + 4
+  box(sheet, 0, height, 210, stripHeight, 'secondary')
+  cells(sheet, strip, height + 5, 4)
+  const y = standardTable(sheet, parties(sheet, height + stripHeight + 10), {
     striped: true,
     after: (at) => outline(sheet, 20, at, 170, 9, 0.2, 'tableBorder'),
   })
@@ -114,15 +119,16 @@ function corporate(sheet) {
 }
 
 function classic(sheet) {
-  const left = businessColumn(sheet, 'bodyText')
-  font(sheet, 'bold', 28, 'primary')
-  right(sheet, 'INVOICE', 190, 20)
-  font(sheet, 'normal', 10, 'bodyText')
-  right(sheet, `# ${sheet.invoice.invoice_number}`, 190, 28)
-  right(sheet, dateLine(sheet), 190, 34)
-  font(sheet, 'bold', 12, 'primary')
-  right(sheet, dueLine(sheet), 190, 40)
-  let y = Math.max(left, 40) + 4
+  const right = [
+    ['bold', 28, 'primary', 'INVOICE', 8, true],
+    ['normal', 10, 'bodyText', `# ${sheet.invoice.invoice_number}`, 6, true],
+    ['normal', 10, 'bodyText', dateLine(sheet), 6, true],
+    ['bold', 12, 'primary', dueLine(sheet), 0, true],
+  ]
+  const { width } = measureColumn(sheet, right, 20, LEFT_MOST)
+  const left = businessColumn(sheet, 'bodyText', 170 - width - GUTTER)
+  const rightEnd = column(sheet, right, 190, 20, LEFT_MOST, 'right')
+  let y = Math.max(left, rightEnd) + 4
   rule(sheet, 20, y, 190, y, 1, 'primary')
   y = parties(sheet, y + 8)
   const cols = columns(20, 170)
@@ -140,17 +146,19 @@ function classic(sheet) {
 }
 
 function fresh(sheet) {
-  const left = businessColumn(sheet, 'headerText')
-  box(sheet, 120, 16, 70, 28, 'tableRowAlt')
-  font(sheet, 'bold', 14, 'primary')
-  right(sheet, 'INVOICE', 190, 24)
-  font(sheet, 'bold', 32, 'secondary')
-  right(sheet, sheet.invoice.invoice_number, 190, 38)
-  font(sheet, 'normal', 10, 'bodyText')
-  right(sheet, dateLine(sheet), 190, 48)
-  font(sheet, 'bold', 12, 'primary')
-  right(sheet, dueLine(sheet), 190, 55)
-  const y = parties(sheet, Math.max(left, 60) + 4)
+  // The box 70 wide from x 120, 28 high and more for a wrapped number.
+  const number = ['bold', 32, 'secondary', sheet.invoice.invoice_number, 10, true]
+  const extra = measureColumn(sheet, [number], 38, 70 - GUTTER).end - 48
+  const left = businessColumn(sheet, 'headerText', 120 - 20 - GUTTER)
+  box(sheet, 120, 16, 70, 28 + extra, 'tableRowAlt')
+  const right = [
+    ['bold', 14, 'primary', 'INVOICE', 14, true],
+    number,
+    ['normal', 10, 'bodyText', dateLine(sheet), 7, true],
+    ['bold', 12, 'primary', dueLine(sheet), 5, true],
+  ]
+  const rightEnd = column(sheet, right, 190, 24, 70 - GUTTER, 'right')
+  const y = parties(sheet, Math.max(left, rightEnd) + 4)
   finish(sheet, standardTable(sheet, y, { striped: true }))
 }
 
@@ -158,21 +166,14 @@ function fresh(sheet) {
 // date on the left, the business on the right; "INVOICE" in `titleColor`,
 // the business name in `nameColor`. Answers the larger end of the two columns.
 export function sideBySideTop(sheet, titleColor, nameColor) {
-  font(sheet, 'bold', 28, titleColor)
-  text(sheet, 'INVOICE', 20, 28)
-  font(sheet, 'normal', 10, 'bodyText')
-  text(sheet, `# ${sheet.invoice.invoice_number}`, 20, 36)
-  text(sheet, dateLine(sheet), 20, 41)
-  let left = 46
-  if (present(sheet.invoice.due_date)) {
-    font(sheet, 'bold', 12, 'primary')
-    text(sheet, `Due: ${day(sheet.invoice.due_date)}`, 20, 46)
-    left = 51
-  }
-  font(sheet, 'bold', 14, nameColor)
-  right(sheet, sheet.business.name, 190, 22)
-  font(sheet, 'normal', 10, 'bodyText')
-  return Math.max(left, stack(sheet, businessLines(sheet), 190, 28, 5, 'right'))
+  const left = [
+    ['bold', 28, titleColor, 'INVOICE', 8, true],
+    ['normal', 10, 'bodyText', `# ${sheet.invoice.invoice_number}`, 5, true],
+    ['normal', 10, 'bodyText', dateLine(sheet), 5, true],
+    ['bold', 12, 'primary', dueLine(sheet), 5],
+  ]
+  const right = [['bold', 14, nameColor, sheet.business.name, 6, true], ...businessEntries(sheet)]
+  return sideBySide(sheet, 170, LEFT_MOST, { entries: left, x: 20, y: 28 }, { entries: right, x: 190, y: 22, align: 'right' })
 }
 
 function modern(sheet) {

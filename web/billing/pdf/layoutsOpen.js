@@ -4,46 +4,43 @@
 import { sideBySideTop } from './layoutsBanded.js'
 import {
   box,
+  businessEntries,
   centre,
+  column,
   columns,
   dateLine,
   dueLine,
   finish,
   font,
+  GUTTER,
   keepOnPage,
   labelAndAmount,
+  LEFT_MOST,
   money,
   notes,
   numberDateDue,
   parties,
-  present,
   right,
   rule,
+  sideBySide,
   spaced,
   spacedRight,
-  stack,
   standardTable,
   table,
-  text,
   totalLines,
   totals,
   totalsBlock,
 } from './steps.js'
 
-const businessLines = (sheet) => [sheet.business.address, sheet.business.email, sheet.business.phone]
-
 function minimal(sheet) {
   font(sheet, 'bold', 28, 'primary')
   centre(sheet, 'INVOICE', 105, 28)
-  font(sheet, 'bold', 14, 'headerText')
-  centre(sheet, sheet.business.name, 105, 34)
-  rule(sheet, 40, 39, 170, 39, 0.3, 'tableBorder')
-  font(sheet, 'normal', 10, 'bodyText')
-  let y = stack(sheet, businessLines(sheet), 105, 45, 5, 'center') + 2
-  const line = numberDateDue(sheet, 'Invoice # ')
-  centre(sheet, line, 105, y)
-  centre(sheet, line, 105, y + 4)
-  y = parties(sheet, y + 12)
+  const ruleAt = column(sheet, [['bold', 14, 'headerText', sheet.business.name, 5, true]], 105, 34, 170, 'center')
+  rule(sheet, 40, ruleAt, 170, ruleAt, 0.3, 'tableBorder')
+  let y = column(sheet, businessEntries(sheet), 105, ruleAt + 6, 170, 'center') + 2
+  // The line of number and dates twice, the second under the first.
+  const line = ['normal', 10, 'bodyText', numberDateDue(sheet, 'Invoice # '), 4, true]
+  y = parties(sheet, column(sheet, [line, line], 105, y, 170, 'center') + 4)
   y = table(sheet, y, columns(20, 170), { headerColor: 'primary' })
   y = totalsBlock(sheet, y + 10, 7, 3, (label, amount, at, isTotal) => {
     if (isTotal) {
@@ -67,26 +64,19 @@ function elegant(sheet) {
   doubleRule(sheet, 15)
   font(sheet, 'bold', 28, 'headerText')
   centre(sheet, 'INVOICE', 105, 26)
-  font(sheet, 'bold', 14, 'headerText')
-  centre(sheet, sheet.business.name, 105, 33)
-  font(sheet, 'normal', 10, 'bodyText')
-  let y = stack(sheet, businessLines(sheet), 105, 38, 5, 'center') + 2
+  let y = column(sheet, [['bold', 14, 'headerText', sheet.business.name, 5, true], ...businessEntries(sheet)], 105, 33, 170, 'center') + 2
   doubleRule(sheet, y)
   y += 8
-  text(sheet, `Invoice: ${sheet.invoice.invoice_number}`, 20, y)
-  text(sheet, dateLine(sheet), 20, y + 6)
-  let left = y + 12
-  if (present(sheet.invoice.due_date)) {
-    font(sheet, 'bold', 12, 'primary')
-    text(sheet, dueLine(sheet), 20, left)
-    left += 6
-  }
+  const left = [
+    ['normal', 10, 'bodyText', `Invoice: ${sheet.invoice.invoice_number}`, 6, true],
+    ['normal', 10, 'bodyText', dateLine(sheet), 6, true],
+    ['bold', 12, 'primary', dueLine(sheet), 6],
+  ]
   font(sheet, 'bold', 11, 'primary')
   spacedRight(sheet, 'BILL TO', 190, y)
-  font(sheet, 'normal', 10, 'bodyText')
-  const client = sheet.client
-  const billTo = stack(sheet, [client.name, client.email, client.address], 190, y + 6, 5, 'right')
-  y = table(sheet, Math.max(left, billTo) + 8, columns(20, 170), {
+  const client = [sheet.client.name, sheet.client.email, sheet.client.address].map((value) => ['normal', 10, 'bodyText', value, 5])
+  const under = sideBySide(sheet, 170, LEFT_MOST, { entries: left, x: 20, y }, { entries: client, x: 190, y: y + 6, align: 'right' })
+  y = table(sheet, under + 8, columns(20, 170), {
     headerColor: 'headerText',
     header: (at, draw) => {
       doubleRule(sheet, at)
@@ -103,14 +93,12 @@ function elegant(sheet) {
 function creative(sheet) {
   sheet.paint = () => box(sheet, 0, 0, 6, 297, 'primary')
   sheet.paint()
-  font(sheet, 'bold', 28, 'primary')
-  text(sheet, 'INVOICE', 14, 28)
-  font(sheet, 'normal', 10, 'bodyText')
-  text(sheet, numberDateDue(sheet, '# '), 14, 36)
-  font(sheet, 'bold', 14, 'headerText')
-  right(sheet, sheet.business.name, 190, 22)
-  font(sheet, 'normal', 10, 'bodyText')
-  let y = Math.max(44, stack(sheet, businessLines(sheet), 190, 28, 5, 'right')) + 4
+  const left = [
+    ['bold', 28, 'primary', 'INVOICE', 8, true],
+    ['normal', 10, 'bodyText', numberDateDue(sheet, '# '), 8, true],
+  ]
+  const right = [['bold', 14, 'headerText', sheet.business.name, 6, true], ...businessEntries(sheet)]
+  let y = sideBySide(sheet, 176, 100, { entries: left, x: 14, y: 28 }, { entries: right, x: 190, y: 22, align: 'right' }) + 4
   y = parties(sheet, y, { fromX: 14, width: 65 })
   y = table(sheet, y, columns(14, 176), {
     rowHeight: 10,
@@ -122,19 +110,17 @@ function creative(sheet) {
 
 function compact(sheet) {
   const { business: b, client: c, invoice } = sheet
-  font(sheet, 'bold', 12, 'headerText')
-  text(sheet, b.name, 15, 18)
-  right(sheet, `INVOICE #${invoice.invoice_number}`, 195, 18)
-  font(sheet, 'normal', 9, 'bodyText')
-  if (present(b.email)) text(sheet, b.email, 15, 23)
-  right(sheet, [dateLine(sheet), dueLine(sheet)].filter(Boolean).join('  |  '), 195, 23)
-  if (present(b.phone)) text(sheet, b.phone, 15, 28)
+  const ends = [
+    ['bold', 12, 'headerText', `INVOICE #${invoice.invoice_number}`, 5, true],
+    ['normal', 9, 'bodyText', [dateLine(sheet), dueLine(sheet)].filter(Boolean).join('  |  '), 12, true],
+  ]
+  const left = [['bold', 12, 'headerText', b.name, 5, true], ['normal', 9, 'bodyText', b.email, 5, true], ['normal', 9, 'bodyText', b.phone, 7, true]]
+  const labels = sideBySide(sheet, 180, LEFT_MOST, { entries: ends, x: 195, y: 18, align: 'right' }, { entries: left, x: 15, y: 18 })
   font(sheet, 'bold', 9, 'primary')
-  spaced(sheet, 'FROM', 15, 35)
-  spaced(sheet, 'TO', 110, 35)
-  font(sheet, 'normal', 9, 'bodyText')
-  const from = stack(sheet, [b.name, b.address], 15, 40, 4)
-  const to = stack(sheet, [c.name, c.email, c.address], 110, 40, 4)
+  spaced(sheet, 'FROM', 15, labels)
+  spaced(sheet, 'TO', 110, labels)
+  const from = column(sheet, [b.name, b.address].map((value) => ['normal', 9, 'bodyText', value, 4]), 15, labels + 5, 110 - 15 - GUTTER)
+  const to = column(sheet, [c.name, c.email, c.address].map((value) => ['normal', 9, 'bodyText', value, 4]), 110, labels + 5, 195 - 110)
   const cols = columns(15, 180)
   let y = table(sheet, Math.max(from, to) + 6, cols, {
     rowHeight: 7,
@@ -173,16 +159,8 @@ function dark(sheet) {
   font(sheet, 'bold', 11, 'primary')
   spaced(sheet, 'FROM', 20, y)
   spaced(sheet, 'TO', 110, y)
-  font(sheet, 'normal', 10, 'bodyText')
-  const from = stack(sheet, [b.name, b.address, b.email], 20, y + 6, 5)
-  let to = y + 6
-  if (present(c.name)) {
-    font(sheet, 'normal', 10, 'headerText')
-    text(sheet, c.name, 110, to)
-    to += 5
-  }
-  font(sheet, 'normal', 10, 'bodyText')
-  to = stack(sheet, [c.email, c.address], 110, to, 5)
+  const from = column(sheet, [b.name, b.address, b.email].map((value) => ['normal', 10, 'bodyText', value, 5]), 20, y + 6, 110 - 20 - GUTTER)
+  const to = column(sheet, [['normal', 10, 'headerText', c.name, 5], ['normal', 10, 'bodyText', c.email, 5], ['normal', 10, 'bodyText', c.address, 5]], 110, y + 6, 190 - 110)
   y = Math.max(from, to) + 10
   finish(sheet, standardTable(sheet, y, { striped: true }))
 }
@@ -194,29 +172,23 @@ function natural(sheet) {
 
 function statement(sheet) {
   const { business: b, invoice } = sheet
-  font(sheet, 'normal', 16, 'primary')
-  text(sheet, 'INVOICE', 20, 22)
-  font(sheet, 'normal', 10, 'bodyText')
-  text(sheet, `# ${invoice.invoice_number}`, 20, 28)
-  text(sheet, dateLine(sheet), 20, 33)
+  const right = [
+    ['bold', 11, 'bodyText', 'TOTAL DUE', 12, true],
+    ['bold', 28, 'secondary', money(invoice.total), 8, true],
+    ['bold', 12, 'secondary', dueLine(sheet), 10, true],
+  ]
   // Each line takes 5; the name stands 2 under the last one's slot.
-  let left = 38
-  if (present(invoice.due_date)) {
-    text(sheet, dueLine(sheet), 20, left)
-    left += 5
-  }
-  left += 2
-  font(sheet, 'bold', 11, 'bodyText')
-  text(sheet, b.name, 20, left)
-  font(sheet, 'normal', 10, 'bodyText')
-  left = stack(sheet, businessLines(sheet), 20, left + 5, 5)
-  font(sheet, 'bold', 11, 'bodyText')
-  right(sheet, 'TOTAL DUE', 190, 20)
-  font(sheet, 'bold', 28, 'secondary')
-  right(sheet, money(invoice.total), 190, 32)
-  font(sheet, 'bold', 12, 'secondary')
-  right(sheet, dueLine(sheet), 190, 40)
-  let y = parties(sheet, Math.max(left, 50) + 4)
+  const left = [
+    ['normal', 16, 'primary', 'INVOICE', 6, true],
+    ['normal', 10, 'bodyText', `# ${invoice.invoice_number}`, 5, true],
+    ['normal', 10, 'bodyText', dateLine(sheet), 5, true],
+    ['normal', 10, 'bodyText', dueLine(sheet), 5],
+    2,
+    ['bold', 11, 'bodyText', b.name, 5, true],
+    ...businessEntries(sheet),
+  ]
+  let y = sideBySide(sheet, 170, 85, { entries: right, x: 190, y: 20, align: 'right' }, { entries: left, x: 20, y: 22 })
+  y = parties(sheet, y + 4)
   y = table(sheet, y, columns(20, 170), {
     header: (at, draw) => {
       draw(at)

@@ -77,27 +77,83 @@ export function fitText(sheet, value, maxWidth) {
   return `${chars.slice(0, low).join('')}...`
 }
 
-// The lines of a text with its own line breaks.
-export const linesOf = (value) => String(value ?? '').split(/\r?\n/)
+// The lines of a text wrapped to a width at the current font: at its own line
+// breaks, between words, and inside a word longer than the width.
+export const wrap = (sheet, value, width) => splitText(sheet.doc, value, width)
 
-// One text item of several lines at the font's line height, drawn at (x, y);
-// answers y advanced by `step` for each line drawn.
-export function block(sheet, value, x, y, step, align) {
-  const lines = Array.isArray(value) ? value : linesOf(value)
-  drawText(sheet.doc, lines, x, y, align)
-  return y + step * lines.length
+// The font's line height, in mm.
+const lineHeight = (sheet) => (sheet.doc.getFontSize() * sheet.doc.getLineHeightFactor()) / sheet.doc.internal.scaleFactor
+
+// How far a block of `count` lines moves the position on: `step` for its
+// first line, and for each further one `step` or the line height where the
+// font is taller than the step.
+const advance = (sheet, count, step) => step + Math.max(step, lineHeight(sheet)) * (count - 1)
+
+// A column of texts down from y at x (its right end or middle with `align`),
+// each wrapped to `width`. Entries are [weight, size, colour, value, step,
+// keep]: the value drawn in that font, the next one `step` under it (or as
+// many steps as its lines need); an absent value takes no room unless `keep`.
+// A number among the entries moves the position down by itself. Answers
+// { end: the position under the last, width: the widest line }; draws only
+// when `draw`.
+function runColumn(sheet, entries, x, y, width, align, draw) {
+  let end = y
+  let widest = 0
+  for (const entry of entries) {
+    if (typeof entry === 'number') {
+      end += entry
+      continue
+    }
+    const [weight, size, color, value, step, keep] = entry
+    if (!present(value) && !keep) continue
+    font(sheet, weight, size, color)
+    const lines = wrap(sheet, String(value ?? ''), width)
+    if (draw) drawText(sheet.doc, lines, x, end, align)
+    for (const line of lines) widest = Math.max(widest, textWidth(sheet.doc, line))
+    end += advance(sheet, lines.length, step)
+  }
+  return { end, width: widest }
 }
 
-// Each present text under the one before, `step` apart (an address by its
-// lines); answers the position under the last.
-export function stack(sheet, values, x, y, step, align) {
-  let at = y
-  for (const value of values) if (present(value)) at = block(sheet, value, x, at, step, align)
-  return at
+// Draws a column of entries (see runColumn); answers the position under it.
+export const column = (sheet, entries, x, y, width, align) => runColumn(sheet, entries, x, y, width, align, true).end
+// Where a column from y would end, and its widest line, without drawing.
+export const measureColumn = (sheet, entries, y, width) => runColumn(sheet, entries, 0, y, width, undefined, false)
+
+// Two columns of a top side by side within `width`: `first` wrapped to at
+// most `most`, then `second` to the room the first leaves; each is
+// { entries, x, y, align } (see runColumn). Answers the lower end of the two.
+export function sideBySide(sheet, width, most, first, second) {
+  const drawn = runColumn(sheet, first.entries, first.x, first.y, most, first.align, true)
+  return Math.max(drawn.end, column(sheet, second.entries, second.x, second.y, width - drawn.width - GUTTER, second.align))
 }
 
-// Where `stack` from y ends, without drawing.
-export const stackEnd = (values, y, step) => values.filter(present).reduce((at, value) => at + step * linesOf(value).length, y)
+// Texts side by side on one baseline, each [value, x, width, align] wrapped
+// to its width (x being its right end when right-aligned), in the current
+// font; answers y advanced by `step` for each line of the tallest.
+function runCells(sheet, entries, y, step, draw) {
+  let end = y
+  for (const [value, x, width, align] of entries) {
+    if (!present(value)) continue
+    const lines = wrap(sheet, value, width)
+    if (draw) drawText(sheet.doc, lines, x, y, align)
+    end = Math.max(end, y + advance(sheet, lines.length, step))
+  }
+  return end
+}
+
+export const cells = (sheet, entries, y, step) => runCells(sheet, entries, y, step, true)
+// Where cells on y would end, without drawing.
+export const measureCells = (sheet, entries, y, step) => runCells(sheet, entries, y, step, false)
+
+// The business's address, e-mail and phone as column entries, `step` apart.
+export const businessEntries = (sheet, size = 10, color = 'bodyText', step = 5) =>
+  [sheet.business.address, sheet.business.email, sheet.business.phone].map((value) => ['normal', size, color, value, step])
+
+// The space left between two columns of a top.
+export const GUTTER = 6
+// The widest a left column of a top may be; wider texts wrap.
+export const LEFT_MOST = 80
 
 // ---- Pages ----
 
@@ -131,7 +187,7 @@ let lastLogo = { key: null, image: null }
 
 // Adds the image `data` (a data URL) to the document as addImage does, with
 // jsPDF's reading of it taken from lastLogo when it is the same image.
-function addLogoImage(doc, data, format, x, y, height) {
+function addLogoImage(doc, data, format, x, y, width, height) {
   const name = `process${format}`
   const own = doc[name]
   doc[name] = function readOnce(...args) {
@@ -141,21 +197,54 @@ function addLogoImage(doc, data, format, x, y, height) {
     return { ...lastLogo.image, index, alias }
   }
   try {
-    // A width of 0 keeps the image's proportions (the image is read once).
-    doc.addImage(data, format, x, y, 0, height)
+    doc.addImage(data, format, x, y, width, height)
   } finally {
     doc[name] = own
   }
 }
 
-// The logo at (x, y) `height` high in its own proportions; answers height + 2,
-// or 0 without a logo or when it cannot be drawn (PNG and JPEG only).
-export function logo(sheet, x, y, height = 16) {
+// The width and height in pixels of a PNG or JPEG (its bytes as a binary
+// string), from its header; null when the header does not say.
+export function imageSize(bytes, format) {
+  const at = (i) => bytes.charCodeAt(i)
+  const word = (i) => (at(i) << 8) | at(i + 1)
+  if (format === 'PNG') {
+    const width = (word(16) << 16) | word(18)
+    const height = (word(20) << 16) | word(22)
+    return width > 0 && height > 0 ? { width, height } : null
+  }
+  // JPEG: the segments after the start mark, up to the frame header (SOF0-SOF15
+  // but DHT, JPG and DAC), which holds the height and then the width.
+  let i = 2
+  while (i + 9 < bytes.length) {
+    if (at(i) !== 0xff) return null
+    const marker = at(i + 1)
+    if (marker === 0xff) {
+      i += 1
+      continue
+    }
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
+      const [height, width] = [word(i + 5), word(i + 7)]
+      return width > 0 && height > 0 ? { width, height } : null
+    }
+    i += marker >= 0xd0 && marker <= 0xd9 ? 2 : 2 + word(i + 2)
+  }
+  return null
+}
+
+// The logo at (x, y) in its own proportions, `height` high, or narrower and
+// less high when that would pass `maxWidth`; answers `height` + 2, or 0
+// without a logo or when it cannot be drawn (PNG and JPEG only).
+export function logo(sheet, x, y, height = 16, maxWidth = Infinity) {
   const data = String(sheet.business.logo ?? '')
   const format = /^data:image\/png;base64,/.test(data) ? 'PNG' : /^data:image\/jpe?g;base64,/.test(data) ? 'JPEG' : null
   if (!format) return 0
   try {
-    addLogoImage(sheet.doc, data, format, x, y, height)
+    const size = imageSize(atob(data.slice(data.indexOf(',') + 1)), format)
+    const width = size ? (height * size.width) / size.height : 0
+    // A width of 0 keeps the image's proportions.
+    if (width <= maxWidth) addLogoImage(sheet.doc, data, format, x, y, 0, height)
+    else addLogoImage(sheet.doc, data, format, x, y, maxWidth, (height * maxWidth) / width)
     return height + 2
   } catch {
     return 0
@@ -268,32 +357,22 @@ export function notes(sheet, x, y, width, color) {
 }
 
 // A party block under its spaced label: the name in bold, then the other
-// present fields (addresses wrapped to the width), 5 apart. Answers y under it.
+// present fields, 5 apart, each wrapped to the width. Answers y under it.
 function partyBlock(sheet, label, [name, ...rest], x, y, textColor, labelColor, width) {
   font(sheet, 'bold', 11, labelColor)
   spaced(sheet, label, x, y)
-  let at = y + 6
-  if (present(name)) {
-    font(sheet, 'bold', 10, textColor)
-    text(sheet, name, x, at)
-    at += 5
-  }
-  font(sheet, 'normal', 10, textColor)
-  for (const field of rest) {
-    if (!present(field.value)) continue
-    at = field.wrap ? block(sheet, splitText(sheet.doc, field.value, width), x, at, 5) : block(sheet, [String(field.value)], x, at, 5)
-  }
-  return at
+  const fields = rest.map((value) => ['normal', 10, textColor, value, 5])
+  return column(sheet, [['bold', 10, textColor, name, 5], ...fields], x, y + 6, width)
 }
 
 export function fromBlock(sheet, x, y, textColor, labelColor, width) {
   const b = sheet.business
-  return partyBlock(sheet, 'FROM', [b.name, { value: b.address, wrap: true }, { value: b.email }, { value: b.phone }], x, y, textColor, labelColor, width)
+  return partyBlock(sheet, 'FROM', [b.name, b.address, b.email, b.phone], x, y, textColor, labelColor, width)
 }
 
 export function toBlock(sheet, x, y, textColor, labelColor, width) {
   const c = sheet.client ?? {}
-  return partyBlock(sheet, 'TO', [c.name, { value: c.email }, { value: c.address, wrap: true }], x, y, textColor, labelColor, width)
+  return partyBlock(sheet, 'TO', [c.name, c.email, c.address], x, y, textColor, labelColor, width)
 }
 
 // FROM and TO side by side (the defaults of every layout); answers the larger y + 10.

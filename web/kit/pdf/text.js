@@ -126,6 +126,32 @@ export function shapeArabic(points, has) {
 
 const engine = new jsPDF.__bidiEngine__({})
 
+// The reordering turns a right-to-left letter round with the marks on it
+// (points, harakat), which a font without positioning tables expects after
+// their letter: each such letter and the marks that follow it are put back
+// in their own order, in the places they took.
+function marksAfterTheirLetters(text, visual, order, levels) {
+  if (!/[\p{Mn}\p{Me}]/u.test(text)) return visual
+  const drawn = visual.split('')
+  const place = []
+  order.forEach((from, k) => {
+    place[from] = k
+  })
+  for (let i = 0; i < text.length; i++) {
+    let end = i
+    while (end + 1 < text.length && MARK.test(text[end + 1]) && levels[end + 1] === levels[i]) end += 1
+    if (end > i && levels[i] % 2 === 1) {
+      const slots = []
+      for (let j = i; j <= end; j++) slots.push(place[j])
+      slots.sort((a, b) => a - b).forEach((slot, n) => {
+        drawn[slot] = text[i + n]
+      })
+    }
+    i = end
+  }
+  return drawn.join('')
+}
+
 // A line in the order its characters are drawn from left to right.
 export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
   // Characters past U+FFFF (emoji, mostly) go through the reordering as
@@ -140,12 +166,11 @@ export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
     return standIn
   })
   engine.setOptions({ isInputVisual: false, isOutputVisual: true, isInputRtl: rightToLeft, isOutputRtl: false, isSymmetricSwapping: true })
-  let visual = engine
-    .doBidiReorder(text)
-    // Marks of a right-to-left letter follow it again, where a font without
-    // positioning tables expects them.
-    .replace(/([\u0591-\u05c7\u0610-\u061a\u064b-\u065f\u0670\u06d6-\u06ed\u08d3-\u08ff]+)([^\u0591-\u05c7\u0610-\u061a\u064b-\u065f\u0670\u06d6-\u06ed\u08d3-\u08ff])/g, '$2$1')
-    .replace(BIDI_CONTROLS, '')
+  // order[k]: the position in the line of the character drawn k-th.
+  const order = []
+  const levels = []
+  const reordered = engine.doBidiReorder(text, order, levels)
+  let visual = marksAfterTheirLetters(text, reordered, order, levels).replace(BIDI_CONTROLS, '')
   if (astral.size > 0) visual = Array.from(visual, (c) => astral.get(c) ?? c).join('')
   return visual
 }

@@ -28,6 +28,20 @@ describe('the order of a line', () => {
     expect(visualOrder(line)).toBe(drawn)
   })
 
+  // A right-to-left letter is drawn with its marks after it, in their own order.
+  it.each([
+    ['Hebrew points: shin with qamats and shin dot', '\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd', '\u05dd\u05d5\u05b9\u05dc\u05e9\u05b8\u05c1'],
+    ['Hebrew points beside Latin', '\u05d1\u05b7\u05bc\u05d9\u05b4\u05ea ABC', 'ABC \u05ea\u05d9\u05b4\u05d1\u05b7\u05bc'],
+    ['Arabic fatha and shadda', '\u0645\u064e\u0651\u0627', '\u0627\u0645\u064e\u0651'],
+    ['Arabic kasra and shadda before digits', '\u0639\u064e\u0631\u064e\u0628\u0650\u064a\u0651 12', '12 \u064a\u0651\u0628\u0650\u0631\u064e\u0639\u064e'],
+    ['Arabic superscript alef', '\u0647\u0670\u0630\u0627', '\u0627\u0630\u0647\u0670'],
+    ['a Syriac vowel mark', '\u072b\u0732\u0720', '\u0720\u072b\u0732'],
+    ['an enclosing mark', '\u05d0\u20dd\u05d1', '\u05d1\u05d0\u20dd'],
+    ['a Latin mark in a left-to-right line', 'cafe\u0301 \u05e9', 'cafe\u0301 \u05e9'],
+  ])('%s', (_, line, drawn) => {
+    expect(codes(visualOrder(line))).toEqual(codes(drawn))
+  })
+
   it('draws each line of a text in its own direction: a right-to-left first line leaves the next one in order', async () => {
     const doc = await unicodeDoc(['תודה'])
     const text = vi.spyOn(doc, 'text')
@@ -44,6 +58,22 @@ describe('the order of a line', () => {
     expect(lines.length).toBeGreaterThan(2)
     expect(lines.slice(1, -1).every((line) => line.startsWith('\u200f'))).toBe(true)
     expect(lines.at(-1)).toBe('Plain line')
+  })
+})
+
+describe('wrapping', () => {
+  it.each([
+    ['a Latin word', `1 ${'Pneumonoultramicroscopicsilicovolcanoconiosis'.repeat(2)} Street`, null],
+    ['a word outside Latin-1', `Łódź ${'Żółćgęśląjaźń'.repeat(6)}`, ['Łódź']],
+    ['a right-to-left word', `${'שלוםעולם'.repeat(12)}`, ['שלום']],
+    ['a pointed Hebrew word', '\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd'.repeat(16), ['שלום']],
+  ])('breaks %s longer than the width inside the width, each letter whole, losing no character', async (_, value, texts) => {
+    const doc = texts ? await unicodeDoc(texts) : new jsPDF({ unit: 'mm', format: 'a4' })
+    const lines = splitText(doc, value, 40)
+    expect(lines.length).toBeGreaterThan(2)
+    for (const line of lines) expect(textWidth(doc, line)).toBeLessThanOrEqual(40.01)
+    for (const line of lines) expect(line.replace(/^[\u200e\u200f]/, '')).toMatch(/^\P{M}/u)
+    expect(lines.join('').replace(/[\s\u200e\u200f]/g, '')).toBe(value.replace(/\s/g, ''))
   })
 })
 
