@@ -86,16 +86,34 @@ export function readStoredTime(text) {
   return { year, month, day, hour, minute, second, ms, zone }
 }
 
+// Whether a text has the form the pages write instants in (Date#toISOString,
+// "YYYY-MM-DDTHH:MM:SS.sssZ"), which every engine reads alike, and quickly.
+const isPageInstant = (text) => text.length === 24 && text[23] === 'Z' && text[10] === 'T'
+
 // The instant of a reading (see readStoredTime), or of any other text as the
 // engine reads it; null when there is none.
 function instantOf(reading, text) {
-  const instant = new Date(reading ? 0 : String(text ?? ''))
-  if (reading?.zone === null) {
-    instant.setFullYear(reading.year, reading.month - 1, reading.day)
-    instant.setHours(reading.hour, reading.minute, reading.second, reading.ms)
-  } else if (reading) {
-    instant.setUTCFullYear(reading.year, reading.month - 1, reading.day)
-    instant.setUTCHours(reading.hour, reading.minute - reading.zone, reading.second, reading.ms)
+  if (!reading) {
+    const instant = new Date(String(text ?? ''))
+    return Number.isNaN(instant.getTime()) ? null : instant
+  }
+  const { year, month, day, hour, minute, second, ms, zone } = reading
+  let instant
+  if (year >= 100) {
+    instant =
+      zone === null
+        ? new Date(year, month - 1, day, hour, minute, second, ms)
+        : new Date(Date.UTC(year, month - 1, day, hour, minute - zone, second, ms))
+  } else {
+    // The constructors take a year below 100 as one of the 1900s.
+    instant = new Date(0)
+    if (zone === null) {
+      instant.setFullYear(year, month - 1, day)
+      instant.setHours(hour, minute, second, ms)
+    } else {
+      instant.setUTCFullYear(year, month - 1, day)
+      instant.setUTCHours(hour, minute - zone, second, ms)
+    }
   }
   return Number.isNaN(instant.getTime()) ? null : instant
 }
@@ -104,7 +122,10 @@ function instantOf(reading, text) {
 // zone-less time is a clock time of the local zone, and a bare date its local
 // midnight (the engine's own reading puts a bare date at midnight UTC, the day
 // before west of UTC). Other texts are left to the engine; null when unreadable.
-export const storedInstant = (text) => instantOf(readStoredTime(text), text)
+export function storedInstant(text) {
+  const value = String(text ?? '')
+  return instantOf(isPageInstant(value) ? null : readStoredTime(value), value)
+}
 
 // The local calendar date of a stored time, as YYYY-MM-DD: for a time with a
 // zone the date it falls on here, for a zone-less time or a bare date the date
@@ -112,7 +133,7 @@ export const storedInstant = (text) => instantOf(readStoredTime(text), text)
 // text gives its first ten characters.
 export function localDateOfInstant(text) {
   const value = String(text ?? '')
-  const reading = readStoredTime(value)
+  const reading = isPageInstant(value) ? null : readStoredTime(value)
   if (reading?.zone === null) return value.slice(0, 10)
   const instant = instantOf(reading, value)
   return instant ? localDate(instant) : value.slice(0, 10)
