@@ -48,6 +48,7 @@ TEST_F(TimesheetTest, GridSumsSecondsPerProjectTaskAndDay) {
 }
 
 TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
+  test::ScopedTimeZone utc("UTC");  // the cells' days of the zoned starts below are UTC days
   EXPECT_EQ(app.call("upsert_timesheet_entry", cell(1, "null", "2024-03-05", 7200)), ok("1"));
   EXPECT_EQ(rows("SELECT start_time, end_time, duration FROM time_entries"),
             "2024-03-05T09:00:00,2024-03-05T11:00:00,7200");

@@ -203,3 +203,39 @@ describe('the Dashboard of an empty database', () => {
     assert.deepEqual(await texts(app, '[data-testid="recent-entry"] span.flex-1'), ['Alpha'])
   })
 })
+
+describe('a project\'s recent entries in Auckland', () => {
+  let app
+  after(() => app?.stop())
+
+  test('show the local date of each start, as the Entries table does', async () => {
+    // Today 00:30 in Auckland is still yesterday in UTC; a zone-less start
+    // is on the date it is written with.
+    const zone = 'Pacific/Auckland'
+    const previous = process.env.TZ
+    process.env.TZ = zone
+    const here = new Date()
+    const early = new Date(here.getFullYear(), here.getMonth(), here.getDate(), 0, 30)
+    const today = early.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' })
+    const written = `${early.getFullYear()}-${String(early.getMonth() + 1).padStart(2, '0')}-${String(early.getDate()).padStart(2, '0')}T23:45:00`
+    if (previous === undefined) delete process.env.TZ
+    else process.env.TZ = previous
+    assert.notEqual(early.toISOString().slice(0, 10), written.slice(0, 10))
+
+    app = await startApp({
+      env: { TZ: zone },
+      seed: [project('Alpha', '#EF4444')],
+      sql: [
+        insertEntries([{ project: 1, start: early, duration: 600, description: 'early' }]),
+        `INSERT INTO time_entries (project_id, description, start_time, duration) VALUES (1, 'written', '${written}', 600)`,
+      ],
+    })
+    const { go, el } = finders(app, until)
+    await go('/projects/1')
+    await el('[data-testid="recent-entry-date"]')
+    assert.deepEqual(await texts(app, '[data-testid="recent-entry-date"]'), [today, today])
+    await go('/entries')
+    await until('both entries listed', async () => (await texts(app, 'tr[data-entry-id] td:nth-child(2)')).length === 2)
+    assert.deepEqual(await texts(app, 'tr[data-entry-id] td:nth-child(2)'), [today, today])
+  })
+})

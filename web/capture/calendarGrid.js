@@ -2,7 +2,7 @@
 // sits on the time grid, snapping a pointer to 15 minutes, the month's rows
 // and day cells, and the ranges each view loads. Dates are local calendar
 // dates written YYYY-MM-DD; times are the local time of the user's clock.
-import { localDate, localDateOfInstant, localDateTimeAt, parseDate } from '../kit/dates.js'
+import { instantAfter, localDate, localDateOfInstant, localDateTimeAt, parseDate, storedInstant } from '../kit/dates.js'
 import { monthGrid } from '../kit/datePicking.js'
 import { addDays, mondayOfDate, weekDates } from '../tracking/timesheetWeek.js'
 import { formatHoursMinutes } from '../kit/format/durations.js'
@@ -74,13 +74,7 @@ export function dayTotalText(seconds) {
 // The local instant a calendar event starts at, or null when it has none. A
 // date without a time (an all-day event) starts at 00:00 of that local date,
 // so that it stays on its own day wherever the user is.
-export function eventStart(event) {
-  const text = event?.start_time
-  if (!text) return null
-  if (parseDate(text)) return localDateTimeAt(text, '00:00')
-  const instant = new Date(text)
-  return Number.isNaN(instant.getTime()) ? null : instant
-}
+export const eventStart = (event) => (event?.start_time ? storedInstant(event.start_time) : null)
 
 // An event's length in hours: its duration, else up to its end (none when it
 // ends where it starts, or before), else 1.
@@ -144,11 +138,11 @@ export function startAt(dateText, minutes) {
 export const minuteOfDay = (instant) => instant.getHours() * 60 + instant.getMinutes()
 
 // A stored start moved by a number of minutes, as ISO UTC text.
-export const shiftedStart = (startTime, minutes) => new Date(new Date(startTime).getTime() + minutes * 60000).toISOString()
+export const shiftedStart = (startTime, minutes) => instantAfter(startTime, minutes * 60)
 
 // An entry block's accessible name: "Acme (1h 30m) at 9:30 AM - Design"
 // (`start`: the entry's start as an instant, when already at hand).
-export function entryLabel(entry, projectName, start = new Date(entry.start_time)) {
+export function entryLabel(entry, projectName, start = storedInstant(entry.start_time)) {
   const base = `${projectName} (${formatHoursMinutes(entry.duration)}) at ${clockText(start)}`
   return entry.description ? `${base} - ${entry.description}` : base
 }

@@ -14,6 +14,7 @@ import {
   eventDate,
   eventHours,
   eventStart,
+  shiftedStart,
   hourLabel,
   monthRows,
   monthTitle,
@@ -61,6 +62,8 @@ describe.each(TIME_ZONES)('the calendar in %s', (tz) => {
       const day = { UTC: '2024-03-10', 'America/Los_Angeles': '2024-03-10', 'Asia/Kolkata': '2024-03-11', 'Pacific/Auckland': '2024-03-11' }[tz]
       expect([eventDate(late), entryDate(late)]).toEqual([day, day])
       expect(eventDate({})).toBeNull()
+      // An entry whose start is a bare date moves from 00:00 of that local date.
+      expect(shiftedStart('2024-03-10', 30)).toBe(new Date(2024, 2, 10, 0, 30).toISOString())
     }))
 
   it('stores a dragged start as the local time of the column, also past midnight', () =>

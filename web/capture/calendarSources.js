@@ -1,23 +1,13 @@
 // The Calendar tab's texts: how long ago a source was synced; whether a
 // source is on, and the source its form stores.
+import { readStoredTime, storedInstant } from '../kit/dates.js'
 
-// The instant of a stamp as the importer writes it (RFC 3339, "Z" or an
-// offset, up to nine fraction digits), read without the engine's date
-// parser; null when it is not such a stamp.
-const STAMP = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:?\d{2})$/i
+// The instant of a stamp as the importer writes it (a date and time with "Z"
+// or an offset), read without the engine's date parser; null when it is not
+// such a stamp.
 export function stampTime(text) {
-  const m = STAMP.exec(String(text ?? '').trim())
-  if (!m) return null
-  const [y, mo, d, h, mi, s] = m.slice(1, 7).map(Number)
-  const ms = Number(`0.${m[7] ?? '0'}`) * 1000
-  let offset = 0
-  if (m[8].toUpperCase() !== 'Z') {
-    const sign = m[8][0] === '-' ? -1 : 1
-    const digits = m[8].slice(1).replace(':', '')
-    offset = sign * (Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2)))
-  }
-  const time = Date.UTC(y, mo - 1, d, h, mi, s) + Math.floor(ms) - offset * 60000
-  return Number.isFinite(time) ? time : null
+  const stamp = String(text ?? '').trim()
+  return readStoredTime(stamp)?.zone != null ? (storedInstant(stamp)?.getTime() ?? null) : null
 }
 
 // "just now", "5m ago", "1h ago", "2d ago" (whole units, rounded down); empty

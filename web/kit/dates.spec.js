@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
   daysBetween,
+  instantAfter,
   localDate,
   localDateOfInstant,
   localDateOffset,
@@ -8,8 +9,9 @@ import {
   localTimeHM,
   localWeekday,
   parseDate,
+  storedInstant,
 } from './dates.js'
-import { inTimeZone } from './testing/frame.js'
+import { inTimeZone, TIME_ZONES } from './testing/frame.js'
 
 describe('local dates of an instant', () => {
   // The same instant is a different day, time and weekday depending on the zone.
@@ -37,6 +39,46 @@ describe('local dates of an instant', () => {
     })
     await inTimeZone('UTC', () => expect(localDateOfInstant('2025-03-09T07:30:00.000Z')).toBe('2025-03-09'))
   })
+})
+
+describe('the local date of a stored time, near midnight', () => {
+  // Each stored form and its date in UTC, Los Angeles, Kolkata and Auckland
+  // (UTC+13 in December): a time with a zone moves to the day it falls on
+  // there; a zone-less time and a bare date keep the date they are written with.
+  const cases = [
+    ['Thursday 10:00 in Auckland', '2026-12-09T21:00:00.000Z', ['2026-12-09', '2026-12-09', '2026-12-10', '2026-12-10']],
+    ['the last millisecond of the 9th in Los Angeles', '2026-12-10T07:59:59.999Z', ['2026-12-10', '2026-12-09', '2026-12-10', '2026-12-10']],
+    ['midnight of the 10th in Los Angeles', '2026-12-10T08:00:00Z', ['2026-12-10', '2026-12-10', '2026-12-10', '2026-12-10']],
+    ['midnight of the 11th in Auckland', '2026-12-10T11:00:00Z', ['2026-12-10', '2026-12-10', '2026-12-10', '2026-12-11']],
+    ['an offset west of UTC', '2026-12-10T23:30:00-08:00', ['2026-12-11', '2026-12-10', '2026-12-11', '2026-12-11']],
+    ['an offset east of UTC', '2026-12-10T00:30:00+13:00', ['2026-12-09', '2026-12-09', '2026-12-09', '2026-12-10']],
+    ['a zone-less time', '2026-12-10T23:30:00', Array(4).fill('2026-12-10')],
+    ['a zone-less time with a space', '2026-12-10 00:15:00', Array(4).fill('2026-12-10')],
+    ['a bare date', '2026-12-10', Array(4).fill('2026-12-10')],
+  ]
+  it.each(cases)('%s (%s)', async (_, text, dates) => {
+    for (const [i, tz] of ['UTC', 'America/Los_Angeles', 'Asia/Kolkata', 'Pacific/Auckland'].entries()) {
+      await inTimeZone(tz, () => {
+        expect(localDateOfInstant(text), tz).toBe(dates[i])
+        // The instant it stands for lies on that same local date.
+        expect(localDate(storedInstant(text)), tz).toBe(dates[i])
+      })
+    }
+  })
+
+  it.each(TIME_ZONES)('in %s: a bare date is local midnight, a zone-less time a local clock time', (tz) =>
+    inTimeZone(tz, () => {
+      expect(storedInstant('2026-12-10').getTime()).toBe(new Date(2026, 11, 10).getTime())
+      expect(storedInstant('2026-12-10 23:30:05').getTime()).toBe(new Date(2026, 11, 10, 23, 30, 5).getTime())
+      expect(instantAfter('2026-12-10', 90)).toBe(new Date(2026, 11, 10, 0, 1, 30).toISOString())
+      // A zoned time is the engine's instant, fractions read to the millisecond.
+      for (const text of ['2026-12-10T23:30:00.5Z', '2026-12-10T10:00:00.123456789+05:30', '2026-12-10T10:00-08:00']) {
+        expect(storedInstant(text).getTime(), text).toBe(Date.parse(text.replace('.123456789', '.123')))
+      }
+      expect(storedInstant('not a time')).toBeNull()
+      expect(storedInstant('2026-13-10T10:00:00Z')).toBeNull()
+    }),
+  )
 })
 
 describe('calendar arithmetic', () => {

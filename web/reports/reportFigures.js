@@ -5,7 +5,7 @@
 // duration texts, the hours CSV and the export file names. They call no store;
 // "now" is always an argument and projects are looked up through a function.
 import { csvText } from '../kit/csv.js'
-import { localDate } from '../kit/dates.js'
+import { localDate, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutes, formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
 import { roundedSeconds, roundingOf } from '../tracking/entryList.js'
@@ -195,10 +195,10 @@ export function expenseView(expenses, labelOf = (category) => category) {
 export const emptyHeatmap = () => WEEKDAY_SHORT.map(() => HOURS.map(() => 0))
 
 // Where the page puts a start time: [local weekday (Monday 0), local hour] of
-// its Date, or null when Date cannot read it.
+// the instant it stands for (see storedInstant), or null when it cannot be read.
 export function localPlace(startTime) {
-  const instant = new Date(startTime)
-  if (Number.isNaN(instant.getTime())) return null
+  const instant = storedInstant(startTime)
+  if (!instant) return null
   return [(instant.getDay() + 6) % 7, instant.getHours()]
 }
 

@@ -6,6 +6,7 @@ import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import { entriesCsv } from '@/tracking/entryList.js'
 import {
   computeHeatmap,
+  localPlace,
   defaultRange,
   emptyEntryFigures,
   emptyHeatmap,
@@ -95,6 +96,8 @@ describe('the heatmap', () => {
       const filled = heatmap.flatMap((row, day) => row.map((v, hour) => [day, hour, v])).filter(([, , v]) => v > 0)
       expect(filled).toEqual([[2, 9, 1.5]])
       expect(heatmapPeaks(heatmap)).toEqual({ peakDay: 'Wednesday', peakHour: '9:00' })
+      // A bare date is the first hour of its own day, a zone-less time its written hour.
+      expect([localPlace('2024-03-14'), localPlace('2024-03-14 23:10:00'), localPlace('x')]).toEqual([[3, 0], [3, 23], null])
     }),
   )
   it('the peak day sums its hours, the peak hour is the first largest cell, ties go to the first', () => {

@@ -1,7 +1,7 @@
 // The backup document on the page: the export's file name and the time
 // shown, the kinds of data a document holds as the restore wizard offers
 // them, and what the wizard says of a restore.
-import { localDate } from '../kit/dates.js'
+import { localDate, storedInstant } from '../kit/dates.js'
 
 const TYPE_LABELS = {
   clients: 'Clients',
@@ -33,8 +33,8 @@ export const exportFileName = (now) => `hourwick-export-${localDate(now)}.json`
 // When the last export was made, in the web platform's own local date and
 // time form; empty when the stored instant is missing or unreadable.
 export function lastExportedText(stored) {
-  const instant = stored ? new Date(stored) : null
-  return instant && !Number.isNaN(instant.getTime()) ? instant.toLocaleString() : ''
+  const instant = stored ? storedInstant(stored) : null
+  return instant ? instant.toLocaleString() : ''
 }
 
 // The kinds of data of a backup document as the restore wizard offers them:

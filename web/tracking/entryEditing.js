@@ -2,7 +2,7 @@
 // entry dialog's form and the entry it saves, the template made from it, the
 // copies of yesterday and of last week, and the bulk-add rows. They call no
 // store; "now" is always an argument, and every day is a local calendar day.
-import { instantAfter, localDate, localDateOffset, parseDate } from '../kit/dates.js'
+import { instantAfter, localDate, localDateOffset, parseDate, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { localMonday } from './entryList.js'
 import { newTimeEntry } from './stores/entries.js'
@@ -38,7 +38,7 @@ export function localInstant(dateText, hour, minute) {
 
 // The entry dialog's form for a stored entry and its tag ids.
 export function formOfEntry(entry, tagIds = []) {
-  const start = new Date(entry.start_time)
+  const start = storedInstant(entry.start_time) ?? new Date(NaN)
   return {
     id: entry.id,
     project_id: entry.project_id,
@@ -134,7 +134,7 @@ export function copyOfEntry(entry, start, changes = {}) {
 // The copies of yesterday's entries on today's local date, same local clock time.
 export function copiesForToday(entries, now) {
   return entries.map((entry) => {
-    const from = new Date(entry.start_time)
+    const from = storedInstant(entry.start_time) ?? new Date(NaN)
     return copyOfEntry(entry, new Date(now.getFullYear(), now.getMonth(), now.getDate(), from.getHours(), from.getMinutes()))
   })
 }
@@ -142,7 +142,7 @@ export function copiesForToday(entries, now) {
 // The copies of last week's entries seven local days later, same local clock time.
 export function copiesForNextWeek(entries) {
   return entries.map((entry) => {
-    const from = new Date(entry.start_time)
+    const from = storedInstant(entry.start_time) ?? new Date(NaN)
     return copyOfEntry(entry, new Date(from.getFullYear(), from.getMonth(), from.getDate() + 7, from.getHours(), from.getMinutes()))
   })
 }

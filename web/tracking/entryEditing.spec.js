@@ -55,6 +55,11 @@ describe.each(TIME_ZONES)('in %s', (tz) => {
       const entry = { id: 3, project_id: 1, task_id: 9, description: null, start_time: local(2024, 3, 10, 23, 45, 30).toISOString(), duration: 1800, billable: null }
       const form = formOfEntry(entry, [5])
       expect([form.date, form.hour, form.minute, form.billable, form.description, form.tagIds]).toEqual(['2024-03-10', 23, 45, 1, '', [5]])
+      // A zone-less start and a bare date open on the date and time they are written with.
+      for (const [start_time, hour] of [['2024-03-10T23:45:00', 23], ['2024-03-10', 0]]) {
+        const written = formOfEntry({ ...entry, start_time })
+        expect([written.date, written.hour], start_time).toEqual(['2024-03-10', hour])
+      }
       const saved = entryOfForm({ ...form, duration: 2400 })
       expect(saved).toEqual({
         id: 3,

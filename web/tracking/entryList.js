@@ -5,7 +5,7 @@
 import { marked } from 'marked'
 import DOMPurify from 'dompurify'
 import { csvText } from '../kit/csv.js'
-import { localDate, localDateOfInstant } from '../kit/dates.js'
+import { localDate, localDateOfInstant, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutes } from '../kit/format/durations.js'
 
 // The local Monday of an instant's week (a Sunday belongs to the week that
@@ -23,8 +23,8 @@ export function presetFilter(now) {
 // The week (its local Monday) of a stored start time; the text itself when it
 // cannot be read.
 export function weekOfStart(startTime) {
-  const instant = new Date(startTime)
-  return Number.isNaN(instant.getTime()) ? String(startTime) : localMonday(instant)
+  const instant = storedInstant(startTime)
+  return instant ? localMonday(instant) : String(startTime)
 }
 
 const startMs = (entry) => {
@@ -134,9 +134,3 @@ export function entriesCsv(entries, lookup) {
 
 // The export's file name on the local date of `now`.
 export const csvFileName = (now) => `hourwick-entries-${localDate(now)}.csv`
-
-// The local date, hour and minute of a stored start time.
-export function localStartParts(startTime) {
-  const instant = new Date(startTime)
-  return { date: localDate(instant), hour: instant.getHours(), minute: instant.getMinutes() }
-}

@@ -57,6 +57,9 @@ describe('the list filter by local days', () => {
         '2024-03-11',
         '2024-03-04',
       ])
+      // A zone-less start or a bare date is in the week of the date it is
+      // written with, as the native side's lock check files it.
+      expect(['2024-03-11', '2024-03-10T23:30:00', '2024-03-11 00:10:00'].map(weekOfStart)).toEqual(['2024-03-11', '2024-03-04', '2024-03-11'])
       expect(csvFileName(new Date(2024, 2, 10, 23, 59))).toBe('hourwick-entries-2024-03-10.csv')
     }),
   )

@@ -8,6 +8,7 @@ import {
   formatDate,
   formatDateLong,
   formatDateTime,
+  formatLocalDate,
   formatNumber,
   getCurrency,
   getLocale,
@@ -122,13 +123,31 @@ describe('formatters by locale and currency', () => {
     }
   })
 
-  it('shows an instant in the local time zone', async () => {
+  // A stored time's date as the lists show it (the entries, a project's recent
+  // entries): [text, in UTC, in Los Angeles, in Auckland].
+  it.each([
+    ['2026-12-09T21:00:00.000Z', 'Dec 9, 2026', 'Dec 9, 2026', 'Dec 10, 2026'], // Thursday 10:00 in Auckland
+    ['2026-12-10T07:59:59.999Z', 'Dec 10, 2026', 'Dec 9, 2026', 'Dec 10, 2026'],
+    ['2026-12-10T10:59:59.000Z', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 10, 2026'],
+    ['2026-12-10T11:00:00.000Z', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 11, 2026'],
+    ['2026-12-10T23:30:00', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 10, 2026'],
+    ['2026-12-10', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 10, 2026'],
+  ])('formatLocalDate(%s) is %s in UTC, %s in Los Angeles, %s in Auckland', async (text, ...dates) => {
+    use({ locale: 'en-US' })
+    for (const [i, tz] of ['UTC', 'America/Los_Angeles', 'Pacific/Auckland'].entries()) {
+      await inTimeZone(tz, () => expect(formatLocalDate(text), tz).toBe(dates[i]))
+    }
+  })
+
+  it('shows an instant in the local time zone, a zone-less time and a bare date as written', async () => {
     use({ locale: 'en-US' })
     await inTimeZone('Asia/Kolkata', () => {
       expect(plain(formatDateTime('2025-03-09T23:30:00.000Z'))).toBe('Mar 10, 2025, 5:00 AM')
     })
     await inTimeZone('America/Los_Angeles', () => {
       expect(plain(formatDateTime('2025-03-09T23:30:00.000Z'))).toBe('Mar 9, 2025, 4:30 PM')
+      expect(plain(formatDateTime('2025-03-09'))).toBe('Mar 9, 2025, 12:00 AM')
+      expect(plain(formatDateTime('2025-03-09 23:30:00'))).toBe('Mar 9, 2025, 11:30 PM')
     })
   })
 

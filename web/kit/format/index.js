@@ -3,6 +3,7 @@
 // date-times, amounts and numbers with. The locale changes formatting only;
 // every text of the interface stays English.
 import { useSettingsStore } from '../stores/settings.js'
+import { localDateOfInstant, storedInstant } from '../dates.js'
 
 export { LOCALE_OPTIONS } from './locales.js'
 export { FALLBACK_CURRENCIES, listCurrencies } from './currencies.js'
@@ -112,14 +113,20 @@ export function formatDate(text) {
   return dateFormat(usableLocale(), SHORT_DATE).format(calendarDate(text))
 }
 
+// The date of a stored time as formatDate writes it: the local date for a time
+// with a zone (an entry started at 23:30 UTC shows the next day in Auckland),
+// the written date for a zone-less time or a bare date.
+export const formatLocalDate = (text) => formatDate(localDateOfInstant(text))
+
 // "Sunday, March 9, 2025" in en-US, from a text that begins YYYY-MM-DD.
 export function formatDateLong(text) {
   return dateFormat(usableLocale(), LONG_DATE).format(calendarDate(text))
 }
 
-// An ISO 8601 instant in the local time zone with date, hour and minute.
+// A stored time in the local time zone with date, hour and minute (a
+// zone-less time as the clock time it is written with; see storedInstant).
 export function formatDateTime(text) {
-  return dateFormat(usableLocale(), DATE_TIME).format(new Date(text))
+  return dateFormat(usableLocale(), DATE_TIME).format(storedInstant(text) ?? new Date(NaN))
 }
 
 function currencyFormat() {
