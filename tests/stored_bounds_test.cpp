@@ -51,6 +51,11 @@ class StoredBounds : public ::testing::Test {
   }
 
   Database open() { return Database::open((runner.data_dir() / "timetracker.db").string()); }
+  // Every row of every table, read beside the runner.
+  std::string snapshot() {
+    Database db = open();
+    return test::snapshot(db);
+  }
 
   test::Runner runner;
 };
@@ -119,11 +124,7 @@ const Writer kRequiredTextWriters[] = {
 };
 
 TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
-  const auto before = [&] {
-    Database db = open();
-    return test::snapshot(db);
-  };
-  const std::string stored = before();
+  const std::string stored = snapshot();
   for (const Writer& w : kInt32Writers) {
     for (const char* value : {"2147483648", "-2147483649", "3000000000", "9223372036854775807"}) {
       EXPECT_EQ(runner.call(w.name, with(w.args, value)), err(std::string("Refused to store ") + w.field + ": " + value + kInt32))
@@ -137,7 +138,7 @@ TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
           << w.name;
     }
   }
-  EXPECT_EQ(before(), stored);
+  EXPECT_EQ(snapshot(), stored);
   // A restored row of the later tables is left out instead, the rest stored.
   const test::Reply restored = runner.call(
       "import_json_data",
@@ -153,18 +154,14 @@ TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
 // be empty (an invoice's number, a template's name) it is stored, and a blank
 // import project is the default one, as an absent one is.
 TEST_F(StoredBounds, EachWriterRefusesABlankRequiredTextAndStoresNothing) {
-  const auto before = [&] {
-    Database db = open();
-    return test::snapshot(db);
-  };
-  const std::string stored = before();
+  const std::string stored = snapshot();
   for (const Writer& w : kRequiredTextWriters) {
     for (const char* blank : {R"("")", R"("   ")", R"(" \t\r\n")"}) {
       EXPECT_EQ(runner.call(w.name, with(w.args, blank)), err(std::string(w.field) + " is required"))
           << w.name << " " << blank;
     }
   }
-  EXPECT_EQ(before(), stored);
+  EXPECT_EQ(snapshot(), stored);
   // One character among the blanks is a text.
   int written = 0;
   for (const Writer& w : kRequiredTextWriters) {
