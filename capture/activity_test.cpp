@@ -109,6 +109,7 @@ TEST_F(Activity, TimelineDaysAreLocalDays) {
 }
 
 TEST_F(Activity, DeletingADayLeavesOtherDaysAndProjects) {
+  test::ScopedTimeZone utc("UTC");  // the days below are UTC days
   for (const char* event : {R"({"project_id":1,"started_at":"2024-03-10T12:00:00.000Z"})",
                             R"({"project_id":1,"started_at":"2024-03-10T13:00:00.000Z"})",
                             R"({"project_id":1,"started_at":"2024-03-12T12:00:00.000Z"})",

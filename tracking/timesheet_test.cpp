@@ -139,6 +139,11 @@ TEST_F(TimesheetTest, CellEditEndsTheEntryAtItsOwnStartPlusTheDuration) {
       EXPECT_EQ(overlap.size(), 1u) << what;
     }
   }
+  // A time alone falls on 2000-01-01 but gives no end: the edit is refused and changes nothing.
+  sql("INSERT INTO time_entries (project_id, start_time, end_time, duration) VALUES (2, '10:00', '10:01', 60)");
+  EXPECT_EQ(app.call("upsert_timesheet_entry", cell(2, "null", "2000-01-01", 120)),
+            err("The start time 10:00 cannot be read as a time"));
+  EXPECT_EQ(rows("SELECT start_time, end_time, duration FROM time_entries"), "10:00,10:01,60");
 }
 
 TEST_F(TimesheetTest, LayoutsAreReplacedWholeOrNotAtAll) {
