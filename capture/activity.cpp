@@ -34,9 +34,14 @@ Answer create_timeline_event(CommandContext& ctx, const TimelineEvent& event) {
   return Answer::integer(insert_record(ctx.db(), stored));
 }
 
-// Closes an event, or sets a closed one's end again.
+// Closes an event, or sets a closed one's end again; a duration outside the
+// stored bounds is refused.
 Answer update_timeline_event_ended(CommandContext& ctx, int64_t id, const std::string& ended_at, int64_t duration) {
-  ctx.db().execute("UPDATE timeline_events SET ended_at = ?1, duration = ?2 WHERE id = ?3", ended_at, duration, id);
+  TimelineEvent ended;
+  ended.id = id;
+  ended.ended_at = ended_at;
+  ended.duration = duration;
+  update_record(ctx.db(), ended, {"project_id", "exe_name", "exe_path", "window_title", "started_at"});
   return Answer::null();
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "model/records.h"
+
 namespace hw::capture {
 namespace {
 
@@ -199,6 +201,8 @@ class EventReader {
       const auto end = ics_value_to_seconds(raw_end_);
       e.duration = start && end && *end > *start ? *end - *start : 0;
     }
+    // Longer than any stored duration may be: read as no duration, like one beyond 64 bits.
+    if (e.duration > kLongestDuration) e.duration = 0;
     return e;
   }
 

@@ -30,7 +30,7 @@ struct IcsEvent {
   std::optional<std::string> end_time;
   std::optional<std::string> location;
   std::optional<std::string> description;
-  int64_t duration = 0;  // whole seconds, never negative
+  int64_t duration = 0;  // whole seconds, from 0 to the longest stored duration
   bool operator==(const IcsEvent&) const = default;
 };
 

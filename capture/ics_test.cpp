@@ -170,6 +170,11 @@ TEST(IcsReader, EdgeCases) {
       {"a PT number of 25 digits makes the duration 0",
        event({"DTSTART:20240315T090000Z", "DTEND:20240315T100000Z", "DURATION:PT1000000000000000000000000S"}),
        "null|null|2024-03-15T09:00:00Z|2024-03-15T10:00:00Z|0|null|null\n"},
+      {"a duration of exactly 100 years is kept", event({"DURATION:PT876600H"}), "null|null|null|null|3155760000|null|null\n"},
+      {"a second more makes it 0", event({"DURATION:PT876600H1S"}), "null|null|null|null|0|null|null\n"},
+      {"so does a start and an end 200 years apart",
+       event({"DTSTART:18240315T090000Z", "DTEND:20240315T100000Z"}),
+       "null|null|1824-03-15T09:00:00Z|2024-03-15T10:00:00Z|0|null|null\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.content), c.expected) << c.what;
 }

@@ -26,6 +26,7 @@ Answer get_settings(CommandContext& ctx) {
 
 // Stores one setting, adding or replacing its row.
 Answer update_settings(CommandContext& ctx, const std::string& key, const std::string& value) {
+  require_text(key, "Setting key");
   ctx.db().execute("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", key, value);
   return Answer::null();
 }

@@ -44,9 +44,11 @@ Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries) {
   int64_t count = 0;
   for (const Json& row : entries) {
     const std::string* start = as_text(find(row, "start_time"));
-    if (start == nullptr || start->empty()) continue;
+    if (start == nullptr || is_blank_text(*start)) continue;
+    // A project named by blanks alone is the default one, as an absent name is.
     const std::string* project_text = as_text(find(row, "project"));
-    const std::string_view project = project_text != nullptr ? std::string_view(*project_text) : "Imported";
+    const std::string_view project =
+        project_text != nullptr && !is_blank_text(*project_text) ? std::string_view(*project_text) : "Imported";
     const std::string* description = as_text(find(row, "description"));
     const std::string* end = as_text(find(row, "end_time"));
 

@@ -119,7 +119,7 @@ const std::vector<Own>& own_rules() {
        {def(&TimeEntry::duration, integer(0)), def(&TimeEntry::billable, integer(1))}},
       {table_of<EntryTag>(), "Entry tag", "INSERT OR IGNORE", false, kNotCounted, {req(&EntryTag::entry_id), req(&EntryTag::tag_id)},
        {}},
-      {table_of<Invoice>(), "Invoice", "INSERT", false, kNotCounted, {req(&Invoice::invoice_number)},
+      {table_of<Invoice>(), "Invoice", "INSERT", false, kNotCounted, {{key_of(&Invoice::invoice_number), Need::Value}},
        {def(&Invoice::client_id, integer(0)), def(&Invoice::date, text("")), def(&Invoice::subtotal, number(0)),
         def(&Invoice::tax_rate, number(0)), def(&Invoice::tax_amount, number(0)), def(&Invoice::discount, number(0)),
         def(&Invoice::total, number(0)), def(&Invoice::status, text("draft"))}},
@@ -155,7 +155,7 @@ const std::vector<Own>& own_rules() {
       // A settings row without a text value is left out: the settings hold texts only.
       {table_of<Setting>(), "Setting", "INSERT OR REPLACE", false, kNotCounted,
        {req(&Setting::key), {key_of(&Setting::value), Need::Value}}, {}},
-      {table_of<EntryTemplate>(), "Entry template", "INSERT", false, kNotCounted, {req(&EntryTemplate::name)},
+      {table_of<EntryTemplate>(), "Entry template", "INSERT", false, kNotCounted, {{key_of(&EntryTemplate::name), Need::Value}},
        {def(&EntryTemplate::project_id, integer(0)), def(&EntryTemplate::duration, integer(0)),
         def(&EntryTemplate::billable, integer(1))}},
       {table_of<TimesheetRow>(), "Timesheet row", "INSERT", false, kNotCounted, {req(&TimesheetRow::week_start)},

@@ -613,7 +613,8 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
   test::App page;
   EXPECT_EQ(restored, page.call("import_json_data", R"({"data":)" + page_sent + "}"));
   EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data"));
-  EXPECT_EQ(test::rows(app.db(), "SELECT duration FROM timeline_events"), "9007199254740992");
+  // A duration beyond 100 years is stored by neither.
+  EXPECT_EQ(test::rows(app.db(), "SELECT duration FROM timeline_events"), "");
 
   // Texts the page could not read (a byte-order mark, a trailing comma) are
   // refused; a lone surrogate the page reads, and its restore is refused as

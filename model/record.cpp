@@ -41,6 +41,14 @@ std::string stored_range_text(std::string_view key, int64_t value, int64_t lowes
          std::to_string(lowest) + " and " + std::to_string(highest);
 }
 
+bool is_blank_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+void require_text(std::string_view text, std::string_view label) {
+  if (is_blank_text(text)) throw DbError(std::string(label) + " is required");
+}
+
 std::optional<std::string> decode_value(const Json& json, int64_t& out) { return decode_integer(json, out, "i64"); }
 std::optional<std::string> decode_value(const Json& json, int32_t& out) { return decode_integer(json, out, "i32"); }
 std::optional<std::string> decode_value(const Json& json, uint32_t& out) { return decode_integer(json, out, "u32"); }

@@ -17,8 +17,10 @@
 // field may say more of its column: .refers_to("projects") for a reference,
 // .int32_column() for a signed 32-bit integer, .within(0, 59) for an integer
 // kept within bounds, .not_in_backups() for a column the backup document
-// leaves out (model/stored_table.h reads them). The record's statements never
-// store an integer outside its field's bounds (stored_range_text).
+// leaves out (model/stored_table.h reads them), .not_blank("Project name") for
+// a text that must hold more than blanks. The record's statements never store
+// an integer outside its field's bounds (stored_range_text), nor a blank text
+// in a field that may not hold one (require_text).
 // The array form holds one element per field; a record may set
 // `static constexpr size_t min_elements` to let trailing optional fields be left out.
 // A member of type std::optional<T> is an optional field (null and absence mean
@@ -64,6 +66,7 @@ struct Field {
   bool in_backups = true;             // the backup document carries the column
   int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of the integers the column stores
   int64_t highest = std::numeric_limits<int64_t>::max();
+  std::string_view text_label = {};   // a text that may not be blank, as a refusal names it
 
   constexpr std::string_view column() const { return column_name.empty() ? key : column_name; }
   // The same field, naming a row of `table` by its id.
@@ -83,6 +86,12 @@ struct Field {
     Field f = *this;
     f.lowest = low;
     f.highest = high;
+    return f;
+  }
+  // The same text field, refused when empty or only blanks; `label` names it.
+  constexpr Field not_blank(std::string_view label) const {
+    Field f = *this;
+    f.text_label = label;
     return f;
   }
   // The same field, left out of the backup document.
@@ -455,7 +464,23 @@ std::string update_sql(SkippedKeys skip = {}) {
 // integer outside its field's bounds is never bound (bind_record).
 std::string stored_range_text(std::string_view key, int64_t value, int64_t lowest, int64_t highest);
 
+// Whether a text is empty or holds only blanks (space, tab, line feed, vertical
+// tab, form feed, carriage return).
+bool is_blank_text(std::string_view text);
+
+// Refuses a blank text (is_blank_text) with "{label} is required" (DbError):
+// the check of every command that stores a text that must say something.
+void require_text(std::string_view text, std::string_view label);
+
 namespace detail {
+
+// Refuses a blank text in a field that may not hold one (require_text).
+template <typename F, typename M>
+void check_required_text(const F& field, const M& value) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    if (!field.text_label.empty()) require_text(value, field.text_label);
+  }
+}
 
 // Throws DbError (stored_range_text) for an integer outside the field's bounds.
 template <typename F, typename M>
@@ -475,6 +500,7 @@ void check_stored_range(const F& field, const M& value) {
 // to that field's value; an integer outside its field's bounds is refused
 // (DbError, stored_range_text). A parameter that names no field is a fault in
 // the statement (std::logic_error); bind such values by name afterwards instead.
+// A blank text in a field that may not hold one is refused (require_text).
 template <typename R>
 void bind_record(Statement& stmt, const R& record) {
   for (int index = 1; index <= stmt.parameter_count(); ++index) {
@@ -483,6 +509,7 @@ void bind_record(Statement& stmt, const R& record) {
     detail::for_each_field<R>([&](const auto& field) {
       if (!bound && name.size() == field.key.size() + 1 && name[0] == ':' && name.compare(1, name.npos, field.key) == 0) {
         detail::check_stored_range(field, record.*(field.member));
+        detail::check_required_text(field, record.*(field.member));
         stmt.bind(index, record.*(field.member));
         bound = true;
       }

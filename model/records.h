@@ -38,7 +38,7 @@ struct RecordInfo<Client> {
   static constexpr std::string_view name = "Client";
   static constexpr std::string_view table = "clients";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &Client::id}, Field{"name", &Client::name}, Field{"email", &Client::email},
+      Field{"id", &Client::id}, Field{"name", &Client::name}.not_blank("Client name"), Field{"email", &Client::email},
       Field{"address", &Client::address}, Field{"company", &Client::company}, Field{"phone", &Client::phone},
       Field{"tax_id", &Client::tax_id}, Field{"payment_terms", &Client::payment_terms},
       Field{"notes", &Client::notes}, Field{"currency", &Client::currency});
@@ -61,7 +61,7 @@ struct RecordInfo<Project> {
   static constexpr std::string_view name = "Project";
   static constexpr std::string_view table = "projects";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &Project::id}, Field{"client_id", &Project::client_id}.refers_to("clients"), Field{"name", &Project::name},
+      Field{"id", &Project::id}, Field{"client_id", &Project::client_id}.refers_to("clients"), Field{"name", &Project::name}.not_blank("Project name"),
       Field{"hourly_rate", &Project::hourly_rate}, Field{"color", &Project::color},
       Field{"archived", &Project::archived}, Field{"budget_hours", &Project::budget_hours},
       Field{"budget_amount", &Project::budget_amount}, Field{"rounding_override", &Project::rounding_override},
@@ -81,7 +81,7 @@ struct RecordInfo<Task> {
   static constexpr std::string_view name = "Task";
   static constexpr std::string_view table = "tasks";
   static constexpr auto fields =
-      std::make_tuple(Field{"id", &Task::id}, Field{"project_id", &Task::project_id}.refers_to("projects"), Field{"name", &Task::name},
+      std::make_tuple(Field{"id", &Task::id}, Field{"project_id", &Task::project_id}.refers_to("projects"), Field{"name", &Task::name}.not_blank("Task name"),
                       Field{"estimated_hours", &Task::estimated_hours}, Field{"hourly_rate", &Task::hourly_rate});
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
@@ -96,7 +96,7 @@ struct RecordInfo<Tag> {
   static constexpr std::string_view name = "Tag";
   static constexpr std::string_view table = "tags";
   static constexpr auto fields =
-      std::make_tuple(Field{"id", &Tag::id}, Field{"name", &Tag::name}, Field{"color", &Tag::color});
+      std::make_tuple(Field{"id", &Tag::id}, Field{"name", &Tag::name}.not_blank("Tag name"), Field{"color", &Tag::color});
 };
 
 // A time entry's link to one of its tags.
@@ -172,7 +172,7 @@ struct RecordInfo<RecurringEntry> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &RecurringEntry::id}, Field{"project_id", &RecurringEntry::project_id}.refers_to("projects"),
       Field{"task_id", &RecurringEntry::task_id}.refers_to("tasks"), Field{"description", &RecurringEntry::description},
-      Field{"duration", &RecurringEntry::duration}.within(0, kLongestDuration), Field{"recurrence_rule", &RecurringEntry::recurrence_rule},
+      Field{"duration", &RecurringEntry::duration}.within(0, kLongestDuration), Field{"recurrence_rule", &RecurringEntry::recurrence_rule}.not_blank("Recurrence rule"),
       Field{"time_of_day", &RecurringEntry::time_of_day}, Field{"mode", &RecurringEntry::mode},
       Field{"enabled", &RecurringEntry::enabled}.int32_column(), Field{"last_triggered", &RecurringEntry::last_triggered});
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
@@ -293,7 +293,7 @@ struct RecordInfo<InvoicePayment> {
   static constexpr std::string_view table = "invoice_payments";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &InvoicePayment::id}, Field{"invoice_id", &InvoicePayment::invoice_id}.refers_to("invoices"),
-      Field{"amount", &InvoicePayment::amount}, Field{"date", &InvoicePayment::date},
+      Field{"amount", &InvoicePayment::amount}, Field{"date", &InvoicePayment::date}.not_blank("Payment date"),
       Field{"method", &InvoicePayment::method}, Field{"notes", &InvoicePayment::notes});
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
 };
@@ -316,7 +316,7 @@ struct RecordInfo<Expense> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &Expense::id}, Field{"project_id", &Expense::project_id}.refers_to("projects"), Field{"client_id", &Expense::client_id}.refers_to("clients"),
       Field{"category", &Expense::category}, Field{"description", &Expense::description},
-      Field{"amount", &Expense::amount}, Field{"date", &Expense::date},
+      Field{"amount", &Expense::amount}, Field{"date", &Expense::date}.not_blank("Expense date"),
       Field{"receipt_path", &Expense::receipt_path}, Field{"invoiced", &Expense::invoiced}.int32_column());
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
@@ -341,8 +341,8 @@ struct RecordInfo<RecurringInvoice> {
       Field{"template_id", &RecurringInvoice::template_id},
       Field{"line_items_json", &RecurringInvoice::line_items_json}, Field{"tax_rate", &RecurringInvoice::tax_rate},
       Field{"discount", &RecurringInvoice::discount}, Field{"notes", &RecurringInvoice::notes},
-      Field{"recurrence_rule", &RecurringInvoice::recurrence_rule},
-      Field{"next_due_date", &RecurringInvoice::next_due_date}, Field{"enabled", &RecurringInvoice::enabled}.int32_column());
+      Field{"recurrence_rule", &RecurringInvoice::recurrence_rule}.not_blank("Recurrence rule"),
+      Field{"next_due_date", &RecurringInvoice::next_due_date}.not_blank("Next due date"), Field{"enabled", &RecurringInvoice::enabled}.int32_column());
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
 };
 
@@ -360,7 +360,7 @@ struct RecordInfo<TrackedApp> {
   static constexpr std::string_view table = "tracked_apps";
   static constexpr auto fields = std::make_tuple(
       Field{"id", &TrackedApp::id}, Field{"project_id", &TrackedApp::project_id}.refers_to("projects"),
-      Field{"exe_name", &TrackedApp::exe_name}, Field{"exe_path", &TrackedApp::exe_path},
+      Field{"exe_name", &TrackedApp::exe_name}.not_blank("Executable name"), Field{"exe_path", &TrackedApp::exe_path},
       Field{"display_name", &TrackedApp::display_name});
 };
 
@@ -379,8 +379,8 @@ struct RecordInfo<TimelineEvent> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &TimelineEvent::id}, Field{"project_id", &TimelineEvent::project_id}.refers_to("projects"),
       Field{"exe_name", &TimelineEvent::exe_name}, Field{"exe_path", &TimelineEvent::exe_path},
-      Field{"window_title", &TimelineEvent::window_title}, Field{"started_at", &TimelineEvent::started_at},
-      Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration});
+      Field{"window_title", &TimelineEvent::window_title}, Field{"started_at", &TimelineEvent::started_at}.not_blank("Start time"),
+      Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration}.within(0, kLongestDuration));
 };
 
 // `source_type` is stored in the column `type`.
@@ -396,7 +396,7 @@ struct RecordInfo<CalendarSource> {
   static constexpr std::string_view name = "CalendarSource";
   static constexpr std::string_view table = "calendar_sources";
   static constexpr auto fields = std::make_tuple(
-      Field{"id", &CalendarSource::id}, Field{"name", &CalendarSource::name},
+      Field{"id", &CalendarSource::id}, Field{"name", &CalendarSource::name}.not_blank("Calendar source name"),
       Field{"source_type", &CalendarSource::source_type, "type"}, Field{"url", &CalendarSource::url},
       Field{"last_synced", &CalendarSource::last_synced}, Field{"sync_interval", &CalendarSource::sync_interval}.int32_column(),
       Field{"enabled", &CalendarSource::enabled}.int32_column());
@@ -417,7 +417,7 @@ struct RecordInfo<CalendarEvent> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &CalendarEvent::id}, Field{"source_id", &CalendarEvent::source_id}.refers_to("calendar_sources"), Field{"uid", &CalendarEvent::uid},
       Field{"summary", &CalendarEvent::summary}, Field{"start_time", &CalendarEvent::start_time},
-      Field{"end_time", &CalendarEvent::end_time}, Field{"duration", &CalendarEvent::duration},
+      Field{"end_time", &CalendarEvent::end_time}, Field{"duration", &CalendarEvent::duration}.within(0, kLongestDuration),
       Field{"location", &CalendarEvent::location}, Field{"synced_at", &CalendarEvent::synced_at}.not_in_backups());
   static constexpr std::array stored_only = {StoredColumn{"description", ColumnType::Text}};
 };

@@ -176,14 +176,15 @@ TEST_F(RunnerTest, SettingsRoundTrip) {
   EXPECT_EQ(runner.call("update_settings", R"({"key":"theme_mode","value":"light","extra":1})"), ok("null"));
   EXPECT_EQ(runner.call("update_settings", R"({"key":"theme_mode","value":100})"),
             err("invalid args `value` for command `update_settings`: invalid type: integer `100`, expected a string"));
-  EXPECT_EQ(runner.call("update_settings", R"({"key":"","value":""})"), ok("null"));
+  EXPECT_EQ(runner.call("update_settings", R"({"key":"","value":""})"), err("Setting key is required"));
+  EXPECT_EQ(runner.call("update_settings", R"({"key":" ","value":""})"), err("Setting key is required"));
   EXPECT_EQ(runner.call("update_settings", R"({"key":"quote\"d","value":"line\nbreak é"})"), ok("null"));
   const Reply settings = runner.call("get_settings");
   ASSERT_TRUE(settings.ok);
   Json object = parse_json(settings.text);
-  EXPECT_EQ(object.size(), 18u + 2u);
+  EXPECT_EQ(object.size(), 18u + 1u);
   EXPECT_EQ(object["theme_mode"], "light");
-  EXPECT_EQ(object[""], "");
+  EXPECT_FALSE(object.contains(""));
   EXPECT_EQ(object["quote\"d"], "line\nbreak é");
   EXPECT_EQ(object["accent_color"], "amber");
 }

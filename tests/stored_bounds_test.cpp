@@ -1,7 +1,8 @@
-// Values a later read could not answer are never stored, through the headless
-// runner: integers beyond a 32-bit column and durations outside 0 to 100 years
-// are refused by every command that writes them; a value stored out of range
-// some other way still exports and backs up; the reads answer at the bounds.
+// Values a later read could not answer, or a restore would leave out, are never
+// stored, through the headless runner: integers beyond a 32-bit column,
+// durations outside 0 to 100 years and blank texts where a row needs one are
+// refused by every command that writes them; a value stored out of range some
+// other way still exports and backs up; the reads answer at the bounds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,12 +42,20 @@ class StoredBounds : public ::testing::Test {
              R"(["create_entry_template",{"template":{"name":"T","project_id":1}}])",
              R"(["create_recurring_entry",{"entry":{"project_id":1,"duration":60,"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}}])",
              R"(["create_recurring_invoice",{"invoice":{"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":"2099-01-01"}}])",
+             R"(["create_timeline_event",{"event":{"project_id":1,"exe_name":"editor","started_at":"2025-03-10T09:00:00.000Z"}}])",
+             R"(["create_tag",{"tag":{"name":"urgent","color":"#ff0000"}}])",
+             R"(["create_invoice",{"invoice":{"client_id":1,"invoice_number":"INV-1","date":"2025-03-10","subtotal":0,"tax_rate":0,"tax_amount":0,"discount":0,"total":10,"status":"sent"}}])",
          }) {
       ASSERT_TRUE(runner.line(seed).ok) << seed;
     }
   }
 
   Database open() { return Database::open((runner.data_dir() / "timetracker.db").string()); }
+  // Every row of every table, read beside the runner.
+  std::string snapshot() {
+    Database db = open();
+    return test::snapshot(db);
+  }
 
   test::Runner runner;
 };
@@ -81,14 +90,41 @@ const Writer kDurationWriters[] = {
     {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":{},"recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}})", "duration"},
     {"import_entries", R"({"entries":[{"project":"Site","start_time":"2025-03-12T09:00:00","duration":60},{"project":"Site","start_time":"2025-03-12T10:00:00","duration":{}}]})", "duration"},
     {"import_json_data", R"({"data":{"projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"2025-03-12T09:00:00","duration":{}}]}})", "duration of time entry 1"},
+    {"create_timeline_event", R"({"event":{"project_id":1,"started_at":"2025-03-10T10:00:00.000Z","duration":{}}})", "duration"},
+    {"update_timeline_event_ended", R"({"id":1,"endedAt":"2025-03-10T10:00:00.000Z","duration":{}})", "duration"},
+};
+
+// Each command that stores a text a row needs, with "{}" for the text, and the
+// field its refusal names.
+const Writer kRequiredTextWriters[] = {
+    {"create_client", R"({"client":{"name":{}}})", "Client name"},
+    {"update_client", R"({"client":{"id":1,"name":{}}})", "Client name"},
+    {"create_project", R"({"project":{"name":{},"hourly_rate":0,"color":"#111111","archived":false}})", "Project name"},
+    {"update_project", R"({"project":{"id":1,"name":{},"hourly_rate":0,"color":"#111111","archived":false}})", "Project name"},
+    {"create_task", R"({"task":{"project_id":1,"name":{}}})", "Task name"},
+    {"update_task", R"({"task":{"id":1,"project_id":1,"name":{}}})", "Task name"},
+    {"create_tag", R"({"tag":{"name":{},"color":"#000000"}})", "Tag name"},
+    {"update_tag", R"({"tag":{"id":1,"name":{},"color":"#000000"}})", "Tag name"},
+    {"create_calendar_source", R"({"source":{"name":{},"source_type":"url"}})", "Calendar source name"},
+    {"update_calendar_source", R"({"source":{"id":1,"name":{},"source_type":"url"}})", "Calendar source name"},
+    {"add_tracked_app", R"({"app":{"project_id":1,"exe_name":{}}})", "Executable name"},
+    {"create_expense", R"({"expense":{"project_id":1,"category":"travel","amount":1,"date":{}}})", "Expense date"},
+    {"update_expense", R"({"expense":{"id":1,"project_id":1,"category":"travel","amount":1,"date":{}}})", "Expense date"},
+    {"add_invoice_payment", R"({"payment":{"invoice_id":1,"amount":5,"date":{}}})", "Payment date"},
+    {"create_recurring_entry", R"({"entry":{"project_id":1,"duration":60,"recurrence_rule":{},"time_of_day":"09:00","mode":"auto"}})", "Recurrence rule"},
+    {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":60,"recurrence_rule":{},"time_of_day":"09:00","mode":"auto"}})", "Recurrence rule"},
+    {"create_recurring_invoice", R"({"invoice":{"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":{},"next_due_date":"2099-01-01"}})", "Recurrence rule"},
+    {"update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":{},"next_due_date":"2099-01-01"}})", "Recurrence rule"},
+    {"create_recurring_invoice", R"({"invoice":{"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":{}}})", "Next due date"},
+    {"update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"weekly","next_due_date":{}}})", "Next due date"},
+    {"save_timesheet_rows", R"({"weekStart":{},"rows":[{"project_id":1}]})", "Week start"},
+    {"lock_timesheet_week", R"({"weekStart":{}})", "Week start"},
+    {"create_timeline_event", R"({"event":{"project_id":1,"started_at":{}}})", "Start time"},
+    {"update_settings", R"({"key":{},"value":"v"})", "Setting key"},
 };
 
 TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
-  const auto before = [&] {
-    Database db = open();
-    return test::snapshot(db);
-  };
-  const std::string stored = before();
+  const std::string stored = snapshot();
   for (const Writer& w : kInt32Writers) {
     for (const char* value : {"2147483648", "-2147483649", "3000000000", "9223372036854775807"}) {
       EXPECT_EQ(runner.call(w.name, with(w.args, value)), err(std::string("Refused to store ") + w.field + ": " + value + kInt32))
@@ -102,7 +138,7 @@ TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
           << w.name;
     }
   }
-  EXPECT_EQ(before(), stored);
+  EXPECT_EQ(snapshot(), stored);
   // A restored row of the later tables is left out instead, the rest stored.
   const test::Reply restored = runner.call(
       "import_json_data",
@@ -111,6 +147,40 @@ TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
   ASSERT_TRUE(restored.ok) << restored.text;
   EXPECT_EQ(parse_json(restored.text).at("left_out"), 1);
   EXPECT_EQ(parse_json(restored.text).at("stored"), 1);
+}
+
+// A text that is empty or blanks only, where the restore would leave its row
+// out, is refused naming the field, and nothing is stored. Where the text may
+// be empty (an invoice's number, a template's name) it is stored, and a blank
+// import project is the default one, as an absent one is.
+TEST_F(StoredBounds, EachWriterRefusesABlankRequiredTextAndStoresNothing) {
+  const std::string stored = snapshot();
+  for (const Writer& w : kRequiredTextWriters) {
+    for (const char* blank : {R"("")", R"("   ")", R"(" \t\r\n")"}) {
+      EXPECT_EQ(runner.call(w.name, with(w.args, blank)), err(std::string(w.field) + " is required"))
+          << w.name << " " << blank;
+    }
+  }
+  EXPECT_EQ(snapshot(), stored);
+  // One character among the blanks is a text.
+  int written = 0;
+  for (const Writer& w : kRequiredTextWriters) {
+    const std::string text = "\" x" + std::to_string(++written) + " \"";
+    EXPECT_TRUE(runner.call(w.name, with(w.args, text)).ok) << w.name;
+  }
+
+  EXPECT_EQ(runner.call("create_invoice", R"({"invoice":{"client_id":1,"invoice_number":"","date":"2025-03-10",)"
+                                          R"("subtotal":0,"tax_rate":0,"tax_amount":0,"discount":0,"total":0,"status":"draft"}})"),
+            ok("2"));
+  EXPECT_EQ(runner.call("create_entry_template", R"({"template":{"name":"","project_id":1}})"), ok("2"));
+  EXPECT_EQ(runner.call("import_entries", R"({"entries":[{"project":"","start_time":"2025-03-12T09:00:00","duration":60},)"
+                                          R"({"project":" ","start_time":"2025-03-12T10:00:00"},)"
+                                          R"({"project":"Site","start_time":"  ","duration":60}]})"),
+            ok("2"));
+  Database db = open();
+  EXPECT_EQ(test::rows(db, "SELECT p.name, COUNT(*) FROM time_entries e JOIN projects p ON p.id = e.project_id "
+                           "WHERE e.start_time LIKE '2025-03-12%' GROUP BY p.id"),
+            "Imported,2");
 }
 
 // At the bounds every writer stores, and every read answers: the lists, the

@@ -1,6 +1,5 @@
 // The weekly timesheet: the grid, the cell edit, saved row layouts and week locks.
 #include <array>
-#include <cstdio>
 #include <map>
 
 #include "tracking/statements.h"
@@ -32,25 +31,11 @@ struct hw::RecordInfo<hw::tracking::DaySeconds> {
 namespace hw::tracking {
 namespace {
 
-// "HH:MM:SS" of a count of seconds since midnight.
-std::string clock_text(int64_t seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
-  return text;
-}
-
-// The end of a cell entry: the cell's date at 09:00:00 plus the duration. An
-// end past midnight is written on the following date.
-std::string cell_end_time(const std::string& date, int64_t duration) {
-  const int64_t end = int64_t{9} * 3600 + duration;
-  if (end >= 86400) {
-    auto parsed = parse_calendar_date(date);
-    if (auto* day = std::get_if<CivilDate>(&parsed)) {
-      if (auto next = add_days(*day, end / 86400)) return format_calendar_date(*next) + "T" + clock_text(end % 86400);
-    }
-  }
-  return date + "T" + clock_text(end);
+// The end of an entry `duration` seconds after its start, in the start's form.
+std::string end_after(const std::string& start, int64_t duration) {
+  auto end = time_after(start, duration);
+  if (!end) throw Refusal("The start time " + start + " cannot be read as a time");
+  return *end;
 }
 
 // The saved layout of one week, by position; each object's keys in byte order.
@@ -113,8 +98,9 @@ Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
 }
 
 // The cell edit: sets the duration of the oldest entry of that project, task
-// and day, or adds a billable entry at 09:00 on that day. The lookup, the
-// week-lock check and the write run under one transaction.
+// and day, or adds a billable entry at 09:00 on that day. Either way the end is
+// the entry's start plus the duration, written in the start's form. The
+// lookup, the week-lock check and the write run under one transaction.
 Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::optional<int64_t> task_id,
                               const std::string& date, int64_t duration) {
   if (duration < 0 || duration > 86400) return Answer::error("Duration must be between 0 and 86400 seconds");
@@ -124,23 +110,27 @@ Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::opti
   cell.project_id = project_id;
   cell.task_id = task_id;
   cell.start_time = date + "T09:00:00";
-  cell.end_time = cell_end_time(date, duration);
   cell.duration = duration;
   cell.billable = 1;
   {
     Statement lookup = db.prepare(
-        "SELECT id FROM time_entries WHERE project_id = ?1 AND (task_id = ?2 OR (task_id IS NULL AND ?2 IS NULL)) "
+        "SELECT id, start_time FROM time_entries WHERE project_id = ?1 AND (task_id = ?2 OR (task_id IS NULL AND ?2 IS NULL)) "
         "AND local_date(start_time) = date(?3) ORDER BY id ASC LIMIT 1");
     lookup.bind_all(project_id, task_id, date);
-    if (lookup.step()) cell.id = lookup.get_i64(0);
+    if (lookup.step()) {
+      cell.id = lookup.get_i64(0);
+      cell.start_time = lookup.get_text(1);
+    }
   }
 
   if (cell.id) {
     // Only the duration and the end change: the entry keeps its start, description and flag.
     if (LockedEntryCheck(db)(*cell.id)) throw Refusal(kLockedWeek);
+    cell.end_time = end_after(cell.start_time, duration);
     update_record(db, cell, {"project_id", "task_id", "description", "start_time", "billable"});
   } else {
     require_open_week(db, cell.start_time);
+    cell.end_time = end_after(cell.start_time, duration);
     cell.id = insert_record(db, cell);
   }
   tx.commit();
@@ -153,6 +143,7 @@ Answer get_timesheet_rows(CommandContext& ctx, const std::string& week_start) {
 
 // Replaces the week's saved layout; the array order is the row order.
 Answer save_timesheet_rows(CommandContext& ctx, const std::string& week_start, const std::vector<Json>& rows) {
+  require_text(week_start, "Week start");
   Database& db = ctx.db();
   Transaction tx(db);
   db.execute("DELETE FROM timesheet_rows WHERE week_start = ?1", week_start);
@@ -183,6 +174,7 @@ Answer get_previous_week_structure(CommandContext& ctx, const std::string& curre
 // Locks a week; answers the id of its lock row, the existing one for a week
 // that was locked already.
 Answer lock_timesheet_week(CommandContext& ctx, const std::string& week_start) {
+  require_text(week_start, "Week start");
   Database& db = ctx.db();
   if (db.execute("INSERT OR IGNORE INTO timesheet_locks (week_start, status) VALUES (?1, 'locked')", week_start) > 0) {
     return Answer::integer(db.last_insert_rowid());

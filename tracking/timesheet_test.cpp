@@ -69,7 +69,7 @@ TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
   EXPECT_EQ(
       rows("SELECT id, task_id, description, start_time, end_time, duration, billable FROM time_entries ORDER BY id"),
       "1,null,null,2024-03-05T09:00:00,2024-03-05T10:30:00,5400,1;"
-      "2,1,kept,2024-03-06T14:00:00.000Z,2024-03-06T11:00:00,7200,1;"
+      "2,1,kept,2024-03-06T14:00:00.000Z,2024-03-06T16:00:00.000Z,7200,1;"
       "3,1,null,2024-03-06T08:00:00.000Z,null,3600,1;"
       "4,null,null,2024-03-06T09:00:00,2024-03-06T09:00:00,0,1;"
       "5,1,null,2024-03-07T09:00:00,2024-03-08T09:00:00,86400,1");
@@ -96,6 +96,54 @@ TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
   EXPECT_EQ(app.call("upsert_timesheet_entry", cell(1, "null", "2024-03-05", 60)), err(kLocked));
   EXPECT_EQ(app.call("upsert_timesheet_entry", cell(2, "null", "2024-03-10", 60)), err(kLocked));
   EXPECT_EQ(rows(kAllEntries), before);
+}
+
+// The edited entry keeps its start, so its end is that start plus the new
+// duration, in the start's own form; the entry stays whole and is still found
+// as an overlap. Days are local, so the cell that holds an entry depends on
+// the zone.
+TEST_F(TimesheetTest, CellEditEndsTheEntryAtItsOwnStartPlusTheDuration) {
+  const struct {
+    const char* zone;
+    const char* start;
+    const char* date;  // the cell that holds the entry in that zone
+    int64_t seconds;
+    const char* end;
+  } cases[] = {
+      {"UTC", "2026-12-14T23:39:25.000Z", "2026-12-14", 4500, "2026-12-15T00:54:25.000Z"},
+      {"Pacific/Auckland", "2026-12-14T23:39:25.000Z", "2026-12-15", 4500, "2026-12-15T00:54:25.000Z"},
+      {"America/Los_Angeles", "2026-12-15T05:00:00.000Z", "2026-12-14", 86400, "2026-12-16T05:00:00.000Z"},
+      {"Pacific/Auckland", "2026-12-14T23:59:59Z", "2026-12-15", 1, "2026-12-15T00:00:00.000Z"},
+      {"Asia/Kolkata", "2024-02-28T22:00:00.5+05:30", "2024-02-28", 7200, "2024-02-29T00:00:00.500+05:30"},
+      {"America/Los_Angeles", "2024-12-31T20:00:00.123456-08:00", "2024-12-31", 14400,
+       "2025-01-01T00:00:00.123456-08:00"},
+      {"Pacific/Auckland", "2024-03-05T22:30:00", "2024-03-05", 5400, "2024-03-06T00:00:00"},
+      {"UTC", "2024-03-05 22:30", "2024-03-05", 0, "2024-03-05 22:30:00"},
+      {"Pacific/Auckland", "2024-03-05T08:15:00.25", "2024-03-05", 60, "2024-03-05T08:16:00.250"},
+      {"UTC", "2024-03-05", "2024-03-05", 3600, "2024-03-05T01:00:00"},
+  };
+  for (const auto& c : cases) {
+    test::App fresh;
+    test::ScopedTimeZone zone(c.zone);
+    fresh.ok_call("create_project", R"({"project":{"name":"P","hourly_rate":0,"color":"#000000","archived":false}})");
+    fresh.ok_call("create_time_entry", std::string(R"({"entry":{"project_id":1,"start_time":")") + c.start +
+                                           R"(","end_time":null,"duration":4,"billable":1}})");
+    const std::string what = std::string(c.zone) + " " + c.start + " + " + std::to_string(c.seconds);
+    EXPECT_EQ(fresh.call("upsert_timesheet_entry", cell(1, "null", c.date, c.seconds)), ok("1")) << what;
+    EXPECT_EQ(test::rows(fresh.db(), "SELECT COUNT(*), start_time, end_time, duration FROM time_entries"),
+              std::string("1,") + c.start + "," + c.end + "," + std::to_string(c.seconds))
+        << what;
+    if (c.seconds > 0) {
+      const Json overlap = parse_json(fresh.ok_call(
+          "check_entry_overlap", std::string(R"({"startTime":")") + c.start + R"(","endTime":")" + c.end + R"("})"));
+      EXPECT_EQ(overlap.size(), 1u) << what;
+    }
+  }
+  // A time alone falls on 2000-01-01 but gives no end: the edit is refused and changes nothing.
+  sql("INSERT INTO time_entries (project_id, start_time, end_time, duration) VALUES (2, '10:00', '10:01', 60)");
+  EXPECT_EQ(app.call("upsert_timesheet_entry", cell(2, "null", "2000-01-01", 120)),
+            err("The start time 10:00 cannot be read as a time"));
+  EXPECT_EQ(rows("SELECT start_time, end_time, duration FROM time_entries"), "10:00,10:01,60");
 }
 
 TEST_F(TimesheetTest, LayoutsAreReplacedWholeOrNotAtAll) {

@@ -66,6 +66,17 @@ std::optional<CivilDate> add_days(CivilDate date, int64_t days);
 // YYYY-MM-DD, zero-padded; a year outside 0..9999 carries its sign.
 std::string format_calendar_date(const CivilDate& date);
 
+// ---- Stored times ----
+
+// The time `seconds` after a stored start, written in the start's own form:
+// its date, its separator ("T" or blanks), HH:MM:SS, the start's fraction of a
+// second written with at least three digits (".000" for a start with a zone
+// that has none), and the zone as written ("Z", "+05:30"); a start without a
+// zone gives a time without one. A date alone counts as its midnight.
+// Nothing for a text that is not such a time (YYYY-MM-DD, then HH:MM[:SS[.f]]
+// and an optional zone, as SQLite reads them) or an end past the year 9999.
+std::optional<std::string> time_after(std::string_view start, int64_t seconds);
+
 // ---- Commands ----
 
 // Time entries.
