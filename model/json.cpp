@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
+#include <streambuf>
 
 #include "text/json_reader.h"
 
@@ -107,6 +109,71 @@ Json parse_json(std::string_view text) {
   }
   if (reader.too_deep()) throw JsonSyntaxError(kJsonTooDeep);
   return result;
+}
+
+namespace {
+
+// Hands the reader the pieces of a text as they come.
+class PieceBuffer : public std::streambuf {
+ public:
+  explicit PieceBuffer(const std::function<bool(std::string&)>& next) : next_(next) {}
+
+ protected:
+  int_type underflow() override {
+    while (gptr() == egptr()) {
+      if (!next_(piece_)) return traits_type::eof();
+      setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  const std::function<bool(std::string&)>& next_;
+  std::string piece_;
+};
+
+// Reads as Reader reads, building nothing.
+class Checker : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return deeper(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return deeper(); }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    message = reader_message(error.what());
+    return false;
+  }
+
+  std::optional<std::string> message;
+
+ private:
+  bool deeper() {
+    if (depth_ == kMaxJsonDepth) {
+      message = kJsonTooDeep;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> json_text_error(const std::function<bool(std::string&)>& next) {
+  PieceBuffer pieces(next);
+  std::istream text(&pieces);
+  Checker checker;
+  Json::sax_parse(text, &checker);
+  return checker.message;
 }
 
 std::optional<std::string> big_integer_digits(const Json& value) {

@@ -380,7 +380,7 @@ struct RecordInfo<TimelineEvent> {
       Field{"id", &TimelineEvent::id}, Field{"project_id", &TimelineEvent::project_id}.refers_to("projects"),
       Field{"exe_name", &TimelineEvent::exe_name}, Field{"exe_path", &TimelineEvent::exe_path},
       Field{"window_title", &TimelineEvent::window_title}, Field{"started_at", &TimelineEvent::started_at},
-      Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration});
+      Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration}.within(0, kLongestDuration));
 };
 
 // `source_type` is stored in the column `type`.
@@ -417,7 +417,7 @@ struct RecordInfo<CalendarEvent> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &CalendarEvent::id}, Field{"source_id", &CalendarEvent::source_id}.refers_to("calendar_sources"), Field{"uid", &CalendarEvent::uid},
       Field{"summary", &CalendarEvent::summary}, Field{"start_time", &CalendarEvent::start_time},
-      Field{"end_time", &CalendarEvent::end_time}, Field{"duration", &CalendarEvent::duration},
+      Field{"end_time", &CalendarEvent::end_time}, Field{"duration", &CalendarEvent::duration}.within(0, kLongestDuration),
       Field{"location", &CalendarEvent::location}, Field{"synced_at", &CalendarEvent::synced_at}.not_in_backups());
   static constexpr std::array stored_only = {StoredColumn{"description", ColumnType::Text}};
 };
