@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -232,7 +233,8 @@ struct FreshApp {
 
 // Runs `name` once per iteration on the app that `make` gives, with the memory counters.
 template <typename Make>
-void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make) {
+void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make,
+                         const std::function<void(benchmark::State&, const std::string&)>& answered = {}) {
   double before = 0, peak = 0, growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -250,6 +252,7 @@ void measured_fresh_call(benchmark::State& state, const char* name, const std::s
       state.SkipWithError(answer.text.c_str());
       break;
     }
+    if (answered) answered(state, answer.text);
     app.reset();
     state.ResumeTiming();
   }
@@ -307,6 +310,23 @@ void file_counters(benchmark::State& state, const std::filesystem::path& file) {
   state.counters["document_MiB"] = static_cast<double>(std::filesystem::file_size(file)) / kMiB / kMiB;
 }
 
+// A restore's answer beside the data set it came from: every row stored
+// ("stored" equal to "rows"), none left out.
+void restored_whole(benchmark::State& state, const std::string& answer) {
+  Database& db = data(state.range(0)).db();
+  int64_t rows = 0;
+  for (const exchange::Table& table : exchange::backup_tables()) {
+    rows += db.query_value<int64_t>("SELECT COUNT(*) FROM " + std::string(table.name));
+  }
+  const Json counts = parse_json(answer);
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["stored"] = counts.at("stored").get<double>();
+  state.counters["left_out"] = counts.at("left_out").get<double>();
+  if (counts.at("stored").get<int64_t>() != rows || counts.at("left_out").get<int64_t>() != 0) {
+    state.SkipWithError("the restore did not store every row");
+  }
+}
+
 std::string path_args(const std::filesystem::path& file, const std::string& more = "") {
   std::string args = R"({"path":)";
   append_json_string(args, file.string());
@@ -330,8 +350,9 @@ void BM_RestoreBackupFile(benchmark::State& state) {
     append_json_string(keys, table.name);
   }
   keys += "]";
-  measured_fresh_call(state, "restore_backup_file", path_args(file, keys),
-                      [] { return std::make_unique<FreshChooser>(scratch("restore-file")); });
+  measured_fresh_call(
+      state, "restore_backup_file", path_args(file, keys),
+      [] { return std::make_unique<FreshChooser>(scratch("restore-file")); }, restored_whole);
   file_counters(state, file);
 }
 
@@ -345,7 +366,8 @@ void BM_ImportJsonDataOfTheExportFile(benchmark::State& state) {
     args.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   args += "}";
-  measured_fresh_call(state, "import_json_data", args, [] { return std::make_unique<FreshApp>(scratch("restore-text")); });
+  measured_fresh_call(
+      state, "import_json_data", args, [] { return std::make_unique<FreshApp>(scratch("restore-text")); }, restored_whole);
   file_counters(state, file);
 }
 

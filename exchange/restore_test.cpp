@@ -20,6 +20,7 @@
 #include "model/json.h"
 #include "model/records.h"
 #include "tests/test_support.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace {
@@ -802,6 +803,19 @@ TEST(Restore, ABackupFileIsReadAWindowAtATime) {
   EXPECT_EQ(app.call("restore_backup_file", args(path) + R"(,"keys":["clients"]})"),
             sent.call("import_json_data", R"({"data":)" + page.text() + "}"));
   EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data"));
+
+  // A text the page cannot read is refused with what the reader says of it whole.
+  std::string wrong = file;
+  wrong.insert(wrong.rfind(']') - 3, ",");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << wrong;
+  std::string reader_says;
+  try {
+    parse_json(valid_utf8(wrong));
+  } catch (const JsonSyntaxError& error) {
+    reader_says = error.what();
+  }
+  ASSERT_NE(reader_says, "");
+  EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), err(reader_says));
 
   const std::string link = (dir / "link.json").string();
   const std::string pipe = (dir / "pipe.json").string();

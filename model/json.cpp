@@ -15,6 +15,26 @@ namespace {
 // Subtype of the binary value that carries an oversized integer literal.
 constexpr std::uint64_t kBigIntegerSubtype = 0x49;
 
+// The nesting of the objects and arrays read so far, refused past kMaxJsonDepth.
+class Depth {
+ public:
+  // False (and too deep from then on) for an object or array past the limit.
+  bool deeper() {
+    if (depth_ == kMaxJsonDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+  void closed() { --depth_; }
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
 // Builds the document as every reader of JSON text does (integers stay
 // integers while a signal sets errno), except that an integer literal beyond
 // 64 bits is kept as its digits instead of being rounded to a double, and that
@@ -23,17 +43,17 @@ class Reader : public JsonDomReader {
  public:
   using JsonDomReader::JsonDomReader;
 
-  bool start_object(std::size_t size) { return deeper() && JsonDomReader::start_object(size); }
-  bool start_array(std::size_t size) { return deeper() && JsonDomReader::start_array(size); }
+  bool start_object(std::size_t size) { return depth_.deeper() && JsonDomReader::start_object(size); }
+  bool start_array(std::size_t size) { return depth_.deeper() && JsonDomReader::start_array(size); }
   bool end_object() {
-    --depth_;
+    depth_.closed();
     return JsonDomReader::end_object();
   }
   bool end_array() {
-    --depth_;
+    depth_.closed();
     return JsonDomReader::end_array();
   }
-  bool too_deep() const { return too_deep_; }
+  bool too_deep() const { return depth_.too_deep(); }
 
   bool number_float(Json::number_float_t value, const Json::string_t& literal) {
     if (!is_integer_literal(literal)) return JsonDomReader::number_float(value, literal);
@@ -43,16 +63,7 @@ class Reader : public JsonDomReader {
   }
 
  private:
-  bool deeper() {
-    if (depth_ == kMaxJsonDepth) {
-      too_deep_ = true;
-      return false;
-    }
-    ++depth_;
-    return true;
-  }
-  int depth_ = 0;
-  bool too_deep_ = false;
+  Depth depth_;
 };
 
 // The reader's message without the library's "[json.exception.parse_error.101] " tag.
@@ -144,9 +155,9 @@ class Checker : public nlohmann::json_sax<Json> {
   bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override { return deeper(); }
   bool key(string_t&) override { return true; }
-  bool end_object() override { return --depth_, true; }
+  bool end_object() override { return depth_.closed(), true; }
   bool start_array(std::size_t) override { return deeper(); }
-  bool end_array() override { return --depth_, true; }
+  bool end_array() override { return depth_.closed(), true; }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
     message = reader_message(error.what());
     return false;
@@ -156,14 +167,11 @@ class Checker : public nlohmann::json_sax<Json> {
 
  private:
   bool deeper() {
-    if (depth_ == kMaxJsonDepth) {
-      message = kJsonTooDeep;
-      return false;
-    }
-    ++depth_;
-    return true;
+    if (depth_.deeper()) return true;
+    message = kJsonTooDeep;
+    return false;
   }
-  int depth_ = 0;
+  Depth depth_;
 };
 
 }  // namespace

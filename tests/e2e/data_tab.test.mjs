@@ -331,6 +331,7 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await hasToast(app, refusal)
     await el('[data-step="1"]')
     await clickButton(app, 'Cancel')
+    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
 
     await (await el('[aria-labelledby="import-format-label"]')).click()
     await (await el('[role="listbox"] [role="option"]', 'Hourwick JSON')).click()
