@@ -90,7 +90,7 @@ FileWindows::~FileWindows() {
 
 std::string_view FileWindows::from(std::size_t at, std::size_t least) {
   if (at >= size_) return {};
-  least = std::min(least, size_ - at);
+  least = std::clamp<std::size_t>(least, 1, size_ - at);
   const std::size_t end = base_ + buffer_.size();
   if (at >= base_ && at + least <= end) return std::string_view(buffer_).substr(at - base_);
   // What the buffer holds from `at` on stays; the rest is read, a larger step at a time.
