@@ -23,18 +23,6 @@
 #include "core/dispatch.h"
 #include "core/startup.h"
 
-namespace {
-
-// No windows, as in the headless runner, but every path counts as chosen in a
-// save dialog and in an open dialog.
-class AnyPathChosen final : public hw::bench::NoWindows {
- public:
-  std::optional<std::string> check_write_path(const std::string&) override { return std::nullopt; }
-  std::optional<std::string> check_read_path(const std::string&) override { return std::nullopt; }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "usage: %s DATA_DIR COMMAND [ARGS_FILE]\n", argv[0]);
@@ -50,7 +38,7 @@ int main(int argc, char** argv) {
     args.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   auto state = hw::open_app_state(argv[1]);
-  AnyPathChosen windows;
+  hw::bench::AnyPathChosen windows;
   hw::Core core{*state, windows};
   const auto start = std::chrono::steady_clock::now();
   const hw::DispatchAnswer answer = hw::dispatch_command(core, argv[2], args);

@@ -1,7 +1,10 @@
 // The export and the backup file over large data sets, through the real
 // dispatcher, beside the sqlite3 shell's JSON output of the same columns; and
 // the other way in: the restore of those documents into an empty database,
-// the import of 100,000 converted rows, and clearing the 1,000,000-entry set.
+// the import of 100,000 converted rows, clearing the 1,000,000-entry set, and
+// the Data tab's export of that set read back by the restore wizard (its
+// first step and its restore of the file) beside import_json_data of the
+// same text, with the file's size (document_MiB).
 //
 // Two databases, of 100,000 and 1,000,000 time entries, from the shared
 // generator (bench/entry_data.h), with every other table given rows in
@@ -29,7 +32,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -226,7 +233,8 @@ struct FreshApp {
 
 // Runs `name` once per iteration on the app that `make` gives, with the memory counters.
 template <typename Make>
-void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make) {
+void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make,
+                         const std::function<void(benchmark::State&, const std::string&)>& answered = {}) {
   double before = 0, peak = 0, growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -244,6 +252,7 @@ void measured_fresh_call(benchmark::State& state, const char* name, const std::s
       state.SkipWithError(answer.text.c_str());
       break;
     }
+    if (answered) answered(state, answer.text);
     app.reset();
     state.ResumeTiming();
   }
@@ -265,6 +274,101 @@ void BM_RestoreIntoEmpty(benchmark::State& state) {
   args += "}";
   measured_fresh_call(state, "import_json_data", args,
                       [] { return std::make_unique<FreshApp>(scratch("restore")); });
+}
+
+// ---- The Data tab's export read back ----
+
+// The data set's file as the Data tab's export writes it (export_data_file:
+// two-space JSON, numbers as the page writes them), written once per process.
+const std::filesystem::path& exported_file(int64_t count) {
+  static std::map<int64_t, std::filesystem::path> files;
+  auto& file = files[count];
+  if (file.empty()) {
+    bench::DataSet& d = data(count);
+    file = base_dir(d) / "data-tab-export.json";
+    bench::AnyPathChosen windows;
+    Core core{*d.state, windows};
+    std::string args = R"({"path":)";
+    append_json_string(args, file.string());
+    args += "}";
+    const DispatchAnswer answer = dispatch_command(core, "export_data_file", args);
+    if (answer.kind != DispatchAnswer::Kind::Ok) throw std::runtime_error(answer.text);
+  }
+  return file;
+}
+
+// A fresh data directory whose every path counts as chosen in an open dialog.
+struct FreshChooser : FreshApp {
+  explicit FreshChooser(const std::filesystem::path& dir) : FreshApp(dir) {
+    core = std::make_unique<Core>(Core{*state, chooser});
+  }
+  bench::AnyPathChosen chooser;
+};
+
+// The counters of a call that reads the export's file: its size.
+void file_counters(benchmark::State& state, const std::filesystem::path& file) {
+  state.counters["document_MiB"] = static_cast<double>(std::filesystem::file_size(file)) / kMiB / kMiB;
+}
+
+// A restore's answer beside the data set it came from: every row stored
+// ("stored" equal to "rows"), none left out.
+void restored_whole(benchmark::State& state, const std::string& answer) {
+  Database& db = data(state.range(0)).db();
+  int64_t rows = 0;
+  for (const exchange::Table& table : exchange::backup_tables()) {
+    rows += db.query_value<int64_t>("SELECT COUNT(*) FROM " + std::string(table.name));
+  }
+  const Json counts = parse_json(answer);
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["stored"] = counts.at("stored").get<double>();
+  state.counters["left_out"] = counts.at("left_out").get<double>();
+  if (counts.at("stored").get<int64_t>() != rows || counts.at("left_out").get<int64_t>() != 0) {
+    state.SkipWithError("the restore did not store every row");
+  }
+}
+
+std::string path_args(const std::filesystem::path& file, const std::string& more = "") {
+  std::string args = R"({"path":)";
+  append_json_string(args, file.string());
+  return args + more + "}";
+}
+
+// The restore wizard's first step on the export's file: the kinds it holds.
+void BM_ReadBackupKinds(benchmark::State& state) {
+  const auto& file = exported_file(state.range(0));
+  measured_fresh_call(state, "read_backup_kinds", path_args(file),
+                      [] { return std::make_unique<FreshChooser>(scratch("kinds")); });
+  file_counters(state, file);
+}
+
+// The wizard's restore of every kind of the export's file into an empty database.
+void BM_RestoreBackupFile(benchmark::State& state) {
+  const auto& file = exported_file(state.range(0));
+  std::string keys = R"(,"keys":[)";
+  for (const exchange::Table& table : exchange::backup_tables()) {
+    if (keys.back() != '[') keys += ',';
+    append_json_string(keys, table.name);
+  }
+  keys += "]";
+  measured_fresh_call(
+      state, "restore_backup_file", path_args(file, keys),
+      [] { return std::make_unique<FreshChooser>(scratch("restore-file")); }, restored_whole);
+  file_counters(state, file);
+}
+
+// The same file's text sent as the document of import_json_data, as a page
+// would send it: the time includes reading the argument's JSON text.
+void BM_ImportJsonDataOfTheExportFile(benchmark::State& state) {
+  const auto& file = exported_file(state.range(0));
+  std::string args = R"({"data":)";
+  {
+    std::ifstream in(file, std::ios::binary);
+    args.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  args += "}";
+  measured_fresh_call(
+      state, "import_json_data", args, [] { return std::make_unique<FreshApp>(scratch("restore-text")); }, restored_whole);
+  file_counters(state, file);
 }
 
 // 100,000 import rows as the page converts a CSV file, over 50 projects that
@@ -303,6 +407,9 @@ HW_BENCH(BM_ExportData);
 HW_BENCH(BM_AutoBackup);
 HW_BENCH(BM_Compare_Sqlite3Json);
 BENCHMARK(BM_RestoreIntoEmpty)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadBackupKinds)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RestoreBackupFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportJsonDataOfTheExportFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportEntries)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClearAllData)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

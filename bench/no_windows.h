@@ -19,4 +19,12 @@ class NoWindows : public WindowHost {
   bool headless() const override { return true; }
 };
 
+// No windows, but every path counts as chosen in a save dialog and in an open
+// dialog: the commands that write or read a file the user chose.
+class AnyPathChosen final : public NoWindows {
+ public:
+  std::optional<std::string> check_write_path(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> check_read_path(const std::string&) override { return std::nullopt; }
+};
+
 }  // namespace hw::bench

@@ -2,8 +2,8 @@
 // invoice; they are stored here as given. The only arithmetic is a line's
 // amount when the page saves its lines.
 #include "billing/invoices.h"
-#include "billing/line_items.h"
 #include "core/dependents.h"
+#include "model/line_items.h"
 #include "model/record.h"
 #include "sqlite/database.h"
 

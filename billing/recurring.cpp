@@ -1,12 +1,11 @@
 // Invoice schedules and the generator that makes their due invoices.
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <variant>
 
-#include "billing/line_items.h"
 #include "billing/recurring.h"
+#include "model/line_items.h"
 #include "model/record.h"
 #include "sqlite/database.h"
 
@@ -42,47 +41,15 @@ std::string next_invoice_number(Database& db) {
   }
 }
 
-// The invoice a schedule makes: its lines and its figures, all 64-bit floats,
-// unrounded, the tax multiplied before it is divided.
-struct ScheduledInvoice {
-  std::vector<LineInput> lines;
-  double subtotal = 0, tax_amount = 0, total = 0;
-};
-
-// Why a schedule can make no invoice: the field at fault and what is wrong with it.
-struct Unusable {
-  std::string_view field;
-  std::string_view why;
-};
-
-// A schedule's invoice, or why it has none: lines that are no list of lines,
-// or figures beyond a float's range, which no column could store.
-std::variant<ScheduledInvoice, Unusable> invoice_of(const RecurringInvoice& s) {
-  std::optional<std::vector<LineInput>> lines = read_line_list(s.line_items_json);
-  if (!lines) return Unusable{"line_items_json", "is not a list of invoice lines"};
-  ScheduledInvoice made{std::move(*lines)};
-  bool finite = true;
-  for (const LineInput& line : made.lines) {
-    const double amount = line.quantity * line.unit_price;
-    finite = finite && std::isfinite(amount);
-    made.subtotal += amount;
-  }
-  if (!finite || !std::isfinite(made.subtotal)) {
-    return Unusable{"line_items_json", "adds up to more than a number can hold"};
-  }
-  made.tax_amount = s.tax_rate * made.subtotal / 100;
-  if (!std::isfinite(made.tax_amount)) return Unusable{"tax_rate", "makes a tax of more than a number can hold"};
-  made.total = made.tax_amount + made.subtotal - s.discount;
-  if (!std::isfinite(made.total)) return Unusable{"discount", "makes a total of more than a number can hold"};
-  return made;
+// A schedule's invoice, or why it has none.
+std::variant<ScheduledInvoice, UnusableSchedule> invoice_of(const RecurringInvoice& s) {
+  return scheduled_invoice(s.line_items_json, s.tax_rate, s.discount);
 }
 
 // A schedule is stored only when it can make an invoice.
 void require_usable(const RecurringInvoice& s) {
   const auto made = invoice_of(s);
-  if (const auto* fault = std::get_if<Unusable>(&made)) {
-    throw Refusal("Refused to store " + std::string(fault->field) + ": it " + std::string(fault->why));
-  }
+  if (const auto* fault = std::get_if<UnusableSchedule>(&made)) throw Refusal(unusable_schedule_text(*fault));
 }
 
 // The name of the schedule's client, as the page lists the schedule.
@@ -167,7 +134,7 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
   std::string skipped;
   for (const RecurringInvoice& schedule : due) {
     const auto made = invoice_of(schedule);
-    if (const auto* fault = std::get_if<Unusable>(&made)) {
+    if (const auto* fault = std::get_if<UnusableSchedule>(&made)) {
       if (!skipped.empty()) skipped += "; ";
       skipped += "Recurring invoice " + std::to_string(schedule.id.value_or(0)) + " (" + client_name(db, schedule) +
                  ", due " + schedule.next_due_date + ") skipped: its " + std::string(fault->field) + " " +

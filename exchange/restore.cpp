@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "exchange/restore_parts.h"
 #include "model/json.h"
+#include "model/line_items.h"
 #include "model/records.h"
 #include "model/stored_table.h"
 #include "sqlite/database.h"
@@ -276,6 +278,55 @@ std::string in_sentence(std::string_view label) {
 
 enum class Bound { Row, LeftOut };
 
+// An integer outside its column's bounds refuses the whole restore, as the
+// commands refuse to store it.
+void check_range(const Field& field, int64_t value, const Rule& rule, const Row& row, size_t position) {
+  if (value >= field.lowest && value <= field.highest) return;
+  throw Refusal(stored_range_text(std::string(field.key) + " of " + in_sentence(row_name(rule, row, position)), value,
+                                  field.lowest, field.highest));
+}
+
+// An integer beyond 64 bits is outside every column's range alike.
+void check_beyond_64_bits(const Field& field, const Cell* value, const Rule& rule, const Row& row, size_t position) {
+  if (value == nullptr || (value->kind != Cell::Unsigned && value->kind != Cell::BigInteger)) return;
+  const std::string digits =
+      value->kind == Cell::Unsigned ? std::to_string(value->unsigned_integer) : std::string(value->text);
+  throw Refusal(stored_range_text(std::string(field.key) + " of " + in_sentence(row_name(rule, row, position)), digits,
+                                  field.lowest, field.highest));
+}
+
+// A value of the row as the restore stores it: the document's, or the field's default.
+const Field& field_of(const Rule& rule, std::string_view key) {
+  for (const Field& field : rule.fields) {
+    if (field.key == key) return field;
+  }
+  throw std::logic_error("no restored field " + std::string(key));
+}
+std::string_view stored_text(const Rule& rule, const Row& row, std::string_view key) {
+  const std::string_view* text = as_text(find(row, key));
+  return text != nullptr ? *text : field_of(rule, key).fallback.text;
+}
+double stored_number(const Rule& rule, const Row& row, std::string_view key) {
+  return as_number(find(row, key)).value_or(field_of(rule, key).fallback.number);
+}
+
+// A recurring invoice is restored only when it can make an invoice, as its
+// commands store it.
+void check_schedule(const Rule& rule, const Row& row, size_t position) {
+  const auto made = scheduled_invoice(stored_text(rule, row, key_of(&RecurringInvoice::line_items_json)),
+                                      stored_number(rule, row, key_of(&RecurringInvoice::tax_rate)),
+                                      stored_number(rule, row, key_of(&RecurringInvoice::discount)));
+  if (const auto* fault = std::get_if<UnusableSchedule>(&made)) {
+    throw Refusal(unusable_schedule_text(*fault, " of " + in_sentence(row_name(rule, row, position))));
+  }
+}
+
+// The checks of a whole row that the commands make beyond each value's range.
+using RowCheck = void (*)(const Rule& rule, const Row& row, size_t position);
+RowCheck row_check(std::string_view table) {
+  return table == table_of<RecurringInvoice>() ? check_schedule : nullptr;
+}
+
 // Binds one row's values. A row that lacks a value it needs, or whose required
 // reference names a row left out, is left out; a required reference to an id
 // the document does not hold refuses the whole restore (whatever else the row
@@ -305,18 +356,13 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
             }
             if (it == map.end() || it->second == kLeftOut) break;
             v = it->second;
-          } else if (*v < field.lowest || *v > field.highest) {
-            // Refused as the record's statements refuse it: the whole restore
-            // for a row of the first tables, else the row is left out.
-            if (rule.stops) {
-              throw Refusal(stored_range_text(std::string(field.key) + " of " + in_sentence(row_name(rule, row, position)),
-                                              *v, field.lowest, field.highest));
-            }
-            left_out = true;
-            continue;
+          } else {
+            check_range(field, *v, rule, row, position);
           }
           stmt.bind(index, *v);
           present = true;
+        } else if (field.ref < 0) {
+          check_beyond_64_bits(field, value, rule, row, position);
         }
         break;
       case Kind::Number:
@@ -327,8 +373,11 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
         break;
       case Kind::Int32:
         if (auto v = as_integer(value)) {
-          stmt.bind(index, static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(*v))));
+          check_range(field, *v, rule, row, position);
+          stmt.bind(index, *v);
           present = true;
+        } else {
+          check_beyond_64_bits(field, value, rule, row, position);
         }
         break;
       case Kind::Flag: {
@@ -382,6 +431,7 @@ std::string restore(Database& db, const RowsOf& rows_of, const std::vector<Rule>
     std::optional<Statement> same;
     IdMap unnamed;  // the ids of a table that no reference names, to find one carried twice
     IdMap& seen = rule.own >= 0 ? ids[size_t(rule.own)] : unnamed;
+    const RowCheck check = row_check(rule.key);
     if (!rule.id_key.empty()) seen.reserve(rows->count);
     size_t position = 0;
     rows->for_each([&](const Row& row) {
@@ -395,6 +445,7 @@ std::string restore(Database& db, const RowsOf& rows_of, const std::vector<Rule>
       if (bind_row(stmt, rule, row, position, ids) == Bound::LeftOut) {
         ++left_out;
       } else {
+        if (check != nullptr) check(rule, row, position);
         int64_t changed = 0;
         bool refused = false;
         if (rule.stops) {

@@ -12,9 +12,12 @@
 namespace hw::exchange {
 
 // Adds the document's rows to the database, all or nothing; every reference
-// follows its row to the id that row receives. A document in which a required
-// reference names a row it does not hold, or two rows of one table carry the
-// same id, is refused with a text that names the row. Answers the counts of
+// follows its row to the id that row receives. A document that is no object
+// is refused as no backup; one in which a required reference names a row it
+// does not hold, two rows of one table carry the same id, or a row holds a
+// value the commands refuse to store (an integer outside its column's range,
+// a recurring invoice that can make no invoice), is refused with a text that
+// names the row. Answers the counts of
 // clients, entries, projects, tags and tasks really inserted, of every row
 // stored ("stored") and of the rows left out for a missing value ("left_out").
 // The document is read from the call's text a row at a time.
@@ -23,8 +26,9 @@ Answer import_json_data(CommandContext& ctx, const JsonText& data);
 // The restore wizard's reading of a backup file the user chose in an open
 // dialog during this run, as the page would read it: each member of its
 // document that holds a non-empty array, in the page's order of the members,
-// as [{"key","count"}]; [] for a document that is no object. Refuses any other
-// path, a file it cannot read, and a text that is not JSON.
+// as [{"key","count"}]. Refuses any other path, anything but a regular file,
+// a file it cannot read, a text that is not JSON and a document that is no
+// object. The file is read a window at a time, whatever its size.
 Answer read_backup_kinds(CommandContext& ctx, const std::string& path);
 
 // Restores the members `keys` of that file's document, read when called, as

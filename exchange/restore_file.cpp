@@ -1,5 +1,7 @@
 // The restore wizard's backup file, chosen in an open dialog: its members'
-// kinds, and the restore of the ticked ones, read straight from the file's text.
+// kinds, and the restore of the ticked ones, read straight from the file a
+// window at a time, so that a backup of any size the export writes is read
+// back in little more memory than its largest row.
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -8,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "exchange/restore.h"
@@ -22,36 +23,104 @@
 namespace hw::exchange {
 namespace {
 
-// The text of a backup file as the page reads a chosen file: only a file the
-// user chose in an open dialog during this run; bytes that are not UTF-8
-// become U+FFFD as the bridge replaces them. Throws the refusal or the
-// operating system's error text.
-std::string chosen_file_text(CommandContext& ctx, const std::string& path) {
-  if (auto refused = ctx.windows.check_read_path(path)) throw std::runtime_error(*refused);
-  ReadResult read = read_whole_file(path);
-  if (read.index() == 1) throw std::runtime_error(std::get<1>(read));
-  std::string& bytes = std::get<0>(read);
-  return utf8_error(bytes) ? valid_utf8(bytes) : std::move(bytes);
-}
+// The most a backup file may hold: far above what the export writes for a
+// database of millions of entries (about 311 bytes an entry), and still a bound.
+constexpr long long kBackupLimit = 16LL << 30;
 
-// The members of a backup file's document as the page reads them; throws the
-// reader's error text when the page could not read it as JSON.
-std::vector<PageMember> members_of(std::string_view text) {
-  auto members = page_document_members(text);
-  if (!members) {
-    parse_json(text);  // says what is wrong
-    throw std::runtime_error("The file is not JSON text");
+constexpr size_t kWindow = size_t{1} << 16;
+
+// A backup file as the page reads a chosen file: only a file the user chose
+// in an open dialog during this run, a regular one; bytes that are not UTF-8
+// are read as U+FFFD, as the bridge replaces them. Its members are found when
+// it is opened; throws the refusal, the operating system's error text, the
+// reader's text for a file that is not JSON, or the refusal of a document
+// that is no object.
+class BackupFile {
+ public:
+  BackupFile(CommandContext& ctx, const std::string& path) : file_(checked(ctx, path), kBackupLimit) {
+    if (!file_.error().empty()) throw std::runtime_error(file_.error());
+    auto members = page_document_spans(windows(), file_.size());
+    if (!members) throw std::runtime_error(not_json_text());
+    const std::string_view start = file_.from(0, kWindow);
+    const size_t first = std::min(start.find_first_not_of(" \t\r\n"), start.size());
+    if (first == start.size() || start[first] != '{') {
+      throw std::runtime_error(not_a_backup_text(first < start.size() ? start[first] : '\0'));
+    }
+    members_ = std::move(*members);
   }
-  return std::move(*members);
-}
+
+  const std::vector<PageSpan>& members() const { return members_; }
+
+  TextWindows windows() {
+    return [this](size_t at, size_t least) { return file_.from(at, least); };
+  }
+
+  // The value's elements one after the other: `each(at, end)` gets the text
+  // from an element's start and answers where that element ends.
+  void for_each_element(const PageSpan& array, const std::function<size_t(size_t at, std::string_view text)>& each) {
+    const size_t end = array.at + array.size;
+    const auto skip_space = [&](size_t at) {
+      for (std::string_view t = file_.from(at, 1); at < end && is_json_space(t[0]); t = file_.from(++at, 1)) {
+      }
+      return at;
+    };
+    for (size_t at = skip_space(array.at + 1); at < end && file_.from(at, 1)[0] != ']';) {
+      at = skip_space(each(at, file_.from(at, kWindow)));
+      if (at < end && file_.from(at, 1)[0] == ',') at = skip_space(at + 1);
+    }
+  }
+
+  // The value that starts at `at` (its end as the page finds it), and its text
+  // as the page's decoder reads it.
+  std::pair<size_t, std::string_view> value_at(size_t at, std::string& repaired) {
+    const auto found = page_value_end(windows(), file_.size(), at);
+    if (!found) throw std::runtime_error("Cannot read the backup file: it changed while it was read");
+    const size_t end = *found;
+    const std::string_view text = file_.from(at, end - at).substr(0, end - at);
+    if (!utf8_error(text)) return {end, text};
+    repaired = valid_utf8(text);
+    return {end, repaired};
+  }
+
+ private:
+  static const std::string& checked(CommandContext& ctx, const std::string& path) {
+    if (auto refused = ctx.windows.check_read_path(path)) throw std::runtime_error(*refused);
+    return path;
+  }
+
+  // What the reader says of the file's text that the page could not read.
+  std::string not_json_text() {
+    size_t at = 0;
+    std::string carried;  // bytes after the last ASCII one, read with the next piece
+    const auto error = json_text_error([&](std::string& piece) {
+      const std::string_view raw = file_.from(at, kWindow);
+      if (raw.empty() && carried.empty()) return false;
+      at += raw.size();
+      carried.append(raw);
+      // A sequence never holds an ASCII byte: up to the last one the text is
+      // repaired as it would be whole.
+      size_t cut = carried.size();
+      if (!raw.empty()) {
+        while (cut > 0 && static_cast<unsigned char>(carried[cut - 1]) >= 0x80) --cut;
+      }
+      piece = valid_utf8(std::string_view(carried).substr(0, cut));
+      carried.erase(0, cut);
+      return true;
+    });
+    return error.value_or("The file is not JSON text");
+  }
+
+  FileWindows file_;
+  std::vector<PageSpan> members_;
+};
 
 }  // namespace
 
 Answer read_backup_kinds(CommandContext& ctx, const std::string& path) {
-  const std::string text = chosen_file_text(ctx, path);
+  BackupFile file(ctx, path);
   JsonWriter out;
   out.begin_array();
-  for (const PageMember& member : members_of(text)) {
+  for (const PageSpan& member : file.members()) {
     if (!member.elements || *member.elements == 0) continue;
     out.begin_object();
     out.key("key").string(member.key);
@@ -66,102 +135,110 @@ namespace {
 
 // The ticked members of the document, each once, in the order ticked; a key
 // the document does not hold is passed over.
-std::vector<const PageMember*> ticked_members(const std::vector<PageMember>& members, const std::vector<Json>& keys) {
-  std::vector<const PageMember*> ticked;
+std::vector<const PageSpan*> ticked_members(const std::vector<PageSpan>& members, const std::vector<Json>& keys) {
+  std::vector<const PageSpan*> ticked;
   std::set<std::string_view> taken;
   for (const Json& key : keys) {
     if (!key.is_string() || !taken.insert(key.get_ref<const std::string&>()).second) continue;
     const auto member = std::find_if(members.begin(), members.end(),
-                                     [&](const PageMember& m) { return m.key == key.get_ref<const std::string&>(); });
+                                     [&](const PageSpan& m) { return m.key == key.get_ref<const std::string&>(); });
     if (member != members.end()) ticked.push_back(&*member);
   }
   return ticked;
 }
 
-// The ticked members' document as the page wrote it, restored by
-// import_json_data, with the answer the page's own call would have had.
-Answer restore_as_sent(CommandContext& ctx, const std::vector<const PageMember*>& ticked) {
-  std::string document = "{";
-  for (const PageMember* member : ticked) {
-    if (document.size() > 1) document += ',';
+// What the page's call of import_json_data with the ticked members' document
+// (as JSON.stringify wrote what JSON.parse read of them) would have been
+// answered for arguments the reader refuses; nothing when it reads them.
+std::optional<Answer> refused_as_sent(BackupFile& file, const std::vector<const PageSpan*>& ticked) {
+  std::string document = R"({"data":{)";
+  std::string repaired;
+  for (const PageSpan* member : ticked) {
+    if (document.back() != '{') document += ',';
     document += JsonWriter().string(member->key).text();
     document += ':';
-    append_as_page_writes(document, member->value);
-  }
-  document += '}';
-  try {
-    return import_json_data(ctx, JsonText{document});
-  } catch (const MalformedJsonText&) {
-    // What the page's call of the restore would have been answered.
-    try {
-      parse_json(R"({"data":)" + document + "}");
-    } catch (const JsonSyntaxError& error) {
-      return Answer::error(valid_utf8(std::string("invalid args for command `import_json_data`: ") + error.what()));
+    if (!member->elements) {
+      append_as_page_writes(document, file.value_at(member->at, repaired).second);
+      continue;
     }
-    throw;
+    document += '[';
+    bool first = true;
+    file.for_each_element(*member, [&](size_t at, std::string_view) {
+      if (!first) document += ',';
+      first = false;
+      const auto [end, text] = file.value_at(at, repaired);
+      append_as_page_writes(document, text);
+      return end;
+    });
+    document += ']';
   }
+  document += "}}";
+  bool read = false;
+  const auto error = json_text_error([&](std::string& piece) {
+    if (read) return false;
+    piece.swap(document);
+    return read = true;
+  });
+  if (!error) return std::nullopt;
+  return Answer::error(valid_utf8("invalid args for command `import_json_data`: " + *error));
 }
 
-// The rows of the ticked tables read straight from the file's text, each row
-// as restore_as_sent's document holds it: its numbers as the page writes them,
-// and a row with escapes or other values written as the page writes it and
-// read from that. Only for members that are tables the restore reads, each an
-// array; anything such a document would refuse throws.
-RowsOf rows_as_sent(const std::vector<const PageMember*>& ticked) {
-  return [&ticked](std::string_view key) -> std::optional<TableRows> {
-    const auto member = std::find_if(ticked.begin(), ticked.end(), [&](const PageMember* m) { return m->key == key; });
+// The rows of the ticked tables read straight from the file, each row as the
+// page's document holds it: its numbers as the page writes them, and a row
+// with escapes or other values written as the page writes it and read from
+// that. A row nested deeper than the page's call could carry throws
+// MalformedJsonText.
+RowsOf rows_in_file(BackupFile& file, const std::vector<const PageSpan*>& ticked) {
+  return [&file, &ticked](std::string_view key) -> std::optional<TableRows> {
+    const auto member = std::find_if(ticked.begin(), ticked.end(), [&](const PageSpan* m) { return m->key == key; });
     if (member == ticked.end() || (*member)->elements.value_or(0) == 0) return std::nullopt;
-    // JSON text as the page reads it (page_document_members found it so): a
-    // row and its commas are all there is to read.
-    const std::string_view text = (*member)->value;
-    return TableRows{*(*member)->elements, [text](const std::function<void(const Row&)>& each) {
-                       const auto skip_space = [&](size_t i) {
-                         while (i < text.size() && is_json_space(text[i])) ++i;
-                         return i;
-                       };
+    const PageSpan& table = **member;
+    return TableRows{*table.elements, [&file, &table](const std::function<void(const Row&)>& each) {
                        Row row;
-                       std::string number;   // a number as the page writes it
-                       std::string written;  // a row as the page writes it
-                       for (size_t i = skip_space(1); i < text.size() && text[i] != ']';) {
-                         const size_t start = i;
+                       std::string number;    // a number as the page writes it
+                       std::string written;   // a row as the page writes it
+                       std::string repaired;  // a row's text as the page's decoder reads it
+                       file.for_each_element(table, [&](size_t at, std::string_view text) {
+                         size_t i = 0;
                          if (quick_object(text, i, row, &number)) {
                            each(row);
-                         } else {
-                           const auto end = json_value_end(text, start, kTableDepth);
-                           if (!end) throw MalformedJsonText();
-                           written.clear();
-                           append_as_page_writes(written, text.substr(start, *end - start));
-                           read_row(written, each);
-                           i = *end;
+                           return at + i;
                          }
-                         i = skip_space(i);
-                         if (i < text.size() && text[i] == ',') i = skip_space(i + 1);
-                       }
+                         const auto [end, value] = file.value_at(at, repaired);
+                         if (json_value_end(value, 0, kTableDepth) != value.size()) throw MalformedJsonText();
+                         written.clear();
+                         append_as_page_writes(written, value);
+                         read_row(written, each);
+                         return end;
+                       });
                      }};
   };
 }
 
 }  // namespace
 
-// The usual backup (every ticked member a table of rows) is restored from the
-// file's own text, a row at a time; the document as the page wrote it is built
-// only when that restore fails (undone as a whole), or for members of other
-// kinds, so that every answer is the one the page's document would get.
+// The ticked tables are restored from the file's own text, a row at a time;
+// every answer is the one the page's document of the ticked members would get:
+// where the page's call would have been refused as arguments the reader cannot
+// read (a lone surrogate written back, a row nested too deep), that refusal,
+// and the restore's own answer otherwise.
 Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
-  const std::string text = chosen_file_text(ctx, path);
-  const std::vector<PageMember> members = members_of(text);
-  const std::vector<const PageMember*> ticked = ticked_members(members, keys);
-  const bool rows_only = std::all_of(ticked.begin(), ticked.end(), [](const PageMember* member) {
+  BackupFile file(ctx, path);
+  const std::vector<const PageSpan*> ticked = ticked_members(file.members(), keys);
+  const bool rows_only = std::all_of(ticked.begin(), ticked.end(), [](const PageSpan* member) {
     return restored_table(member->key) && member->elements.has_value();
   });
-  if (rows_only) {
-    try {
-      return Answer::json(restore(ctx.db(), rows_as_sent(ticked), stored_rules()));
-    } catch (...) {
-      // Undone: the document as sent says what is wrong with it.
-    }
+  // Members the restore does not read are read here first.
+  if (!rows_only) {
+    if (auto refused = refused_as_sent(file, ticked)) return *refused;
   }
-  return restore_as_sent(ctx, ticked);
+  try {
+    return Answer::json(restore(ctx.db(), rows_in_file(file, ticked), stored_rules()));
+  } catch (...) {
+    // Undone: the document as sent may say that something else is wrong with it.
+    if (auto refused = refused_as_sent(file, ticked)) return *refused;
+    throw;
+  }
 }
 
 }  // namespace hw::exchange

@@ -64,6 +64,10 @@ bool quick_object(std::string_view t, size_t& i, Row& row, std::string* as_page 
 // One row of a document's text, as the reader reads it.
 void read_row(std::string_view text, const std::function<void(const Row&)>& each);
 
+// "This file is not a backup: it holds a list, not an object of tables", for
+// a document whose first character is `first`.
+std::string not_a_backup_text(char first);
+
 // Where the document stands in the arguments: the arguments' object holds it,
 // and it holds the tables' arrays, which hold the rows.
 inline constexpr int kDocumentDepth = 2;
@@ -94,9 +98,10 @@ bool restored_table(std::string_view key);
 const std::vector<Rule>& stored_rules();
 
 // One transaction: a refused row of the first five tables, a required
-// reference to a row the document does not hold, or two rows of one table with
-// the same id undo everything and throw; rows left out (a required value
-// missing, or a row of the later tables that the database refuses) are counted.
+// reference to a row the document does not hold, two rows of one table with
+// the same id, or a value the commands refuse to store undo everything and
+// throw; rows left out (a required value missing, or a row of the later tables
+// that the database refuses) are counted.
 // A row's id only tells which new row later references mean. Answers the
 // counts' JSON text.
 std::string restore(Database& db, const RowsOf& rows_of, const std::vector<Rule>& rules);

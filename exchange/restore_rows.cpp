@@ -104,6 +104,19 @@ Row row_of(const Json& value) {
   return row;
 }
 
+std::string not_a_backup_text(char first) {
+  std::string_view holds = "a number";
+  switch (first) {
+    case '[': holds = "a list"; break;
+    case '"': holds = "a text"; break;
+    case 't':
+    case 'f': holds = "a true or false value"; break;
+    case 'n': holds = "null"; break;
+    default: break;
+  }
+  return "This file is not a backup: it holds " + std::string(holds) + ", not an object of tables";
+}
+
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 namespace {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "exchange/backup_document.h"
 #include "exchange/restore.h"
 #include "model/json.h"
 #include "model/records.h"
 #include "tests/test_support.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace {
@@ -222,8 +224,7 @@ TEST(Restore, ValueKindsAndDefaults) {
       {R"({"calendar_sources":[{"name":"C"}]})", counts(0, 0, 0, 0, 0, 1),
        "SELECT type, sync_interval, enabled, url FROM calendar_sources", ",3600,1,null"},
       // The texts the lists read as values take the schema's defaults.
-      {R"({"projects":[{"id":1,"name":"R"}],"recurring_entries":[{"project_id":1,"recurrence_rule":"daily",)"
-       R"("enabled":4294967297}]})",
+      {R"({"projects":[{"id":1,"name":"R"}],"recurring_entries":[{"project_id":1,"recurrence_rule":"daily"}]})",
        counts(0, 0, 1, 0, 0, 2), "SELECT time_of_day, mode, enabled, duration FROM recurring_entries", "09:00,prompt,1,0"},
       {R"({"projects":[{"id":1,"name":"X"}],"expenses":[{"project_id":1,"date":"2025-03-02","category":null}]})",
        counts(0, 0, 1, 0, 0, 2), "SELECT category, amount, invoiced FROM expenses", "other,0.0,0"},
@@ -237,11 +238,9 @@ TEST(Restore, ValueKindsAndDefaults) {
     EXPECT_EQ(app.call("import_json_data", R"({"data":)" + c.data + "}"), ok(c.answer)) << c.data;
     EXPECT_EQ(rows(app.db(), c.query), c.rows) << c.data;
   }
-  // A data that is not an object, or holds no table, changes nothing.
+  // A data that holds no table changes nothing.
   const std::string before = test::snapshot(app.db());
-  for (const std::string data : {R"([1,2])", R"("x")", R"({"clients":{"name":"x"},"other":[1]})", "null"}) {
-    EXPECT_EQ(app.call("import_json_data", R"({"data":)" + data + "}"), ok(counts(0, 0, 0, 0, 0, 0))) << data;
-  }
+  EXPECT_EQ(app.call("import_json_data", R"({"data":{"clients":{"name":"x"},"other":[1]}})"), ok(counts(0, 0, 0, 0, 0, 0)));
   EXPECT_EQ(test::snapshot(app.db()), before);
 }
 
@@ -430,6 +429,83 @@ TEST(Restore, UnresolvedReferencesAndRepeatedIdsRefuseTheDocument) {
                                 << required.begin()->second;
 }
 
+// A document that is no object is no backup, whether the page sends it or the
+// wizard reads it from a file; a value that the commands refuse to store
+// refuses the whole restore, naming its row. Nothing is stored either way.
+TEST(Restore, WhatTheCommandsRefuseRefusesTheRestore) {
+  const std::string client = R"("clients":[{"id":1,"name":"C"}],)";
+  const std::string project = R"("projects":[{"id":1,"name":"P"}],)";
+  const std::string source = R"("calendar_sources":[{"id":1,"name":"S"}],)";
+  const std::string schedule = client + R"("recurring_invoices":[{"id":3,"client_id":1,"recurrence_rule":"monthly",)"
+                                        R"("next_due_date":"2099-01-01",)";
+  const std::string int32 = " is not between -2147483648 and 2147483647";
+  const std::string duration = " is not between 0 and 3155760000";
+  const std::string not_lines = "Refused to store line_items_json of recurring invoice 3: it is not a list of invoice lines";
+  const struct {
+    std::string data, refusal;
+  } cases[] = {
+      {"[1,2,3]", "This file is not a backup: it holds a list, not an object of tables"},
+      {R"("x")", "This file is not a backup: it holds a text, not an object of tables"},
+      {"null", "This file is not a backup: it holds null, not an object of tables"},
+      {"5", "This file is not a backup: it holds a number, not an object of tables"},
+      {"false", "This file is not a backup: it holds a true or false value, not an object of tables"},
+      // A schedule that could make no invoice, as its commands refuse it.
+      {"{" + schedule + R"("line_items_json":"x"}]})", not_lines},
+      {"{" + schedule + R"("line_items_json":"{}"}]})", not_lines},
+      {"{" + schedule + R"("line_items_json":"[1]"}]})", not_lines},
+      {"{" + schedule + R"("line_items_json":"[{\"quantity\":1e308,\"unit_price\":10}]"}]})",
+       "Refused to store line_items_json of recurring invoice 3: it adds up to more than a number can hold"},
+      {"{" + schedule + R"("line_items_json":"[{\"quantity\":1e300,\"unit_price\":1}]","tax_rate":1e300}]})",
+       "Refused to store tax_rate of recurring invoice 3: it makes a tax of more than a number can hold"},
+      {"{" + schedule + R"("line_items_json":"[{\"quantity\":1e308,\"unit_price\":1}]","discount":-1e308}]})",
+       "Refused to store discount of recurring invoice 3: it makes a total of more than a number can hold"},
+      // Durations outside 0 to 100 years, on every table that stores one.
+      {"{" + project + R"("time_entries":[{"id":7,"project_id":1,"start_time":"s","duration":-1}]})",
+       "Refused to store duration of time entry 7: -1" + duration},
+      {"{" + project + R"("recurring_entries":[{"id":2,"project_id":1,"recurrence_rule":"daily","duration":3155760001}]})",
+       "Refused to store duration of recurring entry 2: 3155760001" + duration},
+      {"{" + project + R"("entry_templates":[{"id":4,"name":"T","project_id":1,"duration":-5}]})",
+       "Refused to store duration of entry template 4: -5" + duration},
+      {"{" + project + R"("timeline_events":[{"id":5,"project_id":1,"started_at":"s","duration":3155760001}]})",
+       "Refused to store duration of timeline event 5: 3155760001" + duration},
+      {"{" + project + R"("timeline_events":[{"id":6,"project_id":1,"started_at":"s","duration":10000000000000000000}]})",
+       "Refused to store duration of timeline event 6: 10000000000000000000" + duration},
+      {"{" + source + R"("calendar_events":[{"source_id":1,"duration":-1}]})",
+       "Refused to store duration of calendar event (row 1): -1" + duration},
+      // Integers beyond a 32-bit column, in the first tables and the later ones alike.
+      {R"({"projects":[{"id":1,"name":"P","rounding_override":2147483648}]})",
+       "Refused to store rounding_override of project 1: 2147483648" + int32},
+      {"{" + project + R"("expenses":[{"id":8,"project_id":1,"date":"d","invoiced":-2147483649}]})",
+       "Refused to store invoiced of expense 8: -2147483649" + int32},
+      {R"({"calendar_sources":[{"id":1,"name":"S","sync_interval":4294967297}]})",
+       "Refused to store sync_interval of calendar source 1: 4294967297" + int32},
+      {"{" + project + R"("favorites":[{"project_id":1,"sort_order":3000000000}]})",
+       "Refused to store sort_order of favorite (row 1): 3000000000" + int32},
+      {"{" + schedule + R"("enabled":2147483648}]})", "Refused to store enabled of recurring invoice 3: 2147483648" + int32},
+  };
+  test::App app;
+  test::World world(app.db());
+  test::TempDir dir;
+  const std::string path = (dir / "backup.json").string();
+  app.windows.chosen_to_read = {path};
+  const std::string file_args = R"({"path":)" + to_json_text(Json(path));
+  const std::string before = test::snapshot(app.db());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    EXPECT_EQ(app.call("import_json_data", R"({"data":)" + c.data + "}"), err(c.refusal));
+    std::ofstream(path, std::ios::trunc) << c.data;
+    // The wizard reads what the file holds before it restores any of it.
+    Json keys = Json::array();
+    if (const Json document = parse_json(c.data); document.is_object()) {
+      for (const auto& item : document.items()) keys.push_back(item.key());
+    } else {
+      EXPECT_EQ(app.call("read_backup_kinds", file_args + "}"), err(c.refusal));
+    }
+    EXPECT_EQ(app.call("restore_backup_file", file_args + R"(,"keys":)" + to_json_text(keys) + "}"), err(c.refusal));
+    EXPECT_EQ(test::snapshot(app.db()), before);
+  }
+}
+
 // A row without a value it needs is left out and counted, and so is every row
 // that needs it; the rest is stored.
 TEST(Restore, RowsLeftOutAreCountedWithThoseThatNeedThem) {
@@ -549,7 +625,8 @@ TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
   EXPECT_EQ(app.call("import_json_data", " {\n \"data\" : {\n  \"tags\" : [ { \"name\" : \"t\" } , \"x\" ] ,\n"
                                          "  \"other\" : [ 1 , { } ] } } \n"),
             ok(counts(0, 0, 0, 1, 0, 1, 1)));
-  EXPECT_EQ(app.call("import_json_data", R"({"data":[{"clients":[{"name":"E"}]}]})"), ok(counts(0, 0, 0, 0, 0, 0)));
+  EXPECT_EQ(app.call("import_json_data", R"({"data":[{"clients":[{"name":"E"}]}]})"),
+            err("This file is not a backup: it holds a list, not an object of tables"));
   EXPECT_EQ(rows(app.db(), "SELECT GROUP_CONCAT(name) FROM clients"), "C,D");
 
   const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
@@ -586,7 +663,7 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
     {"id": 8, "client_id": 1, "name": "Small", "color": "#3B82F6", "hourly_rate": 0.1, "budget_hours": -0.0, "estimated_hours": 1.5e-7},
     {"id": 9, "client_id": 1, "name": "Tiny", "hourly_rate": 1e-400, "budget_hours": 123456789012345678901234}
   ],
-  "timeline_events": [ {"id": 1, "project_id": 7, "started_at": "2024-01-01T00:00:00Z", "duration": 9007199254740993} ],
+  "timeline_events": [ {"id": 1, "project_id": 7, "started_at": "2024-01-01T00:00:00Z", "duration": 3.15576e9} ],
   "2": [1], "empty": [], "note": "x", "1": [0, 0]
 })";
   // JSON.stringify of those kinds of JSON.parse of the file, as the page wrote it.
@@ -596,7 +673,7 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
       R"("projects":[{"id":7,"client_id":1,"name":"Big","color":"#3B82F6","hourly_rate":9007199254740992,"budget_hours":100,)"
       R"("estimated_hours":12345678901234567000},{"id":8,"client_id":1,"name":"Small","color":"#3B82F6","hourly_rate":0.1,)"
       R"("budget_hours":0,"estimated_hours":1.5e-7},{"id":9,"client_id":1,"name":"Tiny","hourly_rate":0,"budget_hours":1.2345678901234569e+23}],)"
-      R"("timeline_events":[{"id":1,"project_id":7,"started_at":"2024-01-01T00:00:00Z","duration":9007199254740992}]})";
+      R"("timeline_events":[{"id":1,"project_id":7,"started_at":"2024-01-01T00:00:00Z","duration":3155760000}]})";
   test::TempDir dir;
   const std::string path = (dir / "backup.json").string();
   std::ofstream(path) << file_text;
@@ -613,8 +690,7 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
   test::App page;
   EXPECT_EQ(restored, page.call("import_json_data", R"({"data":)" + page_sent + "}"));
   EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data"));
-  // A duration beyond 100 years is stored by neither.
-  EXPECT_EQ(test::rows(app.db(), "SELECT duration FROM timeline_events"), "");
+  EXPECT_EQ(test::rows(app.db(), "SELECT duration FROM timeline_events"), "3155760000");
 
   // Texts the page could not read (a byte-order mark, a trailing comma) are
   // refused; a lone surrogate the page reads, and its restore is refused as
@@ -690,6 +766,66 @@ TEST(Restore, ABackupFileIsRestoredAsThePagesDocumentOfIt) {
         << c.what;
     EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data")) << c.what;
   }
+}
+
+// A file is read a window at a time: rows longer than a window, rows that
+// cross the windows' edges and bytes that are not UTF-8 are restored as the
+// page's document of them is. Only a regular file is read: a link or a pipe
+// is refused.
+TEST(Restore, ABackupFileIsReadAWindowAtATime) {
+  std::string file = "{\n  \"clients\": [";
+  JsonWriter page;
+  page.begin_object().key("clients").begin_array();
+  for (int i = 1; i <= 3000; ++i) {
+    std::string name = "Client " + std::to_string(i) + std::string(size_t(i % 7) * 9, 'x');
+    if (i % 500 == 0) name += std::string(70000 + size_t(i), 'y');
+    if (i == 1234) name += std::string(size_t{3} << 19, 'z');
+    std::string written = name;
+    if (i % 300 == 1) {
+      written += "\xFF\xE2\x82";  // read by the page as two U+FFFD
+      name += "\xEF\xBF\xBD\xEF\xBF\xBD";
+    }
+    file += (i > 1 ? ",\n    " : "\n    ");
+    file += R"({"id": )" + std::to_string(i) + R"(, "name": ")" + written + R"(", "hourly_rate": 1.50})";
+    page.begin_object().key("id").integer(i).key("name").string(name).key("hourly_rate").number(1.5).end_object();
+  }
+  file += "\n  ]\n}\n";
+  page.end_array().end_object();
+
+  test::TempDir dir;
+  const std::string path = (dir / "backup.json").string();
+  std::ofstream(path, std::ios::binary) << file;
+  const auto args = [](const std::string& at) { return R"({"path":)" + to_json_text(Json(at)); };
+  test::App app;
+  app.windows.chosen_to_read = {path};
+  EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), ok(R"([{"key":"clients","count":3000}])"));
+  test::App sent;
+  EXPECT_EQ(app.call("restore_backup_file", args(path) + R"(,"keys":["clients"]})"),
+            sent.call("import_json_data", R"({"data":)" + page.text() + "}"));
+  EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data"));
+
+  // A text the page cannot read is refused with what the reader says of it whole.
+  std::string wrong = file;
+  wrong.insert(wrong.rfind(']') - 3, ",");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << wrong;
+  std::string reader_says;
+  try {
+    parse_json(valid_utf8(wrong));
+  } catch (const JsonSyntaxError& error) {
+    reader_says = error.what();
+  }
+  ASSERT_NE(reader_says, "");
+  EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), err(reader_says));
+
+  const std::string link = (dir / "link.json").string();
+  const std::string pipe = (dir / "pipe.json").string();
+  fs::create_symlink(path, link);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  app.windows.chosen_to_read = {link, pipe};
+  EXPECT_EQ(app.call("read_backup_kinds", args(link) + "}"),
+            err("Cannot read " + link + ": a symbolic link, not a regular file"));
+  EXPECT_EQ(app.call("restore_backup_file", args(pipe) + R"(,"keys":["clients"]})"),
+            err("Cannot read " + pipe + ": not a regular file"));
 }
 
 TEST(ClearAllData, EmptiesEveryTableButTheSettings) {

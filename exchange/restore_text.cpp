@@ -73,27 +73,22 @@ class DocumentText {
 
 // The document is read from its text a table and a row at a time: a restore of
 // a million rows never holds them beside the text. A document that is no
-// object holds no tables.
+// object is no backup, and is refused.
 Answer import_json_data(CommandContext& ctx, const JsonText& data) {
-  const std::vector<Rule>& rules = stored_rules();
-  if (first_json_char(data.text) == '{') {
-    DocumentText document(data.text);
-    try {
-      return Answer::json(restore(ctx.db(), document.rows(), rules));
-    } catch (const MalformedJsonText&) {
-      throw;
-    } catch (...) {
-      if (!document.unread_ok()) throw MalformedJsonText();
-      throw;
-    }
+  const char first = first_json_char(data.text);
+  if (first != '{') {
+    if (!json_value_ok(data.text)) throw MalformedJsonText();
+    return Answer::error(not_a_backup_text(first));
   }
-  Json value;
+  DocumentText document(data.text);
   try {
-    value = parse_json(data.text);
-  } catch (const JsonSyntaxError&) {
-    throw MalformedJsonText();
+    return Answer::json(restore(ctx.db(), document.rows(), stored_rules()));
+  } catch (const MalformedJsonText&) {
+    throw;
+  } catch (...) {
+    if (!document.unread_ok()) throw MalformedJsonText();
+    throw;
   }
-  return Answer::json(restore(ctx.db(), rows_of_value(value), rules));
 }
 
 }  // namespace hw::exchange

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
+#include <streambuf>
 
 #include "text/json_reader.h"
 
@@ -13,6 +15,26 @@ namespace {
 // Subtype of the binary value that carries an oversized integer literal.
 constexpr std::uint64_t kBigIntegerSubtype = 0x49;
 
+// The nesting of the objects and arrays read so far, refused past kMaxJsonDepth.
+class Depth {
+ public:
+  // False (and too deep from then on) for an object or array past the limit.
+  bool deeper() {
+    if (depth_ == kMaxJsonDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+  void closed() { --depth_; }
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
 // Builds the document as every reader of JSON text does (integers stay
 // integers while a signal sets errno), except that an integer literal beyond
 // 64 bits is kept as its digits instead of being rounded to a double, and that
@@ -21,17 +43,17 @@ class Reader : public JsonDomReader {
  public:
   using JsonDomReader::JsonDomReader;
 
-  bool start_object(std::size_t size) { return deeper() && JsonDomReader::start_object(size); }
-  bool start_array(std::size_t size) { return deeper() && JsonDomReader::start_array(size); }
+  bool start_object(std::size_t size) { return depth_.deeper() && JsonDomReader::start_object(size); }
+  bool start_array(std::size_t size) { return depth_.deeper() && JsonDomReader::start_array(size); }
   bool end_object() {
-    --depth_;
+    depth_.closed();
     return JsonDomReader::end_object();
   }
   bool end_array() {
-    --depth_;
+    depth_.closed();
     return JsonDomReader::end_array();
   }
-  bool too_deep() const { return too_deep_; }
+  bool too_deep() const { return depth_.too_deep(); }
 
   bool number_float(Json::number_float_t value, const Json::string_t& literal) {
     if (!is_integer_literal(literal)) return JsonDomReader::number_float(value, literal);
@@ -41,16 +63,7 @@ class Reader : public JsonDomReader {
   }
 
  private:
-  bool deeper() {
-    if (depth_ == kMaxJsonDepth) {
-      too_deep_ = true;
-      return false;
-    }
-    ++depth_;
-    return true;
-  }
-  int depth_ = 0;
-  bool too_deep_ = false;
+  Depth depth_;
 };
 
 // The reader's message without the library's "[json.exception.parse_error.101] " tag.
@@ -107,6 +120,68 @@ Json parse_json(std::string_view text) {
   }
   if (reader.too_deep()) throw JsonSyntaxError(kJsonTooDeep);
   return result;
+}
+
+namespace {
+
+// Hands the reader the pieces of a text as they come.
+class PieceBuffer : public std::streambuf {
+ public:
+  explicit PieceBuffer(const std::function<bool(std::string&)>& next) : next_(next) {}
+
+ protected:
+  int_type underflow() override {
+    while (gptr() == egptr()) {
+      if (!next_(piece_)) return traits_type::eof();
+      setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  const std::function<bool(std::string&)>& next_;
+  std::string piece_;
+};
+
+// Reads as Reader reads, building nothing.
+class Checker : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return deeper(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return depth_.closed(), true; }
+  bool start_array(std::size_t) override { return deeper(); }
+  bool end_array() override { return depth_.closed(), true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    message = reader_message(error.what());
+    return false;
+  }
+
+  std::optional<std::string> message;
+
+ private:
+  bool deeper() {
+    if (depth_.deeper()) return true;
+    message = kJsonTooDeep;
+    return false;
+  }
+  Depth depth_;
+};
+
+}  // namespace
+
+std::optional<std::string> json_text_error(const std::function<bool(std::string&)>& next) {
+  PieceBuffer pieces(next);
+  std::istream text(&pieces);
+  Checker checker;
+  Json::sax_parse(text, &checker);
+  return checker.message;
 }
 
 std::optional<std::string> big_integer_digits(const Json& value) {

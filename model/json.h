@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,12 @@ inline constexpr const char* kJsonTooDeep = "nested deeper than 512 levels";
 // kJsonTooDeep at the first object or array past kMaxJsonDepth (the reader stops
 // there: nothing deeper is built, and nothing recurses over the input).
 Json parse_json(std::string_view text);
+
+// What parse_json would throw for the text that `next` hands out a piece at a
+// time (each call replaces its argument with the next piece, false when there
+// is none), or nullopt when it would read it; nothing of the text is built or
+// kept, so a text of any length is checked in little memory.
+std::optional<std::string> json_text_error(const std::function<bool(std::string&)>& next);
 
 // The digits of an integer literal that did not fit 64 bits, or nullopt.
 std::optional<std::string> big_integer_digits(const Json& value);

@@ -290,60 +290,153 @@ std::optional<uint32_t> array_index(std::string_view key) {
 
 }  // namespace
 
-std::optional<std::vector<PageMember>> page_document_members(std::string_view text) {
-  std::vector<PageMember> members;
-  std::size_t i = 0;
-  skip_space(text, i);
-  if (i < text.size() && text[i] == '{') {
+namespace {
+
+// The text of page_document_spans, read by windows.
+class Windows {
+ public:
+  Windows(const TextWindows& from, std::size_t size) : from_(from), size_(size) {}
+
+  std::size_t skip_space(std::size_t at) const {
+    for (;;) {
+      const std::string_view t = from_(at, kStep);
+      std::size_t i = 0;
+      hw::skip_space(t, i);
+      at += i;
+      if (i < t.size() || t.empty()) return at;
+    }
+  }
+
+  // The character at `at`, '\0' past the end.
+  char char_at(std::size_t at) const {
+    const std::string_view t = from_(at, 1);
+    return t.empty() ? '\0' : t[0];
+  }
+
+  // Where the value that `scan(window, i)` reads from `at` ends: the window
+  // grows until the value ends inside it (or the text ends). nullopt when the
+  // page would refuse it.
+  template <typename Scan>
+  std::optional<std::size_t> end_of(std::size_t at, Scan scan) const {
+    for (std::size_t least = kStep;; least *= 2) {
+      const std::string_view t = from_(at, least);
+      std::size_t i = 0;
+      const bool read = scan(t, i);
+      const bool whole = at + t.size() >= size_;
+      if (read && (i < t.size() || whole)) return at + i;
+      if (whole) return std::nullopt;
+    }
+  }
+
+  std::string_view span(std::size_t at, std::size_t end) const { return from_(at, end - at).substr(0, end - at); }
+
+  // An array's elements from its "[" at `at`, one at a time: where it ends and
+  // how many elements it holds.
+  std::optional<std::pair<std::size_t, std::size_t>> array_at(std::size_t at) const {
+    std::size_t count = 0;
+    at = skip_space(at + 1);
+    if (char_at(at) == ']') return std::pair{at + 1, count};
+    for (;;) {
+      const auto end = end_of(at, [](std::string_view t, std::size_t& i) { return scan_value(t, i, nullptr); });
+      if (!end) return std::nullopt;
+      ++count;
+      at = skip_space(*end);
+      const char c = char_at(at);
+      if (c == ']') return std::pair{at + 1, count};
+      if (c != ',') return std::nullopt;
+      ++at;
+    }
+  }
+
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kStep = std::size_t{1} << 16;
+  const TextWindows& from_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& from, std::size_t size) {
+  const Windows text(from, size);
+  std::vector<PageSpan> members;
+  std::size_t i = text.skip_space(0);
+  const char first = text.char_at(i);
+  if (first == '{') {
     std::map<std::string, std::size_t, std::less<>> seen;
-    ++i;
-    skip_space(text, i);
-    bool more = i < text.size() && text[i] != '}';
+    i = text.skip_space(i + 1);
+    bool more = text.char_at(i) != '}';
     while (more) {
-      skip_space(text, i);
-      const std::size_t key_start = i;
-      if (i >= text.size() || text[i] != '"' || !scan_string(text, i)) return std::nullopt;
+      i = text.skip_space(i);
+      if (text.char_at(i) != '"') return std::nullopt;
+      const auto key_end = text.end_of(i, [](std::string_view t, std::size_t& k) { return scan_string(t, k); });
+      if (!key_end) return std::nullopt;
       std::string key;
-      rewrite_string(key, text.substr(key_start, i - key_start), false);
-      skip_space(text, i);
-      if (i >= text.size() || text[i] != ':') return std::nullopt;
-      ++i;
-      skip_space(text, i);
-      const std::size_t value_start = i;
-      std::size_t count = 0;
-      const bool array = i < text.size() && text[i] == '[';
-      if (!scan_value(text, i, array ? &count : nullptr)) return std::nullopt;
-      PageMember member{key, text.substr(value_start, i - value_start),
-                        array ? std::optional<std::size_t>(count) : std::nullopt};
-      if (auto it = seen.find(key); it != seen.end()) {
+      rewrite_string(key, valid_utf8(text.span(i, *key_end)), false);
+      i = text.skip_space(*key_end);
+      if (text.char_at(i) != ':') return std::nullopt;
+      i = text.skip_space(i + 1);
+      PageSpan member{std::move(key), i, 0, std::nullopt};
+      if (text.char_at(i) == '[') {
+        const auto array = text.array_at(i);
+        if (!array) return std::nullopt;
+        i = array->first;
+        member.elements = array->second;
+      } else {
+        const auto end = text.end_of(i, [](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr); });
+        if (!end) return std::nullopt;
+        i = *end;
+      }
+      member.size = i - member.at;
+      if (auto it = seen.find(member.key); it != seen.end()) {
         members[it->second] = std::move(member);
       } else {
-        seen.emplace(std::move(key), members.size());
+        seen.emplace(member.key, members.size());
         members.push_back(std::move(member));
       }
-      skip_space(text, i);
-      if (i >= text.size()) return std::nullopt;
-      if (text[i] == ',') {
+      i = text.skip_space(i);
+      const char c = text.char_at(i);
+      if (c == ',') {
         ++i;
-      } else if (text[i] == '}') {
+      } else if (c == '}') {
         more = false;
       } else {
         return std::nullopt;
       }
     }
-    if (i >= text.size()) return std::nullopt;
+    if (i >= size) return std::nullopt;
     ++i;
-  } else if (!scan_value(text, i, nullptr)) {
-    return std::nullopt;
+  } else if (first == '[') {
+    const auto array = text.array_at(i);
+    if (!array) return std::nullopt;
+    i = array->first;
+  } else {
+    const auto end = text.end_of(i, [](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr); });
+    if (!end) return std::nullopt;
+    i = *end;
   }
-  skip_space(text, i);
-  if (i != text.size()) return std::nullopt;
-  std::stable_sort(members.begin(), members.end(), [](const PageMember& a, const PageMember& b) {
+  if (text.skip_space(i) != size) return std::nullopt;
+  std::stable_sort(members.begin(), members.end(), [](const PageSpan& a, const PageSpan& b) {
     const auto x = array_index(a.key);
     const auto y = array_index(b.key);
     if (x && y) return *x < *y;
     return x.has_value() && !y.has_value();
   });
+  return members;
+}
+
+std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at) {
+  return Windows(text, size).end_of(at, [](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr); });
+}
+
+std::optional<std::vector<PageMember>> page_document_members(std::string_view text) {
+  const auto spans = page_document_spans(
+      [text](std::size_t at, std::size_t) { return at < text.size() ? text.substr(at) : std::string_view(); }, text.size());
+  if (!spans) return std::nullopt;
+  std::vector<PageMember> members;
+  members.reserve(spans->size());
+  for (const PageSpan& span : *spans) members.push_back({span.key, text.substr(span.at, span.size), span.elements});
   return members;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,29 @@ struct PageMember {
 // for a document that is no object. nullopt when JSON.parse would refuse the
 // text. The members' spans point into `text`.
 std::optional<std::vector<PageMember>> page_document_members(std::string_view text);
+
+// A long text read a window at a time: `from(at, least)` answers the text from
+// offset `at` on, at least `least` bytes of it where the text holds them (all
+// that is left otherwise); a window stays valid until the next call.
+using TextWindows = std::function<std::string_view(std::size_t at, std::size_t least)>;
+
+// A member of the document as page_document_spans finds it: its value is the
+// `size` bytes from offset `at`.
+struct PageSpan {
+  std::string key;
+  std::size_t at = 0, size = 0;
+  std::optional<std::size_t> elements;
+};
+
+// page_document_members of a text of `size` bytes read by windows: an array is
+// read one element at a time, so that no window need hold more than one
+// element of it (or one value that is no array). Bytes that are not UTF-8 are
+// read as the page's decoder reads them (U+FFFD).
+std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& text, std::size_t size);
+
+// Where the value that starts at `at` (white space before it allowed) ends,
+// as page_document_spans reads it; nullopt when the page would refuse it.
+std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at);
 
 // Appends a value that page_document_members found as JSON.stringify writes
 // what JSON.parse read from it. Members within objects keep their order and

@@ -15,14 +15,26 @@ std::string as_page_writes(std::string_view text) {
   return out;
 }
 
-// The members as "key=value#elements", or "refused".
+// The members as "key=value#elements", or "refused"; the same whether the
+// text is read whole or by windows no larger than asked for.
 std::vector<std::string> listed(std::string_view text) {
   const auto members = page_document_members(text);
+  const auto spans = page_document_spans(
+      [text](size_t at, size_t least) { return at < text.size() ? text.substr(at, least) : std::string_view(); },
+      text.size());
+  EXPECT_EQ(members.has_value(), spans.has_value()) << text;
   if (!members) return {"refused"};
   std::vector<std::string> out;
-  for (const PageMember& m : *members) {
+  for (size_t i = 0; i < members->size(); ++i) {
+    const PageMember& m = (*members)[i];
     out.push_back(m.key + "=" + std::string(m.value) + (m.elements ? "#" + std::to_string(*m.elements) : ""));
+    if (spans && i < spans->size()) {
+      const PageSpan& s = (*spans)[i];
+      EXPECT_EQ(s.key + "=" + std::string(text.substr(s.at, s.size)) + (s.elements ? "#" + std::to_string(*s.elements) : ""),
+                out.back());
+    }
   }
+  if (spans) EXPECT_EQ(spans->size(), members->size()) << text;
   return out;
 }
 
@@ -52,6 +64,15 @@ TEST(PageJson, TheDocumentsMembersAreThoseThePageLists) {
   EXPECT_EQ(listed(" null "), std::vector<std::string>{});
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   EXPECT_EQ(listed(deep), std::vector<std::string>{});
+  // Members and elements across the edges of the windows, one larger than a window.
+  std::string long_text = "{";
+  for (int i = 0; i < 3000; ++i) {
+    long_text += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": [\"" + std::string(size_t(i % 97), 'x') +
+                 "\", 1.5e3 , {\"a\": [true]}" + (i == 1500 ? ", \"" + std::string(200000, 'y') + "\"" : "") + "]";
+  }
+  long_text += ", \"t\": \"" + std::string(150000, 'z') + "\"}";
+  EXPECT_EQ(listed(long_text).size(), 3001u);
+  EXPECT_EQ(listed(long_text + ",").front(), "refused");
 
   // What JSON.parse refuses.
   for (const std::string& wrong : std::vector<std::string>{"", " ", "\xEF\xBB\xBF{}", "{,}", R"({"a":1,})", "[1,]", "{'a':1}", R"({"a" 1})", "01", "1.", ".5", "+1", "1e",

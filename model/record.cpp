@@ -37,7 +37,11 @@ std::optional<std::string> decode_integer(const Json& json, I& out, std::string_
 }  // namespace
 
 std::string stored_range_text(std::string_view key, int64_t value, int64_t lowest, int64_t highest) {
-  return "Refused to store " + std::string(key) + ": " + std::to_string(value) + " is not between " +
+  return stored_range_text(key, std::to_string(value), lowest, highest);
+}
+
+std::string stored_range_text(std::string_view key, std::string_view value, int64_t lowest, int64_t highest) {
+  return "Refused to store " + std::string(key) + ": " + std::string(value) + " is not between " +
          std::to_string(lowest) + " and " + std::to_string(highest);
 }
 

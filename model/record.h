@@ -463,6 +463,8 @@ std::string update_sql(SkippedKeys skip = {}) {
 // "Refused to store {key}: {value} is not between {lowest} and {highest}": an
 // integer outside its field's bounds is never bound (bind_record).
 std::string stored_range_text(std::string_view key, int64_t value, int64_t lowest, int64_t highest);
+// The same, of an integer written as `value` (one beyond 64 bits).
+std::string stored_range_text(std::string_view key, std::string_view value, int64_t lowest, int64_t highest);
 
 // Whether a text is empty or holds only blanks (space, tab, line feed, vertical
 // tab, form feed, carriage return).

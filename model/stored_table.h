@@ -4,6 +4,7 @@
 // and the restore are made from.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -108,8 +109,12 @@ TableInfo describe_table() {
     using Member = std::remove_cvref_t<decltype(std::declval<R&>().*(field.member))>;
     ColumnType type = detail::column_type<Member>();
     if (field.holds_int32 && type == ColumnType::Integer) type = ColumnType::Int32;
+    // A 32-bit column stores no integer beyond 32 bits, whatever the field says.
+    const bool narrow = type == ColumnType::Int32;
     table.columns.push_back({field.column(), field.key, type, field.references, field.in_backups, true,
-                             field.key == "id", IsOptional<Member>::value, field.lowest, field.highest});
+                             field.key == "id", IsOptional<Member>::value,
+                             narrow ? std::max<int64_t>(field.lowest, std::numeric_limits<int32_t>::min()) : field.lowest,
+                             narrow ? std::min<int64_t>(field.highest, std::numeric_limits<int32_t>::max()) : field.highest});
   });
   for (const StoredColumn& column : detail::StoredOnly<R>::value) {
     table.columns.push_back({column.name, column.name, column.type, {}, column.in_backups, false, false});

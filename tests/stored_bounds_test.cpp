@@ -139,14 +139,12 @@ TEST_F(StoredBounds, EachWriterRefusesAValueOutsideItsColumnAndStoresNothing) {
     }
   }
   EXPECT_EQ(snapshot(), stored);
-  // A restored row of the later tables is left out instead, the rest stored.
-  const test::Reply restored = runner.call(
-      "import_json_data",
-      R"({"data":{"projects":[{"id":1,"name":"P"}],"recurring_entries":[{"id":1,"project_id":1,"duration":-1,)"
-      R"("recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}]}})");
-  ASSERT_TRUE(restored.ok) << restored.text;
-  EXPECT_EQ(parse_json(restored.text).at("left_out"), 1);
-  EXPECT_EQ(parse_json(restored.text).at("stored"), 1);
+  // A restored row of the later tables refuses the whole restore as well.
+  EXPECT_EQ(runner.call("import_json_data",
+                        R"({"data":{"projects":[{"id":1,"name":"P"}],"recurring_entries":[{"id":1,"project_id":1,"duration":-1,)"
+                        R"("recurrence_rule":"daily","time_of_day":"09:00","mode":"auto"}]}})"),
+            err("Refused to store duration of recurring entry 1: -1" + kDuration));
+  EXPECT_EQ(snapshot(), stored);
 }
 
 // A text that is empty or blanks only, where the restore would leave its row

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace hw {
@@ -62,6 +64,53 @@ ReadResult read_whole_file(const std::string& path) {
     if (content.size() > static_cast<std::size_t>(kReadLimit)) return read_failure(too_large);
   }
   return ReadResult(std::in_place_index<0>, std::move(content));
+}
+
+FileWindows::FileWindows(const std::string& path, long long limit) : path_(path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd_ < 0) {
+    error_ = errno == ELOOP ? "Cannot read " + path + ": a symbolic link, not a regular file" : os_error_text(errno);
+    return;
+  }
+  struct stat status{};
+  if (::fstat(fd_, &status) != 0) {
+    error_ = os_error_text(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error_ = "Cannot read " + path + ": not a regular file";
+  } else if (status.st_size > limit) {
+    error_ = "Cannot read " + path + ": the file is larger than " + std::to_string(limit >> 30) + " GiB";
+  } else {
+    size_ = static_cast<std::size_t>(status.st_size);
+  }
+}
+
+FileWindows::~FileWindows() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string_view FileWindows::from(std::size_t at, std::size_t least) {
+  if (at >= size_) return {};
+  least = std::clamp<std::size_t>(least, 1, size_ - at);
+  const std::size_t end = base_ + buffer_.size();
+  if (at >= base_ && at + least <= end) return std::string_view(buffer_).substr(at - base_);
+  // What the buffer holds from `at` on stays; the rest is read, a larger step at a time.
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  const std::size_t want = std::min(std::max(least, kStep), size_ - at);
+  std::size_t kept = 0;
+  if (at >= base_ && at < end) {
+    kept = end - at;
+    buffer_.erase(0, at - base_);
+  }
+  buffer_.resize(want);
+  base_ = at;
+  while (kept < want) {
+    const ssize_t n = ::pread(fd_, buffer_.data() + kept, want - kept, static_cast<off_t>(at + kept));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error(os_error_text(errno));
+    if (n == 0) throw std::runtime_error("Cannot read " + path_ + ": the file changed while it was read");
+    kept += static_cast<std::size_t>(n);
+  }
+  return buffer_;
 }
 
 }  // namespace hw

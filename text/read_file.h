@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace hw {
@@ -11,8 +12,9 @@ namespace hw {
 // The operating system's error text: "{description} (os error {number})".
 std::string os_error_text(int error_number);
 
-// The most a page may read from one file: room for the export of about a
-// million entries, which the restore reads back, and still a bound.
+// The most a page may read from one file: room for the largest texts it
+// opens (templates, imports), and still a bound. A backup file is read in
+// windows instead (FileWindows), however large the export wrote it.
 inline constexpr long long kReadLimit = 256LL << 20;
 
 // Makes the pages of a new buffer present before it is written, in one call
@@ -29,5 +31,34 @@ using ReadResult = std::variant<std::string, std::string>;
 // size are checked before a byte is read; a file that grows while it is read
 // stops at the bound too.
 ReadResult read_whole_file(const std::string& path);
+
+// A regular file of at most `limit` bytes read a window at a time, for a text
+// too large to hold whole beside what is made of it. It is opened as
+// read_whole_file opens it, and a symbolic link is refused; its size is taken
+// then, and a file that shrinks while it is read fails the read.
+class FileWindows {
+ public:
+  FileWindows(const std::string& path, long long limit);
+  FileWindows(const FileWindows&) = delete;
+  FileWindows& operator=(const FileWindows&) = delete;
+  ~FileWindows();
+
+  // The failure's text when the file could not be opened; nothing else works then.
+  const std::string& error() const { return error_; }
+  std::size_t size() const { return size_; }
+
+  // The file's bytes from `at` on, at least `least` of them where the file
+  // holds them; valid until the next call. Throws std::runtime_error with the
+  // failure's text.
+  std::string_view from(std::size_t at, std::size_t least);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::size_t size_ = 0;
+  std::string error_;
+  std::string buffer_;     // the bytes from base_ on
+  std::size_t base_ = 0;
+};
 
 }  // namespace hw

@@ -1,7 +1,8 @@
 // The Settings screen's Data tab in the real program: the export written to
 // the file chosen in the save dialog, the backup controls, clearing all data,
 // the restore wizard on an exported file (its refusal of a file whose entries
-// name projects left behind, and its count of rows left out), and CSV imports; then the backup
+// name projects left behind, and its count of rows left out), the refusal of a
+// file that is no backup, and CSV imports; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
@@ -317,6 +318,30 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await clickButton(app, 'Import')
     await until('the restore done', async () => (await statusLine(app)) === 'Import complete!')
     assert.equal(count(app, 'clients'), clients + 2)
+  })
+
+  test('a file holding a list is refused as no backup by the wizard and by "Hourwick JSON", and nothing changes', async () => {
+    const list = join(folder, 'list.json')
+    writeFileSync(list, '[1, 2, 3]\n')
+    const refusal = 'This file is not a backup: it holds a list, not an object of tables'
+    const before = JSON.stringify(app.runInvoke('export_data'))
+    await clickButton(app, 'Restore from Backup')
+    willAnswer(answers, list)
+    await clickButton(app, 'Select JSON File')
+    await hasToast(app, refusal)
+    await el('[data-step="1"]')
+    await clickButton(app, 'Cancel')
+    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
+
+    await (await el('[aria-labelledby="import-format-label"]')).click()
+    await (await el('[role="listbox"] [role="option"]', 'Hourwick JSON')).click()
+    await until('the list closed', async () => !(await app.script('return document.querySelector(\'[role="listbox"]\')')))
+    willAnswer(answers, list)
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: list.json')
+    await clickButton(app, 'Import')
+    await until('the refusal shown', async () => (await statusLine(app)) === `Error: ${refusal}`)
+    assert.equal(JSON.stringify(app.runInvoke('export_data')), before)
   })
 })
 

@@ -1,6 +1,6 @@
 // The backup document on the page: the export's file name and the time
 // shown, the kinds of data a document holds as the restore wizard offers
-// them, and what the wizard says of a restore.
+// them, and what the wizard says of a file it could not read and of a restore.
 import { localDate, storedInstant } from '../kit/dates.js'
 
 const TYPE_LABELS = {
@@ -50,3 +50,9 @@ export function restoredText(counts) {
   if (!leftOut) return stored
   return `${stored}; ${leftOut} ${leftOut === 1 ? 'row' : 'rows'} left out: a required value was missing`
 }
+
+// What the wizard says of a chosen file it could not offer, from the error
+// text: the refusal of a document that is no backup as it stands, and
+// "Failed to parse JSON file" for a file that could not be read or parsed.
+export const unreadBackupText = (message) =>
+  message.startsWith('This file is not a backup: ') ? message : 'Failed to parse JSON file'

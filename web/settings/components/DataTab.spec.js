@@ -145,13 +145,20 @@ describe('Data tab', () => {
     expect(restoredText(counts)).toBe(text)
   })
 
-  it('the wizard reports a file that does not parse and stays at its first step', async () => {
+  it.each([
+    ['[json.exception.parse_error.101] parse error at line 1, column 14', 'Failed to parse JSON file'],
+    ['Cannot read /home/ann/b.json: not a regular file', 'Failed to parse JSON file'],
+    [
+      'This file is not a backup: it holds a list, not an object of tables',
+      'This file is not a backup: it holds a list, not an object of tables',
+    ],
+  ])('the wizard answered "%s" on reading the file shows "%s" and stays at its first step', async (refusal, shown) => {
     wrapper = await openDataTab()
     fakeBridge.answer('plugin:dialog|open', '/home/ann/b.json')
-    fakeBridge.fail('read_backup_kinds', '[json.exception.parse_error.101] parse error at line 1, column 14')
+    fakeBridge.fail('read_backup_kinds', refusal)
     await click('Restore from Backup')
     await click('Select JSON File')
-    expect(toastTexts()).toContain('error: Failed to parse JSON file')
+    expect(toastTexts()).toContain(`error: ${shown}`)
     expect(document.querySelector('[data-step="1"]')).not.toBeNull()
   })
 

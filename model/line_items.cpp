@@ -1,9 +1,10 @@
-#include "billing/line_items.h"
+#include "model/line_items.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
-namespace hw::billing {
+namespace hw {
 
 namespace {
 
@@ -53,4 +54,29 @@ std::optional<std::vector<LineInput>> read_line_list(std::string_view text) {
   return lines;
 }
 
-}  // namespace hw::billing
+std::variant<ScheduledInvoice, UnusableSchedule> scheduled_invoice(std::string_view line_items_json, double tax_rate,
+                                                                   double discount) {
+  std::optional<std::vector<LineInput>> lines = read_line_list(line_items_json);
+  if (!lines) return UnusableSchedule{"line_items_json", "is not a list of invoice lines"};
+  ScheduledInvoice made{std::move(*lines)};
+  bool finite = true;
+  for (const LineInput& line : made.lines) {
+    const double amount = line.quantity * line.unit_price;
+    finite = finite && std::isfinite(amount);
+    made.subtotal += amount;
+  }
+  if (!finite || !std::isfinite(made.subtotal)) {
+    return UnusableSchedule{"line_items_json", "adds up to more than a number can hold"};
+  }
+  made.tax_amount = tax_rate * made.subtotal / 100;
+  if (!std::isfinite(made.tax_amount)) return UnusableSchedule{"tax_rate", "makes a tax of more than a number can hold"};
+  made.total = made.tax_amount + made.subtotal - discount;
+  if (!std::isfinite(made.total)) return UnusableSchedule{"discount", "makes a total of more than a number can hold"};
+  return made;
+}
+
+std::string unusable_schedule_text(const UnusableSchedule& fault, std::string_view of) {
+  return "Refused to store " + std::string(fault.field) + std::string(of) + ": it " + std::string(fault.why);
+}
+
+}  // namespace hw
