@@ -83,7 +83,7 @@ class BackupFile {
   }
 
  private:
-  static const std::string& checked(CommandContext& ctx, const std::string& path) {
+  static std::string checked(CommandContext& ctx, const std::string& path) {
     if (auto refused = ctx.windows.check_read_path(path)) throw std::runtime_error(*refused);
     return path;
   }
