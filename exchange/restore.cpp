@@ -29,7 +29,7 @@ enum class Kind {
   Text,     // a string
   Integer,  // a number without fraction or exponent that fits 64 bits
   Number,   // any number, as a 64-bit float
-  Int32,    // an integer, stored as its low 32 bits
+  Int32,    // an integer of a 32-bit column
   Flag,     // true, or an integer other than 0
 };
 
