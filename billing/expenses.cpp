@@ -40,12 +40,10 @@ std::optional<std::string> refused_receipt(CommandContext& ctx, const Expense& e
 // An absent `invoiced` is stored as 0: a new expense is still to be billed.
 Answer create_expense(CommandContext& ctx, const Expense& expense) {
   if (auto refused = refused_receipt(ctx, expense)) return Answer::error(*refused);
-  Expense stored = expense;
-  stored.invoiced = expense.invoiced.value_or(0);
-  return Answer::integer(insert_record(ctx.db(), stored));
+  return Answer::integer(insert_record(ctx.db(), expense));
 }
 
-// All eight columns from the record, an absent `invoiced` as NULL.
+// All eight columns from the record; an absent `invoiced` is 0, as on creation.
 Answer update_expense(CommandContext& ctx, const Expense& expense) {
   OptText kept;
   if (expense.id) {

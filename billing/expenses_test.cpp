@@ -58,8 +58,9 @@ TEST_F(Expenses, KeptWithEveryKey) {
                R"({"id":1,"project_id":1,"client_id":null,"category":"travel","description":null,"amount":10.0,)"
                R"("date":"2025-03-02","receipt_path":null,"invoiced":0}])"));
 
-  // An update overwrites all eight columns, absent ones (`invoiced` too) with NULL; an
-  // update without an id or with an unknown one, and a delete of an unknown id, change nothing.
+  // An update overwrites all eight columns, absent ones with NULL, an absent `invoiced` with 0
+  // (still to be billed, as on creation); an update without an id or with an unknown one, and a
+  // delete of an unknown id, change nothing.
   const std::string record = R"("project_id":1,"category":"meals","amount":3,"date":"2025-03-03")";
   EXPECT_EQ(app.call("update_expense", R"({"expense":{"id":2,)" + record + "}}"), ok("null"));
   EXPECT_EQ(app.call("update_expense", R"({"expense":{)" + record + "}}"), ok("null"));
@@ -67,8 +68,11 @@ TEST_F(Expenses, KeptWithEveryKey) {
   EXPECT_EQ(app.call("delete_expense", R"({"id":7})"), ok("null"));
   EXPECT_EQ(rows(app.db(), "SELECT id, project_id, client_id, category, description, amount, date, receipt_path, "
                            "invoiced FROM expenses ORDER BY id"),
-            "1,1,null,travel,null,10.0,2025-03-02,null,0;2,1,null,meals,null,3.0,2025-03-03,null,null");
-  EXPECT_EQ(app.call("get_uninvoiced_expenses"), ok(R"([{"id":1,"project_id":1,"client_id":null,"category":"travel",)"
+            "1,1,null,travel,null,10.0,2025-03-02,null,0;2,1,null,meals,null,3.0,2025-03-03,null,0");
+  EXPECT_EQ(app.call("get_uninvoiced_expenses"), ok(R"([{"id":2,"project_id":1,"client_id":null,"category":"meals",)"
+                                                    R"("description":null,"amount":3.0,"date":"2025-03-03",)"
+                                                    R"("receipt_path":null,"invoiced":0},)"
+                                                    R"({"id":1,"project_id":1,"client_id":null,"category":"travel",)"
                                                     R"("description":null,"amount":10.0,"date":"2025-03-02",)"
                                                     R"("receipt_path":null,"invoiced":0}])"));
 
@@ -110,23 +114,28 @@ TEST_F(Expenses, UninvoicedByProjectOrByTheProjectsClient) {
   const int64_t pa_naming_b = expense(pa, "2025-03-01", b);
   const int64_t pb_naming_a = expense(pb, "2025-03-02", R"(,"client_id":)" + n(client_a));
   expense(pa, "2025-03-03", R"(,"invoiced":1)");
-  const int64_t pa_unset = expense(pa, "2025-03-04");
-  app.ok_call("update_expense", R"({"expense":{"id":)" + n(pa_unset) +
-                                    R"(,"project_id":1,"category":"travel","amount":1,"date":"2025-03-04"}})");
+  // An update without `invoiced` stores 0, as a new expense has it: offered.
+  const int64_t pa_updated = expense(pa, "2025-03-04", R"(,"invoiced":1)");
+  app.ok_call("update_expense", R"({"expense":{"id":)" + n(pa_updated) + R"(,"project_id":)" + n(pa) +
+                                    R"(,"category":"travel","amount":1,"date":"2025-03-04"}})");
+  // A NULL that an earlier version stored is never offered.
+  const int64_t pa_null = expense(pa, "2025-03-06");
+  app.db().execute("UPDATE expenses SET invoiced = NULL WHERE id = ?1", pa_null);
   const int64_t no_client = expense(pn, "2025-03-05");
 
   const std::pair<std::string, std::string> cases[] = {
-      {R"({"clientId":1})", n(pa_naming_b)},
+      {R"({"clientId":1})", n(pa_updated) + "," + n(pa_naming_b)},
       {R"({"clientId":2})", n(pb_naming_a)},
-      {R"({"projectId":1,"clientId":2})", n(pa_naming_b)},
+      {R"({"projectId":1,"clientId":2})", n(pa_updated) + "," + n(pa_naming_b)},
       {R"({"projectId":2})", n(pb_naming_a)},
-      {"{}", n(no_client) + "," + n(pb_naming_a) + "," + n(pa_naming_b)},
+      {"{}", n(no_client) + "," + n(pa_updated) + "," + n(pb_naming_a) + "," + n(pa_naming_b)},
       {R"({"clientId":404})", ""},
   };
   for (const auto& [args, expected] : cases) EXPECT_EQ(ids("get_uninvoiced_expenses", args), expected) << args;
 
   app.db().execute("UPDATE projects SET client_id = ?1 WHERE id = ?2", client_b, pa);
-  EXPECT_EQ(ids("get_uninvoiced_expenses", R"({"clientId":2})"), n(pb_naming_a) + "," + n(pa_naming_b));
+  EXPECT_EQ(ids("get_uninvoiced_expenses", R"({"clientId":2})"),
+            n(pa_updated) + "," + n(pb_naming_a) + "," + n(pa_naming_b));
   EXPECT_EQ(ids("get_uninvoiced_expenses", R"({"clientId":1})"), "");
 }
 

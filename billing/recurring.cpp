@@ -100,13 +100,11 @@ Answer get_recurring_invoices(CommandContext& ctx) {
 // can make no invoice is refused.
 Answer create_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
   require_usable(schedule);
-  RecurringInvoice stored = schedule;
-  stored.enabled = schedule.enabled.value_or(1);
-  return Answer::integer(insert_record(ctx.db(), stored));
+  return Answer::integer(insert_record(ctx.db(), schedule));
 }
 
-// An absent `enabled` is stored as NULL, which pauses the schedule. A schedule
-// that can make no invoice is refused.
+// An absent `enabled` is stored as 1, as on creation: only `enabled` 0 pauses a
+// schedule. A schedule that can make no invoice is refused.
 Answer update_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
   require_usable(schedule);
   update_record(ctx.db(), schedule);

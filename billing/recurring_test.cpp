@@ -42,7 +42,8 @@ TEST_F(Recurring, SchedulesAreKeptWithEveryColumn) {
                R"({"id":1,"client_id":1,"template_id":"bold","line_items_json":"[]","tax_rate":20.0,"discount":0.0,)"
                R"("notes":"n","recurrence_rule":"monthly","next_due_date":"2025-03-01","enabled":1}])"));
 
-  // An update without `enabled` stores NULL; one without an id or with an unknown one changes nothing.
+  // An update without `enabled` stores 1, as a create does; one without an id or with an unknown
+  // one changes nothing.
   const std::string record = R"("line_items_json":"[{}]","tax_rate":5,"discount":2.5,"recurrence_rule":"yearly",)"
                              R"("next_due_date":"2026-01-01")";
   EXPECT_EQ(app.call("update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,)" + record + "}}"), ok("null"));
@@ -53,7 +54,7 @@ TEST_F(Recurring, SchedulesAreKeptWithEveryColumn) {
   const char* columns = "SELECT id, client_id, template_id, line_items_json, tax_rate, discount, notes, "
                         "recurrence_rule, next_due_date, enabled FROM recurring_invoices ORDER BY id";
   EXPECT_EQ(rows(app.db(), columns),
-            "1,1,null,[{}],5.0,2.5,null,yearly,2026-01-01,null;2,1,null,[],0.0,0.0,null,weekly,2025-02-01,0");
+            "1,1,null,[{}],5.0,2.5,null,yearly,2026-01-01,1;2,1,null,[],0.0,0.0,null,weekly,2025-02-01,0");
 
   EXPECT_EQ(app.call("create_recurring_invoice", R"({"invoice":{"client_id":404,)" + record + "}}"),
             err("FOREIGN KEY constraint failed"));
@@ -113,18 +114,23 @@ TEST_F(Recurring, EachCallMovesTheDateByOnePeriod) {
 TEST_F(Recurring, OnlyEnabledSchedulesWithAReadableDateComeDue) {
   const int64_t on = schedule("weekly", "2025-05-10");
   const int64_t off = schedule("weekly", "2000-01-01", R"(,"enabled":0)");
-  const int64_t unset = schedule("weekly", "2000-01-01");
+  // A paused schedule updated without `enabled` is on again, as a new one is.
+  const int64_t resumed = schedule("weekly", "2000-01-01", R"(,"enabled":0)");
   app.ok_call("update_recurring_invoice",
-              R"({"invoice":{"id":)" + n(unset) + R"(,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,)"
-                                                 R"("recurrence_rule":"weekly","next_due_date":"2000-01-01"}})");
+              R"({"invoice":{"id":)" + n(resumed) + R"(,"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,)"
+                                                   R"("recurrence_rule":"weekly","next_due_date":"2025-05-10"}})");
+  // A NULL that an earlier version stored does not generate.
+  const int64_t unset = schedule("weekly", "2000-01-01");
+  app.db().execute("UPDATE recurring_invoices SET enabled = NULL WHERE id = ?1", unset);
   const int64_t two = schedule("weekly", "2000-01-01", R"(,"enabled":2)");
   const int64_t bad_date = schedule("weekly", "soon");
   EXPECT_EQ(check("2025-05-09"), ok("[]"));
   EXPECT_EQ(check("not a date"), ok("[]"));
-  EXPECT_EQ(check("2025-05-10"), ok("[1]"));
+  EXPECT_EQ(check("2025-05-10"), ok("[1,2]"));
   for (int64_t id : {off, unset, two}) EXPECT_EQ(due_date(id), "2000-01-01");
   EXPECT_EQ(due_date(bad_date), "soon");
   EXPECT_EQ(due_date(on), "2025-05-17");
+  EXPECT_EQ(due_date(resumed), "2025-05-17");
 }
 
 // Lines are read leniently; sums are unrounded, the tax multiplied before it is divided.

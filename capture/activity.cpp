@@ -29,9 +29,7 @@ Answer get_timeline_events(CommandContext& ctx, int64_t project_id, const std::s
 
 // An event without a duration is stored with 0 seconds.
 Answer create_timeline_event(CommandContext& ctx, const TimelineEvent& event) {
-  TimelineEvent stored = event;
-  if (!stored.duration) stored.duration = 0;
-  return Answer::integer(insert_record(ctx.db(), stored));
+  return Answer::integer(insert_record(ctx.db(), event));
 }
 
 // Closes an event, or sets a closed one's end again; a duration outside the

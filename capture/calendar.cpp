@@ -15,18 +15,17 @@ Answer get_calendar_sources(CommandContext& ctx) {
   return Answer::of(query_records<CalendarSource>(ctx.db(), sql));
 }
 
-// A source without an interval syncs every 30 minutes and starts enabled; the
-// record's id and last_synced are not stored.
+// A new source without an interval syncs every 30 minutes; without `enabled`
+// it is shown. The record's id and last_synced are not stored.
 Answer create_calendar_source(CommandContext& ctx, const CalendarSource& source) {
   CalendarSource row = source;
   row.sync_interval = source.sync_interval.value_or(30);
-  row.enabled = source.enabled.value_or(1);
   return Answer::integer(insert_record(ctx.db(), row, {"last_synced"}));
 }
 
-// Every column but last_synced as the record holds it: a missing interval or
-// enabled flag is stored as NULL (which hides the source), and a record
-// without an id changes nothing.
+// Every column but last_synced as the record holds it, a missing interval as
+// 3600 and a missing `enabled` as 1 (shown), the values a restored source
+// without them takes; a record without an id changes nothing.
 Answer update_calendar_source(CommandContext& ctx, const CalendarSource& source) {
   update_record(ctx.db(), source, {"last_synced"});
   return Answer::null();

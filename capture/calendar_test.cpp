@@ -54,11 +54,14 @@ TEST(CalendarSources, CreateDefaultsUpdateAsGivenOrderedByName) {
             ok(R"([{"id":2,"name":"Home","source_type":"file","url":null,"last_synced":null,"sync_interval":30,"enabled":0},)"
                R"({"id":1,"name":"work","source_type":"url","url":"https://a/w.ics","last_synced":null,"sync_interval":30,"enabled":1}])"));
 
-  // An update writes every column as the record holds it: absent ones become NULL.
+  // An update writes every column as the record holds it: an absent url becomes NULL, an
+  // absent `enabled` 1 (shown) and an absent or null interval 3600, as a restore reads them.
   EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"id":1,"name":"Work","source_type":"url","sync_interval":15}})"),
             ok("null"));
+  EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"id":2,"name":"Home","source_type":"file","sync_interval":null,"enabled":0}})"),
+            ok("null"));
   EXPECT_EQ(rows(app.db(), "SELECT id, name, type, url, sync_interval, enabled FROM calendar_sources ORDER BY id"),
-            "1,Work,url,null,15,null;2,Home,file,null,30,0");
+            "1,Work,url,null,15,1;2,Home,file,null,3600,0");
   // Without an id, or with one that names no source, nothing changes.
   EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"name":"x","source_type":"y"}})"), ok("null"));
   EXPECT_EQ(app.call("update_calendar_source", R"({"source":{"id":9,"name":"x","source_type":"y"}})"), ok("null"));
@@ -225,10 +228,11 @@ TEST(CalendarEvents, RangeOfDaysEnabledSourcesOrderedByStart) {
   // A disabled source's events stay stored and come back when it is enabled.
   app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url","enabled":0}})");
   EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "");
-  // Without enabled the source is hidden as well (NULL).
-  app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url"}})");
-  EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "");
   app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url","enabled":1}})");
+  EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "B Tue");
+  // An update without `enabled` shows the source, as a new one is shown.
+  app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url","enabled":0}})");
+  app.ok_call("update_calendar_source", R"({"source":{"id":2,"name":"B","source_type":"url"}})");
   EXPECT_EQ(summaries("2024-03-12", "2024-03-12"), "B Tue");
 
   // The record as written, every key present.

@@ -18,9 +18,11 @@
 // .int32_column() for a signed 32-bit integer, .within(0, 59) for an integer
 // kept within bounds, .not_in_backups() for a column the backup document
 // leaves out (model/stored_table.h reads them), .not_blank("Project name") for
-// a text that must hold more than blanks. The record's statements never store
-// an integer outside its field's bounds (stored_range_text), nor a blank text
-// in a field that may not hold one (require_text).
+// a text that must hold more than blanks, .absent_as(1) for an optional integer
+// that is stored as that value when the record leaves it out. The record's
+// statements never store an integer outside its field's bounds
+// (stored_range_text), nor a blank text in a field that may not hold one
+// (require_text).
 // The array form holds one element per field; a record may set
 // `static constexpr size_t min_elements` to let trailing optional fields be left out.
 // A member of type std::optional<T> is an optional field (null and absence mean
@@ -67,6 +69,7 @@ struct Field {
   int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of the integers the column stores
   int64_t highest = std::numeric_limits<int64_t>::max();
   std::string_view text_label = {};   // a text that may not be blank, as a refusal names it
+  std::optional<int64_t> absent = {}; // what an optional integer left out is stored as (else NULL)
 
   constexpr std::string_view column() const { return column_name.empty() ? key : column_name; }
   // The same field, naming a row of `table` by its id.
@@ -92,6 +95,15 @@ struct Field {
   constexpr Field not_blank(std::string_view label) const {
     Field f = *this;
     f.text_label = label;
+    return f;
+  }
+  // The same optional integer field, stored as `value` when the record leaves it
+  // out or sends null: the value a restored row without it takes, so that a
+  // backup brings back what was stored and no reader meets a NULL there.
+  constexpr Field absent_as(int64_t value) const {
+    static_assert(std::is_same_v<M, std::optional<int64_t>>, "only an optional integer is stored in its absence");
+    Field f = *this;
+    f.absent = value;
     return f;
   }
   // The same field, left out of the backup document.
@@ -496,10 +508,20 @@ void check_stored_range(const F& field, const M& value) {
   }
 }
 
+// The value a field stores: the record's, or the field's value in its absence.
+template <typename F, typename M>
+void bind_field(Statement& stmt, int index, const F& field, const M& value) {
+  if constexpr (std::is_same_v<M, std::optional<int64_t>>) {
+    if (!value && field.absent) return stmt.bind(index, *field.absent);
+  }
+  stmt.bind(index, value);
+}
+
 }  // namespace detail
 
 // Binds every parameter of the statement, each named after a field (":key"),
-// to that field's value; an integer outside its field's bounds is refused
+// to that field's value (or, when left out, the value the field stores in its
+// absence); an integer outside its field's bounds is refused
 // (DbError, stored_range_text). A parameter that names no field is a fault in
 // the statement (std::logic_error); bind such values by name afterwards instead.
 // A blank text in a field that may not hold one is refused (require_text).
@@ -512,7 +534,7 @@ void bind_record(Statement& stmt, const R& record) {
       if (!bound && name.size() == field.key.size() + 1 && name[0] == ':' && name.compare(1, name.npos, field.key) == 0) {
         detail::check_stored_range(field, record.*(field.member));
         detail::check_required_text(field, record.*(field.member));
-        stmt.bind(index, record.*(field.member));
+        detail::bind_field(stmt, index, field, record.*(field.member));
         bound = true;
       }
     });

@@ -4,6 +4,10 @@
 // whose field table, with the columns it lists as stored_only, is the one
 // description of the table's columns (a test of the schema holds it to the
 // statements that create the tables).
+// An optional flag or number that a command may be sent without (`billable`,
+// `enabled`, `invoiced`, `sync_interval`) is stored as the value that a restored
+// row without it takes (.absent_as), never as NULL, so that a backup brings back
+// what the commands stored, and every reader reads one value.
 #pragma once
 
 #include <cstdint>
@@ -132,7 +136,7 @@ struct RecordInfo<TimeEntry> {
       Field{"id", &TimeEntry::id}, Field{"project_id", &TimeEntry::project_id}.refers_to("projects"), Field{"task_id", &TimeEntry::task_id}.refers_to("tasks"),
       Field{"description", &TimeEntry::description}, Field{"start_time", &TimeEntry::start_time},
       Field{"end_time", &TimeEntry::end_time}, Field{"duration", &TimeEntry::duration}.within(0, kLongestDuration),
-      Field{"billable", &TimeEntry::billable});
+      Field{"billable", &TimeEntry::billable}.absent_as(1));
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
@@ -174,7 +178,7 @@ struct RecordInfo<RecurringEntry> {
       Field{"task_id", &RecurringEntry::task_id}.refers_to("tasks"), Field{"description", &RecurringEntry::description},
       Field{"duration", &RecurringEntry::duration}.within(0, kLongestDuration), Field{"recurrence_rule", &RecurringEntry::recurrence_rule}.not_blank("Recurrence rule"),
       Field{"time_of_day", &RecurringEntry::time_of_day}, Field{"mode", &RecurringEntry::mode},
-      Field{"enabled", &RecurringEntry::enabled}.int32_column(), Field{"last_triggered", &RecurringEntry::last_triggered});
+      Field{"enabled", &RecurringEntry::enabled}.int32_column().absent_as(1), Field{"last_triggered", &RecurringEntry::last_triggered});
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
@@ -317,7 +321,7 @@ struct RecordInfo<Expense> {
       Field{"id", &Expense::id}, Field{"project_id", &Expense::project_id}.refers_to("projects"), Field{"client_id", &Expense::client_id}.refers_to("clients"),
       Field{"category", &Expense::category}, Field{"description", &Expense::description},
       Field{"amount", &Expense::amount}, Field{"date", &Expense::date}.not_blank("Expense date"),
-      Field{"receipt_path", &Expense::receipt_path}, Field{"invoiced", &Expense::invoiced}.int32_column());
+      Field{"receipt_path", &Expense::receipt_path}, Field{"invoiced", &Expense::invoiced}.int32_column().absent_as(0));
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 
@@ -342,7 +346,7 @@ struct RecordInfo<RecurringInvoice> {
       Field{"line_items_json", &RecurringInvoice::line_items_json}, Field{"tax_rate", &RecurringInvoice::tax_rate},
       Field{"discount", &RecurringInvoice::discount}, Field{"notes", &RecurringInvoice::notes},
       Field{"recurrence_rule", &RecurringInvoice::recurrence_rule}.not_blank("Recurrence rule"),
-      Field{"next_due_date", &RecurringInvoice::next_due_date}.not_blank("Next due date"), Field{"enabled", &RecurringInvoice::enabled}.int32_column());
+      Field{"next_due_date", &RecurringInvoice::next_due_date}.not_blank("Next due date"), Field{"enabled", &RecurringInvoice::enabled}.int32_column().absent_as(1));
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
 };
 
@@ -380,7 +384,7 @@ struct RecordInfo<TimelineEvent> {
       Field{"id", &TimelineEvent::id}, Field{"project_id", &TimelineEvent::project_id}.refers_to("projects"),
       Field{"exe_name", &TimelineEvent::exe_name}, Field{"exe_path", &TimelineEvent::exe_path},
       Field{"window_title", &TimelineEvent::window_title}, Field{"started_at", &TimelineEvent::started_at}.not_blank("Start time"),
-      Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration}.within(0, kLongestDuration));
+      Field{"ended_at", &TimelineEvent::ended_at}, Field{"duration", &TimelineEvent::duration}.within(0, kLongestDuration).absent_as(0));
 };
 
 // `source_type` is stored in the column `type`.
@@ -398,8 +402,8 @@ struct RecordInfo<CalendarSource> {
   static constexpr auto fields = std::make_tuple(
       Field{"id", &CalendarSource::id}, Field{"name", &CalendarSource::name}.not_blank("Calendar source name"),
       Field{"source_type", &CalendarSource::source_type, "type"}, Field{"url", &CalendarSource::url},
-      Field{"last_synced", &CalendarSource::last_synced}, Field{"sync_interval", &CalendarSource::sync_interval}.int32_column(),
-      Field{"enabled", &CalendarSource::enabled}.int32_column());
+      Field{"last_synced", &CalendarSource::last_synced}, Field{"sync_interval", &CalendarSource::sync_interval}.int32_column().absent_as(3600),
+      Field{"enabled", &CalendarSource::enabled}.int32_column().absent_as(1));
   static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
 };
 

@@ -176,5 +176,116 @@ TEST(RoundTrip, EveryRowACommandStoresComesBackFromItsBackup) {
   }
 }
 
+// Writes that leave out an optional flag or number, each (where it can) over a
+// stored value other than the one its absence stands for.
+const std::pair<const char*, const char*> kLeftOut[] = {
+    {"create_client", R"({"client":{"name":"Acme"}})"},
+    {"create_project", R"({"project":{"name":"Site","client_id":1,"hourly_rate":50,"color":"#111111","archived":false}})"},
+    // Entries: one created without billable, one made non-billable and then updated without it.
+    {"create_time_entry", R"({"entry":{"project_id":1,"start_time":"2026-12-14T10:00:00.000Z","duration":3600}})"},
+    {"create_time_entry", R"({"entry":{"project_id":1,"start_time":"2026-12-14T12:00:00","duration":1800,"billable":0}})"},
+    {"update_time_entry", R"({"entry":{"id":2,"project_id":1,"start_time":"2026-12-14T12:00:00","duration":1800,"billable":null}})"},
+    {"create_recurring_entry", R"({"entry":{"project_id":1,"duration":600,"recurrence_rule":"daily","time_of_day":"09:00",)"
+                               R"("mode":"auto","enabled":0}})"},
+    {"update_recurring_entry", R"({"entry":{"id":1,"project_id":1,"duration":900,"recurrence_rule":"daily","time_of_day":"09:30",)"
+                               R"("mode":"auto"}})"},
+    // An invoiced expense updated without `invoiced`, and a new one without it.
+    {"create_expense", R"({"expense":{"project_id":1,"client_id":1,"category":"travel","amount":12,"date":"2026-12-14","invoiced":1}})"},
+    {"update_expense", R"({"expense":{"id":1,"project_id":1,"client_id":1,"category":"travel","amount":15,"date":"2026-12-14"}})"},
+    {"create_expense", R"({"expense":{"project_id":1,"category":"meals","amount":3,"date":"2026-12-13"}})"},
+    // A paused schedule updated without `enabled`, and one created without it.
+    {"create_recurring_invoice", R"({"invoice":{"client_id":1,"line_items_json":"[{\"description\":\"Retainer\",\"quantity\":1,)"
+                                 R"(\"unit_price\":100}]","tax_rate":0,"discount":0,"recurrence_rule":"monthly",)"
+                                 R"("next_due_date":"2026-12-01","enabled":0}})"},
+    {"update_recurring_invoice", R"({"invoice":{"id":1,"client_id":1,"line_items_json":"[{\"description\":\"Retainer\",)"
+                                 R"(\"quantity\":1,\"unit_price\":120}]","tax_rate":0,"discount":0,"recurrence_rule":"monthly",)"
+                                 R"("next_due_date":"2026-12-01"}})"},
+    {"create_recurring_invoice", R"({"invoice":{"client_id":1,"line_items_json":"[]","tax_rate":0,"discount":0,)"
+                                 R"("recurrence_rule":"weekly","next_due_date":"2026-12-10"}})"},
+    // A hidden source updated without `enabled` and `sync_interval`, with an event to show.
+    {"create_calendar_source", R"({"source":{"name":"Team","source_type":"url","url":"https://example.test/t.ics","sync_interval":15,"enabled":0}})"},
+    {"update_calendar_source", R"({"source":{"id":1,"name":"Team","source_type":"url","url":"https://example.test/t.ics"}})"},
+    {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Stand-up\r\nDTSTART:20261214T090000\r\n)"
+                        R"(DTEND:20261214T091500\r\nEND:VEVENT\r\n"})"},
+    {"create_timeline_event", R"({"event":{"project_id":1,"exe_name":"code","started_at":"2026-12-14T10:00:00.000Z"}})"},
+};
+
+// What the readers answer over those rows; the schedules' check last, as it
+// makes invoices. Its answer and the invoices it makes follow.
+const std::pair<const char*, const char*> kReaders[] = {
+    {"get_time_entries", "{}"},
+    {"get_time_entries", R"({"startDate":"2026-12-14","endDate":"2026-12-14"})"},
+    {"get_billable_time", R"({"projectId":1,"startDate":"2026-12-14","endDate":"2026-12-14"})"},
+    {"get_entry_figures", R"({"startDate":"2026-12-01","endDate":"2026-12-31"})"},
+    {"get_recurring_entries", "{}"},
+    {"get_expenses", "{}"},
+    {"get_uninvoiced_expenses", "{}"},
+    {"get_uninvoiced_expenses", R"({"projectId":1})"},
+    {"get_uninvoiced_expenses", R"({"clientId":1})"},
+    {"get_calendar_sources", "{}"},
+    {"get_calendar_events", R"({"startDate":"2026-12-14","endDate":"2026-12-14"})"},
+    {"get_timeline_events", R"({"projectId":1,"date":"2026-12-14"})"},
+    {"get_recurring_invoices", "{}"},
+    {"check_recurring_invoices", R"({"today":"2026-12-14"})"},
+    {"get_invoices", "{}"},
+};
+
+// Each reader's answer in turn, "command args -> answer"; the time a calendar
+// import stamps on its events, which backups leave out, aside.
+std::vector<std::string> answers(test::App& app) {
+  std::vector<std::string> out;
+  for (const auto& [name, args] : kReaders) {
+    const test::Reply reply = app.call(name, args);
+    Json answer = reply.ok ? parse_json(reply.text) : Json(reply.text);
+    if (answer.is_array()) {
+      for (Json& row : answer) {
+        if (row.is_object()) row.erase("synced_at");
+      }
+    }
+    out.push_back(std::string(name) + " " + args + " -> " + (reply.ok ? "" : "error ") + to_json_text(answer));
+  }
+  return out;
+}
+
+// A value left out is stored as the value a restored row without it takes, so
+// that a backup changes no row and no reader's answer: the left-out flags read
+// as billable, enabled, not invoiced and shown before the round trip and after.
+TEST(RoundTrip, ValuesLeftOutComeBackAsEveryReaderReadsThem) {
+  for (const char* zone : {"UTC", "Pacific/Auckland"}) {
+    test::ScopedTimeZone in(zone);
+    test::App app;
+    for (const auto& [name, args] : kLeftOut) {
+      const test::Reply reply = app.call(name, args);
+      ASSERT_TRUE(reply.ok) << name << " " << args << ": " << reply.text;
+    }
+    const Json exported = parse_json(app.ok_call("export_data"));
+    test::App fresh;
+    const Json counted = parse_json(fresh.ok_call("import_json_data", R"({"data":)" + to_json_text(exported) + "}"));
+    EXPECT_EQ(counted.at("left_out"), 0) << zone;
+    EXPECT_EQ(canonical(parse_json(fresh.ok_call("export_data"))), canonical(exported)) << zone;
+
+    const std::vector<std::string> before = answers(app), after = answers(fresh);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << zone;
+
+    // What the absent values mean, the same on both sides.
+    for (test::App* side : {&app, &fresh}) {
+      const char* which = side == &app ? " before" : " after";
+      EXPECT_EQ(test::rows(side->db(), "SELECT billable FROM time_entries ORDER BY id"), "1;1") << zone << which;
+      EXPECT_EQ(side->ok_call("get_billable_time", R"({"projectId":1,"startDate":"2026-12-14","endDate":"2026-12-14"})"),
+                R"({"count":2,"seconds":5400})") << zone << which;
+      EXPECT_EQ(test::rows(side->db(), "SELECT enabled FROM recurring_entries"), "1") << zone << which;
+      EXPECT_EQ(test::rows(side->db(), "SELECT id FROM expenses WHERE invoiced = 0 ORDER BY id"), "1;2") << zone << which;
+      EXPECT_EQ(test::rows(side->db(), "SELECT sync_interval, enabled FROM calendar_sources"), "3600,1") << zone << which;
+      EXPECT_EQ(parse_json(side->ok_call("get_calendar_events", R"({"startDate":"2026-12-14","endDate":"2026-12-14"})")).size(), 1u)
+          << zone << which;
+      EXPECT_EQ(test::rows(side->db(), "SELECT duration FROM timeline_events"), "0") << zone << which;
+      // Both schedules generated once (the check above ran on both sides).
+      EXPECT_EQ(test::rows(side->db(), "SELECT enabled, next_due_date FROM recurring_invoices ORDER BY id"),
+                "1,2027-01-01;1,2026-12-17") << zone << which;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hw

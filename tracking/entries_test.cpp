@@ -178,10 +178,10 @@ TEST_F(EntriesTest, CreateUpdateAndList) {
                      entry_arg(0, "2024-03-05T23:30:00.000Z", R"(,"task_id":1,"description":"Plan","end_time":"x")")),
             ok("1"));
   EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "2024-03-06T08:00:00.000Z", R"(,"billable":0)")), ok("2"));
-  // An absent billable is stored as NULL; newest first.
+  // An absent billable is stored as 1 (billable); newest first.
   const std::string both =
       R"([{"id":2,"project_id":1,"task_id":null,"description":null,"start_time":"2024-03-06T08:00:00.000Z","end_time":null,"duration":3600,"billable":0},)"
-      R"({"id":1,"project_id":1,"task_id":1,"description":"Plan","start_time":"2024-03-05T23:30:00.000Z","end_time":"x","duration":3600,"billable":null}])";
+      R"({"id":1,"project_id":1,"task_id":1,"description":"Plan","start_time":"2024-03-05T23:30:00.000Z","end_time":"x","duration":3600,"billable":1}])";
   const std::pair<std::string, std::string> lists[] = {
       {"{}", both},
       {R"({"startDate":null,"endDate":null})", both},
@@ -192,9 +192,10 @@ TEST_F(EntriesTest, CreateUpdateAndList) {
   };
   for (const auto& [args, expected] : lists) EXPECT_EQ(app.call("get_time_entries", args), ok(expected)) << args;
 
-  // The whole record is written: a field left out becomes NULL.
+  // The whole record is written: a field left out becomes NULL, and billable 1.
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(1, "2024-03-05T23:30:00.000Z", R"(,"billable":0)")), ok("null"));
   EXPECT_EQ(app.call("update_time_entry", entry_arg(1, "2024-03-05T23:30:00.000Z")), ok("null"));
-  EXPECT_EQ(rows("SELECT task_id, description, end_time, billable FROM time_entries WHERE id = 1"), "null,null,null,null");
+  EXPECT_EQ(rows("SELECT task_id, description, end_time, billable FROM time_entries WHERE id = 1"), "null,null,null,1");
   // An id that names no row changes nothing; a missing project is refused.
   EXPECT_EQ(app.call("update_time_entry", entry_arg(99, "2024-03-05T23:30:00.000Z")), ok("null"));
   EXPECT_EQ(app.call("create_time_entry", R"({"entry":{"project_id":9,"start_time":"2024-03-05","duration":1}})"),

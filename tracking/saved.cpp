@@ -104,11 +104,10 @@ Answer get_recurring_entries(CommandContext& ctx) {
   return Answer::of(query_records<RecurringEntry>(ctx.db(), sql));
 }
 
-// Stores everything but last_triggered; a missing `enabled` switches it on.
+// Stores everything but last_triggered; a missing `enabled` switches it on,
+// here and in an update.
 Answer create_recurring_entry(CommandContext& ctx, const RecurringEntry& entry) {
-  RecurringEntry stored = entry;
-  stored.enabled = entry.enabled.value_or(1);
-  return Answer::integer(insert_record(ctx.db(), stored, {"last_triggered"}));
+  return Answer::integer(insert_record(ctx.db(), entry, {"last_triggered"}));
 }
 
 Answer update_recurring_entry(CommandContext& ctx, const RecurringEntry& entry) {

@@ -108,14 +108,14 @@ TEST_F(SavedTest, RecurringEntries) {
 
   EXPECT_EQ(app.call("update_recurring_last_triggered", R"({"id":2,"lastTriggered":"2024-03-05T09:00:00.000Z"})"),
             ok("null"));
-  // An update without `enabled` stores NULL and leaves last_triggered alone.
+  // An update without `enabled` switches it on, as a create does, and leaves last_triggered alone.
   EXPECT_EQ(app.call("update_recurring_entry",
                      R"({"entry":{"id":2,"project_id":2,"duration":60,"recurrence_rule":"weekly:mon,wed",)"
                      R"("time_of_day":"17:30","mode":"prompt","description":"Report"}})"),
             ok("null"));
   EXPECT_EQ(rows("SELECT project_id, task_id, description, duration, recurrence_rule, time_of_day, mode, enabled, "
                  "last_triggered FROM recurring_entries WHERE id = 2"),
-            "2,null,Report,60,weekly:mon,wed,17:30,prompt,null,2024-03-05T09:00:00.000Z");
+            "2,null,Report,60,weekly:mon,wed,17:30,prompt,1,2024-03-05T09:00:00.000Z");
   EXPECT_EQ(app.call("update_recurring_entry", R"({"entry":{)" + base + "}}"), ok("null"));  // no id: nothing
 
   EXPECT_EQ(app.call("delete_recurring_entry", R"({"id":1})"), ok("null"));
