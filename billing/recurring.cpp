@@ -103,8 +103,8 @@ Answer create_recurring_invoice(CommandContext& ctx, const RecurringInvoice& sch
   return Answer::integer(insert_record(ctx.db(), schedule));
 }
 
-// An absent `enabled` is stored as 1, as on creation: only `enabled` 0 pauses a
-// schedule. A schedule that can make no invoice is refused.
+// An absent `enabled` is stored as 1, as on creation (a schedule generates
+// while it holds 1). A schedule that can make no invoice is refused.
 Answer update_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
   require_usable(schedule);
   update_record(ctx.db(), schedule);
