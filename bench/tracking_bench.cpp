@@ -151,6 +151,12 @@ void BM_Compare_OverlapByText(benchmark::State& state) {
             "2023-06-07T10:00:00.000Z", "2023-06-07T11:00:00.000Z", int64_t{1});
 }
 
+// The command's own statement, with the bounds it computes for that window.
+void BM_Compare_OverlapAsCommanded(benchmark::State& state) {
+  statement(state, tracking::sql::kOverlapExcluding, "2023-05-31", "2023-06-14", int64_t{1686132000000},
+            int64_t{1686135600000}, int64_t{1});
+}
+
 void BM_Compare_OverlapEveryInstant(benchmark::State& state) {
   statement(state,
             "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name "
@@ -238,6 +244,7 @@ HW_BENCH(BM_Compare_CountWeekByLocalDate);
 HW_BENCH(BM_Compare_CountWeekByText);
 HW_BENCH(BM_Compare_RecentDescriptionsGrouped);
 HW_BENCH(BM_Compare_OverlapByText);
+HW_BENCH(BM_Compare_OverlapAsCommanded);
 HW_BENCH(BM_Compare_OverlapEveryInstant);
 BENCHMARK(BM_Compare_PageWholeRows)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_PageIdsFirst)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
