@@ -139,6 +139,33 @@ void BM_Compare_CountWeekByText(benchmark::State& state) {
             "2023-06-12");
 }
 
+// The overlap as plain comparisons of the stored texts (right only where every
+// time is written alike), and as the instants of every row without the dates
+// that narrow the command's scan first.
+void BM_Compare_OverlapByText(benchmark::State& state) {
+  statement(state,
+            "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name "
+            "FROM time_entries te JOIN projects p ON te.project_id = p.id "
+            "WHERE te.end_time IS NOT NULL AND te.id != ?3 AND te.start_time < ?2 AND te.end_time > ?1 "
+            "ORDER BY te.start_time",
+            "2023-06-07T10:00:00.000Z", "2023-06-07T11:00:00.000Z", int64_t{1});
+}
+
+// The command's own statement, with the bounds it computes for that window.
+void BM_Compare_OverlapAsCommanded(benchmark::State& state) {
+  statement(state, tracking::sql::kOverlapExcluding, "2023-05-31", "2023-06-14", int64_t{1686132000000},
+            int64_t{1686135600000}, int64_t{1});
+}
+
+void BM_Compare_OverlapEveryInstant(benchmark::State& state) {
+  statement(state,
+            "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name "
+            "FROM time_entries te JOIN projects p ON te.project_id = p.id "
+            "WHERE te.end_time IS NOT NULL AND te.id != ?3 AND instant_of(te.start_time) < ?2 "
+            "AND instant_of(te.end_time) > ?1 ORDER BY te.start_time",
+            int64_t{1686132000000}, int64_t{1686135600000}, int64_t{1});
+}
+
 // The recent descriptions grouped by SQLite (a sort of every description),
 // which the command's one pass stands for.
 void BM_Compare_RecentDescriptionsGrouped(benchmark::State& state) {
@@ -216,6 +243,9 @@ HW_BENCH(BM_Compare_CountWeekByDate);
 HW_BENCH(BM_Compare_CountWeekByLocalDate);
 HW_BENCH(BM_Compare_CountWeekByText);
 HW_BENCH(BM_Compare_RecentDescriptionsGrouped);
+HW_BENCH(BM_Compare_OverlapByText);
+HW_BENCH(BM_Compare_OverlapAsCommanded);
+HW_BENCH(BM_Compare_OverlapEveryInstant);
 BENCHMARK(BM_Compare_PageWholeRows)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_PageIdsFirst)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_PageAsCommanded)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "sqlite/each_value.h"
 #include "sqlite/local_date.h"
+#include "sqlite/stored_time.h"
 #include "text/utf8.h"
 
 #include <unistd.h>
@@ -269,6 +270,7 @@ Database Database::open(const std::string& path) {
   sqlite3_busy_timeout(db, 5000);
   Database database(db);
   if (const int added = register_local_date(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
+  if (const int added = register_instant_of(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   if (const int added = register_each_value(db); added != SQLITE_OK) throw DbError(db_error_text(db, added));
   database.exec("PRAGMA foreign_keys = ON");
   database.exec("PRAGMA mmap_size = " + std::to_string(mapped_read_limit()));

@@ -6,16 +6,18 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <optional>
+
+#include "sqlite/stored_time.h"
 
 namespace hw {
 namespace {
 
-// ---- Reading a time as SQLite's date functions read it ----
+// ---- Julian day numbers in milliseconds, as SQLite counts them ----
 //
-// The grammar below is SQLite's own (YYYY-MM-DD, then optional blanks or "T",
-// then HH:MM[:SS[.fraction]], then an optional zone; or a time alone, which
-// falls on 2000-01-01), down to the ranges of each field and the rounding of
-// the fraction, so that a zone-less time gives exactly what date() gives.
+// Times are read by the one reader of stored times (sqlite/stored_time.h),
+// whose grammar is SQLite's own, so that a zone-less time gives exactly what
+// date() gives.
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -32,111 +34,7 @@ const char* digits(const char* z, int count, int min, int max, int* out) {
   return z + count;
 }
 
-struct Reading {
-  bool has_date = false;  // a time alone falls on 2000-01-01
-  int year = 2000, month = 1, day = 1;
-  bool has_time = false;
-  int hour = 0, minute = 0;
-  double second = 0;
-  bool zoned = false;   // "Z" or an offset was written
-  int zone_minutes = 0;  // east of UTC
-};
-
-// HH:MM[:SS[.fraction]] and an optional zone, to the end of the text.
-bool read_time(const char* z, Reading& r) {
-  int hour = 0, minute = 0, second = 0;
-  double fraction = 0.0;
-  if ((z = digits(z, 2, 0, 24, &hour)) == nullptr || *z != ':') return false;
-  if ((z = digits(z + 1, 2, 0, 59, &minute)) == nullptr) return false;
-  if (*z == ':') {
-    if ((z = digits(z + 1, 2, 0, 59, &second)) == nullptr) return false;
-    if (*z == '.' && is_digit(z[1])) {
-      double scale = 1.0;
-      ++z;
-      while (is_digit(*z)) {
-        fraction = fraction * 10.0 + *z - '0';  // as SQLite sums it, for the same rounding
-        scale *= 10.0;
-        ++z;
-      }
-      fraction /= scale;
-    }
-  }
-  while (is_blank(*z)) ++z;
-  r.zone_minutes = 0;
-  r.zoned = false;
-  if (*z == '+' || *z == '-') {
-    const int sign = *z == '-' ? -1 : 1;
-    int zone_hours = 0, zone_mins = 0;
-    const char* q = digits(z + 1, 2, 0, 14, &zone_hours);
-    if (q == nullptr || *q != ':') return false;
-    if ((q = digits(q + 1, 2, 0, 59, &zone_mins)) == nullptr) return false;
-    r.zone_minutes = sign * (zone_mins + zone_hours * 60);
-    r.zoned = true;
-    z = q;
-  } else if (*z == 'Z' || *z == 'z') {
-    r.zoned = true;
-    ++z;
-  } else if (*z != '\0') {
-    return false;
-  }
-  while (is_blank(*z)) ++z;
-  if (*z != '\0') return false;
-  r.has_time = true;
-  r.hour = hour;
-  r.minute = minute;
-  r.second = second + fraction;
-  return true;
-}
-
-bool read_date_time(const char* z, Reading& r) {
-  const char* p = z;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  int year = 0, month = 0, day = 0;
-  const char* q = digits(p, 4, 0, 9999, &year);
-  if (q != nullptr && *q == '-' && (q = digits(q + 1, 2, 1, 12, &month)) != nullptr && *q == '-' &&
-      (q = digits(q + 1, 2, 1, 31, &day)) != nullptr) {
-    while (is_blank(*q) || *q == 'T') ++q;
-    if (*q == '\0' || read_time(q, r)) {
-      r.has_date = true;
-      r.year = negative ? -year : year;
-      r.month = month;
-      r.day = day;
-      return true;
-    }
-    return false;
-  }
-  return read_time(z, r);
-}
-
-// ---- Julian day numbers in milliseconds, as SQLite counts them ----
-
-constexpr int64_t kMaxJulianMs = 464269060799999;  // the end of 9999-12-31
-constexpr int64_t kUnixEpochJulianMs = 210866760000000;
-
 bool valid_julian_ms(int64_t jd) { return jd >= 0 && jd <= kMaxJulianMs; }
-
-// The instant (or wall-clock reading) in Julian milliseconds; false when out of range.
-bool julian_ms(const Reading& r, int64_t* out) {
-  int y = r.year, m = r.month;
-  if (y < -4713 || y > 9999) return false;
-  if (m <= 2) {
-    --y;
-    m += 12;
-  }
-  const int a = y / 100;
-  const int b = 2 - a + (a / 4);
-  const int x1 = 36525 * (y + 4716) / 100;
-  const int x2 = 306001 * (m + 1) / 10000;
-  int64_t jd = static_cast<int64_t>((x1 + x2 + r.day + b - 1524.5) * 86400000);
-  if (r.has_time) {
-    jd += r.hour * 3600000 + r.minute * 60000 + static_cast<int64_t>(r.second * 1000 + 0.5);
-    jd -= static_cast<int64_t>(r.zone_minutes) * 60000;
-  }
-  if (!valid_julian_ms(jd)) return false;
-  *out = jd;
-  return true;
-}
 
 struct Ymd {
   int year, month, day;
@@ -318,9 +216,10 @@ bool maybe_number_or_now(const char* z) {
 
 // The date of a reading, as date() writes it, in the program's zone; false
 // where there is none (the result is NULL).
-bool local_ymd(const Reading& reading, Ymd* out) {
-  int64_t jd = 0;
-  if (!julian_ms(reading, &jd)) return false;
+bool local_ymd(const StoredTime& reading, Ymd* out) {
+  const std::optional<int64_t> julian = julian_ms(reading);
+  if (!julian) return false;
+  const int64_t jd = *julian;
   *out = Ymd{reading.year, reading.month, reading.day};
   const int64_t offset = reading.zoned ? local_offset(floor_div(jd - kUnixEpochJulianMs, 1000)) : 0;
   // date() writes the date as it was written unless an offset moved the time
@@ -363,11 +262,13 @@ DayAnswer& day_slot(ZoneCache& cache, const char* z) {
 
 // Keeps the answer of the written day of `reading` (its date read from a
 // text of the common form), unless the offset changes during that day.
-void keep_day(const char* z, Reading reading) {
+void keep_day(const char* z, StoredTime reading) {
   reading.hour = reading.minute = 0;
   reading.second = 0;
-  int64_t start = 0;
-  if (!julian_ms(reading, &start) || !valid_julian_ms(start + kDayMs - 1)) return;
+  reading.zone_minutes = 0;
+  const std::optional<int64_t> midnight = julian_ms(reading);
+  if (!midnight || !valid_julian_ms(*midnight + kDayMs - 1)) return;
+  const int64_t start = *midnight;
   const Period& period = period_of(floor_div(start - kUnixEpochJulianMs, 1000));
   if (floor_div(start + kDayMs - 1 - kUnixEpochJulianMs, 1000) > period.to) return;
   DayAnswer day;
@@ -405,16 +306,16 @@ void local_date(sqlite3_context* context, int, sqlite3_value** argv) {
       return;
     }
   }
-  Reading reading;
-  if (!read_date_time(text, reading)) {
+  const std::optional<StoredTime> reading = read_stored_time(text);
+  if (!reading) {
     if (maybe_number_or_now(text)) answer_as_date(context, value);
     return;
   }
   Ymd date{};
-  if (!local_ymd(reading, &date)) return;
+  if (!local_ymd(*reading, &date)) return;
   char out[16];
   sqlite3_result_text(context, out, format_date(date, out), SQLITE_TRANSIENT);
-  if (time_ms >= 0) keep_day(text, reading);
+  if (time_ms >= 0) keep_day(text, *reading);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // reading: the date it is written with, exactly as SQLite's date() gives it
 // ("2024-03-11T09:00:00" is the 11th everywhere). A text that date() cannot
 // read gives NULL, as date() does; numbers and 'now' answer what date() does.
+// Times are read by the one reader of stored times (sqlite/stored_time.h).
 // Under a zone whose offset is always zero, local_date(x) is date(x).
 //
 // It runs on every row of a range scan, so it allocates nothing per row and

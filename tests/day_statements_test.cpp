@@ -252,5 +252,137 @@ TEST_F(DayStatements, PagesAreTheWholeRowSortInEveryZone) {
   }
 }
 
+// ---- Overlaps ----
+
+const std::string kPlainOverlapByText =
+    "SELECT te.id FROM time_entries te JOIN projects p ON te.project_id = p.id "
+    "WHERE te.end_time IS NOT NULL AND te.start_time < ?2 AND te.end_time > ?1 ORDER BY te.start_time";
+// Every row's instants read, nothing narrowed first (?1, ?2 in milliseconds).
+const std::string kPlainOverlapByInstant =
+    "SELECT te.id FROM time_entries te JOIN projects p ON te.project_id = p.id "
+    "WHERE te.end_time IS NOT NULL AND instant_of(te.start_time) < ?2 AND instant_of(te.end_time) > ?1 "
+    "ORDER BY te.start_time";
+
+// A time `t` (seconds since 1970) in one of the forms a time is stored or sent in.
+std::string stored_form(time_t t, int form) {
+  switch (form) {
+    case 0: return iso(t, "%Y-%m-%dT%H:%M:%S.000Z");
+    case 1: return iso(t, "%Y-%m-%dT%H:%M:%SZ");
+    case 2: return iso(t + 19800, "%Y-%m-%dT%H:%M:%S+05:30");
+    case 3: return iso(t - 28800, "%Y-%m-%dT%H:%M:%S.5-08:00");
+    case 4: return iso(t, "%Y-%m-%dT%H:%M:%S");  // read as a local clock time
+    case 5: return iso(t, "%Y-%m-%d");
+    case 6: return iso(t, "%Y-%m-%d %H:%M");
+    case 7: return iso(t - 86400, "%Y-%m-%dT24:%M:%SZ");
+    default: {
+      const char* odd[] = {"not a date", "", "10:00", "2460380.5", "2024-02-31T10:00:00.000Z", "-0001-03-05T10:00:00Z"};
+      return odd[t % 6];
+    }
+  }
+}
+
+struct OverlapData {
+  std::vector<std::pair<std::string, std::string>> windows;
+};
+
+// `count` entries from 2024-03-01 over three weeks (Los Angeles changes its
+// clocks on the 10th) in half-hour steps, so that many touch each other and
+// the windows; `forms` picks the forms of their times and of the windows'.
+OverlapData fill_overlaps(Database& db, int count, const std::vector<int>& forms) {
+  std::mt19937 random(63);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const auto any_form = [&] { return forms[static_cast<size_t>(pick(static_cast<int>(forms.size())))]; };
+  Transaction tx(db);
+  Statement insert = db.prepare(
+      "INSERT INTO time_entries (project_id, start_time, end_time, duration) VALUES (?1, ?2, ?3, 0)");
+  for (int i = 0; i < count; ++i) {
+    const time_t start = 1709251200 + static_cast<time_t>(pick(21 * 48)) * 1800;
+    const time_t end = start + static_cast<time_t>(pick(12)) * 1800;
+    const std::optional<std::string> end_text =
+        pick(10) == 0 ? std::nullopt : std::optional<std::string>(stored_form(end, any_form()));
+    insert.execute(int64_t{1 + pick(2)}, stored_form(start, any_form()), end_text);
+  }
+  tx.commit();
+  OverlapData data;
+  for (int i = 0; i < 60; ++i) {
+    const time_t start = 1709251200 + static_cast<time_t>(pick(21 * 48)) * 1800;
+    const time_t end = start + static_cast<time_t>(1 + pick(8)) * 1800;
+    const auto window_form = [&] {  // a window always names instants
+      const int form = any_form();
+      return form == 8 ? 0 : form;
+    };
+    data.windows.emplace_back(stored_form(start, window_form()), stored_form(end, window_form()));
+  }
+  data.windows.emplace_back("2024-03-01", "2024-03-25");
+  data.windows.emplace_back("1970-01-01T00:00:00Z", "9999-12-31T23:59:59Z");
+  return data;
+}
+
+std::vector<int64_t> overlap_ids(test::App& app, const std::string& start, const std::string& end) {
+  std::vector<int64_t> ids;
+  for (const Json& e : parse_json(app.ok_call("check_entry_overlap", to_json_text(Json{{"startTime", start}, {"endTime", end}})))) {
+    ids.push_back(e.at("id").get<int64_t>());
+  }
+  return ids;
+}
+
+template <typename... Values>
+std::vector<int64_t> statement_ids(Database& db, const std::string& sql, const Values&... values) {
+  std::vector<int64_t> ids;
+  Statement stmt = db.prepare(sql);
+  stmt.bind_all(values...);
+  while (stmt.step()) ids.push_back(stmt.get_i64(0));
+  return ids;
+}
+
+int64_t instant(Database& db, const std::string& text) {
+  return db.query_value<int64_t>("SELECT instant_of(?1)", text);
+}
+
+// The dates that narrow the overlap's scan leave out nothing: the command
+// answers what reading every row's instants answers, in every zone, over
+// every form (and texts that name no time, and blobs).
+TEST(OverlapStatement, AnswersWhatEveryRowsInstantsAnswer) {
+  test::App app;
+  app.db().exec("INSERT INTO projects (id, name) VALUES (1, 'A'), (2, 'B')");
+  const OverlapData data = fill_overlaps(app.db(), 3000, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+  app.db().exec("UPDATE time_entries SET start_time = CAST(start_time AS BLOB) WHERE id % 211 = 0");
+  for (const char* zone : {"UTC", "America/Los_Angeles", "Pacific/Auckland"}) {
+    SCOPED_TRACE(zone);
+    test::ScopedTimeZone scoped(zone);
+    size_t found = 0;
+    for (const auto& [start, end] : data.windows) {
+      const auto ids = overlap_ids(app, start, end);
+      EXPECT_EQ(ids, statement_ids(app.db(), kPlainOverlapByInstant, instant(app.db(), start), instant(app.db(), end)))
+          << start << " " << end;
+      found += ids.size();
+    }
+    EXPECT_GT(found, 1000u);  // the windows do find entries
+  }
+}
+
+// Where the entries and the window are written alike, the answer is what the
+// plain text comparison answered: "Z" texts in every zone, local times in UTC.
+TEST(OverlapStatement, TimesWrittenAlikeAnswerAsTheirTextsCompare) {
+  const std::pair<int, std::vector<const char*>> forms[] = {
+      {0, {"UTC", "America/Los_Angeles", "Pacific/Auckland"}},
+      {4, {"UTC"}},
+  };
+  for (const auto& [form, zones] : forms) {
+    test::App app;
+    app.db().exec("INSERT INTO projects (id, name) VALUES (1, 'A'), (2, 'B')");
+    const OverlapData data = fill_overlaps(app.db(), 2000, {form});
+    for (const char* zone : zones) {
+      SCOPED_TRACE(std::string(zone) + " form " + std::to_string(form));
+      test::ScopedTimeZone scoped(zone);
+      for (const auto& [start, end] : data.windows) {
+        if (start.size() != data.windows.front().first.size()) continue;  // the two fixed windows
+        EXPECT_EQ(overlap_ids(app, start, end), statement_ids(app.db(), kPlainOverlapByText, start, end))
+            << start << " " << end;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hw

@@ -182,6 +182,24 @@ std::optional<Page> page_in_one_pass(Database& db, const char* pairs, int64_t li
   return page;
 }
 
+// A start an entry can be kept with: refused by name when it is blank or
+// names no instant, before anything is read or written.
+void require_start(const std::string& start) {
+  require_text(start, "Start time");
+  required_instant("start time", start);
+}
+
+// The date a week before (`days` -7) or after (7) an instant, as the overlap's
+// scan bounds compare it with stored texts; beyond the years 0 to 9999 a bound
+// that every stored time passes ("" below, ":" above every digit and "-").
+constexpr int64_t kDayMs = 86400000;
+std::string scan_bound(int64_t instant, int64_t days) {
+  const int64_t day = instant / kDayMs - (instant % kDayMs < 0 ? 1 : 0);
+  const std::optional<CivilDate> date = add_days(CivilDate{1970, 1, 1}, day + days);
+  if (!date || date->year < 0 || date->year > 9999) return days < 0 ? "" : ":";
+  return format_calendar_date(*date);
+}
+
 // Runs `per_id` for each id inside one transaction, refusing the whole call
 // when any of the entries lies in a locked week. An empty list touches nothing.
 template <typename PerId>
@@ -227,6 +245,7 @@ Answer get_billable_time(CommandContext& ctx, int64_t project_id, const std::str
 // The week-lock check and the write run under one transaction, so no lock
 // can come between them.
 Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {
+  require_start(entry.start_time);
   Database& db = ctx.db();
   Transaction tx(db);
   require_open_week(db, entry.start_time);
@@ -238,6 +257,7 @@ Answer create_time_entry(CommandContext& ctx, const TimeEntry& entry) {
 // Rewrites every data column. Neither the week the entry leaves nor the week
 // it moves to may be locked.
 Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry) {
+  require_start(entry.start_time);
   Database& db = ctx.db();
   Transaction tx(db);
   require_open_week(db, entry.start_time);
@@ -313,14 +333,19 @@ Answer search_entries(CommandContext& ctx, const std::string& query, std::option
   return Answer::json(w.take());
 }
 
-// Finished entries that share time with [startTime, endTime), by text comparison.
+// Finished entries that share time with [startTime, endTime), compared as the
+// instants the times name, in the order of their start texts.
 Answer check_entry_overlap(CommandContext& ctx, const std::string& start, const std::string& end,
                            std::optional<int64_t> exclude) {
+  const int64_t from = required_instant("start time", start);
+  const int64_t to = required_instant("end time", end);
+  const std::string low = scan_bound(from, -7), high = scan_bound(to, 7);
   Database& db = ctx.db();
   JsonWriter w;
   w.begin_array();
-  for (const OverlappingEntry& entry : exclude ? query_records<OverlappingEntry>(db, sql::kOverlapExcluding, start, end, *exclude)
-                                               : query_records<OverlappingEntry>(db, sql::kOverlap, start, end)) {
+  for (const OverlappingEntry& entry :
+       exclude ? query_records<OverlappingEntry>(db, sql::kOverlapExcluding, low, high, from, to, *exclude)
+               : query_records<OverlappingEntry>(db, sql::kOverlap, low, high, from, to)) {
     write_sorted(w, entry);
   }
   w.end_array();

@@ -73,19 +73,39 @@ TEST_F(EntriesTest, LockedWeekRefusesEverySingleEntryWrite) {
   EXPECT_EQ(app.call("delete_time_entry", id_arg(in_locked)), ok("null"));
 }
 
-TEST_F(EntriesTest, StartTimesThatAreNoDate) {
+// A start that is blank or names no instant is refused by name by create and
+// update, before anything is stored; the week's lock is not looked at.
+TEST_F(EntriesTest, StartTimesThatAreNoTimeAreRefusedByName) {
   app.ok_call("lock_timesheet_week", R"({"weekStart":"2024-03-04"})");
-  EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "yesterday")), err(kNoDate));
+  const int64_t kept = entry("2024-03-12T09:00:00.000Z");
+  const std::pair<std::string, std::string> refused[] = {
+      {"", "Start time is required"},
+      {" ", "Start time is required"},
+      {" \\t\\r\\n", "Start time is required"},  // JSON escapes: a tab and line breaks
+      {"yesterday", "The start time yesterday cannot be read as a time"},
+      {"10:00", "The start time 10:00 cannot be read as a time"},  // a time alone names no day
+      {"2460380.5", "The start time 2460380.5 cannot be read as a time"},
+      {"now", "The start time now cannot be read as a time"},
+      {"2024-03-05T10:00:00+0530", "The start time 2024-03-05T10:00:00+0530 cannot be read as a time"},
+      {" 2024-03-05T10:00:00Z", "The start time  2024-03-05T10:00:00Z cannot be read as a time"},
+  };
+  const std::string before = test::snapshot(app.db());
+  for (const auto& [start, text] : refused) {
+    EXPECT_EQ(app.call("create_time_entry", entry_arg(0, start)), err(text)) << "[" << start << "]";
+    EXPECT_EQ(app.call("update_time_entry", entry_arg(kept, start)), err(text)) << "[" << start << "]";
+    EXPECT_EQ(test::snapshot(app.db()), before) << "[" << start << "]";
+  }
+
+  // A stored start that names no instant lies in no week: such an entry is
+  // not deleted one at a time, but it can be mended, and the bulk delete
+  // removes it.
   const int64_t bad = entry("yesterday");
-  EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "soon")), err(kNoDate));
   EXPECT_EQ(app.call("delete_time_entry", id_arg(bad)), err(kNoDate));
-  // A stored start that is no date lies in no week: the entry can be mended.
-  EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "2024-03-12T09:00:00.000Z")), ok("null"));
-  EXPECT_EQ(rows("SELECT start_time FROM time_entries"), "2024-03-12T09:00:00.000Z");
-  // The bulk delete removes such an entry.
+  EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "2024-03-12T10:00:00.000Z")), ok("null"));
+  EXPECT_EQ(rows("SELECT start_time FROM time_entries WHERE id = " + std::to_string(bad)), "2024-03-12T10:00:00.000Z");
   const int64_t bad2 = entry("not a date");
   EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({bad2})), ok("null"));
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "1");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "2");
 }
 
 // An entry's day is its local calendar day: the lists, their counts, the
@@ -145,7 +165,8 @@ TEST_F(EntriesTest, DaysAreLocalDays) {
     EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "2024-03-11T09:00:00")), err(kLocked));
     EXPECT_EQ(app.call("update_time_entry", entry_arg(1, "2024-03-01T10:00:00.000Z")),
               east ? err(kLocked) : ok("null"));
-    EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "not a date")), err(kNoDate));
+    EXPECT_EQ(app.call("create_time_entry", entry_arg(0, "not a date")),
+              err("The start time not a date cannot be read as a time"));
   }
 }
 
@@ -323,6 +344,85 @@ TEST_F(EntriesTest, OverlapFindsFinishedEntriesThatShareTime) {
                R"({"description":"late","end_time":"2024-03-05T12:00:00.000Z","id":1,"project_name":"Alpha",)"
                R"("start_time":"2024-03-05T10:30:00.000Z"}])"));
   EXPECT_EQ(ids_of(app.ok_call("check_entry_overlap", "{" + window + "}")), (std::vector<int64_t>{early, own, late}));
+}
+
+// Overlaps are judged by the instants the times name, whatever form each side
+// is written in: a Timesheet entry (no zone), a Timer entry ("Z"), an offset,
+// fractions, a date alone. Listed in the order of their start texts.
+TEST_F(EntriesTest, OverlapComparesInstantsInEveryZone) {
+  struct Window {
+    const char* start;
+    const char* end;
+    std::vector<int64_t> utc, los_angeles, auckland;
+  };
+  // 1: a Timesheet cell, 09:00-10:15 local; 2: a Timer run; 3: 09:30-10:30 UTC
+  // written in India's offset; 4: 10:15 UTC to just after 11:00; 5: local
+  // midnight to 00:30; 6: still running.
+  const Window windows[] = {
+      // 09:00-10:15 UTC: the cell only where that is local time; 4 only touches the end.
+      {"2026-12-11T09:00:00.000Z", "2026-12-11T10:15:00.000Z", {1, 2, 3}, {2, 3}, {2, 3}},
+      // 09:30-09:45 in Auckland, and in Los Angeles: the cell there.
+      {"2026-12-10T20:30:00.000Z", "2026-12-10T20:45:00.000Z", {}, {}, {1}},
+      {"2026-12-11T17:30:00.000Z", "2026-12-11T17:45:00.000Z", {}, {1}, {}},
+      // The first minutes of the day in Los Angeles.
+      {"2026-12-11T08:00:00.000Z", "2026-12-11T08:20:00.000Z", {}, {5}, {}},
+      // 10:30-11:00 UTC: 3 ends where it starts.
+      {"2026-12-11T10:30:00.000Z", "2026-12-11T11:00:00.000Z", {4}, {4}, {4}},
+      // 09:40-09:50 UTC, written with an offset.
+      {"2026-12-11T15:10:00+05:30", "2026-12-11T15:20:00+05:30", {1, 2, 3}, {2, 3}, {2, 3}},
+      // Local times on both sides: as the texts compare.
+      {"2026-12-11T09:10:00", "2026-12-11T09:20:00", {1}, {1}, {1}},
+      {"2026-12-11T10:15:00", "2026-12-11T10:15:00.001", {4, 3}, {}, {}},
+      // A local day, from midnight to midnight.
+      {"2026-12-11", "2026-12-12", {5, 1, 2, 4, 3}, {5, 1, 2, 4, 3}, {5, 1, 2, 4, 3}},
+  };
+  for (const char* zone : {"UTC", "America/Los_Angeles", "Pacific/Auckland"}) {
+    SCOPED_TRACE(zone);
+    test::ScopedTimeZone scoped(zone);
+    sql("DELETE FROM time_entries; DELETE FROM sqlite_sequence");
+    entry("2026-12-11T09:00:00", "2026-12-11T10:15:00", 4500);
+    entry("2026-12-11T09:30:00.000Z", "2026-12-11T09:45:00.000Z", 900);
+    entry("2026-12-11T15:00:00+05:30", "2026-12-11T16:00:00+05:30", 3600);
+    entry("2026-12-11T10:15:00Z", "2026-12-11T11:00:00.5Z", 2700);
+    entry("2026-12-11", "2026-12-11T00:30:00", 1800);
+    entry("2026-12-11T09:00:00.000Z");
+    const std::string_view name(zone);
+    for (const Window& w : windows) {
+      const auto& expected = name == "UTC" ? w.utc : name == "America/Los_Angeles" ? w.los_angeles : w.auckland;
+      const std::string args = std::string(R"({"startTime":")") + w.start + R"(","endTime":")" + w.end + "\"";
+      EXPECT_EQ(ids_of(app.ok_call("check_entry_overlap", args + "}")), expected) << w.start << " " << w.end;
+      // Leaving out an entry leaves out that one alone.
+      if (!expected.empty()) {
+        std::vector<int64_t> rest(expected.begin() + 1, expected.end());
+        EXPECT_EQ(ids_of(app.ok_call("check_entry_overlap", args + R"(,"excludeId":)" + std::to_string(expected[0]) + "}")),
+                  rest)
+            << w.start << " " << w.end;
+      }
+    }
+  }
+  // A window that names no instant is refused by name.
+  EXPECT_EQ(app.call("check_entry_overlap", R"({"startTime":"soon","endTime":"2026-12-11T10:00:00.000Z"})"),
+            err("The start time soon cannot be read as a time"));
+  EXPECT_EQ(app.call("check_entry_overlap", R"({"startTime":"2026-12-11T10:00:00.000Z","endTime":""})"),
+            err("The end time  cannot be read as a time"));
+}
+
+// The Timer screen's check after a stop, as a user in Auckland meets it: a
+// Timesheet cell of 09:00-10:15 local is found by a Timer run of 09:30-09:45
+// local, and not by one of 22:30.
+TEST(EntryOverlapRunner, TimesheetCellAgainstTimerRunsInAuckland) {
+  test::ScopedTimeZone zone("Pacific/Auckland");
+  test::Runner runner;
+  runner.call("create_project", R"({"project":{"name":"P","hourly_rate":0,"color":"#000000","archived":false}})");
+  EXPECT_EQ(runner.call("upsert_timesheet_entry", R"({"projectId":1,"date":"2026-12-11","durationSeconds":4500})"),
+            ok("1"));
+  EXPECT_EQ(runner.call("check_entry_overlap",
+                        R"({"startTime":"2026-12-10T20:30:00.000Z","endTime":"2026-12-10T20:45:00.000Z"})"),
+            ok(R"([{"description":null,"end_time":"2026-12-11T10:15:00","id":1,"project_name":"P",)"
+               R"("start_time":"2026-12-11T09:00:00"}])"));
+  EXPECT_EQ(runner.call("check_entry_overlap",
+                        R"({"startTime":"2026-12-11T09:30:00.000Z","endTime":"2026-12-11T09:45:00.000Z"})"),
+            ok("[]"));
 }
 
 TEST_F(EntriesTest, RecentDescriptionsMostUsedFirst) {

@@ -64,15 +64,24 @@ inline constexpr const char* kSearch =
     "ORDER BY start_time DESC, id LIMIT ?2) "
     "ORDER BY te.start_time DESC, te.id";
 
-inline constexpr const char* kOverlap =
-    "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name "
-    "FROM time_entries te JOIN projects p ON te.project_id = p.id "
-    "WHERE te.end_time IS NOT NULL AND te.start_time < ?2 AND te.end_time > ?1 ORDER BY te.start_time";
+// Finished entries that share time with a span, compared as the instants
+// they name (instant_of): ?3 and ?4 are the span's start and end in
+// milliseconds since 1970; touching spans do not overlap. The texts ?1 and ?2
+// only narrow the scan before any time is read: they are dates a week before
+// and after the span, and a time that instant_of reads always begins with the
+// date it is written with, within a day or two of its instant, so the text
+// comparisons leave out no entry that the instants keep.
+#define HW_OVERLAP_SELECT \
+  "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name " \
+  "FROM time_entries te JOIN projects p ON te.project_id = p.id " \
+  "WHERE te.end_time IS NOT NULL AND te.start_time < ?2 AND te.end_time > ?1 "
+#define HW_OVERLAP_INSTANTS "AND instant_of(te.start_time) < ?4 AND instant_of(te.end_time) > ?3 "
+inline constexpr const char* kOverlap = HW_OVERLAP_SELECT HW_OVERLAP_INSTANTS "ORDER BY te.start_time";
+// The same without the entry ?5.
 inline constexpr const char* kOverlapExcluding =
-    "SELECT te.id, te.description, te.start_time, te.end_time, p.name as project_name "
-    "FROM time_entries te JOIN projects p ON te.project_id = p.id "
-    "WHERE te.end_time IS NOT NULL AND te.id != ?3 AND te.start_time < ?2 AND te.end_time > ?1 "
-    "ORDER BY te.start_time";
+    HW_OVERLAP_SELECT "AND te.id != ?5 " HW_OVERLAP_INSTANTS "ORDER BY te.start_time";
+#undef HW_OVERLAP_SELECT
+#undef HW_OVERLAP_INSTANTS
 
 inline constexpr const char* kTimesheetGrid =
     "SELECT p.id AS project_id, p.name AS project_name, p.color, t2.id as task_id, t2.name as task_name, "

@@ -34,7 +34,7 @@ namespace {
 // The end of an entry `duration` seconds after its start, in the start's form.
 std::string end_after(const std::string& start, int64_t duration) {
   auto end = time_after(start, duration);
-  if (!end) throw Refusal("The start time " + start + " cannot be read as a time");
+  if (!end) throw Refusal(unreadable_time_text("start time", start));
   return *end;
 }
 

@@ -121,6 +121,19 @@ TEST_F(TimesheetTest, CellEditEndsTheEntryAtItsOwnStartPlusTheDuration) {
       {"UTC", "2024-03-05 22:30", "2024-03-05", 0, "2024-03-05 22:30:00"},
       {"Pacific/Auckland", "2024-03-05T08:15:00.25", "2024-03-05", 60, "2024-03-05T08:16:00.250"},
       {"UTC", "2024-03-05", "2024-03-05", 3600, "2024-03-05T01:00:00"},
+      // Without a zone, across a change of daylight saving time, the end is the
+      // local clock time of the instant three hours on: Los Angeles goes
+      // forward at 02:00 on 2024-03-10 and back on 2024-11-03; Auckland back
+      // on 2024-04-07 and forward on 2024-09-29. A zone keeps its offset.
+      {"America/Los_Angeles", "2024-03-10T00:30:00", "2024-03-10", 10800, "2024-03-10T04:30:00"},
+      {"America/Los_Angeles", "2024-11-03T00:30:00", "2024-11-03", 10800, "2024-11-03T02:30:00"},
+      {"America/Los_Angeles", "2024-03-10", "2024-03-10", 10800, "2024-03-10T04:00:00"},
+      {"America/Los_Angeles", "2024-11-03T00:30:00.5", "2024-11-03", 86400, "2024-11-03T23:30:00.500"},  // a day of 25 hours
+      {"America/Los_Angeles", "2024-11-03T07:30:00.000Z", "2024-11-03", 10800, "2024-11-03T10:30:00.000Z"},
+      {"America/Los_Angeles", "2024-11-03T00:30:00-07:00", "2024-11-03", 10800, "2024-11-03T03:30:00.000-07:00"},
+      {"Pacific/Auckland", "2024-04-07T00:30:00", "2024-04-07", 10800, "2024-04-07T02:30:00"},
+      {"Pacific/Auckland", "2024-09-29T00:30:00", "2024-09-29", 10800, "2024-09-29T04:30:00"},
+      {"UTC", "2024-11-03T00:30:00", "2024-11-03", 10800, "2024-11-03T03:30:00"},
   };
   for (const auto& c : cases) {
     test::App fresh;

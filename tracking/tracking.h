@@ -72,10 +72,20 @@ std::string format_calendar_date(const CivilDate& date);
 // its date, its separator ("T" or blanks), HH:MM:SS, the start's fraction of a
 // second written with at least three digits (".000" for a start with a zone
 // that has none), and the zone as written ("Z", "+05:30"); a start without a
-// zone gives a time without one. A date alone counts as its midnight.
-// Nothing for a text that is not such a time (YYYY-MM-DD, then HH:MM[:SS[.f]]
-// and an optional zone, as SQLite reads them) or an end past the year 9999.
+// zone gives a time without one: the local clock time of the instant
+// `seconds` after the start's (sqlite/stored_time.h), so across a change of
+// daylight saving time its clock moves by an hour more or less. A date alone
+// counts as its local midnight. Nothing for a text that read_stored_time does
+// not read as a date (and time), a year before 0, or an end past the year 9999.
 std::optional<std::string> time_after(std::string_view start, int64_t seconds);
+
+// "The {what} {text} cannot be read as a time": the refusal of a time that
+// names no instant (what: "start time", "end time").
+std::string unreadable_time_text(std::string_view what, std::string_view text);
+
+// The instant a time names, in milliseconds since 1970 (sqlite/stored_time.h);
+// refused with unreadable_time_text where it names none.
+int64_t required_instant(std::string_view what, std::string_view text);
 
 // ---- Commands ----
 

@@ -3,6 +3,7 @@
 
 #include "model/civil_date.h"
 #include "model/record.h"
+#include "sqlite/stored_time.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 
@@ -136,93 +137,18 @@ std::optional<CivilDate> add_days(CivilDate date, int64_t days) {
 
 // ---- Stored times ----
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// `count` digits at the front of `s`, consumed; nothing (and `s` as it was) unless they are there.
-std::optional<int> take_digits(std::string_view& s, size_t count) {
-  if (s.size() < count) return std::nullopt;
-  int n = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (!is_digit(s[i])) return std::nullopt;
-    n = n * 10 + (s[i] - '0');
-  }
-  s.remove_prefix(count);
-  return n;
-}
-
-// A zone as SQLite's date functions read one: blanks, then "Z" or "+HH:MM" /
-// "-HH:MM", then blanks; whether `rest` is one (nothing but blanks is no zone).
-bool is_zone(std::string_view rest, bool& zoned) {
-  skip_blanks(rest);
-  zoned = false;
-  if (rest.empty()) return true;
-  if (rest.front() == 'Z' || rest.front() == 'z') {
-    rest.remove_prefix(1);
-  } else if (rest.front() == '+' || rest.front() == '-') {
-    rest.remove_prefix(1);
-    const auto hours = take_digits(rest, 2);
-    if (!hours || *hours > 14 || rest.empty() || rest.front() != ':') return false;
-    rest.remove_prefix(1);
-    const auto minutes = take_digits(rest, 2);
-    if (!minutes || *minutes > 59) return false;
-  } else {
-    return false;
-  }
-  skip_blanks(rest);
-  zoned = true;
-  return rest.empty();
-}
-
-}  // namespace
-
 std::optional<std::string> time_after(std::string_view start, int64_t seconds) {
-  std::string_view s = start;
-  const auto year = take_digits(s, 4);
-  if (!year || s.empty() || s.front() != '-') return std::nullopt;
-  s.remove_prefix(1);
-  const auto month = take_digits(s, 2);
-  if (!month || *month < 1 || *month > 12 || s.empty() || s.front() != '-') return std::nullopt;
-  s.remove_prefix(1);
-  const auto day = take_digits(s, 2);
-  if (!day || *day < 1 || *day > 31) return std::nullopt;
-  // The separator as written (a date alone is midnight, written with "T").
-  const size_t separator_at = start.size() - s.size();
-  while (!s.empty() && (is_blank(s.front()) || s.front() == 'T')) s.remove_prefix(1);
-  std::string_view separator = start.substr(separator_at, start.size() - s.size() - separator_at);
-  int hour = 0, minute = 0, second = 0;
-  std::string_view fraction, zone;
-  bool zoned = false;
-  if (s.empty()) {
-    separator = "T";
-  } else {
-    const auto h = take_digits(s, 2);
-    if (!h || *h > 24 || s.empty() || s.front() != ':') return std::nullopt;
-    s.remove_prefix(1);
-    const auto m = take_digits(s, 2);
-    if (!m || *m > 59) return std::nullopt;
-    hour = *h;
-    minute = *m;
-    if (!s.empty() && s.front() == ':') {
-      s.remove_prefix(1);
-      const auto sec = take_digits(s, 2);
-      if (!sec || *sec > 59) return std::nullopt;
-      second = *sec;
-      if (s.size() > 1 && s.front() == '.' && is_digit(s[1])) {
-        size_t digits = 1;
-        while (digits < s.size() && is_digit(s[digits])) ++digits;
-        fraction = s.substr(1, digits - 1);
-        s.remove_prefix(digits);
-      }
-    }
-    if (!is_zone(s, zoned)) return std::nullopt;
-    zone = s;
-  }
-  // The wall clock moves by the duration; a zone keeps its offset, so the
-  // instant moves by as much.
-  const int64_t at = days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400 +
-                     hour * int64_t{3600} + minute * int64_t{60} + second + seconds;
+  const std::optional<StoredTime> time = read_stored_time(start);
+  if (!time || !time->has_date || time->year < 0) return std::nullopt;
+  const int64_t written = days_from_civil(time->year, static_cast<unsigned>(time->month),
+                                          static_cast<unsigned>(time->day)) * 86400 +
+                          time->hour * int64_t{3600} + time->minute * int64_t{60} + time->whole_second;
+  // A zone keeps its offset, so the clock moves as the instant does. Without
+  // one, the end is the local clock time of the instant that lies `seconds`
+  // after the start's: across a change of daylight saving time the clock
+  // moves by an hour more or less.
+  const int64_t at = time->zoned ? written + seconds
+                                 : local_clock_ms(instant_of_local_ms(written * 1000) + seconds * 1000) / 1000;
   const int64_t days = at >= 0 ? at / 86400 : -((-at + 86399) / 86400);
   const int64_t clock = at - days * 86400;
   const CivilDate date = civil_from_days(days);
@@ -231,12 +157,24 @@ std::optional<std::string> time_after(std::string_view start, int64_t seconds) {
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(clock / 3600),
                 static_cast<long long>(clock % 3600 / 60), static_cast<long long>(clock % 60));
   std::string end = format_calendar_date(date);
-  end.append(separator).append(text);
-  if (!fraction.empty() || zoned) {
-    end.append(".").append(fraction);
-    for (size_t digits = fraction.size(); digits < 3; ++digits) end += '0';
+  // The separator as written; a date alone is midnight, written with "T".
+  end.append(time->has_time ? time->separator : std::string_view("T")).append(text);
+  if (!time->fraction.empty() || time->zoned) {
+    end.append(".").append(time->fraction);
+    for (size_t digits = time->fraction.size(); digits < 3; ++digits) end += '0';
   }
-  return end.append(zone);
+  return end.append(time->zone);
+}
+
+std::string unreadable_time_text(std::string_view what, std::string_view text) {
+  return "The " + std::string(what) + " " + std::string(text) + " cannot be read as a time";
+}
+
+int64_t required_instant(std::string_view what, std::string_view text) {
+  const std::optional<StoredTime> time = read_stored_time(text);
+  const std::optional<int64_t> at = time ? instant_ms(*time) : std::nullopt;
+  if (!at) throw Refusal(unreadable_time_text(what, text));
+  return *at;
 }
 
 std::string format_calendar_date(const CivilDate& date) {
