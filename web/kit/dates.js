@@ -77,9 +77,10 @@ export function localDateTimeAt(dateText, timeHM) {
 //   14), and blanks; or the time part alone, which falls on 2000-01-01.
 // The month is 01 to 12, the day 01 to 31 and the hour 00 to 24 (a day past
 // its month's end, or hour 24, counts on into what follows). Blanks are space,
-// tab, line feed, vertical tab, form feed and carriage return. Nothing else is
-// a stored time: an offset without its colon ("+0530") and a lowercase "t"
-// are not.
+// tab, line feed, vertical tab, form feed and carriage return; the text ends
+// at its first NUL, as the native side's C string does. Nothing else is a
+// stored time: an offset without its colon ("+0530") and a lowercase "t" are
+// not. A time alone has a day (2000-01-01) but names no instant.
 
 const isDigitCode = (c) => c >= 48 && c <= 57
 const isBlankCode = (c) => c === 32 || (c >= 9 && c <= 13)
@@ -143,7 +144,14 @@ function readTimePart(text, at, reading) {
   }
   while (isBlankCode(text.charCodeAt(i))) i++
   if (i < text.length) return false
-  Object.assign(reading, { hasTime: true, hour, minute, second, seconds, fraction, zone, rest: text.slice(rest) })
+  reading.hasTime = true
+  reading.hour = hour
+  reading.minute = minute
+  reading.second = second
+  reading.seconds = seconds
+  reading.fraction = fraction
+  reading.zone = zone
+  reading.restAt = rest
   return true
 }
 
@@ -197,11 +205,29 @@ function readingMs(r) {
 // reading: the written `year`, `month` (1-12), `day`, `hour`, `minute`,
 // `second`; `fraction` (its digits as written, '' without), `zone` (minutes
 // east of UTC, null when none is written), `hasDate`, `hasTime`, `separator`
-// (what stands between the date and the time) and `rest` (what follows the
+// (what stands between the date and the time) and `rest()` (what follows the
 // seconds: blanks and the zone, as written).
 export function readStoredTime(value) {
-  const text = String(value ?? '')
-  const r = { year: 2000, month: 1, day: 1, hasDate: false, negative: false, separator: '', hasTime: false, hour: 0, minute: 0, second: 0, seconds: 0, fraction: '', zone: null, rest: '' }
+  const whole = String(value ?? '')
+  const nul = whole.indexOf('\0')
+  const text = nul < 0 ? whole : whole.slice(0, nul)
+  const r = {
+    year: 2000,
+    month: 1,
+    day: 1,
+    hasDate: false,
+    separator: '',
+    hasTime: false,
+    hour: 0,
+    minute: 0,
+    second: 0,
+    seconds: 0,
+    fraction: '',
+    zone: null,
+    restAt: text.length,
+    ms: null,
+    rest: () => text.slice(r.restAt),
+  }
   const sign = text.charCodeAt(0) === DASH ? 1 : 0
   const year = digitsAt(text, sign, 4, 0, 9999)
   const month = year >= 0 && text.charCodeAt(sign + 4) === DASH ? digitsAt(text, sign + 5, 2, 1, 12) : -1
@@ -210,7 +236,11 @@ export function readStoredTime(value) {
     let i = sign + 10
     for (let c = text.charCodeAt(i); isBlankCode(c) || c === 84; c = text.charCodeAt(++i));
     if (i < text.length && !readTimePart(text, i, r)) return null
-    Object.assign(r, { hasDate: true, negative: sign === 1, year: sign && year ? -year : year, month, day, separator: text.slice(sign + 10, i) })
+    r.hasDate = true
+    r.year = sign && year ? -year : year
+    r.month = month
+    r.day = day
+    r.separator = text.slice(sign + 10, i)
   } else if (!readTimePart(text, 0, r)) {
     return null
   }
@@ -223,11 +253,13 @@ export function readStoredTime(value) {
 const instantOfReading = (r) => (r.zone === null ? localOfClock(r.ms) : new Date(r.ms))
 
 // The instant a stored time stands for: a time with a zone is that instant; a
-// zone-less time is a clock time of the local zone, and a bare date its local
-// midnight. Null for a text that is not a stored time.
+// zone-less time is a clock time of the local zone (one the clocks skip read
+// with the offset before the change, one they repeat as the earlier), and a
+// bare date its local midnight. Null for a text that is not a stored time
+// with a date.
 export function storedInstant(text) {
   const r = readStoredTime(text)
-  return r ? instantOfReading(r) : null
+  return r?.hasDate ? instantOfReading(r) : null
 }
 
 // "YYYY-MM-DD" as the native side writes a date (a year before 1 with "-").
@@ -246,8 +278,11 @@ export function localDateOfInstant(text) {
     return dateText(t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDate())
   }
   const instant = new Date(r.ms)
-  // Written in UTC where the local time is UTC too: the date as written.
-  if (r.hasDate && r.zone === 0 && instant.getTimezoneOffset() === 0) return dateText(r.year, r.month, r.day)
+  // Written in UTC where the local time is UTC too: the date as written (which
+  // differs from the instant's only for hour 24 or a day past its month's end).
+  if (r.hasDate && r.zone === 0 && (r.hour === 24 || r.day > 28) && instant.getTimezoneOffset() === 0) {
+    return dateText(r.year, r.month, r.day)
+  }
   return dateText(instant.getFullYear(), instant.getMonth() + 1, instant.getDate())
 }
 
@@ -260,9 +295,9 @@ export function localDateOfInstant(text) {
 // the form's zone text as written. A zone-less form gets the local clock time
 // of the instant; a bare date is written as a zone-less time after "T".
 
-// A reading the page can derive times from: one with a date written without
-// a sign, as the native side derives ends.
-const derivable = (r) => r !== null && r.hasDate && !r.negative
+// A reading the page can derive times from: one with a date of a year from
+// 0, as the native side derives ends.
+const derivable = (r) => r !== null && r.hasDate && r.year >= 0
 
 // The clock of an instant in the form's zone, as UTC milliseconds.
 function clockIn(r, instant) {
@@ -279,7 +314,7 @@ function writeInForm(r, clock, fraction) {
   const time = `${pad(t.getUTCHours())}:${pad(t.getUTCMinutes())}:${pad(t.getUTCSeconds())}`
   let text = `${dateText(year, t.getUTCMonth() + 1, t.getUTCDate())}${r.hasTime ? r.separator : 'T'}${time}`
   if (fraction || r.zone !== null) text += `.${fraction.padEnd(3, '0')}`
-  return text + r.rest
+  return text + r.rest()
 }
 
 // The instant of a reading's clock at whole seconds (its fraction left aside).

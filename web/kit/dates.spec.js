@@ -141,9 +141,9 @@ describe('the stored times the page reads: exactly those the native side reads',
     ['blanks and "T"s between date and time', '2026-12-10 T 09:00', clock(2026, 12, 10, 9), '2026-12-10'],
     ['a bare date', '2026-12-10', clock(2026, 12, 10), '2026-12-10'],
     ['a bare date with its "T"', '2026-12-10T', clock(2026, 12, 10), '2026-12-10'],
-    ['a time alone, on 2000-01-01', '09:30', clock(2000, 1, 1, 9, 30), '2000-01-01'],
     ['hour 24, filed under its written day', '2026-12-10T24:00:00', clock(2026, 12, 11), '2026-12-10'],
     ['a day past its month\'s end, filed under its written day', '2026-02-31T10:00:00', clock(2026, 3, 3, 10), '2026-02-31'],
+    ['what comes before a NUL', '2026-12-10T09:00:00\0+0530', clock(2026, 12, 10, 9), '2026-12-10'],
   ]
   // Texts the native side takes for no time (its local day is NULL), though
   // the web platform's own date parser reads most of them.
@@ -185,6 +185,12 @@ describe('the stored times the page reads: exactly those the native side reads',
       }))
   })
 
+  it.each(TIME_ZONES)('in %s: files a time alone under 2000-01-01, though it names no instant', (tz) =>
+    inTimeZone(tz, () => {
+      expect([localDateOfInstant('09:30'), localDateOfInstant('24:00'), storedInstant('09:30'), timeAfter('09:30', 60)]).toEqual(['2000-01-01', '2000-01-02', null, null])
+    }),
+  )
+
   it('files a time written in UTC under its written day where the local time is UTC, as the native side does', async () => {
     await inTimeZone('UTC', () => expect(localDateOfInstant('2026-12-10T24:00:00Z')).toBe('2026-12-10'))
     await inTimeZone('Asia/Kolkata', () => expect(localDateOfInstant('2026-12-10T24:00:00Z')).toBe('2026-12-11'))
@@ -211,6 +217,7 @@ describe('times derived from a stored one, in its own form', () => {
     ['9999-12-31T23:59:59Z', 1, null],
     ['09:30', 60, null], // a time alone has no date to write
     ['-0001-01-01T09:00:00Z', 60, null],
+    ['-0000-01-01T09:00:00Z', 60, '0000-01-01T09:01:00.000Z'], // year 0, as the native side writes it
   ]
   describe.each(TIME_ZONES)('in %s', (tz) => {
     it.each(ends)('%s + %i s ends at %s', (start, seconds, end) => inTimeZone(tz, () => expect(timeAfter(start, seconds)).toBe(end)))

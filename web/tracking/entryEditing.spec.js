@@ -7,6 +7,7 @@ import { formatHoursMinutesBrief } from '@/kit/format/durations.js'
 import {
   bulkSummary,
   copiesForNextWeek,
+  copyOfEntry,
   copiesForToday,
   entryOfBulkRow,
   entryOfForm,
@@ -158,6 +159,17 @@ describe.each(TIME_ZONES)('in %s', (tz) => {
         ['2026-10-26T09:00:00', '2026-10-26T10:00:00'],
         ['2026-11-01T00:30:00', late],
       ])
+    }))
+
+  it('a duplicate starts now and a bulk-add row at 09:00, both written as instants, each ending its duration later', () =>
+    inTimeZone(tz, () => {
+      // The night the clocks go back in Los Angeles: the end is the instant three hours on.
+      const now = local(2026, 11, 1, 0, 30)
+      const entry = { id: 5, project_id: 1, task_id: 2, description: 'x', start_time: '2026-10-30T09:00:00', duration: 10800, billable: 0 }
+      const copy = copyOfEntry(entry, now)
+      expect([copy.start_time, copy.end_time]).toEqual([now.toISOString(), new Date(now.getTime() + 10800000).toISOString()])
+      const row = entryOfBulkRow({ date: '2026-11-01', project_id: 2, description: '', hours: 20 })
+      expect(row.end_time).toBe(new Date(local(2026, 11, 1, 9, 0).getTime() + 72000000).toISOString())
     }))
 
   it('a bulk-add row of 1.5 h on 2024-03-05 starts at 09:00 local and lasts 5400 s', () =>
