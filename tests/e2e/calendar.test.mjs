@@ -2,7 +2,8 @@
 // moved and resized with the pointer (WebDriver pointer actions in window
 // pixels, also at a UI scale of 120 %), the keys on an entry, the locked week,
 // the play button, the month view, the empty week and the calendar events, in
-// a time zone east and one west of UTC.
+// a time zone east and one west of UTC; and a drag across the night the
+// clocks go back.
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
@@ -266,6 +267,58 @@ for (const setup of APPS) {
     })
   })
 }
+
+describe('the calendar in Los Angeles the week the clocks go back', () => {
+  let app
+  before(async () => {
+    // Sunday 1 November 2026: at 02:00 PDT the clocks go back to 01:00 PST.
+    // One entry at 00:30 stored with "Z" (07:30 UTC), one at 01:00 zone-less.
+    app = await startApp({
+      env: { TZ: 'America/Los_Angeles' },
+      seed: [projectSeed('Acme Design')],
+      sql: [
+        `INSERT INTO time_entries (project_id, description, start_time, end_time, duration, billable) VALUES
+           (1, 'zoned', '2026-11-01T07:30:00.000Z', '2026-11-01T08:30:00.000Z', 3600, 1),
+           (1, 'written', '2026-11-01T01:00:00', '2026-11-01T02:00:00', 3600, 1)`,
+      ],
+    })
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('a block dragged three rows down lands on the row it is dropped on, its start and end in its own form', async () => {
+    const page = calendarPage(app)
+    await page.go('/calendar')
+    await page.settled()
+    // Back (or on) to the week of Monday 26 October 2026.
+    const weeks = await page.local('Math.round((monday - new Date(2026, 9, 26)) / (7 * 86400000))')
+    for (let i = 0; i < Math.abs(weeks); i++) await page.press(`button[aria-label="${weeks > 0 ? 'Previous' : 'Next'} week"]`)
+    const byDescription = async (text) => (await page.entries()).find((e) => e.description === text)
+    const zoned = (await byDescription('zoned')).id
+    const written = (await byDescription('written')).id
+    await page.el(`[data-entry-id="${zoned}"]`)
+    await page.el(`[data-entry-id="${written}"]`)
+    await until('every block drawn', () => app.script('return !document.querySelector("[data-testid=calendar-grid][aria-busy=true]")'))
+    assert.deepEqual([await page.blockTop(zoned), await page.blockTop(written)], [0.5 * 48, 48])
+
+    const { perPixel } = await page.point('2026-11-01', 0, false)
+    const threeHours = Math.round(144 / perPixel)
+    // Pressed where only that block lies: 00:40 and 01:45.
+    await page.drag(await page.point('2026-11-01', 40), threeHours)
+    await until('the announcement', async () => (await announcement(app)) === 'Entry moved to 3:30 AM')
+    await until('the block on the 03:30 row', async () => (await page.blockTop(zoned)) === 3.5 * 48)
+    const movedZoned = await byDescription('zoned')
+    assert.deepEqual([movedZoned.start_time, movedZoned.end_time], ['2026-11-01T11:30:00.000Z', '2026-11-01T12:30:00.000Z'])
+
+    await page.drag(await page.point('2026-11-01', 105), threeHours)
+    await until('the announcement', async () => (await announcement(app)) === 'Entry moved to 4:00 AM')
+    await until('the block on the 04:00 row', async () => (await page.blockTop(written)) === 4 * 48)
+    const movedWritten = await byDescription('written')
+    assert.deepEqual([movedWritten.start_time, movedWritten.end_time], ['2026-11-01T04:00:00', '2026-11-01T05:00:00'])
+    assert.deepEqual(await page.blockDate(written), '2026-11-01')
+  })
+})
 
 describe('the calendar with a paused timer', () => {
   let app

@@ -2,7 +2,7 @@
 // sits on the time grid, snapping a pointer to 15 minutes, the month's rows
 // and day cells, and the ranges each view loads. Dates are local calendar
 // dates written YYYY-MM-DD; times are the local time of the user's clock.
-import { instantAfter, localDate, localDateOfInstant, localDateTimeAt, parseDate, storedInstant } from '../kit/dates.js'
+import { clockMoved, localDate, localDateOfInstant, localDateTimeAt, parseDate, storedInstant } from '../kit/dates.js'
 import { monthGrid } from '../kit/datePicking.js'
 import { addDays, mondayOfDate, weekDates } from '../tracking/timesheetWeek.js'
 import { formatHoursMinutes } from '../kit/format/durations.js'
@@ -137,8 +137,10 @@ export function startAt(dateText, minutes) {
 // Minutes since local midnight of an instant.
 export const minuteOfDay = (instant) => instant.getHours() * 60 + instant.getMinutes()
 
-// A stored start moved by a number of minutes, as ISO UTC text.
-export const shiftedStart = (startTime, minutes) => instantAfter(startTime, minutes * 60)
+// A stored start moved by a number of minutes of the grid's rows: to the
+// local clock time that many minutes from where its block stands (across a
+// change of daylight saving time too), written in the start's own form.
+export const shiftedStart = (startTime, minutes) => clockMoved(startTime, minutes)
 
 // An entry block's accessible name: "Acme (1h 30m) at 9:30 AM - Design"
 // (`start`: the entry's start as an instant, when already at hand).

@@ -3,6 +3,7 @@
 import { describe, expect, it } from 'vitest'
 import { inTimeZone, TIME_ZONES } from '@/kit/testing/frame.js'
 import { weekTitle } from '@/tracking/timesheetWeek.js'
+import { storedInstant } from '@/kit/dates.js'
 import {
   createBlockKeys,
   blockTint,
@@ -62,8 +63,32 @@ describe.each(TIME_ZONES)('the calendar in %s', (tz) => {
       const day = { UTC: '2024-03-10', 'America/Los_Angeles': '2024-03-10', 'Asia/Kolkata': '2024-03-11', 'Pacific/Auckland': '2024-03-11' }[tz]
       expect([eventDate(late), entryDate(late)]).toEqual([day, day])
       expect(eventDate({})).toBeNull()
-      // An entry whose start is a bare date moves from 00:00 of that local date.
-      expect(shiftedStart('2024-03-10', 30)).toBe(new Date(2024, 2, 10, 0, 30).toISOString())
+      // An entry whose start is a bare date moves from 00:00 of that local
+      // date, written as a zone-less time as the native side writes its end.
+      expect(shiftedStart('2024-03-10', 30)).toBe('2024-03-10T00:30:00')
+    }))
+
+  // A block dragged n rows moves to the local clock time of the row it is
+  // dropped on, also across a change of the clocks; its start keeps its form.
+  // [start's local date and hour:minute, rows of 15 minutes, the row dropped on]
+  it.each([
+    ['the night the clocks go back in Los Angeles', [2026, 10, 1, 0, 30], 12, [3, 30]],
+    ['the night they go forward there', [2026, 2, 8, 0, 30], 12, [3, 30]],
+    ['the night they go back in Auckland', [2026, 3, 5, 1, 0], 8, [3, 0]],
+    ['up across the night they go back', [2026, 10, 1, 3, 30], -12, [0, 30]],
+    ['into the next day', [2026, 11, 10, 23, 30], 4, [0, 30, 1]],
+  ])('stores a block dragged on %s at the row it is dropped on', (_, [y, m, d, h, mi], rows, [toH, toMi, days = 0]) =>
+    inTimeZone(tz, () => {
+      const from = new Date(y, m, d, h, mi)
+      const to = new Date(y, m, d + days, toH, toMi)
+      const minutes = rows * 15
+      expect(shiftedStart(from.toISOString(), minutes)).toBe(to.toISOString())
+      const two = (n) => String(n).padStart(2, '0')
+      const zoneLess = shiftedStart(`${entryDate({ start_time: from.toISOString() })} ${two(h)}:${two(mi)}:00`, minutes)
+      expect([entryDate({ start_time: zoneLess }), placeBlock(storedInstant(zoneLess), 1).top]).toEqual([
+        entryDate({ start_time: to.toISOString() }),
+        (toH + toMi / 60) * 48,
+      ])
     }))
 
   it('stores a dragged start as the local time of the column, also past midnight', () =>

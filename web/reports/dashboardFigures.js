@@ -120,8 +120,9 @@ export function weekdayHours(entries, weekStart, today) {
   const hours = [0, 0, 0, 0, 0, 0, 0]
   for (const entry of entries) {
     const day = localDateOfInstant(entry.start_time)
-    if (day < weekStart || day > today) continue
-    const { year, month, day: date } = parseDate(day)
+    const written = parseDate(day) // none for a start that is no time, or a day past its month's end
+    if (!written || day < weekStart || day > today) continue
+    const { year, month, day: date } = written
     const index = (new Date(Date.UTC(year, month - 1, date)).getUTCDay() + 6) % 7
     hours[index] += Number(entry.duration || 0) / 3600
   }

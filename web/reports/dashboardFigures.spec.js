@@ -64,6 +64,8 @@ describe.each(TIME_ZONES)('the dashboard in %s', (tz) => {
         { start_time: at(2024, 2, 5, 0, 10), duration: 7200 }, // Tuesday
         { start_time: at(2024, 2, 6, 23, 59), duration: 900 }, // Wednesday, today
         { start_time: at(2024, 2, 7, 0, 1), duration: 3600 }, // tomorrow
+        { start_time: '2024-03-05T09:00:00+0530', duration: 3600 }, // no time: on no day
+        { start_time: '2024-02-31T09:00:00', duration: 3600 }, // filed under a day the week has not
       ]
       expect(weekdayHours(entries, '2024-03-04', '2024-03-06')).toEqual([0.5, 2, 0.25, 0, 0, 0, 0])
     })
@@ -238,12 +240,14 @@ describe("a project's screen", () => {
     expect(remainingLine(status)).toBe(line)
   })
 
-  it("keeps the project's entries, latest first", () => {
+  it("keeps the project's entries, latest start first, by the instants their starts stand for", () => {
     const entries = [
       { id: 1, project_id: 1, start_time: '2024-03-01T10:00:00Z' },
       { id: 2, project_id: 2, start_time: '2024-03-05T10:00:00Z' },
       { id: 3, project_id: 1, start_time: '2024-03-04T10:00:00Z' },
+      { id: 4, project_id: 1, start_time: '2024-03-04T10:30:00+05:30' }, // 05:00 UTC
+      { id: 5, project_id: 1, start_time: 'no time' },
     ]
-    expect(projectEntries(entries, 1).map((e) => e.id)).toEqual([3, 1])
+    expect(projectEntries(entries, 1).map((e) => e.id)).toEqual([3, 4, 1, 5])
   })
 })

@@ -1,6 +1,7 @@
 // The figures of one project's screen: the id of its route, its client text,
 // rate and revenue, its entries among a list, and the budget line. They call
 // no store.
+import { storedInstant } from '../kit/dates.js'
 
 // Every day there is, for a total over all dates.
 export const ALL_DATES = { start: '0000-01-01', end: '9999-12-31' }
@@ -29,7 +30,7 @@ export const revenueOf = (project, totalSeconds) =>
 
 // The entries of one project, latest start first.
 export function projectEntries(entries, projectId) {
-  const at = (e) => new Date(e.start_time).getTime() || 0
+  const at = (e) => storedInstant(e.start_time)?.getTime() ?? 0
   return entries.filter((e) => e.project_id === projectId).sort((a, b) => at(b) - at(a))
 }
 

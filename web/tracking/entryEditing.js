@@ -2,7 +2,7 @@
 // entry dialog's form and the entry it saves, the template made from it, the
 // copies of yesterday and of last week, and the bulk-add rows. They call no
 // store; "now" is always an argument, and every day is a local calendar day.
-import { instantAfter, localDate, localDateOffset, parseDate, storedInstant } from '../kit/dates.js'
+import { localDate, localDateOffset, parseDate, storedInstant, timeAfter, timeInFormOf } from '../kit/dates.js'
 import { formatHoursMinutesBrief } from '../kit/format/durations.js'
 import { localMonday } from './entryList.js'
 import { newTimeEntry } from './stores/entries.js'
@@ -18,12 +18,13 @@ export function splitRange(duration) {
 
 // The two entries of a split at `split` seconds: the first is the entry
 // shortened (everything else kept), the second takes the rest up to the
-// entry's former end, with its own description.
+// entry's former end, with its own description. The split point is written in
+// the entry's own form, as the first's end and the second's start.
 export function splitParts(entry, split, descriptionB) {
-  const first = { ...entry, duration: split, end_time: instantAfter(entry.start_time, split) }
-  const second = copyOfEntry(entry, new Date(first.end_time), {
+  const first = { ...entry, duration: split, end_time: timeAfter(entry.start_time, split) }
+  const second = copyOfEntry(entry, first.end_time, {
     description: descriptionB ? descriptionB : null,
-    end: entry.end_time ?? instantAfter(entry.start_time, entry.duration),
+    end: entry.end_time ?? timeAfter(entry.start_time, entry.duration),
     duration: entry.duration - split,
   })
   return { first, second }
@@ -117,8 +118,9 @@ export function lastWeekRange(now) {
 }
 
 // A copy of an entry (its project, task, description and billable flag) that
-// starts at `start`, with the entry's duration; `changes` replace fields of
-// the copy (the description, the end, the duration).
+// starts at `start` (an instant, or a stored time text), with the entry's
+// duration; `changes` replace fields of the copy (the description, the end,
+// the duration).
 export function copyOfEntry(entry, start, changes = {}) {
   return newTimeEntry({
     project_id: entry.project_id,
@@ -131,21 +133,26 @@ export function copyOfEntry(entry, start, changes = {}) {
   })
 }
 
-// The copies of yesterday's entries on today's local date, same local clock time.
-export function copiesForToday(entries, now) {
-  return entries.map((entry) => {
-    const from = storedInstant(entry.start_time) ?? new Date(NaN)
-    return copyOfEntry(entry, new Date(now.getFullYear(), now.getMonth(), now.getDate(), from.getHours(), from.getMinutes()))
-  })
+// A copy of an entry starting at the instant `at` gives for its start's
+// local clock time, written in the form of the entry's start.
+function copyAt(entry, at) {
+  const from = storedInstant(entry.start_time) ?? new Date(NaN)
+  return copyOfEntry(entry, timeInFormOf(entry.start_time, at(from)))
 }
 
-// The copies of last week's entries seven local days later, same local clock time.
-export function copiesForNextWeek(entries) {
-  return entries.map((entry) => {
-    const from = storedInstant(entry.start_time) ?? new Date(NaN)
-    return copyOfEntry(entry, new Date(from.getFullYear(), from.getMonth(), from.getDate() + 7, from.getHours(), from.getMinutes()))
-  })
-}
+// The copies of yesterday's entries on today's local date, same local clock
+// time (whole minutes).
+export const copiesForToday = (entries, now) =>
+  entries.map((entry) =>
+    copyAt(entry, (from) => new Date(now.getFullYear(), now.getMonth(), now.getDate(), from.getHours(), from.getMinutes())),
+  )
+
+// The copies of last week's entries seven local days later, same local clock
+// time (whole minutes).
+export const copiesForNextWeek = (entries) =>
+  entries.map((entry) =>
+    copyAt(entry, (from) => new Date(from.getFullYear(), from.getMonth(), from.getDate() + 7, from.getHours(), from.getMinutes())),
+  )
 
 // ---- Bulk add ----
 

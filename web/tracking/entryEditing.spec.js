@@ -7,6 +7,7 @@ import { formatHoursMinutesBrief } from '@/kit/format/durations.js'
 import {
   bulkSummary,
   copiesForNextWeek,
+  copyOfEntry,
   copiesForToday,
   entryOfBulkRow,
   entryOfForm,
@@ -33,6 +34,42 @@ describe('the split', () => {
       second: { project_id: 2, task_id: 7, description: 'b', start_time: '2024-03-05T09:05:00.000Z', end_time: '2024-03-05T09:10:00.000Z', duration: 300, billable: 0 },
     })
   })
+
+  // The split point is written in the entry's own form, as the first part's
+  // end and the second's start; an entry without an end gives the second part
+  // the end its start and duration make. [start, split, the split point, the
+  // second part's end when the entry has none]
+  it.each([
+    ['2026-12-10T09:00:00', 1800, '2026-12-10T09:30:00', '2026-12-10T10:00:00'],
+    ['2026-12-10 23:30:00.25', 3600, '2026-12-11 00:30:00.250', '2026-12-11 01:30:00.250'],
+    ['2026-12-10', 1800, '2026-12-10T00:30:00', '2026-12-10T01:00:00'],
+    ['2026-12-10T09:00:00+05:30', 1800, '2026-12-10T09:30:00.000+05:30', '2026-12-10T10:00:00.000+05:30'],
+    ['2026-12-10T09:00:00Z', 1800, '2026-12-10T09:30:00.000Z', '2026-12-10T10:00:00.000Z'],
+  ])('of %s at %i s is written in its form', async (start_time, split, point, end) => {
+    const entry = { id: 4, project_id: 2, description: 'a', start_time, duration: 2 * split, billable: 1 }
+    for (const tz of TIME_ZONES) {
+      await inTimeZone(tz, () => {
+        const { first, second } = splitParts(entry, split, 'b')
+        expect([first.end_time, second.start_time, second.end_time], tz).toEqual([point, point, end])
+        expect(splitParts({ ...entry, end_time: 'as stored' }, split, 'b').second.end_time).toBe('as stored')
+      })
+    }
+  })
+
+  // A zone-less entry of 4 hours from 00:30 on the night the clocks go back
+  // in Los Angeles, split after 3 hours: the split point is the local clock
+  // time three hours later, 02:30 there and 03:30 where the clocks stay.
+  it.each([
+    ['UTC', '2024-11-03T03:30:00'],
+    ['America/Los_Angeles', '2024-11-03T02:30:00'],
+    ['Pacific/Auckland', '2024-11-03T03:30:00'],
+  ])('across a change of the clocks in %s, at %s', (tz, point) =>
+    inTimeZone(tz, () => {
+      const entry = { id: 4, project_id: 2, description: null, start_time: '2024-11-03T00:30:00', end_time: '2024-11-03T03:30:00', duration: 14400, billable: 1 }
+      const { first, second } = splitParts(entry, 10800, '')
+      expect([first.end_time, second.start_time, second.end_time, second.duration]).toEqual([point, point, '2024-11-03T03:30:00', 3600])
+    }),
+  )
 })
 
 describe('template durations', () => {
@@ -91,6 +128,48 @@ describe.each(TIME_ZONES)('in %s', (tz) => {
         local(2024, 3, 11, 0, 10).toISOString(),
         local(2024, 3, 16, 23, 55).toISOString(),
       ])
+    }))
+
+  it('the copies keep the form of the copied start: a zone-less time stays zone-less, an offset keeps its offset', () =>
+    inTimeZone(tz, () => {
+      const now = local(2024, 3, 11, 8, 0)
+      const entry = (start_time) => ({ project_id: 1, description: null, start_time, duration: 900, billable: 1 })
+      const today = copiesForToday([entry('2024-03-10T23:50:12'), entry('2024-03-10 07:05:00.5'), entry('2024-03-10')], now)
+      expect(today.map((c) => [c.start_time, c.end_time])).toEqual([
+        ['2024-03-11T23:50:00', '2024-03-12T00:05:00'],
+        ['2024-03-11 07:05:00', '2024-03-11 07:20:00'],
+        ['2024-03-11T00:00:00', '2024-03-11T00:15:00'],
+      ])
+      // 09:00 at +05:30 is copied at the local clock time it shows here, on today's date.
+      const offset = entry('2024-03-10T09:00:00+05:30')
+      const [copy] = copiesForToday([offset], now)
+      const shown = new Date('2024-03-10T03:30:00Z')
+      const at = new Date(2024, 2, 11, shown.getHours(), shown.getMinutes())
+      expect(copy.start_time.endsWith('.000+05:30')).toBe(true)
+      expect(new Date(copy.start_time).getTime()).toBe(at.getTime())
+      expect(new Date(copy.end_time).getTime()).toBe(at.getTime() + 900000)
+    }))
+
+  it('Copy Last Week of zone-less entries keeps their clock time and form across a change of the clocks', () =>
+    inTimeZone(tz, () => {
+      // Copied into the week whose Sunday the clocks go back in Los Angeles (1 November 2026).
+      const copies = copiesForNextWeek([{ project_id: 1, start_time: '2026-10-19T09:00:00', duration: 3600, billable: 1 }, { project_id: 1, start_time: '2026-10-25T00:30:00', duration: 10800, billable: 1 }])
+      const late = { 'America/Los_Angeles': '2026-11-01T02:30:00' }[tz] ?? '2026-11-01T03:30:00'
+      expect(copies.map((c) => [c.start_time, c.end_time])).toEqual([
+        ['2026-10-26T09:00:00', '2026-10-26T10:00:00'],
+        ['2026-11-01T00:30:00', late],
+      ])
+    }))
+
+  it('a duplicate starts now and a bulk-add row at 09:00, both written as instants, each ending its duration later', () =>
+    inTimeZone(tz, () => {
+      // The night the clocks go back in Los Angeles: the end is the instant three hours on.
+      const now = local(2026, 11, 1, 0, 30)
+      const entry = { id: 5, project_id: 1, task_id: 2, description: 'x', start_time: '2026-10-30T09:00:00', duration: 10800, billable: 0 }
+      const copy = copyOfEntry(entry, now)
+      expect([copy.start_time, copy.end_time]).toEqual([now.toISOString(), new Date(now.getTime() + 10800000).toISOString()])
+      const row = entryOfBulkRow({ date: '2026-11-01', project_id: 2, description: '', hours: 20 })
+      expect(row.end_time).toBe(new Date(local(2026, 11, 1, 9, 0).getTime() + 72000000).toISOString())
     }))
 
   it('a bulk-add row of 1.5 h on 2024-03-05 starts at 09:00 local and lasts 5400 s', () =>

@@ -27,10 +27,8 @@ export function weekOfStart(startTime) {
   return instant ? localMonday(instant) : String(startTime)
 }
 
-const startMs = (entry) => {
-  const ms = new Date(entry.start_time).getTime()
-  return Number.isNaN(ms) ? -Infinity : ms
-}
+// The instant of an entry's start as milliseconds; an unreadable start last.
+const startMs = (entry) => storedInstant(entry.start_time)?.getTime() ?? -Infinity
 
 // The held entries that the filter keeps, latest start first. The dates are
 // local days, both included (empty = open); the project is an id or null.
@@ -39,6 +37,8 @@ export function shownEntries(entries, { start = '', end = '', projectId = null }
     .filter((entry) => {
       if (projectId != null && entry.project_id !== projectId) return false
       const day = localDateOfInstant(entry.start_time)
+      // A start that is no time lies on no day: a date filter leaves it out.
+      if ((start || end) && day === null) return false
       if (start && day < start) return false
       if (end && day > end) return false
       return true
@@ -118,7 +118,7 @@ export function entriesCsv(entries, lookup) {
     lines.push(
       [
         ...texts(
-          localDateOfInstant(entry.start_time),
+          localDateOfInstant(entry.start_time) ?? '',
           project?.name ?? 'Unknown Project',
           client?.name ?? '',
           entry.task_id != null ? (lookup.taskName(entry.task_id) ?? '') : '',

@@ -60,6 +60,15 @@ describe('the list filter by local days', () => {
       // A zone-less start or a bare date is in the week of the date it is
       // written with, as the native side's lock check files it.
       expect(['2024-03-11', '2024-03-10T23:30:00', '2024-03-11 00:10:00'].map(weekOfStart)).toEqual(['2024-03-11', '2024-03-04', '2024-03-11'])
+      // Zone-less starts sort by the local clock time they are written with,
+      // among the others; a start that is no time lies on no day, and last.
+      const written = [
+        ...entries,
+        { id: 6, project_id: 1, start_time: '2024-03-10 23:45:00' },
+        { id: 7, project_id: 1, start_time: '2024-03-06T09:00:00+0530' },
+      ]
+      expect(shownEntries(written, {}).map((e) => e.id)).toEqual([4, 6, 3, 5, 2, 1, 7])
+      expect(shownEntries(written, filter).map((e) => e.id)).toEqual([6, 3, 5, 2])
       expect(csvFileName(new Date(2024, 2, 10, 23, 59))).toBe('hourwick-entries-2024-03-10.csv')
     }),
   )
@@ -99,6 +108,7 @@ describe('the CSV export', () => {
         { id: 10, project_id: 1, task_id: 4, description: 'say "hi", x', start_time: '2024-03-05T10:00:00.000Z', duration: 5400, billable: null },
         { id: 11, project_id: 2, task_id: null, description: null, start_time: '2024-03-04T10:00:00.000Z', duration: 60, billable: 1 },
         { id: 12, project_id: 3, task_id: 5, description: 'two\nlines', start_time: '2024-03-04T09:00:00.000Z', duration: 3600, billable: 0 },
+        { id: 13, project_id: 2, task_id: null, description: null, start_time: '2024-03-04t09:00:00Z', duration: 0, billable: 1 },
       ],
       {
         project: (id) => projects[id],
@@ -113,6 +123,7 @@ describe('the CSV export', () => {
         '2024-03-05,"Site, v2",Acme,Design,"say ""hi"", x",1.50,No,urgent; =SUM(1)',
         '2024-03-04,Solo,,,,0.02,Yes,',
         '2024-03-04,Unknown Project,,,"two\nlines",1.00,No,',
+        ',Solo,,,,0.00,Yes,', // a start that is no time has no date
       ].join('\n'),
     )
   })

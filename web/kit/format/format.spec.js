@@ -132,6 +132,7 @@ describe('formatters by locale and currency', () => {
     ['2026-12-10T11:00:00.000Z', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 11, 2026'],
     ['2026-12-10T23:30:00', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 10, 2026'],
     ['2026-12-10', 'Dec 10, 2026', 'Dec 10, 2026', 'Dec 10, 2026'],
+    ['2026-12-10T09:00:00+0530', '', '', ''], // no stored time: nothing to show
   ])('formatLocalDate(%s) is %s in UTC, %s in Los Angeles, %s in Auckland', async (text, ...dates) => {
     use({ locale: 'en-US' })
     for (const [i, tz] of ['UTC', 'America/Los_Angeles', 'Pacific/Auckland'].entries()) {
@@ -148,6 +149,7 @@ describe('formatters by locale and currency', () => {
       expect(plain(formatDateTime('2025-03-09T23:30:00.000Z'))).toBe('Mar 9, 2025, 4:30 PM')
       expect(plain(formatDateTime('2025-03-09'))).toBe('Mar 9, 2025, 12:00 AM')
       expect(plain(formatDateTime('2025-03-09 23:30:00'))).toBe('Mar 9, 2025, 11:30 PM')
+      expect(formatDateTime('2025-03-09t23:30:00Z')).toBe('')
     })
   })
 

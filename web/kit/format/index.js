@@ -115,8 +115,12 @@ export function formatDate(text) {
 
 // The date of a stored time as formatDate writes it: the local date for a time
 // with a zone (an entry started at 23:30 UTC shows the next day in Auckland),
-// the written date for a zone-less time or a bare date.
-export const formatLocalDate = (text) => formatDate(localDateOfInstant(text))
+// the written date for a zone-less time or a bare date; empty for a text that
+// is not a stored time.
+export function formatLocalDate(text) {
+  const day = localDateOfInstant(text)
+  return day === null ? '' : formatDate(day)
+}
 
 // "Sunday, March 9, 2025" in en-US, from a text that begins YYYY-MM-DD.
 export function formatDateLong(text) {
@@ -124,9 +128,11 @@ export function formatDateLong(text) {
 }
 
 // A stored time in the local time zone with date, hour and minute (a
-// zone-less time as the clock time it is written with; see storedInstant).
+// zone-less time as the clock time it is written with; see storedInstant);
+// empty for a text that is not a stored time.
 export function formatDateTime(text) {
-  return dateFormat(usableLocale(), DATE_TIME).format(storedInstant(text) ?? new Date(NaN))
+  const instant = storedInstant(text)
+  return instant ? dateFormat(usableLocale(), DATE_TIME).format(instant) : ''
 }
 
 function currencyFormat() {

@@ -5,6 +5,7 @@
 import { defineStore } from 'pinia'
 import { ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
+import { timeAfter } from '../../kit/dates.js'
 import { errorMessage, reportError } from '../../kit/reportError.js'
 import { createReadAhead } from '../../kit/readAhead.js'
 import { keepUnchanged } from '../../kit/records.js'
@@ -16,19 +17,20 @@ import { useProjectsStore } from '../../clients/stores/projects.js'
 // How many entries one page of the paged list holds.
 export const PAGE_SIZE = 50
 
-// A time entry as the entry commands take it. `start` is an instant; the end
-// is `end` (an instant, or a stored time text kept as it is), else `duration`
-// seconds after the start; `end: false` sends none (the entry has only its
-// duration). A field left undefined is not sent (the task and the
-// description: none); null is sent as null.
+// A time entry as the entry commands take it. `start` is an instant (sent as
+// ISO UTC text) or a stored time text (sent as it is); the end is `end` (an
+// instant, or a stored time text kept as it is), else `duration` seconds
+// after the start, in the start's own form (see timeAfter); `end: false`
+// sends none (the entry has only its duration). A field left undefined is not
+// sent (the task and the description: none); null is sent as null.
 export function newTimeEntry({ id, project_id, task_id, description, start, end, duration, billable = 1 }) {
   const entry = {}
   if (id != null) entry.id = id
   entry.project_id = project_id
   if (task_id !== undefined) entry.task_id = task_id
   if (description !== undefined) entry.description = description
-  entry.start_time = start.toISOString()
-  if (end == null) entry.end_time = new Date(start.getTime() + duration * 1000).toISOString()
+  entry.start_time = start instanceof Date ? start.toISOString() : (start ?? null)
+  if (end == null) entry.end_time = timeAfter(entry.start_time, duration)
   else if (end !== false) entry.end_time = typeof end === 'string' ? end : end.toISOString()
   entry.duration = duration
   entry.billable = billable
