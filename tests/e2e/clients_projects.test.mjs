@@ -286,6 +286,9 @@ describe('clients and projects through their screens', () => {
       assert.equal(value(await app.invoke(form.list)).length, stored)
       await page.click('[role="dialog"] button', 'Cancel')
       await page.gone(`#${form.title}`)
+      // The toast is dismissed, as a user would, so that it stands over nothing the next step clicks.
+      await app.script('document.querySelectorAll("[data-toast-id] button[aria-label=Dismiss]").forEach((b) => b.click())')
+      await page.gone('[data-toast-id]')
     }
   })
 
