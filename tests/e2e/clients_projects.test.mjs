@@ -265,6 +265,33 @@ describe('clients and projects through their screens', () => {
     value(await app.invoke('delete_project', { id: orphan.id }))
   })
 
+  test('a blank name is refused with the command’s reason, the form open with what was typed', async () => {
+    const FORMS = [
+      { route: '#/clients', open: '[data-tour-id="new-client"]', title: 'client-form-title', field: 'client-name', list: 'get_clients', toast: 'Failed to create client: Client name is required' },
+      { route: '#/projects', open: '[data-tour-id="new-project"]', title: 'project-form-title', field: 'project-name', list: 'get_projects', toast: 'Failed to create project: Project name is required' },
+    ]
+    for (const form of FORMS) {
+      const stored = value(await app.invoke(form.list)).length
+      await page.go('#/')
+      await page.go(form.route)
+      await page.click(form.open)
+      await page.dialog(form.title)
+      await page.type(`#${form.field}`, '   ')
+      await page.click('button[type="submit"]', 'Create')
+      await page.until(`the toast "${form.toast}"`, async () => (await page.bodyText()).includes(form.toast))
+      await page.until('the save to end', () =>
+        app.script('return [...document.querySelectorAll(\'button[type="submit"]\')].some((b) => b.textContent.trim() === "Create" && !b.disabled)'))
+      assert.equal(await app.script('return Boolean(document.getElementById(arguments[0]))', form.title), true)
+      assert.equal(await app.script('return document.getElementById(arguments[0]).value', form.field), '   ')
+      assert.equal(value(await app.invoke(form.list)).length, stored)
+      await page.click('[role="dialog"] button', 'Cancel')
+      await page.gone(`#${form.title}`)
+      // The toast is dismissed, as a user would, so that it stands over nothing the next step clicks.
+      await app.script('document.querySelectorAll("[data-toast-id] button[aria-label=Dismiss]").forEach((b) => b.click())')
+      await page.gone('[data-toast-id]')
+    }
+  })
+
   test('deleting a client shows its counts and takes its projects and tasks along', async () => {
     await page.go('#/clients')
     await page.el('[role="button"] h2', 'Northwind')

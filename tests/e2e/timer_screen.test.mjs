@@ -1,6 +1,7 @@
 // The Timer screen in the real program over a real database: Start without a
 // project, tags put on the run's own entry at Stop, the overlap advice, the
-// quick switch, and a stop that saves nothing keeping the tags chosen.
+// quick switch, a stop that saves nothing keeping the tags chosen, and the
+// tags of runs saved through the save dialog or stopped from the mini-timer.
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
 import { createRequire } from 'node:module'
@@ -16,6 +17,7 @@ import {
   fromStores,
   mondayOf,
   projectSeed,
+  saveDialogTitle,
   snapshotSeed,
   storeAction,
   toasts,
@@ -237,6 +239,81 @@ describe('the Timer screen', () => {
     assert.deepEqual(await chosenTagNames(app), ['t1'])
     assert.equal((await entries(app)).length, count)
     await app.screenshot('timer-screen-running.png')
+  })
+})
+
+describe('the tags of a run that ends away from the Stop button', () => {
+  let app
+  before(async () => {
+    app = await startApp({
+      seed: [projectSeed('Alpha'), ['create_tag', { tag: { name: 'urgent', color: '#EF4444' } }]],
+    })
+    await openTimer(app)
+    await chooseProject(app, 'Alpha')
+  })
+  after(() => app?.stop())
+  afterEach(() => clearUp(app))
+
+  const tagsOf = async (entryId) => (await app.runInvoke('get_entry_tags', { entryId })).map((t) => t.name)
+  const newestRecent = () =>
+    app.script('return document.querySelector("[data-testid=timer-recent] [data-newest]")?.textContent.replace(/\\s+/g, " ").trim() ?? ""')
+  // Starts a run with this description and the tag "urgent" chosen.
+  async function startTagged(description) {
+    await storeAction(app, 'timer', 'setDescription', description)
+    await chooseTags(app, ['urgent'])
+    await clickButton(app, 'Start')
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+  }
+  // A short run from the Timer screen's Start and Stop: its entry.
+  async function shortRun(description) {
+    const before = (await entries(app)).length
+    await storeAction(app, 'timer', 'setDescription', description)
+    await clickButton(app, 'Start')
+    await until('running', async () => (await timerState(app)) === 'RUNNING')
+    await advancePageClock(app, 1100)
+    await clickButton(app, 'Stop')
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+    const list = await entries(app)
+    assert.equal(list.length, before + 1)
+    return list.find((e) => e.description === description)
+  }
+
+  test('a run over 8 hours saved through "Long Timer" has its tags; the next entry has none', async () => {
+    await startTagged('long run')
+    await advancePageClock(app, 8 * 3_600_000 + 5 * 60_000)
+    await clickButton(app, 'Stop')
+    await until('the "Long Timer" question', async () => (await saveDialogTitle(app)) === 'Long Timer')
+    await clickButton(app, 'Stop & Save')
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+    const long = (await entries(app)).find((e) => e.description === 'long run')
+    assert.ok(long.duration > 8 * 3600, String(long.duration))
+    assert.deepEqual(await tagsOf(long.id), ['urgent'])
+    await until('the picker emptied', async () => (await chosenTagNames(app)).length === 0)
+    await until('the long run among the recent entries', async () => (await newestRecent()).includes('long run'))
+
+    const next = await shortRun('after the long run')
+    assert.deepEqual(await tagsOf(next.id), [])
+  })
+
+  test('a run stopped from the mini-timer has its tags and shows among the recent entries', async () => {
+    await startTagged('stopped in the mini-timer')
+    await advancePageClock(app, 1100)
+    assert.deepEqual(await app.invoke('open_mini_timer', {}, 'main'), { ok: true, value: null })
+    await app.use('mini-timer')
+    await until('the run in the mini-timer', () =>
+      app.script('return [...document.querySelectorAll("button")].some((b) => b.getAttribute("aria-label") === "Stop timer")'),
+    )
+    await clickButton(app, 'Stop timer')
+    await app.use('main')
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+    // The screen stayed open all along: its list follows the stop made elsewhere.
+    await until('the run among the recent entries', async () => (await newestRecent()).includes('stopped in the mini-timer'))
+    const own = (await entries(app)).find((e) => e.description === 'stopped in the mini-timer')
+    assert.deepEqual(await tagsOf(own.id), ['urgent'])
+    await until('the picker emptied', async () => (await chosenTagNames(app)).length === 0)
+
+    const next = await shortRun('after the mini-timer')
+    assert.deepEqual(await tagsOf(next.id), [])
   })
 })
 

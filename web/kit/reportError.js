@@ -1,6 +1,7 @@
 // The common report of a failed command: a console line, an error toast that
 // names the action and, for list loads that failed for a passing reason, a
-// toast button that loads again.
+// toast button that loads again. A form's save reports with reportRefusal,
+// whose toast also says why the command refused (what the user can mend).
 import { useToastStore } from './stores/toast.js'
 import { errorMessage, refusalKind } from './refusals.js'
 
@@ -31,6 +32,19 @@ export function reportError(error, context, retry) {
     } else {
       toast.error(context)
     }
+  } catch (e) {
+    console.error('Failed to report an error:', e)
+  }
+}
+
+// Reports a refused save: the console line of reportError, and an error toast
+// "{context}: {the command's text}" (the context alone when there is no
+// text, or only blanks). Never throws.
+export function reportRefusal(error, context) {
+  try {
+    const message = error == null ? '' : errorMessage(error).trim()
+    console.error(`${context}:`, message)
+    useToastStore().error(message ? `${context}: ${message}` : context)
   } catch (e) {
     console.error('Failed to report an error:', e)
   }

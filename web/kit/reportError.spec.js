@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { reportError } from './reportError.js'
+import { reportError, reportRefusal } from './reportError.js'
 import { useToastStore } from './stores/toast.js'
 import { freshPinia, settle } from './testing/frame.js'
 
@@ -71,5 +71,20 @@ describe('reportError', () => {
     await settle()
     expect(toast.toasts.at(-1).message).toBe('Failed to fetch entries')
     expect(toast.toasts.at(-1).onUndo).toBeUndefined()
+  })
+})
+
+describe('reportRefusal', () => {
+  it.each([
+    ['Client name is required', 'Failed to create client: Client name is required'],
+    [new Error('Project name is required'), 'Failed to create client: Project name is required'],
+    // A busy database gets no Retry here: the form stays open for another try.
+    ['database is locked', 'Failed to create client: database is locked'],
+    ['   ', 'Failed to create client'],
+    [undefined, 'Failed to create client'],
+  ])('shows %o as "%s"', (error, shown) => {
+    reportRefusal(error, 'Failed to create client')
+    expect(toast.toasts.map((t) => [t.type, t.message, t.onUndo])).toEqual([['error', shown, undefined]])
+    expect(consoleError).toHaveBeenCalledTimes(1)
   })
 })

@@ -2,7 +2,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
-import { reportError } from '../../kit/reportError.js'
+import { reportError, reportRefusal } from '../../kit/reportError.js'
 
 // The optional texts of a client, in the order of the client form.
 const CLIENT_TEXTS = ['email', 'phone', 'address', 'company', 'tax_id', 'payment_terms', 'notes', 'currency']
@@ -66,7 +66,7 @@ export const useClientsStore = defineStore('clients', () => {
       clients.value.push({ ...client, id })
       return id
     } catch (error) {
-      reportError(error, 'Failed to create client')
+      reportRefusal(error, 'Failed to create client')
       return null
     }
   }
@@ -79,7 +79,7 @@ export const useClientsStore = defineStore('clients', () => {
       if (index >= 0) clients.value[index] = { ...client }
       return true
     } catch (error) {
-      reportError(error, 'Failed to update client')
+      reportRefusal(error, 'Failed to update client')
       return false
     }
   }

@@ -4,7 +4,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
-import { reportError } from '../../kit/reportError.js'
+import { reportError, reportRefusal } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
 import { NO_PROJECT_COLOR } from '../../kit/appearance/entryColors.js'
 
@@ -112,7 +112,7 @@ export const useProjectsStore = defineStore('projects', () => {
       projects.value.push({ ...project, id })
       return id
     } catch (error) {
-      reportError(error, 'Failed to create project')
+      reportRefusal(error, 'Failed to create project')
       return null
     }
   }
@@ -125,7 +125,7 @@ export const useProjectsStore = defineStore('projects', () => {
       if (index >= 0) projects.value[index] = { ...project }
       return true
     } catch (error) {
-      reportError(error, 'Failed to update project')
+      reportRefusal(error, 'Failed to update project')
       return false
     }
   }

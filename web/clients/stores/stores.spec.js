@@ -23,16 +23,20 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 
-// [action, command, toast, fallback, store, list key, arguments]
+// What every command of the table below is refused with.
+const REFUSED = 'UNIQUE constraint failed: tags.name'
+
+// [action, command, toast, fallback, store, list key, arguments]; the saves of
+// the client and project forms say why they were refused.
 const CASES = [
   ['fetchClients', 'get_clients', 'Failed to fetch clients', false, useClientsStore, 'clients', []],
-  ['createClient', 'create_client', 'Failed to create client', null, useClientsStore, 'clients', [{ name: 'New' }]],
-  ['updateClient', 'update_client', 'Failed to update client', false, useClientsStore, 'clients', [{ ...CLIENT, name: 'Renamed' }]],
+  ['createClient', 'create_client', `Failed to create client: ${REFUSED}`, null, useClientsStore, 'clients', [{ name: 'New' }]],
+  ['updateClient', 'update_client', `Failed to update client: ${REFUSED}`, false, useClientsStore, 'clients', [{ ...CLIENT, name: 'Renamed' }]],
   ['deleteClient', 'delete_client', 'Failed to delete client', false, useClientsStore, 'clients', [1]],
   ['getClientDependents', 'get_client_dependents', 'Failed to check client dependencies', null, useClientsStore, 'clients', [1]],
   ['fetchProjects', 'get_projects', 'Failed to fetch projects', false, useProjectsStore, 'projects', []],
-  ['createProject', 'create_project', 'Failed to create project', null, useProjectsStore, 'projects', [{ ...PROJECT, id: undefined }]],
-  ['updateProject', 'update_project', 'Failed to update project', false, useProjectsStore, 'projects', [{ ...PROJECT, archived: true }]],
+  ['createProject', 'create_project', `Failed to create project: ${REFUSED}`, null, useProjectsStore, 'projects', [{ ...PROJECT, id: undefined }]],
+  ['updateProject', 'update_project', `Failed to update project: ${REFUSED}`, false, useProjectsStore, 'projects', [{ ...PROJECT, archived: true }]],
   ['deleteProject', 'delete_project', 'Failed to delete project', false, useProjectsStore, 'projects', [5]],
   ['getProjectDependents', 'get_project_dependents', 'Failed to check project dependencies', null, useProjectsStore, 'projects', [5]],
   ['fetchTasks', 'get_tasks', 'Failed to fetch tasks', [], useProjectsStore, 'projects', [5]],
@@ -53,7 +57,7 @@ describe('a failed command', () => {
   it.each(CASES)('%s (%s) shows "%s" and answers %o', async (action, command, text, fallback, useStore, list, args) => {
     const store = useStore()
     store[list] = SEED[list].map((row) => ({ ...row }))
-    fakeBridge.fail(command, 'UNIQUE constraint failed: tags.name')
+    fakeBridge.fail(command, REFUSED)
 
     await expect(store[action](...args)).resolves.toEqual(fallback)
     expect(store[list]).toEqual(SEED[list])
@@ -126,7 +130,7 @@ describe('saving a project with its tracked apps and tasks', () => {
   })
 
   it.each([
-    ['the project', 'create_project', 'Failed to create project', { id: null, complete: false }, ['create_project']],
+    ['the project', 'create_project', 'Failed to create project: FOREIGN KEY constraint failed', { id: null, complete: false }, ['create_project']],
     ['a tracked app', 'add_tracked_app', 'Failed to save tracked apps', { id: 7, complete: false }, ['create_project', 'remove_tracked_app', 'add_tracked_app']],
     ['a task delete', 'delete_task', 'Failed to delete task', { id: 7, complete: false }, ['create_project', 'remove_tracked_app', 'add_tracked_app', 'delete_task']],
     [

@@ -151,7 +151,7 @@ describe('Projects screen', () => {
     notes.dispatchEvent(new Event('input'))
     document.querySelector('#project-form-title').closest('[role="dialog"]').querySelector('form').dispatchEvent(new Event('submit'))
     await settle()
-    expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Failed to create project'])
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Failed to create project: FOREIGN KEY constraint failed'])
     expect(document.getElementById('project-form-title').textContent.trim()).toBe('Create Project')
     expect([document.getElementById('project-name').value, document.getElementById('project-notes').value]).toEqual(['Orion', 'typed first'])
 

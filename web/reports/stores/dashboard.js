@@ -38,9 +38,10 @@ export const useDashboardStore = defineStore('dashboard', () => {
 
   // Loads every figure (see sendReads); the reads sent ahead for today
   // (readAhead) are taken instead of sent again. The figures change together
-  // at the end. Resolves to true when every figure was read.
-  async function load(now = new Date()) {
-    loading.value = true
+  // at the end; a `quiet` load (the figures read again while shown) keeps
+  // them shown meanwhile. Resolves to true when every figure was read.
+  async function load(now = new Date(), { quiet = false } = {}) {
+    if (!quiet) loading.value = true
     const d = dashboardDates(now)
     dates.value = d
     const early = ahead.take(localDate(now))

@@ -52,19 +52,34 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
       const { found, rest } = await (ahead.take([id, localDate(now)]) ?? sendReads(id, now))
       if (!found) return
       project.value = found
-      const answers = await rest
-      tasks.value = answers.tasks
-      entries.value = projectEntries(answers.latest ?? [], id)
-      taskActuals.value = answers.actuals ?? []
-      if (answers.statuses) budgetStatus.value = answers.statuses[id] ?? null
-      trackedApps.value = answers.apps ?? []
-      const row = answers.rows?.find((r) => r.project_id === id)
-      totalSeconds.value = answers.rows
-        ? Number(row?.total_seconds ?? 0)
-        : entries.value.reduce((s, e) => s + Number(e.duration || 0), 0)
+      show(id, await rest)
     } finally {
       loading.value = false
     }
+  }
+
+  // Reads the open project's figures again while they stay shown (a run was
+  // saved meanwhile). Nothing happens while a project is being opened.
+  async function refresh(now = new Date()) {
+    const id = project.value?.id
+    if (id == null || loading.value) return
+    const { found, rest } = await sendReads(id, now)
+    const answers = found ? await rest : null
+    if (!answers || loading.value || project.value?.id !== id) return
+    project.value = found
+    show(id, answers)
+  }
+
+  function show(id, answers) {
+    tasks.value = answers.tasks
+    entries.value = projectEntries(answers.latest ?? [], id)
+    taskActuals.value = answers.actuals ?? []
+    if (answers.statuses) budgetStatus.value = answers.statuses[id] ?? null
+    trackedApps.value = answers.apps ?? []
+    const row = answers.rows?.find((r) => r.project_id === id)
+    totalSeconds.value = answers.rows
+      ? Number(row?.total_seconds ?? 0)
+      : entries.value.reduce((s, e) => s + Number(e.duration || 0), 0)
   }
 
   // The screen's reads, in this order: the projects and the clients together;
@@ -102,5 +117,5 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
     reads.catch(() => {})
   }
 
-  return { loading, project, tasks, entries, taskActuals, budgetStatus, trackedApps, totalSeconds, open, readAhead }
+  return { loading, project, tasks, entries, taskActuals, budgetStatus, trackedApps, totalSeconds, open, refresh, readAhead }
 })

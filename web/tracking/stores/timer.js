@@ -11,6 +11,7 @@ import { errorMessage } from '../../kit/reportError.js'
 import { announce } from '../../kit/composables/useAnnouncer.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
+import { useTagsStore } from '../../clients/stores/tags.js'
 import { SoundEngine } from '../sound/soundEngine.js'
 import { appTrackingMode } from '../timerSettings.js'
 import { formatClock, formatLogged } from '../timerFormat.js'
@@ -27,11 +28,15 @@ const PAUSED_STATES = ['PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 // A run longer than this asks before it is saved (exactly 8 hours does not).
 export const LONG_RUN_SECONDS = 28800
 
-// What a stop did: `saved` with the new entry's id when an entry was written,
-// `stopped` when the timer is stopped afterwards (saved, or nothing to save).
-// A stop that opened the save dialog, failed to save, or was not taken (already
-// stopped, or another stop still saving) answers neither.
-const notStopped = () => ({ saved: false, entryId: null, stopped: false })
+// What a stop did: `saved` with the new entry's id and the entry as it was
+// sent when an entry was written, `stopped` when the timer is stopped
+// afterwards (saved, or nothing to save). A stop that opened the save dialog,
+// failed to save, or was not taken (already stopped, or another stop still
+// saving) answers neither.
+const notStopped = () => ({ saved: false, entryId: null, entry: null, stopped: false })
+
+// The tag ids of a list as the run keeps them: whole positive numbers, each once.
+const tagIdsOf = (list) => [...new Set((Array.isArray(list) ? list : []).map(Number))].filter((id) => Number.isInteger(id) && id > 0)
 
 // The inner timing of a run, all instants in ms since the epoch: where the
 // current pause began (set exactly while paused), the finished pauses, where
@@ -58,6 +63,9 @@ export const useTimerStore = defineStore('timer', () => {
   const selectedTaskId = ref(null)
   const description = ref('')
   const billable = ref(1)
+  // The tags chosen for the run (or the next one): they go onto the run's own
+  // entry when it is saved, however the stop was asked for, and are then let go.
+  const tagIds = ref([])
   const elapsedSeconds = ref(0)
   const trackedApps = ref([])
   const showIdlePrompt = ref(false)
@@ -66,6 +74,10 @@ export const useTimerStore = defineStore('timer', () => {
   const showSaveDialog = ref(false)
   const saveDialogMode = ref('no-project')
   const pendingStopDuration = ref(0)
+  // How many runs were saved as entries since the page started: screens that
+  // list entries read them again when it grows (the run may have been stopped
+  // from another screen, the title bar, the mini-timer or a shortcut).
+  const savedRuns = ref(0)
 
   // The run's inner timing, read by nothing outside the engine.
   const run = newRunTiming()
@@ -98,6 +110,7 @@ export const useTimerStore = defineStore('timer', () => {
     selectedTaskId,
     description,
     billable,
+    tagIds,
     elapsedSeconds,
     trackedApps,
     showSaveDialog,
@@ -109,6 +122,7 @@ export const useTimerStore = defineStore('timer', () => {
     pauseForIdle,
     pauseForApp,
     resumeRun,
+    setRestoredTags: (ids) => (tagIds.value = tagIdsOf(ids)),
   }
   const mini = createMiniTimerSync(engine)
   const activity = createActivityWatch(engine)
@@ -173,6 +187,7 @@ export const useTimerStore = defineStore('timer', () => {
   const setTask = (id) => setSelection(selectedTaskId, id)
   const setDescription = (text) => setSelection(description, text)
   const setBillable = (flag) => setSelection(billable, flag)
+  const setTags = (ids) => setSelection(tagIds, tagIdsOf(ids))
 
   // ---- Running, pausing, resuming ----
 
@@ -288,10 +303,20 @@ export const useTimerStore = defineStore('timer', () => {
     activity.start()
   }
 
-  // Ends the run and saves it as one time entry. A run without a project, or
-  // longer than 8 hours, opens the save dialog instead (unless `confirmed`).
-  // A run whose save fails is kept; a second stop while one saves does
-  // nothing. Answers what it did (see notStopped).
+  // Puts the run's chosen tags on its saved entry and lets them go, so that
+  // they never reach a later entry (a failure to set them is reported by the
+  // tags store).
+  async function tagSavedEntry(entryId) {
+    const chosen = tagIds.value
+    tagIds.value = []
+    if (chosen.length > 0) await useTagsStore().setEntryTags(entryId, chosen)
+  }
+
+  // Ends the run and saves it as one time entry with the run's chosen tags. A
+  // run without a project, or longer than 8 hours, opens the save dialog
+  // instead (unless `confirmed`). A run whose save fails is kept, its tags with
+  // it; a second stop while one saves does nothing. Answers what it did (see
+  // notStopped).
   async function stop({ subtractIdleTime = false, confirmed = false } = {}) {
     if (timerState.value === 'STOPPED' || stopping) return notStopped()
     const now = Date.now()
@@ -307,27 +332,31 @@ export const useTimerStore = defineStore('timer', () => {
       stopTick()
       activity.stop()
       await activity.closeTimelineEvent()
-      let entryId = null
+      let entry = null
       if (selectedProjectId.value != null) {
+        const sent = timeEntryOf(now, worked)
         try {
-          entryId = Number(await invoke('create_time_entry', { entry: timeEntryOf(now, worked) }))
+          entry = { ...sent, id: Number(await invoke('create_time_entry', { entry: sent })) }
         } catch (error) {
           reportFailedSave(error)
           return notStopped()
         }
+        await tagSavedEntry(entry.id)
       }
       announce(`Timer stopped - ${formatLogged(worked)} logged`)
       SoundEngine.play('timer_stop')
       resetRun()
       mini.sendSync()
+      if (entry) savedRuns.value += 1
       await snapshot.clear()
-      return { saved: entryId != null, entryId, stopped: true }
+      return { saved: entry != null, entryId: entry?.id ?? null, entry, stopped: true }
     } finally {
       stopping = false
     }
   }
 
-  // Ends the run without saving anything. Answers whether it did.
+  // Ends the run without saving anything; its chosen tags stay chosen.
+  // Answers whether it did.
   async function discard() {
     if (timerState.value === 'STOPPED' || stopping) return false
     stopping = true
@@ -455,6 +484,7 @@ export const useTimerStore = defineStore('timer', () => {
     selectedTaskId,
     description,
     billable,
+    tagIds,
     elapsedSeconds,
     trackedApps,
     showIdlePrompt,
@@ -463,6 +493,7 @@ export const useTimerStore = defineStore('timer', () => {
     showSaveDialog,
     saveDialogMode,
     pendingStopDuration,
+    savedRuns,
     isRunning,
     isPaused,
     isStopped,
@@ -471,6 +502,7 @@ export const useTimerStore = defineStore('timer', () => {
     setTask,
     setDescription,
     setBillable,
+    setTags,
     start,
     replay,
     pauseManual,

@@ -152,10 +152,11 @@ describe('what a stop does', () => {
     expect(timer.showSaveDialog).toBe(dialog != null)
     if (dialog) {
       expect([timer.saveDialogMode, timer.pendingStopDuration, timer.timerState]).toEqual([dialog, seconds, 'RUNNING'])
-      expect(outcome).toEqual({ saved: false, entryId: null, stopped: false })
+      expect(outcome).toEqual({ saved: false, entryId: null, entry: null, stopped: false })
     } else {
       expect(timer.timerState).toBe('STOPPED')
-      expect(outcome).toEqual({ saved: saves, entryId: saves ? 41 : null, stopped: true })
+      const entry = saves ? { ...saved()[0], id: 41 } : null
+      expect(outcome).toEqual({ saved: saves, entryId: saves ? 41 : null, entry, stopped: true })
       expect(lastSnapshot()).toBe('')
     }
     if (!saves && !dialog) expect(await announced()).toBe('Timer stopped - less than a minute logged')
@@ -168,7 +169,7 @@ describe('what a stop does', () => {
     vi.advanceTimersByTime(90_000)
     await timer.stop()
     vi.advanceTimersByTime(30_000) // the dialog stood open: that time counts
-    expect(await timer.handleSaveDialogSave(7, '')).toEqual({ saved: true, entryId: 5, stopped: true })
+    expect(await timer.handleSaveDialogSave(7, '')).toMatchObject({ saved: true, entryId: 5, entry: { id: 5 }, stopped: true })
     expect(saved()).toEqual([
       { project_id: 7, start_time: '2025-03-10T12:00:00.000Z', end_time: '2025-03-10T12:02:00.000Z', duration: 120, billable: 1 },
     ])
@@ -205,7 +206,7 @@ describe('what a stop does', () => {
     timer.setProject(7)
     timer.start()
     vi.advanceTimersByTime(60_000)
-    expect(await timer.stop()).toEqual({ saved: false, entryId: null, stopped: false })
+    expect(await timer.stop()).toEqual({ saved: false, entryId: null, entry: null, stopped: false })
     vi.advanceTimersByTime(3000)
     expect([timer.timerState, timer.elapsedSeconds]).toEqual(['RUNNING', 63]) // the tick goes on
     const toast = useToastStore()
@@ -224,6 +225,107 @@ describe('what a stop does', () => {
     vi.advanceTimersByTime(60_000)
     await timer.stop({ subtractIdleTime: true })
     expect(saved()).toMatchObject([{ duration: 40 * 60, end_time: '2025-03-10T12:01:00.000Z' }])
+  })
+})
+
+// The tag sets written, as [entry id, tag ids].
+const tagged = () => fakeBridge.argsOf('set_entry_tags').map((a) => [a.entryId, a.tagIds])
+
+// A run of project 7 with tags 2 and 3 chosen, ended one way or another.
+async function runEnded(end) {
+  timer.setProject(7)
+  timer.setTags([2, 3])
+  timer.start()
+  vi.advanceTimersByTime(90_000)
+  await end()
+  await settle()
+}
+
+describe("the run's chosen tags", () => {
+  beforeEach(() => fakeBridge.answers({ create_time_entry: 41, set_entry_tags: null }))
+
+  // However the run ends in a saved entry, its tags go onto that entry once.
+  it.each([
+    ['Stop', () => timer.stop()],
+    ['the mini-timer\'s Stop', () => fakeBridge.emitEvent('mini-timer-stop')],
+    ['the application prompt\'s Stop & Save', () => timer.handleAppStop()],
+    [
+      'Stop & Save of a long run',
+      async () => {
+        vi.advanceTimersByTime(8 * HOUR)
+        await timer.stop()
+        expect([timer.showSaveDialog, tagged()]).toEqual([true, []])
+        await timer.handleSaveDialogSave(null, '')
+      },
+    ],
+    [
+      'Save of a run without a project',
+      async () => {
+        timer.setProject(null)
+        await timer.stop()
+        expect([timer.saveDialogMode, tagged()]).toEqual(['no-project', []])
+        await timer.handleSaveDialogSave(7, '')
+      },
+    ],
+    ['the idle prompt\'s Stop & Save', () => timer.handleIdleStop()],
+  ])('go onto its own entry at %s, and none onto the next', async (_, end) => {
+    const runs = timer.savedRuns
+    await runEnded(end)
+    expect([timer.timerState, tagged(), timer.tagIds, timer.savedRuns]).toEqual(['STOPPED', [[41, [2, 3]]], [], runs + 1])
+    // Saved before the run counts as stopped, so a screen that reads the entry again finds them.
+    expect(fakeBridge.names((n) => ['create_time_entry', 'set_entry_tags', 'update_settings'].includes(n)).slice(-3)).toEqual([
+      'create_time_entry',
+      'set_entry_tags',
+      'update_settings',
+    ])
+    fakeBridge.answer('create_time_entry', 42)
+    timer.setProject(7)
+    timer.start()
+    vi.advanceTimersByTime(60_000)
+    await timer.stop()
+    expect([tagged(), timer.savedRuns]).toEqual([[[41, [2, 3]]], runs + 2])
+  })
+
+  it('stay chosen after the save dialog\'s Discard, which saves nothing', async () => {
+    await runEnded(async () => {
+      vi.advanceTimersByTime(9 * HOUR)
+      await timer.stop()
+      await timer.handleSaveDialogDiscard()
+    })
+    expect([timer.timerState, tagged(), timer.tagIds, timer.savedRuns]).toEqual(['STOPPED', [], [2, 3], 0])
+  })
+
+  it('stay with a run whose save failed, and go onto its entry when the save is tried again', async () => {
+    fakeBridge.fail('create_time_entry', 'Cannot modify entries in a locked week')
+    await runEnded(() => timer.stop())
+    expect([timer.timerState, tagged(), timer.tagIds]).toEqual(['RUNNING', [], [2, 3]])
+    fakeBridge.answer('create_time_entry', 43)
+    await timer.stop()
+    expect([timer.timerState, tagged(), timer.tagIds]).toEqual(['STOPPED', [[43, [2, 3]]], []])
+  })
+
+  it('are let go when they cannot be set: the entry stays saved and the failure is shown', async () => {
+    fakeBridge.fail('set_entry_tags', 'FOREIGN KEY constraint failed')
+    await runEnded(() => timer.stop())
+    expect([timer.timerState, saved().length, timer.tagIds, timer.savedRuns]).toEqual(['STOPPED', 1, [], 1])
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Failed to set entry tags'])
+  })
+
+  it('are written with the snapshot while the run goes on, and come back with it after a restart', async () => {
+    timer.setProject(7)
+    timer.start()
+    expect(JSON.parse(lastSnapshot())).not.toHaveProperty('tagIds')
+    timer.setTags([5, 5, '6', 0, 'x'])
+    expect(JSON.parse(lastSnapshot()).tagIds).toEqual([5, 6])
+    const written = lastSnapshot()
+    freshPinia()
+    useSettingsStore().settings = { timer_state_backup: written }
+    timer = useTimerStore()
+    fakeBridge.answers({ get_projects: [{ id: 7, name: 'Website' }], create_time_entry: 44 })
+    await timer.restoreState()
+    expect([timer.timerState, timer.tagIds]).toEqual(['RUNNING', [5, 6]])
+    await timer.stop()
+    expect(tagged()).toEqual([[44, [5, 6]]])
   })
 })
 

@@ -1,15 +1,11 @@
 // The Timer screen's queries: the recent descriptions, the overlap of a saved
 // entry, a project's budget status, a project's timeline events of a day, the
-// mini-timer window and the desktop notification. Each passes a failure on to its caller. The tags chosen for the
-// run are kept here, so that they are still chosen at Stop after the user has
-// looked at other screens while the timer ran.
-import { ref } from 'vue'
+// mini-timer window and the desktop notification. Each passes a failure on to
+// its caller. (The tags chosen for a run belong to the run: the timer keeps them.)
 import { defineStore } from 'pinia'
 import { invoke, notification } from '../../kit/bridge.js'
 
 export const useTimerScreenStore = defineStore('timerScreen', () => ({
-  // Tag ids for the next saved run.
-  chosenTags: ref([]),
   recentDescriptions: async () => {
     const list = await invoke('get_recent_descriptions')
     return Array.isArray(list) ? list.map(String) : []

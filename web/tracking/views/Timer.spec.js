@@ -1,5 +1,6 @@
-// The Timer screen over a fake bridge: its anchors, the quick switch, and the
-// idle and application prompts, which only their buttons and Escape answer.
+// The Timer screen over a fake bridge: its anchors, the quick switch, a run
+// stopped elsewhere, and the idle and application prompts, which only their
+// buttons and Escape answer.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, settle } from '@/kit/testing/frame.js'
@@ -7,7 +8,7 @@ import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import Timer from './Timer.vue'
 import AppSelect from '../../kit/components/AppSelect.vue'
 import { useTimerStore } from '../stores/timer.js'
-import { useTimerScreenStore } from '../stores/timerScreen.js'
+import AppTagInput from '../../clients/components/AppTagInput.vue'
 import { useToastStore } from '../../kit/stores/toast.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -28,6 +29,8 @@ beforeEach(() => {
     get_recent_descriptions: ['Review PR', 'Write report'],
     get_tasks: [],
     get_tracked_apps: [],
+    set_entry_tags: null,
+    update_settings: null,
   })
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
@@ -84,28 +87,55 @@ describe.each(PROMPTS)('the $prompt prompt', (prompt) => {
   })
 })
 
+// Mounts the screen with a ten-minute run of Alpha going, tag 5 chosen in
+// its tag picker.
+async function mountRunning() {
+  const pinia = freshPinia()
+  const timer = useTimerStore()
+  fakeBridge.answer('get_tags', [{ id: 5, name: 'urgent', color: '#EF4444' }])
+  const wrapper = mountInFrame(Timer, { pinia })
+  await settle(40)
+  timer.setProject(1)
+  const clock = vi.spyOn(Date, 'now').mockReturnValue(Date.now() - 600_000)
+  timer.start()
+  clock.mockRestore()
+  wrapper.findComponent(AppTagInput).vm.$emit('update:modelValue', [5])
+  await settle(10)
+  return { wrapper, timer }
+}
+
 describe('the quick switch', () => {
-  it('stops, starts the new project and keeps the chosen tags chosen, with no overlap check', async () => {
-    const pinia = freshPinia()
-    const timer = useTimerStore()
-    const screen = useTimerScreenStore()
-    const wrapper = mountInFrame(Timer, { pinia })
-    await settle(40)
-    timer.setProject(1)
-    // A run of ten minutes.
-    const clock = vi.spyOn(Date, 'now').mockReturnValue(Date.now() - 600_000)
-    timer.start()
-    clock.mockRestore()
-    screen.chosenTags = [5]
-    await settle(10)
+  it('saves the run with its tags, starts the new project without them, with no overlap check', async () => {
+    const { wrapper, timer } = await mountRunning()
+    expect(timer.tagIds).toEqual([5])
     await wrapper.findAll('button').find((b) => b.text() === 'Switch project').trigger('click')
     wrapper.find('[data-testid="quick-switch"]').findComponent(AppSelect).vm.$emit('update:modelValue', 2)
     await settle(80)
-    expect(fakeBridge.names()).toContain('create_time_entry')
+    expect(fakeBridge.argsOf('create_time_entry').map((a) => a.entry.project_id)).toEqual([1])
+    expect(fakeBridge.argsOf('set_entry_tags')).toEqual([{ entryId: 7, tagIds: [5] }])
     expect(fakeBridge.names()).not.toContain('check_entry_overlap')
-    expect(fakeBridge.names()).not.toContain('set_entry_tags')
-    expect([timer.timerState, timer.selectedProjectId, screen.chosenTags]).toEqual(['RUNNING', 2, [5]])
+    expect([timer.timerState, timer.selectedProjectId, timer.tagIds]).toEqual(['RUNNING', 2, []])
+    expect(wrapper.findComponent(AppTagInput).props('modelValue')).toEqual([])
     expect(useToastStore().toasts.map((t) => t.message)).toContain('Switched to Beta')
+    wrapper.unmount()
+  })
+})
+
+describe('a run stopped elsewhere', () => {
+  it('shows in the recent entries at once, with its tags set and the picker emptied', async () => {
+    const { wrapper, timer } = await mountRunning()
+    const reads = fakeBridge.names((n) => n === 'get_time_entries').length
+    const stored = { id: 7, project_id: 1, description: 'From the title bar', duration: 600, start_time: '2025-03-10T11:50:00.000Z' }
+    fakeBridge.answer('get_time_entries', [stored])
+    // The title bar's Stop, or the mini-timer's: the engine's stop, not the screen's.
+    await timer.stop()
+    await settle(40)
+    expect(fakeBridge.names((n) => n === 'get_time_entries').length).toBe(reads + 1)
+    expect(fakeBridge.argsOf('set_entry_tags')).toEqual([{ entryId: 7, tagIds: [5] }])
+    expect(wrapper.get('[data-testid="timer-recent"] [data-newest]').text()).toContain('From the title bar')
+    expect(wrapper.findComponent(AppTagInput).props('modelValue')).toEqual([])
+    // Only the screen's own Stop asks for overlaps.
+    expect(fakeBridge.names()).not.toContain('check_entry_overlap')
     wrapper.unmount()
   })
 })

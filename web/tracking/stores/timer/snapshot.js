@@ -10,9 +10,11 @@ import { formatRestoredTime } from '../../timerFormat.js'
 // elapsedSeconds, run, settingsStore) and `resumeRun(state, startTime,
 // pausedAt, now)`, which takes up a restored run's timing.
 export function createSnapshot(engine) {
-  const { timerState, startTime, selectedProjectId, selectedTaskId, description, billable, run, settingsStore } = engine
+  const { timerState, startTime, selectedProjectId, selectedTaskId, description, billable, tagIds, run, settingsStore } = engine
 
-  // Writes the snapshot of the running or paused timer, keys in their fixed order.
+  // Writes the snapshot of the running or paused timer, keys in their fixed
+  // order; the run's chosen tags come last, only when there are any, so that
+  // they come back with the run after a restart.
   function save() {
     const snapshot = {
       timerState: timerState.value,
@@ -24,6 +26,7 @@ export function createSnapshot(engine) {
       totalPausedMs: run.totalPausedMs,
       pausedAt: run.pausedAt,
     }
+    if (tagIds.value.length > 0) snapshot.tagIds = [...tagIds.value]
     return settingsStore.updateSetting('timer_state_backup', JSON.stringify(snapshot))
   }
 
@@ -51,6 +54,7 @@ export function createSnapshot(engine) {
       selectedTaskId.value = snapshot.selectedTaskId ?? null
       description.value = snapshot.description ?? ''
       billable.value = snapshot.billable ?? 1
+      engine.setRestoredTags(snapshot.tagIds)
       run.totalPausedMs = Number(snapshot.totalPausedMs) || 0
       engine.resumeRun(snapshot.timerState, snapshot.startTime, snapshot.pausedAt, now)
       announce(`Timer restored: ${project.name}, ${formatRestoredTime(engine.elapsedSeconds.value)}`)
