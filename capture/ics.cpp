@@ -288,15 +288,15 @@ std::string unescape_description(std::string_view s) {
   return out;
 }
 
-// The stored text of a DTSTART or DTEND value: a clock time in a zone the
-// database knows as the instant it names, in UTC ("YYYY-MM-DDTHH:MM:SSZ",
-// the form a UTC value gets); every other value as ics_value_to_text reads it
-// (a clock time of an unknown zone stays a local clock time, a date a date).
-std::optional<std::string> stored_time(std::string_view raw, const icu::BasicTimeZone* zone) {
-  if (zone != nullptr) {
-    if (const auto at = instant_of(raw, zone)) {
-      if (auto text = utc_text(*at)) return text;
-    }
+// The stored text of a DTSTART or DTEND value, given its zone and the instant
+// instant_of found in it: a clock time in a zone the database knows as that
+// instant, in UTC ("YYYY-MM-DDTHH:MM:SSZ", the form a UTC value gets); every
+// other value as ics_value_to_text reads it (a clock time of an unknown zone
+// stays a local clock time, a date a date).
+std::optional<std::string> stored_time(std::string_view raw, const icu::BasicTimeZone* zone,
+                                       std::optional<int64_t> instant) {
+  if (zone != nullptr && instant) {
+    if (auto text = utc_text(*instant)) return text;
   }
   return ics_value_to_text(raw);
 }
@@ -374,10 +374,10 @@ class EventReader {
 
   IcsEvent finish() {
     IcsEvent e = std::move(event_);
-    e.start_time = stored_time(raw_start_, start_zone_);
-    e.end_time = stored_time(raw_end_, end_zone_);
     const auto start_at = instant_of(raw_start_, start_zone_);
     const auto end_at = instant_of(raw_end_, end_zone_);
+    e.start_time = stored_time(raw_start_, start_zone_, start_at);
+    e.end_time = stored_time(raw_end_, end_zone_, end_at);
     if (!raw_duration_.empty()) {
       e.duration = ics_duration_seconds(raw_duration_);
     } else if (start_at && end_at) {
