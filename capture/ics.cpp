@@ -186,10 +186,8 @@ std::unique_ptr<icu::BasicTimeZone> zone_named(std::string_view id) {
   }
   if (canonical == UNICODE_STRING_SIMPLE(UCAL_UNKNOWN_ZONE_ID)) return nullptr;
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(canonical));
-  auto* rules = dynamic_cast<icu::BasicTimeZone*>(zone.get());
-  if (rules == nullptr) return nullptr;
-  zone.release();
-  return std::unique_ptr<icu::BasicTimeZone>(rules);
+  if (dynamic_cast<icu::BasicTimeZone*>(zone.get()) == nullptr) return nullptr;
+  return std::unique_ptr<icu::BasicTimeZone>(static_cast<icu::BasicTimeZone*>(zone.release()));
 }
 
 // The zone a TZID value names, or null. A value that begins with "/" names a
@@ -220,7 +218,7 @@ std::optional<int64_t> basic_clock_seconds(std::string_view v) {
   using namespace std::chrono;
   const year_month_day date{year{number(0, 4)}, month{static_cast<unsigned>(number(4, 2))},
                             day{static_cast<unsigned>(number(6, 2))}};
-  const int hour = number(9, 2), minute = number(11, 2), second = number(13, 2);
+  const int64_t hour = number(9, 2), minute = number(11, 2), second = number(13, 2);
   if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   return sys_days{date}.time_since_epoch() / seconds{1} + hour * 3600 + minute * 60 + second;
 }
