@@ -233,11 +233,18 @@ std::optional<std::string> utc_text(int64_t at) {
   const hh_mm_ss time{instant - day};
   const int y = static_cast<int>(date.year());
   if (y < 0 || y > 9999) return std::nullopt;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", y, static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-  return std::string(text);
+  // Written digit by digit: a calendar holds many times, and this is quicker than a format.
+  std::string text = "0000-00-00T00:00:00Z";
+  const auto put = [&](std::size_t end, int64_t value) {
+    for (std::size_t at = end; value > 0; value /= 10) text[--at] = static_cast<char>('0' + value % 10);
+  };
+  put(4, y);
+  put(7, static_cast<unsigned>(date.month()));
+  put(10, static_cast<unsigned>(date.day()));
+  put(13, time.hours().count());
+  put(16, time.minutes().count());
+  put(19, time.seconds().count());
+  return text;
 }
 
 // A DTSTART or DTEND value as the instant it names, with the zone its TZID
