@@ -1,7 +1,13 @@
 #include "capture/ics.h"
 
+#include <unicode/basictz.h>
+#include <unicode/timezone.h>
+#include <unicode/ucal.h>
+
 #include <array>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "model/records.h"
 
@@ -99,20 +105,172 @@ std::optional<int64_t> parse_signed(std::string_view s) {
 
 // ---- Reading ----
 
-// The value of a line: the text after the first ":" that stands outside a
+// Where a line's value begins: after the first ":" that stands outside a
 // parameter value in double quotes (such a value may hold ":" and ";",
 // TZID="a:b"); nullopt when there is none. A quote that never closes quotes
 // nothing, and the first ":" counts.
-std::optional<std::string_view> after_colon(std::string_view line) {
+std::optional<std::size_t> value_start(std::string_view line) {
   bool quoted = false;
   for (std::size_t at = 0; at < line.size(); ++at) {
     if (line[at] == '"') quoted = !quoted;
-    else if (line[at] == ':' && !quoted) return line.substr(at + 1);
+    else if (line[at] == ':' && !quoted) return at + 1;
   }
   if (!quoted) return std::nullopt;
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  return line.substr(colon + 1);
+  return colon + 1;
+}
+
+std::optional<std::string_view> after_colon(std::string_view line) {
+  const auto at = value_start(line);
+  if (!at) return std::nullopt;
+  return line.substr(*at);
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The first TZID parameter of a property line (its name in any case, as
+// parameter names are), without the double quotes around a quoted value;
+// empty when the line has none. Parameters run from the first ";" to the
+// value's ":" and are split at each ";" outside double quotes.
+std::string_view tzid_parameter(std::string_view line) {
+  const auto start = value_start(line);
+  if (!start) return {};
+  std::string_view params = line.substr(0, *start - 1);
+  std::size_t at = params.find(';');
+  while (at != std::string_view::npos && at < params.size()) {
+    std::size_t end = at + 1;
+    bool quoted = false;
+    while (end < params.size() && (quoted || params[end] != ';')) {
+      if (params[end] == '"') quoted = !quoted;
+      ++end;
+    }
+    const std::string_view param = params.substr(at + 1, end - at - 1);
+    const std::size_t equals = param.find('=');
+    if (equals != std::string_view::npos && equal_ignoring_ascii_case(param.substr(0, equals), "TZID")) {
+      std::string_view value = param.substr(equals + 1);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      return value;
+    }
+    at = end;
+  }
+  return {};
+}
+
+// ---- Zones ----
+
+// The zone an identifier names in ICU's zone database: an IANA name (or one
+// of its aliases), else a Windows zone name through ICU's mapping; null for
+// any other text, ICU's custom "GMT+hh:mm" forms and its unknown zone
+// included.
+std::unique_ptr<icu::BasicTimeZone> zone_named(std::string_view id) {
+  if (id.empty()) return nullptr;
+  const icu::UnicodeString name =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())));
+  icu::UnicodeString canonical;
+  UBool system = false;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::TimeZone::getCanonicalID(name, canonical, system, status);
+  if (U_FAILURE(status) || !system) {
+    status = U_ZERO_ERROR;
+    canonical.remove();
+    icu::TimeZone::getIDForWindowsID(name, nullptr, canonical, status);
+    if (U_FAILURE(status) || canonical.isEmpty()) return nullptr;
+  }
+  if (canonical == UNICODE_STRING_SIMPLE(UCAL_UNKNOWN_ZONE_ID)) return nullptr;
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(canonical));
+  if (dynamic_cast<icu::BasicTimeZone*>(zone.get()) == nullptr) return nullptr;
+  return std::unique_ptr<icu::BasicTimeZone>(static_cast<icu::BasicTimeZone*>(zone.release()));
+}
+
+// The zone a TZID value names, or null. A value that begins with "/" names a
+// zone of some global registry; writers put their own prefix before the IANA
+// name there ("/mozilla.org/20050126_1/America/New_York"), so such a value
+// names the zone of its longest tail after a "/" that the database knows.
+std::unique_ptr<icu::BasicTimeZone> zone_of_tzid(std::string_view tzid) {
+  if (tzid.empty() || tzid.front() != '/') return zone_named(tzid);
+  for (std::size_t slash = 0; slash != std::string_view::npos; slash = tzid.find('/', slash + 1)) {
+    if (auto zone = zone_named(tzid.substr(slash + 1))) return zone;
+  }
+  return nullptr;
+}
+
+// A basic-form date and time, "YYYYMMDDTHHMMSS" (15 bytes), as seconds on a
+// clock that counts from 1970-01-01T00:00:00 without any zone; nullopt for
+// any other text or a field out of its range.
+std::optional<int64_t> basic_clock_seconds(std::string_view v) {
+  if (v.size() != 15 || v[8] != 'T') return std::nullopt;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i != 8 && (v[i] < '0' || v[i] > '9')) return std::nullopt;
+  }
+  const auto number = [&](std::size_t at, std::size_t len) {
+    int value = 0;
+    for (std::size_t i = at; i < at + len; ++i) value = value * 10 + (v[i] - '0');
+    return value;
+  };
+  using namespace std::chrono;
+  const year_month_day date{year{number(0, 4)}, month{static_cast<unsigned>(number(4, 2))},
+                            day{static_cast<unsigned>(number(6, 2))}};
+  const int64_t hour = number(9, 2), minute = number(11, 2), second = number(13, 2);
+  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  return sys_days{date}.time_since_epoch() / seconds{1} + hour * 3600 + minute * 60 + second;
+}
+
+// An instant (seconds since the epoch) in the stored UTC form,
+// "YYYY-MM-DDTHH:MM:SSZ"; nullopt outside the years 0000 to 9999.
+std::optional<std::string> utc_text(int64_t at) {
+  using namespace std::chrono;
+  const sys_seconds instant{seconds{at}};
+  const auto day = floor<days>(instant);
+  const year_month_day date{day};
+  const hh_mm_ss time{instant - day};
+  const int y = static_cast<int>(date.year());
+  if (y < 0 || y > 9999) return std::nullopt;
+  // Written digit by digit: a calendar holds many times, and this is quicker than a format.
+  std::string text = "0000-00-00T00:00:00Z";
+  const auto put = [&](std::size_t end, int64_t value) {
+    for (std::size_t at = end; value > 0; value /= 10) text[--at] = static_cast<char>('0' + value % 10);
+  };
+  put(4, y);
+  put(7, static_cast<unsigned>(date.month()));
+  put(10, static_cast<unsigned>(date.day()));
+  put(13, time.hours().count());
+  put(16, time.minutes().count());
+  put(19, time.seconds().count());
+  return text;
+}
+
+// A DTSTART or DTEND value as the instant it names, with the zone its TZID
+// named (null when none was named or the database does not know it):
+// - "YYYYMMDDTHHMMSSZ" is that UTC time, with or without a zone;
+// - "YYYYMMDDTHHMMSS" with a zone is that clock time in the zone. A clock time
+//   the zone skips (a change to summer time) or shows twice (the change back)
+//   is read as ICU's calendar reads it by default: a skipped time with the
+//   offset before the change (02:30 in New York on the day clocks go forward
+//   is 03:30 summer time), a repeated one with the offset after it (01:30 on
+//   the day clocks go back is the second 01:30, standard time);
+// nullopt for every other value: a date, a time without a zone, any other form.
+std::optional<int64_t> instant_of(std::string_view raw, const icu::BasicTimeZone* zone) {
+  std::string_view v = trim(raw);
+  const bool utc = !v.empty() && v.back() == 'Z';
+  if (utc) v.remove_suffix(1);
+  const std::optional<int64_t> clock = basic_clock_seconds(v);
+  if (!clock) return std::nullopt;
+  if (utc) return clock;
+  if (zone == nullptr) return std::nullopt;
+  int32_t raw_offset = 0, dst_offset = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  zone->getOffsetFromLocal(static_cast<UDate>(*clock) * 1000.0, UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_LATTER,
+                           raw_offset, dst_offset, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return *clock - (static_cast<int64_t>(raw_offset) + dst_offset) / 1000;
 }
 
 std::optional<std::string> text_or_nothing(std::string_view s) {
@@ -135,6 +293,19 @@ std::string unescape_description(std::string_view s) {
   return out;
 }
 
+// The stored text of a DTSTART or DTEND value, given its zone and the instant
+// instant_of found in it: a clock time in a zone the database knows as that
+// instant, in UTC ("YYYY-MM-DDTHH:MM:SSZ", the form a UTC value gets); every
+// other value as ics_value_to_text reads it (a clock time of an unknown zone
+// stays a local clock time, a date a date).
+std::optional<std::string> stored_time(std::string_view raw, const icu::BasicTimeZone* zone,
+                                       std::optional<int64_t> instant) {
+  if (zone != nullptr && instant) {
+    if (auto text = utc_text(*instant)) return text;
+  }
+  return ics_value_to_text(raw);
+}
+
 // The event being read and what the lines set for it.
 class EventReader {
  public:
@@ -146,6 +317,7 @@ class EventReader {
       raw_start_.clear();
       raw_end_.clear();
       raw_duration_.clear();
+      start_zone_ = end_zone_ = nullptr;
       nested_ = 0;
       open_ = true;
       return;
@@ -178,9 +350,15 @@ class EventReader {
     } else if (starts_with(line, "SUMMARY:")) {
       event_.summary = text_or_nothing(line.substr(8));
     } else if (starts_with(line, "DTSTART")) {
-      if (auto value = after_colon(line)) raw_start_ = *value;
+      if (auto value = after_colon(line)) {
+        raw_start_ = *value;
+        start_zone_ = zone_for(tzid_parameter(line));
+      }
     } else if (starts_with(line, "DTEND")) {
-      if (auto value = after_colon(line)) raw_end_ = *value;
+      if (auto value = after_colon(line)) {
+        raw_end_ = *value;
+        end_zone_ = zone_for(tzid_parameter(line));
+      }
     } else if (starts_with(line, "LOCATION:")) {
       event_.location = text_or_nothing(line.substr(9));
     } else if (starts_with(line, "DESCRIPTION:")) {
@@ -190,12 +368,26 @@ class EventReader {
     }
   }
 
+  // The zone a TZID value names (null for none or an unknown one), looked up
+  // once per distinct value of the text.
+  const icu::BasicTimeZone* zone_for(std::string_view tzid) {
+    if (tzid.empty()) return nullptr;
+    auto it = zones_.find(tzid);
+    if (it == zones_.end()) it = zones_.emplace(std::string(tzid), zone_of_tzid(tzid)).first;
+    return it->second.get();
+  }
+
   IcsEvent finish() {
     IcsEvent e = std::move(event_);
-    e.start_time = ics_value_to_text(raw_start_);
-    e.end_time = ics_value_to_text(raw_end_);
+    const auto start_at = instant_of(raw_start_, start_zone_);
+    const auto end_at = instant_of(raw_end_, end_zone_);
+    e.start_time = stored_time(raw_start_, start_zone_, start_at);
+    e.end_time = stored_time(raw_end_, end_zone_, end_at);
     if (!raw_duration_.empty()) {
       e.duration = ics_duration_seconds(raw_duration_);
+    } else if (start_at && end_at) {
+      // Two instants: the time between them, exactly.
+      e.duration = *end_at > *start_at ? *end_at - *start_at : 0;
     } else if (!raw_start_.empty() && !raw_end_.empty()) {
       const auto start = ics_value_to_seconds(raw_start_);
       const auto end = ics_value_to_seconds(raw_end_);
@@ -209,6 +401,9 @@ class EventReader {
   std::vector<IcsEvent>& finished_;
   IcsEvent event_;
   std::string raw_start_, raw_end_, raw_duration_;
+  const icu::BasicTimeZone* start_zone_ = nullptr;  // the zone of the raw start's TZID, when known
+  const icu::BasicTimeZone* end_zone_ = nullptr;
+  std::map<std::string, std::unique_ptr<icu::BasicTimeZone>, std::less<>> zones_;
   int nested_ = 0;  // depth of BEGIN lines inside the open event
   bool open_ = false;
 };

@@ -5,12 +5,19 @@
 //
 // - property names are matched case-sensitively, as the line stands;
 // - UID, SUMMARY, LOCATION and DESCRIPTION only with the colon right after the
-//   name; DTSTART, DTEND and DURATION with any parameters, which are dropped
-//   (a time-zone identifier among them: no zone is ever applied);
+//   name; DTSTART, DTEND and DURATION with any parameters, of which only a
+//   time-zone identifier (TZID) counts: a clock time in a zone that ICU's zone
+//   database knows (an IANA name, or a Windows name through ICU's mapping) is
+//   stored as the UTC instant it names; a clock time in an unknown zone stays
+//   a local clock time, and a date stays a date;
+// - the duration is DURATION's ("PT" form only), else the time between a start
+//   and an end that both name instants, else the rough count of
+//   ics_value_to_seconds between them;
 // - only DESCRIPTION has escapes decoded ("\n" and "\,");
 // - the lines of a component nested in an event (an alarm, say) are skipped.
 //
-// Pure: no database, no clock. Time linear in the length of the text.
+// Pure: no database, no clock, and the process's own time zone plays no part.
+// Time linear in the length of the text.
 #pragma once
 
 #include <chrono>
@@ -26,7 +33,7 @@ namespace hw::capture {
 struct IcsEvent {
   std::optional<std::string> uid;
   std::optional<std::string> summary;
-  std::optional<std::string> start_time;  // "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" with an optional final "Z"
+  std::optional<std::string> start_time;  // "YYYY-MM-DD", or "YYYY-MM-DDTHH:MM:SS" with "Z" for an instant
   std::optional<std::string> end_time;
   std::optional<std::string> location;
   std::optional<std::string> description;

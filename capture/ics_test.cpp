@@ -70,7 +70,8 @@ const std::vector<std::string> kBerlin = {
     "END:VEVENT",
     "END:VCALENDAR",
 };
-const std::string kBerlinRead = "berlin-1|a\\, b|2024-03-15T09:30:00|2024-03-15T10:30:00|3600|Room 1|firstpart\n";
+// Berlin keeps winter time (UTC+1) until the end of March.
+const std::string kBerlinRead = "berlin-1|a\\, b|2024-03-15T08:30:00Z|2024-03-15T09:30:00Z|3600|Room 1|firstpart\n";
 
 std::string joined_lf(std::vector<std::string> lines) {
   std::string out;
@@ -177,6 +178,90 @@ TEST(IcsReader, EdgeCases) {
        "null|null|1824-03-15T09:00:00Z|2024-03-15T10:00:00Z|0|null|null\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.content), c.expected) << c.what;
+}
+
+// Times with a time-zone identifier: the instant the zone names, in UTC,
+// whatever zone the program itself runs in; an identifier the zone database
+// does not know leaves the local clock time as it is written.
+TEST(IcsReader, ZonedTimesAreTheInstantsTheirZoneNames) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string expected;  // start|end|duration
+  } cases[] = {
+      // Identifiers the database knows.
+      {"IANA name, winter", {"DTSTART;TZID=America/New_York:20261216T090000", "DTEND;TZID=America/New_York:20261216T100000"},
+       "2026-12-16T14:00:00Z|2026-12-16T15:00:00Z|3600"},
+      {"IANA name, summer", {"DTSTART;TZID=Europe/Berlin:20260715T093000"}, "2026-07-15T07:30:00Z|null|0"},
+      {"an IANA alias", {"DTSTART;TZID=US/Eastern:20261216T090000"}, "2026-12-16T14:00:00Z|null|0"},
+      {"quoted, among other parameters", {R"(DTSTART;VALUE=DATE-TIME;TZID="Asia/Kolkata";X-A="b:c":20261216T090000)"},
+       "2026-12-16T03:30:00Z|null|0"},
+      {"the parameter's name in any case", {"DTSTART;tzid=Asia/Tokyo:20261216T090000"}, "2026-12-16T00:00:00Z|null|0"},
+      {"Windows name, quoted", {R"(DTSTART;TZID="Eastern Standard Time":20261216T090000)"},
+       "2026-12-16T14:00:00Z|null|0"},
+      {"Windows name, plain", {"DTSTART;TZID=W. Europe Standard Time:20260715T093000"}, "2026-07-15T07:30:00Z|null|0"},
+      {"a registry prefix before the IANA name",
+       {"DTSTART;TZID=/mozilla.org/20050126_1/America/New_York:20261216T090000"}, "2026-12-16T14:00:00Z|null|0"},
+      {"a bare \"/\" before the IANA name", {"DTSTART;TZID=/Europe/Berlin:20261216T090000"}, "2026-12-16T08:00:00Z|null|0"},
+      {"the local day moves with the instant",
+       {"DTSTART;TZID=Pacific/Auckland:20260201T100000", "DTEND;TZID=Pacific/Auckland:20260201T140000"},
+       "2026-01-31T21:00:00Z|2026-02-01T01:00:00Z|14400"},
+
+      // Identifiers it does not know: read as today, a local clock time.
+      {"unknown name", {"DTSTART;TZID=Mars/Olympus_Mons:20261216T090000", "DTEND;TZID=Mars/Olympus_Mons:20261216T100000"},
+       "2026-12-16T09:00:00|2026-12-16T10:00:00|3600"},
+      {"a writer's own zone name", {R"(DTSTART;TZID="Customized Time Zone":20261216T090000)"},
+       "2026-12-16T09:00:00|null|0"},
+      {"ICU's unknown zone", {"DTSTART;TZID=Etc/Unknown:20261216T090000"}, "2026-12-16T09:00:00|null|0"},
+      {"a custom offset is no zone of the database", {R"(DTSTART;TZID="GMT+05:00":20261216T090000)"},
+       "2026-12-16T09:00:00|null|0"},
+      {"an empty identifier", {"DTSTART;TZID=:20261216T090000"}, "2026-12-16T09:00:00|null|0"},
+      {"a registry path without its leading \"/\"", {"DTSTART;TZID=mozilla.org/20050126_1/America/New_York:20261216T090000"},
+       "2026-12-16T09:00:00|null|0"},
+      {"a prefix whose tails name no zone", {"DTSTART;TZID=/example.com/Eastern:20261216T090000"},
+       "2026-12-16T09:00:00|null|0"},
+      {"TZID as the value of another parameter", {R"(DTSTART;X-NOTE="TZID=Europe/Berlin":20261216T090000)"},
+       "2026-12-16T09:00:00|null|0"},
+
+      // Start and end alike, and the duration from the instants.
+      {"an end in another zone", {"DTSTART;TZID=America/New_York:20261216T090000", "DTEND;TZID=Europe/London:20261216T153000"},
+       "2026-12-16T14:00:00Z|2026-12-16T15:30:00Z|5400"},
+      {"a zoned start and a UTC end", {"DTSTART;TZID=Europe/Berlin:20261216T090000", "DTEND:20261216T090000Z"},
+       "2026-12-16T08:00:00Z|2026-12-16T09:00:00Z|3600"},
+      {"an end before the start in instants", {"DTSTART;TZID=Europe/Berlin:20261216T090000", "DTEND;TZID=America/New_York:20261216T020000"},
+       "2026-12-16T08:00:00Z|2026-12-16T07:00:00Z|0"},
+      {"two UTC times across the end of a month", {"DTSTART:20240131T230000Z", "DTEND:20240201T010000Z"},
+       "2024-01-31T23:00:00Z|2024-02-01T01:00:00Z|7200"},
+      {"DURATION counts, DTEND absent", {"DTSTART;TZID=America/New_York:20261216T090000", "DURATION:PT1H30M"},
+       "2026-12-16T14:00:00Z|null|5400"},
+      {"a zoned start and a floating end: the end as written, the rough count",
+       {"DTSTART;TZID=America/New_York:20261216T090000", "DTEND:20261216T100000"},
+       "2026-12-16T14:00:00Z|2026-12-16T10:00:00|3600"},
+      {"a later DTSTART without TZID drops the zone",
+       {"DTSTART;TZID=America/New_York:20261216T090000", "DTSTART:20261216T090000"}, "2026-12-16T09:00:00|null|0"},
+
+      // Values the zone does not change.
+      {"a date stays a date", {"DTSTART;VALUE=DATE;TZID=America/New_York:20261216", "DTEND;VALUE=DATE;TZID=America/New_York:20261217"},
+       "2026-12-16|2026-12-17|0"},
+      {"a UTC time stays that time", {"DTSTART;TZID=America/New_York:20261216T090000Z"}, "2026-12-16T09:00:00Z|null|0"},
+      {"a day the month does not have", {"DTSTART;TZID=America/New_York:20260230T090000"}, "2026-02-30T09:00:00|null|0"},
+      {"a value with more than the basic form", {"DTSTART;TZID=America/New_York:20261216T090000+0100"},
+       "2026-12-16T09:00:00|null|0"},
+      {"an instant past the year 9999", {"DTSTART;TZID=America/Los_Angeles:99991231T230000"},
+       "9999-12-31T23:00:00|null|0"},
+
+      // Clock times a change of summer time skips or repeats (ICU's default reading).
+      {"a skipped time counts with the offset before the change", {"DTSTART;TZID=America/New_York:20260308T023000"},
+       "2026-03-08T07:30:00Z|null|0"},
+      {"a repeated time is the second one", {"DTSTART;TZID=America/New_York:20261101T013000"},
+       "2026-11-01T06:30:00Z|null|0"},
+  };
+  for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Auckland"}) {
+    test::ScopedTimeZone in(zone);
+    for (const auto& c : cases) {
+      EXPECT_EQ(read(event(c.lines)), "null|null|" + c.expected + "|null|null\n") << zone << ": " << c.what;
+    }
+  }
 }
 
 TEST(IcsReader, PtDurationSums) {
