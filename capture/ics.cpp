@@ -252,10 +252,10 @@ std::optional<std::string> utc_text(int64_t at) {
 // - "YYYYMMDDTHHMMSSZ" is that UTC time, with or without a zone;
 // - "YYYYMMDDTHHMMSS" with a zone is that clock time in the zone. A clock time
 //   the zone skips (a change to summer time) or shows twice (the change back)
-//   is read as ICU's calendar reads it by default: a skipped time with the
-//   offset before the change (02:30 in New York on the day clocks go forward
-//   is 03:30 summer time), a repeated one with the offset after it (01:30 on
-//   the day clocks go back is the second 01:30, standard time);
+//   is read as iCalendar has it, with the offset in force before the change:
+//   02:30 in New York on the day clocks go forward is 03:30 summer time, and
+//   01:30 on the day they go back is the first 01:30 (summer time), as the
+//   stored times' own reader takes them;
 // nullopt for every other value: a date, a time without a zone, any other form.
 std::optional<int64_t> instant_of(std::string_view raw, const icu::BasicTimeZone* zone) {
   std::string_view v = trim(raw);
@@ -267,7 +267,7 @@ std::optional<int64_t> instant_of(std::string_view raw, const icu::BasicTimeZone
   if (zone == nullptr) return std::nullopt;
   int32_t raw_offset = 0, dst_offset = 0;
   UErrorCode status = U_ZERO_ERROR;
-  zone->getOffsetFromLocal(static_cast<UDate>(*clock) * 1000.0, UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_LATTER,
+  zone->getOffsetFromLocal(static_cast<UDate>(*clock) * 1000.0, UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER,
                            raw_offset, dst_offset, status);
   if (U_FAILURE(status)) return std::nullopt;
   return *clock - (static_cast<int64_t>(raw_offset) + dst_offset) / 1000;

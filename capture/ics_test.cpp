@@ -250,11 +250,11 @@ TEST(IcsReader, ZonedTimesAreTheInstantsTheirZoneNames) {
       {"an instant past the year 9999", {"DTSTART;TZID=America/Los_Angeles:99991231T230000"},
        "9999-12-31T23:00:00|null|0"},
 
-      // Clock times a change of summer time skips or repeats (ICU's default reading).
+      // Clock times a change of summer time skips or repeats: the offset before the change.
       {"a skipped time counts with the offset before the change", {"DTSTART;TZID=America/New_York:20260308T023000"},
        "2026-03-08T07:30:00Z|null|0"},
-      {"a repeated time is the second one", {"DTSTART;TZID=America/New_York:20261101T013000"},
-       "2026-11-01T06:30:00Z|null|0"},
+      {"a repeated time is the first one", {"DTSTART;TZID=America/New_York:20261101T013000"},
+       "2026-11-01T05:30:00Z|null|0"},
   };
   for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Auckland"}) {
     test::ScopedTimeZone in(zone);

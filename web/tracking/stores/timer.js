@@ -404,27 +404,38 @@ export const useTimerStore = defineStore('timer', () => {
 
   // ---- The save dialog's choices ----
 
+  // The last choice made in the dialog, settled once its save or discard has
+  // finished (the dialog closes before).
+  let dialogChoice = Promise.resolve(null)
+  const dialogSettled = () => dialogChoice
+
   // Closes the save dialog; the timer goes on as before.
   function handleSaveDialogCancel() {
     showSaveDialog.value = false
+    dialogChoice = Promise.resolve(null)
   }
 
   // Closes the save dialog and ends the run without saving it.
-  async function handleSaveDialogDiscard() {
-    if (!showSaveDialog.value) return false
+  function handleSaveDialogDiscard() {
+    if (!showSaveDialog.value) return Promise.resolve(false)
     showSaveDialog.value = false
-    return discard()
+    dialogChoice = discard()
+    return dialogChoice
   }
 
   // "Save" of a run without a project: saves it under the chosen project and
   // the dialog's description, then puts the selection back (no project again).
   // "Stop & Save" of a long run: saves it as it is. The worked time is taken
   // at this moment. Answers what the stop did.
-  async function handleSaveDialogSave(projectId = null, text = '') {
+  function handleSaveDialogSave(projectId = null, text = '') {
     const longRun = saveDialogMode.value !== 'no-project'
-    if (!showSaveDialog.value || (!longRun && projectId == null)) return notStopped()
+    if (!showSaveDialog.value || (!longRun && projectId == null)) return Promise.resolve(notStopped())
     showSaveDialog.value = false
-    if (longRun) return stop({ confirmed: true })
+    dialogChoice = longRun ? stop({ confirmed: true }) : saveUnderProject(projectId, text)
+    return dialogChoice
+  }
+
+  async function saveUnderProject(projectId, text) {
     const keptProject = selectedProjectId.value
     const keptDescription = description.value
     selectedProjectId.value = projectId
@@ -512,6 +523,7 @@ export const useTimerStore = defineStore('timer', () => {
     handleSaveDialogSave,
     handleSaveDialogDiscard,
     handleSaveDialogCancel,
+    dialogSettled,
     restoreState,
     setTrackedAppsReader,
     fetchTrackedApps: activity.fetchTrackedApps,

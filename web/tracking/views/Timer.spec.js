@@ -87,16 +87,16 @@ describe.each(PROMPTS)('the $prompt prompt', (prompt) => {
   })
 })
 
-// Mounts the screen with a ten-minute run of Alpha going, tag 5 chosen in
-// its tag picker.
-async function mountRunning() {
+// Mounts the screen with a run of Alpha going (ten minutes unless said),
+// tag 5 chosen in its tag picker.
+async function mountRunning(ranMs = 600_000) {
   const pinia = freshPinia()
   const timer = useTimerStore()
   fakeBridge.answer('get_tags', [{ id: 5, name: 'urgent', color: '#EF4444' }])
   const wrapper = mountInFrame(Timer, { pinia })
   await settle(40)
   timer.setProject(1)
-  const clock = vi.spyOn(Date, 'now').mockReturnValue(Date.now() - 600_000)
+  const clock = vi.spyOn(Date, 'now').mockReturnValue(Date.now() - ranMs)
   timer.start()
   clock.mockRestore()
   wrapper.findComponent(AppTagInput).vm.$emit('update:modelValue', [5])
@@ -117,6 +117,30 @@ describe('the quick switch', () => {
     expect([timer.timerState, timer.selectedProjectId, timer.tagIds]).toEqual(['RUNNING', 2, []])
     expect(wrapper.findComponent(AppTagInput).props('modelValue')).toEqual([])
     expect(useToastStore().toasts.map((t) => t.message)).toContain('Switched to Beta')
+    wrapper.unmount()
+  })
+
+  it('from a long run, starts the new project once the dialog\'s save has finished, however long it takes', async () => {
+    const { wrapper, timer } = await mountRunning(9 * 3600_000)
+    let release
+    fakeBridge.answer('create_time_entry', () => new Promise((resolve) => (release = () => resolve(7))))
+    await wrapper.findAll('button').find((b) => b.text() === 'Switch project').trigger('click')
+    wrapper.find('[data-testid="quick-switch"]').findComponent(AppSelect).vm.$emit('update:modelValue', 2)
+    await settle(40)
+    expect([timer.showSaveDialog, timer.saveDialogMode]).toEqual([true, 'long-timer'])
+    vi.useFakeTimers({ toFake: ['setTimeout'] })
+    try {
+      const saving = timer.handleSaveDialogSave(null, '') // Stop & Save
+      await vi.advanceTimersByTimeAsync(10_000) // a slow save, long after the dialog closed
+      release()
+      await saving
+      await vi.advanceTimersByTimeAsync(100)
+      await settle(80)
+    } finally {
+      vi.useRealTimers()
+    }
+    expect(fakeBridge.argsOf('set_entry_tags')).toEqual([{ entryId: 7, tagIds: [5] }])
+    expect([timer.timerState, timer.selectedProjectId, timer.tagIds]).toEqual(['RUNNING', 2, []])
     wrapper.unmount()
   })
 })
