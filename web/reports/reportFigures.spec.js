@@ -175,7 +175,7 @@ describe('the text cells of both CSV exports', () => {
   ]
   it.each(cases)('%j is written as %j', (text, cell) => {
     const entries = entriesCsv(
-      [{ id: 1, project_id: 1, task_id: null, description: text, start_time: '2024-03-05T12:00:00.000Z', duration: 5400, billable: 1 }],
+      [{ id: 1, project_id: 1, task_id: null, description: text, start_time: '2024-03-05T12:00:00', duration: 5400, billable: 1 }],
       { project: () => ({ id: 1, name: text, client_id: null }), client: () => undefined, taskName: () => undefined, tagNames: () => [] },
     )
     expect(entries.split('\n').slice(1).join('\n')).toBe(`2024-03-05,${cell},,,${cell},1.50,Yes,`)
