@@ -234,6 +234,7 @@ describe('Data tab', () => {
     await click('Choose File')
     if (loaded) await click('Import')
     expect(statusShown()).toEqual({ text: 'Error: Cannot read /home/ann/pipe: not a regular file', error: true })
+    expect(document.querySelector('[data-testid="import-file"]')?.textContent ?? null).toBe(loaded ? 'File: pipe' : null)
     expect(fakeBridge.names()).not.toContain('import_entries')
     expect(fakeBridge.names()).not.toContain('restore_backup_file')
   })
