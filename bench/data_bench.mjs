@@ -146,16 +146,26 @@ const processes = (app) => ({
   page: descendants(app.programPid()).find((pid) => processName(pid)?.startsWith('WebKitWebProc')),
   program: app.programPid(),
 })
-const peakMiB = (pid) => Number(/^VmHWM:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024
+const memoryMiB = (pid, key) => Number(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024
+// Starts each process's peak again from its present size; answers those sizes.
 function resetPeaks(app) {
-  for (const pid of Object.values(processes(app))) writeFileSync(`/proc/${pid}/clear_refs`, '5')
+  const sizes = {}
+  for (const [name, pid] of Object.entries(processes(app))) {
+    writeFileSync(`/proc/${pid}/clear_refs`, '5')
+    sizes[name] = memoryMiB(pid, 'VmRSS')
+  }
+  return sizes
 }
-const peaks = (app) => Object.fromEntries(Object.entries(processes(app)).map(([name, pid]) => [name, peakMiB(pid)]))
-const reportPeaks = (what, runs) =>
-  console.log(
-    `${what}: peak memory, page ${median(runs.map((r) => r.page)).toFixed(0)} MiB, ` +
-      `program ${median(runs.map((r) => r.program)).toFixed(0)} MiB (medians; the largest ${Math.max(...runs.map((r) => r.page)).toFixed(0)} and ${Math.max(...runs.map((r) => r.program)).toFixed(0)})`,
-  )
+// Each process's peak since resetPeaks(), beside its size then (`before`).
+const peaks = (app, before) =>
+  Object.fromEntries(Object.entries(processes(app)).map(([name, pid]) => [name, { peak: memoryMiB(pid, 'VmHWM'), before: before[name] }]))
+const reportPeaks = (what, runs) => {
+  const of = (name) => {
+    const peak = median(runs.map((r) => r[name].peak))
+    return `${name} ${peak.toFixed(0)} MiB (+${(peak - median(runs.map((r) => r[name].before))).toFixed(0)} over its size before)`
+  }
+  console.log(`${what}: peak memory (medians), ${of('page')}, ${of('program')}`)
+}
 
 const results = []
 function report(what, page, anchor, anchorName) {
@@ -265,7 +275,7 @@ try {
     }
     // The wizard's own command with every kind ticked, where this build's
     // command_clock may read the file.
-    const fileArgs = argsFile('restore-file', { path: file, keys: kinds })
+    const restoreFileArgs = argsFile('restore-file', { path: file, keys: kinds })
     if (wanted('restore')) {
       const fromFile = []
       const restores = []
@@ -279,14 +289,14 @@ try {
         await clickButton(app, 'Restore from Backup')
         willAnswer(file)
         await settle()
-        resetPeaks(app)
+        const sizes = resetPeaks(app)
         choices.push(await timedInPage(app, click('Select JSON File'), '!!document.querySelector(\'[data-step="2"]\')'))
         await settle()
         restores.push(await timedInPage(app, click('Import'), toastShown('Imported ')))
-        memory.push(peaks(app))
+        memory.push(peaks(app, sizes))
         restored.push(commandMs(cleared, 'import_json_data', documentArgs))
         try {
-          fromFile.push(commandMs(cleared, 'restore_backup_file', fileArgs))
+          fromFile.push(commandMs(cleared, 'restore_backup_file', restoreFileArgs))
         } catch {
           // A command_clock that may not read the file.
         }
@@ -316,13 +326,13 @@ try {
         const cleared = snapshot(app)
         willAnswer(file)
         await settle()
-        resetPeaks(app)
+        const sizes = resetPeaks(app)
         await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')')
         await settle()
         imports.push(await timedInPage(app, click('Import'), `/^Import complete!$|^Error/.test(${status})`))
-        memory.push(peaks(app))
+        memory.push(peaks(app, sizes))
         console.log(`  status: ${await app.script(`return ${status}`)}`)
-        restored.push(commandMs(cleared, 'restore_backup_file', fileArgs))
+        restored.push(commandMs(cleared, 'restore_backup_file', restoreFileArgs))
         rmSync(cleared, { recursive: true, force: true })
       }
       report('Data tab "Hourwick JSON", Import to status line', imports, restored, 'restore_backup_file')

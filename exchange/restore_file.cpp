@@ -194,7 +194,7 @@ std::optional<Answer> refused_as_read(BackupFile& file, const std::vector<const 
   std::vector<BackupFile::Piece> pieces;
   std::string between = R"({"data":{)";
   for (const PageSpan* member : ticked) {
-    if (between.back() != '{') between += ',';
+    if (!pieces.empty()) between += ',';
     between += JsonWriter().string(member->key).text();
     between += ':';
     pieces.push_back({std::move(between)});
