@@ -7,32 +7,37 @@
 // - the Data tab's "Export" to its success toast (the file written);
 // - the restore wizard's "Import" of that file into the emptied database to
 //   its toast;
+// - the Data tab's import of the same file in the format "Hourwick JSON" into
+//   the emptied database: "Import" to the status line;
 // - a Toggl CSV of as many lines: "Import" to the status line.
 // Each action runs `runs` times (default 5); medians, with the ratio to the
 // anchor's median. Meanwhile a watchdog in the page calls a command that does
 // nothing every 10 ms and records each gap above 50 ms between two answers: the
 // window stood still (its page busy, or the native side) that long. The
-// longest such stall of each action is shown beside the anchor's time.
+// longest such stall of each action is shown beside the anchor's time. The
+// two restores also show the peak resident memory (VmHWM, reset before each
+// run) of the page's web process and of the program's own process.
 //
 //   cmake --build build --target command_clock hourwick hourwick-invoke
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
 // HOURWICK_BINARY measures another build of the program, HOURWICK_COMMAND_CLOCK
 // times the commands of another build (its command_clock). DATA_BENCH_ACTIONS
-// names the actions to time (hours,export,restore,csv; all by default; the
-// restore needs the export's file, so it times the export too).
+// names the actions to time (hours,export,restore,json,csv; all by default;
+// the restores need the export's file, so they time the export too).
 import { execFileSync } from 'node:child_process'
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
-import { repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
+import { descendants, processName, repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
 import { clickButton } from '../tests/e2e/timerPage.mjs'
 import { pageOf } from '../tests/e2e/entriesPage.mjs'
 import { fileDateOrder, importFormat, parseCsvRows } from '../web/settings/csvImport.js'
 
 const runs = Number(process.argv[2] ?? 5)
-const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,csv').split(',')
-const wanted = (action) => actions.includes(action) || (action === 'export' && actions.includes('restore'))
+const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,json,csv').split(',')
+const wanted = (action) =>
+  actions.includes(action) || (action === 'export' && (actions.includes('restore') || actions.includes('json')))
 const entries = Number(process.argv[3] ?? 100000)
 const folder = mkdtempSync(join(tmpdir(), 'hourwick-data-bench-'))
 const answers = join(folder, 'answers')
@@ -135,6 +140,33 @@ const toastShown = (text) => `[...document.querySelectorAll('[data-toast-id]')].
 const dismissToasts = (app) => app.script(`${STORE} const s = store('toast'); s.toasts.forEach((t) => s.removeToast(t.id))`)
 const settle = () => new Promise((resolve) => setTimeout(resolve, 500))
 
+// The peak resident memory of the page's web process and of the program's
+// own, in MiB, since the last resetPeaks().
+const processes = (app) => ({
+  page: descendants(app.programPid()).find((pid) => processName(pid)?.startsWith('WebKitWebProc')),
+  program: app.programPid(),
+})
+const memoryMiB = (pid, key) => Number(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024
+// Starts each process's peak again from its present size; answers those sizes.
+function resetPeaks(app) {
+  const sizes = {}
+  for (const [name, pid] of Object.entries(processes(app))) {
+    writeFileSync(`/proc/${pid}/clear_refs`, '5')
+    sizes[name] = memoryMiB(pid, 'VmRSS')
+  }
+  return sizes
+}
+// Each process's peak since resetPeaks(), beside its size then (`before`).
+const peaks = (app, before) =>
+  Object.fromEntries(Object.entries(processes(app)).map(([name, pid]) => [name, { peak: memoryMiB(pid, 'VmHWM'), before: before[name] }]))
+const reportPeaks = (what, runs) => {
+  const of = (name) => {
+    const peak = median(runs.map((r) => r[name].peak))
+    return `${name} ${peak.toFixed(0)} MiB (+${(peak - median(runs.map((r) => r[name].before))).toFixed(0)} over its size before)`
+  }
+  console.log(`${what}: peak memory (medians), ${of('page')}, ${of('program')}`)
+}
+
 const results = []
 function report(what, page, anchor, anchorName) {
   const stalls = page.map((p) => Math.max(0, ...p.stalls))
@@ -232,17 +264,24 @@ try {
     report('export, click to toast', exports, exported, 'export_data')
 
     // ---- Restore ----
-    if (wanted('restore')) {
+    const kinds = []
+    const documentArgs = argsFile('restore', '{}')
+    if (wanted('restore') || wanted('json')) {
+      // The document's text beside the command: read here, where the program
+      // never holds it whole.
       const backup = JSON.parse(readFileSync(file, 'utf8'))
-      const documentArgs = argsFile('restore', `{"data":${JSON.stringify(backup)}}`)
-      // The wizard's own command with every kind ticked, where this build's
-      // command_clock may read the file.
-      const kinds = Object.entries(backup).filter(([, rows]) => Array.isArray(rows) && rows.length).map(([key]) => key)
-      const fileArgs = argsFile('restore-file', { path: file, keys: kinds })
+      writeFileSync(documentArgs, `{"data":${JSON.stringify(backup)}}`)
+      kinds.push(...Object.entries(backup).filter(([, rows]) => Array.isArray(rows) && rows.length).map(([key]) => key))
+    }
+    // The wizard's own command with every kind ticked, where this build's
+    // command_clock may read the file.
+    const restoreFileArgs = argsFile('restore-file', { path: file, keys: kinds })
+    if (wanted('restore')) {
       const fromFile = []
       const restores = []
       const restored = []
       const choices = []
+      const memory = []
       for (let i = 0; i < runs; i++) {
         await dismissToasts(app)
         await app.invoke('clear_all_data')
@@ -250,12 +289,14 @@ try {
         await clickButton(app, 'Restore from Backup')
         willAnswer(file)
         await settle()
+        const sizes = resetPeaks(app)
         choices.push(await timedInPage(app, click('Select JSON File'), '!!document.querySelector(\'[data-step="2"]\')'))
         await settle()
         restores.push(await timedInPage(app, click('Import'), toastShown('Imported ')))
+        memory.push(peaks(app, sizes))
         restored.push(commandMs(cleared, 'import_json_data', documentArgs))
         try {
-          fromFile.push(commandMs(cleared, 'restore_backup_file', fileArgs))
+          fromFile.push(commandMs(cleared, 'restore_backup_file', restoreFileArgs))
         } catch {
           // A command_clock that may not read the file.
         }
@@ -264,6 +305,38 @@ try {
       if (fromFile.length) console.log(`restore_backup_file of the file: median ${median(fromFile).toFixed(0)} ms`)
       console.log(`wizard, Select JSON File to its second step: median ${median(choices.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(choices.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms`)
       report('restore, Import to toast', restores, restored, 'import_json_data')
+      reportPeaks('restore wizard, Select JSON File to its toast', memory)
+    }
+
+    // ---- The Data tab's "Hourwick JSON" import of the same file ----
+    if (wanted('json')) {
+      await until('the format "Hourwick JSON" chosen', async () => {
+        if (await app.script('return document.querySelector(\'[aria-labelledby="import-format-label"]\').textContent.includes("Hourwick JSON")')) return true
+        await app.script(`const option = [...document.querySelectorAll('[role="listbox"] [role="option"]')].find((o) => o.textContent.trim() === 'Hourwick JSON')
+          if (option) option.click(); else document.querySelector('[aria-labelledby="import-format-label"]').click()`)
+        return false
+      }, 60000, 300)
+      const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+      const imports = []
+      const restored = []
+      const memory = []
+      for (let i = 0; i < runs; i++) {
+        await dismissToasts(app)
+        await app.invoke('clear_all_data')
+        const cleared = snapshot(app)
+        willAnswer(file)
+        await settle()
+        const sizes = resetPeaks(app)
+        await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')')
+        await settle()
+        imports.push(await timedInPage(app, click('Import'), `/^Import complete!$|^Error/.test(${status})`))
+        memory.push(peaks(app, sizes))
+        console.log(`  status: ${await app.script(`return ${status}`)}`)
+        restored.push(commandMs(cleared, 'restore_backup_file', restoreFileArgs))
+        rmSync(cleared, { recursive: true, force: true })
+      }
+      report('Data tab "Hourwick JSON", Import to status line', imports, restored, 'restore_backup_file')
+      reportPeaks('Data tab "Hourwick JSON", Choose File to its status line', memory)
     }
   }
 

@@ -4,7 +4,9 @@
 // the import of 100,000 converted rows, clearing the 1,000,000-entry set, and
 // the Data tab's export of that set read back by the restore wizard (its
 // first step and its restore of the file) beside import_json_data of the
-// same text, with the file's size (document_MiB).
+// same text, with the file's size (document_MiB); and the same two calls on
+// files they refuse: the export broken on its third line and lengthened past
+// 400 MB, and the export whose last row names a project it does not hold.
 //
 // Two databases, of 100,000 and 1,000,000 time entries, from the shared
 // generator (bench/entry_data.h), with every other table given rows in
@@ -231,10 +233,14 @@ struct FreshApp {
   std::unique_ptr<Core> core;
 };
 
+// A call expected to be refused is measured alike; its refusal is the label.
+enum class Expect { Answer, Refusal };
+
 // Runs `name` once per iteration on the app that `make` gives, with the memory counters.
 template <typename Make>
 void measured_fresh_call(benchmark::State& state, const char* name, const std::string& args, Make make,
-                         const std::function<void(benchmark::State&, const std::string&)>& answered = {}) {
+                         const std::function<void(benchmark::State&, const std::string&)>& answered = {},
+                         Expect expect = Expect::Answer) {
   double before = 0, peak = 0, growth = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -248,10 +254,11 @@ void measured_fresh_call(benchmark::State& state, const char* name, const std::s
     const double hwm = status_kib("VmHWM");
     peak = std::max(peak, hwm);
     growth = std::max(growth, hwm - rss);
-    if (answer.kind != DispatchAnswer::Kind::Ok) {
-      state.SkipWithError(answer.text.c_str());
+    if ((answer.kind == DispatchAnswer::Kind::Ok) != (expect == Expect::Answer)) {
+      state.SkipWithError(("unexpected answer: " + answer.text.substr(0, 200)).c_str());
       break;
     }
+    if (expect == Expect::Refusal) state.SetLabel(answer.text.substr(0, 100));
     if (answered) answered(state, answer.text);
     app.reset();
     state.ResumeTiming();
@@ -371,6 +378,90 @@ void BM_ImportJsonDataOfTheExportFile(benchmark::State& state) {
   file_counters(state, file);
 }
 
+// ---- Files the restore refuses ----
+
+// The export's file with its third line broken ("{" in place of a key), then
+// lengthened past 400 MB with the export's text again: a file that is no JSON
+// from near its start.
+const std::filesystem::path& broken_file(int64_t count) {
+  static std::map<int64_t, std::filesystem::path> files;
+  auto& file = files[count];
+  if (file.empty()) {
+    const auto& source = exported_file(count);
+    file = source.parent_path() / "broken-on-line-3.json";
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string line;
+    for (int n = 1; n <= 3 && std::getline(in, line); ++n) out << (n == 3 ? "    {" + line : line) << '\n';
+    out << in.rdbuf();
+    constexpr std::streamoff kSize = 400'000'000;
+    std::ifstream again(source, std::ios::binary);
+    std::vector<char> chunk(size_t{1} << 20);
+    while (out.tellp() < kSize && again.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0) {
+      out.write(chunk.data(), again.gcount());
+    }
+  }
+  return file;
+}
+
+// The export's file whose last row that names a project names one the file
+// does not hold: refused once the rows before it are stored.
+const std::filesystem::path& refused_file(int64_t count) {
+  static std::map<int64_t, std::filesystem::path> files;
+  auto& file = files[count];
+  if (file.empty()) {
+    const auto& source = exported_file(count);
+    file = source.parent_path() / "refused-at-its-last-row.json";
+    std::string text;
+    {
+      std::ifstream in(source, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string key = "\"project_id\": ";
+    const size_t at = text.rfind(key) + key.size();
+    text.replace(at, text.find_first_not_of("0123456789", at) - at, "999999999");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  }
+  return file;
+}
+
+std::string every_table_keys() {
+  std::string keys = R"(,"keys":[)";
+  for (const exchange::Table& table : exchange::backup_tables()) {
+    if (keys.back() != '[') keys += ',';
+    append_json_string(keys, table.name);
+  }
+  return keys + "]";
+}
+
+// The wizard's first step on the broken file.
+void BM_ReadBackupKindsOfABrokenFile(benchmark::State& state) {
+  const auto& file = broken_file(state.range(0));
+  measured_fresh_call(
+      state, "read_backup_kinds", path_args(file), [] { return std::make_unique<FreshChooser>(scratch("kinds")); }, {},
+      Expect::Refusal);
+  file_counters(state, file);
+}
+
+// The wizard's restore of every kind of the broken file.
+void BM_RestoreBackupFileOfABrokenFile(benchmark::State& state) {
+  const auto& file = broken_file(state.range(0));
+  measured_fresh_call(
+      state, "restore_backup_file", path_args(file, every_table_keys()),
+      [] { return std::make_unique<FreshChooser>(scratch("restore-file")); }, {}, Expect::Refusal);
+  file_counters(state, file);
+}
+
+// The wizard's restore of every kind of the file refused at that row, beside
+// BM_RestoreBackupFile of the same file whole.
+void BM_RestoreBackupFileRefusedAtItsLastRow(benchmark::State& state) {
+  const auto& file = refused_file(state.range(0));
+  measured_fresh_call(
+      state, "restore_backup_file", path_args(file, every_table_keys()),
+      [] { return std::make_unique<FreshChooser>(scratch("restore-file")); }, {}, Expect::Refusal);
+  file_counters(state, file);
+}
+
 // 100,000 import rows as the page converts a CSV file, over 50 projects that
 // the import creates.
 void BM_ImportEntries(benchmark::State& state) {
@@ -410,6 +501,9 @@ BENCHMARK(BM_RestoreIntoEmpty)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 BENCHMARK(BM_ReadBackupKinds)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RestoreBackupFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportJsonDataOfTheExportFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadBackupKindsOfABrokenFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RestoreBackupFileOfABrokenFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RestoreBackupFileRefusedAtItsLastRow)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportEntries)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClearAllData)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

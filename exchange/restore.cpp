@@ -286,7 +286,8 @@ void check_range(const Field& field, int64_t value, const Rule& rule, const Row&
                                   field.lowest, field.highest));
 }
 
-// An integer beyond 64 bits is outside every column's range alike.
+// An integer beyond 64 bits is outside every column's range alike, a
+// reference's and a flag's too.
 void check_beyond_64_bits(const Field& field, const Cell* value, const Rule& rule, const Row& row, size_t position) {
   if (value == nullptr || (value->kind != Cell::Unsigned && value->kind != Cell::BigInteger)) return;
   const std::string digits =
@@ -361,7 +362,7 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
           }
           stmt.bind(index, *v);
           present = true;
-        } else if (field.ref < 0) {
+        } else {
           check_beyond_64_bits(field, value, rule, row, position);
         }
         break;
@@ -382,6 +383,7 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
         break;
       case Kind::Flag: {
         const auto v = as_integer(value);
+        if (!v) check_beyond_64_bits(field, value, rule, row, position);
         const bool on = (value != nullptr && value->is_boolean() && value->get<bool>()) || (v && *v != 0);
         stmt.bind(index, int64_t{on ? 1 : 0});
         present = true;

@@ -31,9 +31,11 @@ Answer import_json_data(CommandContext& ctx, const JsonText& data);
 // object. The file is read a window at a time, whatever its size.
 Answer read_backup_kinds(CommandContext& ctx, const std::string& path);
 
-// Restores the members `keys` of that file's document, read when called, as
-// import_json_data restores the document of those members that the page
-// would have sent (its numbers as the page writes them); answers as it does.
+// Restores the members `keys` of that file's document, read when called,
+// exactly as import_json_data restores the document of those members, their
+// values as the file holds them; answers as it does. A file that is no JSON
+// is refused once the window holding its fault is read, and a refused
+// restore is answered without building the document.
 Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys);
 
 // The restore of import_json_data, by the rules made from `stored` (the stored

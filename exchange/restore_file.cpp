@@ -1,7 +1,8 @@
 // The restore wizard's backup file, chosen in an open dialog: its members'
 // kinds, and the restore of the ticked ones, read straight from the file a
 // window at a time, so that a backup of any size the export writes is read
-// back in little more memory than its largest row.
+// back in little more memory than its largest row, and a file that is no
+// backup is refused once the window that holds its fault is read.
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -82,32 +83,70 @@ class BackupFile {
     return {end, repaired};
   }
 
+  // A part of a text read by reader_error: `text` as it stands, or else the
+  // file's `size` bytes from `at`.
+  struct Piece {
+    std::string text;
+    size_t at = 0, size = 0;
+  };
+
+  // What the reader says of the text the pieces make, the file's bytes read as
+  // the page's decoder reads them (U+FFFD for what is not UTF-8); nothing
+  // when it reads it. The text is handed over a window at a time, up to the
+  // fault.
+  std::optional<std::string> reader_error(const std::vector<Piece>& pieces) {
+    size_t next = 0, done = 0;
+    std::string carried;  // an unfinished sequence, read with the next window
+    return json_text_error([&](std::string& out) {
+      while (next < pieces.size()) {
+        const Piece& piece = pieces[next];
+        std::string_view raw = piece.text;
+        if (piece.size > 0) {
+          raw = file_.from(piece.at + done, kWindow).substr(0, piece.size - done);
+          done += raw.size();
+        }
+        if (piece.size == 0 || done == piece.size) {
+          ++next;
+          done = 0;
+        }
+        carried.append(raw);
+        const size_t cut = next < pieces.size() ? complete_prefix(carried) : carried.size();
+        if (cut == 0) continue;
+        out = valid_utf8(std::string_view(carried).substr(0, cut));
+        carried.erase(0, cut);
+        return true;
+      }
+      if (carried.empty()) return false;
+      out = valid_utf8(carried);
+      carried.clear();
+      return true;
+    });
+  }
+
  private:
   static std::string checked(CommandContext& ctx, const std::string& path) {
     if (auto refused = ctx.windows.check_read_path(path)) throw std::runtime_error(*refused);
     return path;
   }
 
-  // What the reader says of the file's text that the page could not read.
+  // What the reader says of the file's text that the page could not read: it
+  // reads on only to the fault.
   std::string not_json_text() {
-    size_t at = 0;
-    std::string carried;  // bytes after the last ASCII one, read with the next piece
-    const auto error = json_text_error([&](std::string& piece) {
-      const std::string_view raw = file_.from(at, kWindow);
-      if (raw.empty() && carried.empty()) return false;
-      at += raw.size();
-      carried.append(raw);
-      // A sequence never holds an ASCII byte: up to the last one the text is
-      // repaired as it would be whole.
-      size_t cut = carried.size();
-      if (!raw.empty()) {
-        while (cut > 0 && static_cast<unsigned char>(carried[cut - 1]) >= 0x80) --cut;
-      }
-      piece = valid_utf8(std::string_view(carried).substr(0, cut));
-      carried.erase(0, cut);
-      return true;
-    });
-    return error.value_or("The file is not JSON text");
+    return reader_error({Piece{{}, 0, file_.size()}}).value_or("The file is not JSON text");
+  }
+
+  // How much of `bytes` ends with no sequence cut short: a sequence starts at
+  // a lead byte, whatever came before it, so the decoder reads the text up to
+  // a lead byte alike whether what follows is there or not.
+  static size_t complete_prefix(std::string_view bytes) {
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+      if (byte < 0x80) break;
+      if (byte < 0xC0) continue;
+      const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+      return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
   }
 
   FileWindows file_;
@@ -147,47 +186,30 @@ std::vector<const PageSpan*> ticked_members(const std::vector<PageSpan>& members
   return ticked;
 }
 
-// What the page's call of import_json_data with the ticked members' document
-// (as JSON.stringify wrote what JSON.parse read of them) would have been
-// answered for arguments the reader refuses; nothing when it reads them.
-std::optional<Answer> refused_as_sent(BackupFile& file, const std::vector<const PageSpan*>& ticked) {
-  std::string document = R"({"data":{)";
-  std::string repaired;
+// What import_json_data would answer for arguments holding the ticked
+// members' document ({"data":{key: value, ...}}, the values as the file holds
+// them) that its reader refuses; nothing when the reader reads them. The
+// document is read from the file again, never held.
+std::optional<Answer> refused_as_read(BackupFile& file, const std::vector<const PageSpan*>& ticked) {
+  std::vector<BackupFile::Piece> pieces;
+  std::string between = R"({"data":{)";
   for (const PageSpan* member : ticked) {
-    if (document.back() != '{') document += ',';
-    document += JsonWriter().string(member->key).text();
-    document += ':';
-    if (!member->elements) {
-      append_as_page_writes(document, file.value_at(member->at, repaired).second);
-      continue;
-    }
-    document += '[';
-    bool first = true;
-    file.for_each_element(*member, [&](size_t at, std::string_view) {
-      if (!first) document += ',';
-      first = false;
-      const auto [end, text] = file.value_at(at, repaired);
-      append_as_page_writes(document, text);
-      return end;
-    });
-    document += ']';
+    if (!pieces.empty()) between += ',';
+    between += JsonWriter().string(member->key).text();
+    between += ':';
+    pieces.push_back({std::move(between)});
+    between.clear();
+    pieces.push_back({{}, member->at, member->size});
   }
-  document += "}}";
-  bool read = false;
-  const auto error = json_text_error([&](std::string& piece) {
-    if (read) return false;
-    piece.swap(document);
-    return read = true;
-  });
+  pieces.push_back({between + "}}"});
+  const auto error = file.reader_error(pieces);
   if (!error) return std::nullopt;
   return Answer::error(valid_utf8("invalid args for command `import_json_data`: " + *error));
 }
 
 // The rows of the ticked tables read straight from the file, each row as the
-// page's document holds it: its numbers as the page writes them, and a row
-// with escapes or other values written as the page writes it and read from
-// that. A row nested deeper than the page's call could carry throws
-// MalformedJsonText.
+// reader reads it. A row nested deeper than the call's arguments could carry
+// throws MalformedJsonText.
 RowsOf rows_in_file(BackupFile& file, const std::vector<const PageSpan*>& ticked) {
   return [&file, &ticked](std::string_view key) -> std::optional<TableRows> {
     const auto member = std::find_if(ticked.begin(), ticked.end(), [&](const PageSpan* m) { return m->key == key; });
@@ -195,20 +217,16 @@ RowsOf rows_in_file(BackupFile& file, const std::vector<const PageSpan*>& ticked
     const PageSpan& table = **member;
     return TableRows{*table.elements, [&file, &table](const std::function<void(const Row&)>& each) {
                        Row row;
-                       std::string number;    // a number as the page writes it
-                       std::string written;   // a row as the page writes it
                        std::string repaired;  // a row's text as the page's decoder reads it
                        file.for_each_element(table, [&](size_t at, std::string_view text) {
                          size_t i = 0;
-                         if (quick_object(text, i, row, &number)) {
+                         if (quick_object(text, i, row)) {
                            each(row);
                            return at + i;
                          }
                          const auto [end, value] = file.value_at(at, repaired);
                          if (json_value_end(value, 0, kTableDepth) != value.size()) throw MalformedJsonText();
-                         written.clear();
-                         append_as_page_writes(written, value);
-                         read_row(written, each);
+                         read_row(value, each);
                          return end;
                        });
                      }};
@@ -218,10 +236,10 @@ RowsOf rows_in_file(BackupFile& file, const std::vector<const PageSpan*>& ticked
 }  // namespace
 
 // The ticked tables are restored from the file's own text, a row at a time;
-// every answer is the one the page's document of the ticked members would get:
-// where the page's call would have been refused as arguments the reader cannot
-// read (a lone surrogate written back, a row nested too deep), that refusal,
-// and the restore's own answer otherwise.
+// every answer is the one import_json_data gives the document of the ticked
+// members: where its reader would refuse the arguments (a lone surrogate, a
+// number beyond a double, a row nested too deep), that refusal, and the
+// restore's own answer otherwise.
 Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
   BackupFile file(ctx, path);
   const std::vector<const PageSpan*> ticked = ticked_members(file.members(), keys);
@@ -230,13 +248,13 @@ Answer restore_backup_file(CommandContext& ctx, const std::string& path, const s
   });
   // Members the restore does not read are read here first.
   if (!rows_only) {
-    if (auto refused = refused_as_sent(file, ticked)) return *refused;
+    if (auto refused = refused_as_read(file, ticked)) return *refused;
   }
   try {
     return Answer::json(restore(ctx.db(), rows_in_file(file, ticked), stored_rules()));
   } catch (...) {
-    // Undone: the document as sent may say that something else is wrong with it.
-    if (auto refused = refused_as_sent(file, ticked)) return *refused;
+    // Undone: the reader may refuse a part of the document the restore did not come to.
+    if (auto refused = refused_as_read(file, ticked)) return *refused;
     throw;
   }
 }

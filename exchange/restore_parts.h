@@ -58,8 +58,7 @@ bool is_json_space(char c);
 // Reads the row object at `i` into `row` where it holds only what backups hold
 // (keys and texts without escapes, numbers, true, false, null); `i` ends past
 // its closing brace. False for anything else, which the reader then reads.
-// With `as_page`, its numbers as the page writes them (see quick_value).
-bool quick_object(std::string_view t, size_t& i, Row& row, std::string* as_page = nullptr);
+bool quick_object(std::string_view t, size_t& i, Row& row);
 
 // One row of a document's text, as the reader reads it.
 void read_row(std::string_view text, const std::function<void(const Row&)>& each);

@@ -13,7 +13,6 @@
 #include "exchange/restore_parts.h"
 #include "model/json.h"
 #include "model/json_text.h"
-#include "model/page_json.h"
 #include "text/utf8.h"
 
 namespace hw::exchange {
@@ -141,11 +140,8 @@ std::optional<std::string_view> quick_string(std::string_view t, size_t& i) {
 
 // A number, true, false, null or a string at `i`; nullopt for anything the
 // quick reading leaves to the reader (an array, an object, an escape, a number
-// beyond a double's range, a wrong text). With `as_page`, a number is read as
-// it stands once the page has written it (append_as_page_writes), `as_page`
-// holding that text; nullopt when it is then an integer past 64 bits (its
-// digits would view that scratch text).
-std::optional<Cell> quick_value(std::string_view t, size_t& i, std::string* as_page = nullptr) {
+// beyond a double's range, a wrong text).
+std::optional<Cell> quick_value(std::string_view t, size_t& i) {
   Cell cell;
   if (i >= t.size()) return std::nullopt;
   const char c = t[i];
@@ -193,16 +189,6 @@ std::optional<Cell> quick_value(std::string_view t, size_t& i, std::string* as_p
     whole = false;
   }
   const std::string_view number = t.substr(start, at - start);
-  // Up to 15 digits the page writes a whole number as it stands.
-  if (as_page != nullptr && !(whole && at - start - (t[start] == '-' ? 1 : 0) <= 15)) {
-    as_page->clear();
-    append_as_page_writes(*as_page, number);
-    size_t k = 0;
-    const auto cell = quick_value(*as_page, k);
-    if (!cell || k != as_page->size() || cell->kind == Cell::BigInteger) return std::nullopt;
-    i = at;
-    return cell;
-  }
   const char* first = number.data();
   const char* last = first + number.size();
   if (whole) {
@@ -225,7 +211,7 @@ std::optional<Cell> quick_value(std::string_view t, size_t& i, std::string* as_p
 
 }  // namespace
 
-bool quick_object(std::string_view t, size_t& i, Row& row, std::string* as_page) {
+bool quick_object(std::string_view t, size_t& i, Row& row) {
   row.clear();
   const auto space = [&] {
     while (i < t.size() && is_json_space(t[i])) ++i;
@@ -244,7 +230,7 @@ bool quick_object(std::string_view t, size_t& i, Row& row, std::string* as_page)
     if (i >= t.size() || t[i] != ':') return false;
     ++i;
     space();
-    auto value = quick_value(t, i, as_page);
+    auto value = quick_value(t, i);
     if (!value) return false;
     row.emplace_back(*key, *value);
     space();

@@ -2,6 +2,7 @@
 // entries, through the real dispatcher (and the headless runner where a killed
 // process or a hostile request line matters). A clear killed part-way or on a
 // full disk: clear_test.cpp.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -439,6 +440,7 @@ TEST(Restore, WhatTheCommandsRefuseRefusesTheRestore) {
   const std::string schedule = client + R"("recurring_invoices":[{"id":3,"client_id":1,"recurrence_rule":"monthly",)"
                                         R"("next_due_date":"2099-01-01",)";
   const std::string int32 = " is not between -2147483648 and 2147483647";
+  const std::string int64 = " is not between -9223372036854775808 and 9223372036854775807";
   const std::string duration = " is not between 0 and 3155760000";
   const std::string not_lines = "Refused to store line_items_json of recurring invoice 3: it is not a list of invoice lines";
   const struct {
@@ -482,6 +484,24 @@ TEST(Restore, WhatTheCommandsRefuseRefusesTheRestore) {
       {"{" + project + R"("favorites":[{"project_id":1,"sort_order":3000000000}]})",
        "Refused to store sort_order of favorite (row 1): 3000000000" + int32},
       {"{" + schedule + R"("enabled":2147483648}]})", "Refused to store enabled of recurring invoice 3: 2147483648" + int32},
+      // Integers beyond 64 bits, in every kind of column: a 32-bit one, a
+      // reference (required or not, first tables and later ones) and a flag.
+      {R"({"projects":[{"id":1,"name":"P","rounding_override":100000000000000000000000000000}]})",
+       "Refused to store rounding_override of project 1: 100000000000000000000000000000" + int32},
+      {"{" + project + R"("time_entries":[{"id":7,"project_id":100000000000000000000,"start_time":"s"}]})",
+       "Refused to store project_id of time entry 7: 100000000000000000000" + int64},
+      {"{" + project + R"("time_entries":[{"id":7,"project_id":1,"task_id":100000000000000000000,"start_time":"s"}]})",
+       "Refused to store task_id of time entry 7: 100000000000000000000" + int64},
+      {R"({"projects":[{"id":1,"name":"P","client_id":-100000000000000000000}]})",
+       "Refused to store client_id of project 1: -100000000000000000000" + int64},
+      {"{" + project + R"("expenses":[{"id":8,"project_id":1,"client_id":18446744073709551615,"date":"d"}]})",
+       "Refused to store client_id of expense 8: 18446744073709551615" + int64},
+      {"{" + project + R"("favorites":[{"project_id":100000000000000000000}]})",
+       "Refused to store project_id of favorite (row 1): 100000000000000000000" + int64},
+      {R"({"projects":[{"id":1,"name":"P","archived":100000000000000000000}]})",
+       "Refused to store archived of project 1: 100000000000000000000" + int64},
+      {R"({"projects":[{"id":1,"name":"P","archived":9223372036854775808}]})",
+       "Refused to store archived of project 1: 9223372036854775808" + int64},
   };
   test::App app;
   test::World world(app.db());
@@ -647,33 +667,29 @@ TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
             err("Time entry (row 1) names project 9, which this backup does not hold"));
 }
 
-// The wizard's file is read here as the page read it and sent what was ticked:
-// the numbers as JavaScript writes them (1500.0 -> 1500, past 2^53 rounded,
-// 1E400 -> null), the last of a member named twice, the kinds in the page's
-// order. Stored exactly as the page's own call stored it.
-TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
-  const std::string file_text = R"({
-  "clients": [ {"id": 1, "name": "Caf\u00e9 \/ \"Co\"", "hourly_rate": 1500.0} ],
-  "projects": [ {"id": 7, "client_id": 1, "name": "Gone"} ],
-  "settings": [ {"key": "rate_a", "value": 1500.0}, {"key": "rate_b", "value": 1E400}, {"key": "rate_c", "value": 2.50} ],
-  "tags": [ {"id": 3, "name": "left out"} ],
-  "projects": [
-    {"id": 7, "client_id": 1, "name": "Big", "color": "#3B82F6", "hourly_rate": 9007199254740993, "budget_hours": 1e2,
-     "estimated_hours": 12345678901234567890},
-    {"id": 8, "client_id": 1, "name": "Small", "color": "#3B82F6", "hourly_rate": 0.1, "budget_hours": -0.0, "estimated_hours": 1.5e-7},
+// The wizard's file: its kinds as the page lists them (the last of a member
+// named twice, in the page's order), and the ticked ones restored exactly as
+// import_json_data restores the document of those members, its values as the
+// file holds them (1500.0 a number, 3.15576e9 no integer).
+TEST(Restore, AChosenBackupFileIsRestoredAsItsDocumentIs) {
+  const std::string settings =
+      R"([ {"key": "rate_a", "value": 1500.0}, {"key": "rate_b", "value": 1E300}, {"key": "rate_c", "value": "2.50"} ])";
+  const std::string clients = R"([ {"id": 1, "name": "Caf\u00e9 \/ \"Co\"", "hourly_rate": 1500.0} ])";
+  const std::string projects = R"([
+    {"id": 7, "client_id": 1, "name": "Big", "color": "#3B82F6", "hourly_rate": 9007199254740993, "budget_hours": 1e2},
+    {"id": 8, "client_id": 1.0, "name": "Small", "color": "#3B82F6", "hourly_rate": 0.1, "budget_hours": -0.0},
     {"id": 9, "client_id": 1, "name": "Tiny", "hourly_rate": 1e-400, "budget_hours": 123456789012345678901234}
-  ],
-  "timeline_events": [ {"id": 1, "project_id": 7, "started_at": "2024-01-01T00:00:00Z", "duration": 3.15576e9} ],
-  "2": [1], "empty": [], "note": "x", "1": [0, 0]
-})";
-  // JSON.stringify of those kinds of JSON.parse of the file, as the page wrote it.
-  const std::string page_sent =
-      R"({"settings":[{"key":"rate_a","value":1500},{"key":"rate_b","value":null},{"key":"rate_c","value":2.5}],)"
-      R"("clients":[{"id":1,"name":"Café / \"Co\"","hourly_rate":1500}],)"
-      R"("projects":[{"id":7,"client_id":1,"name":"Big","color":"#3B82F6","hourly_rate":9007199254740992,"budget_hours":100,)"
-      R"("estimated_hours":12345678901234567000},{"id":8,"client_id":1,"name":"Small","color":"#3B82F6","hourly_rate":0.1,)"
-      R"("budget_hours":0,"estimated_hours":1.5e-7},{"id":9,"client_id":1,"name":"Tiny","hourly_rate":0,"budget_hours":1.2345678901234569e+23}],)"
-      R"("timeline_events":[{"id":1,"project_id":7,"started_at":"2024-01-01T00:00:00Z","duration":3155760000}]})";
+  ])";
+  const std::string timeline =
+      R"([ {"id": 1, "project_id": 7, "started_at": "2024-01-01T00:00:00Z", "duration": 3.15576e9},)"
+      R"( {"id": 2, "project_id": 7, "started_at": "2024-01-01T00:00:00Z", "duration": 3155760000}])";
+  const std::string file_text = "{\n  \"clients\": " + clients +
+                                ",\n  \"projects\": [ {\"id\": 7, \"client_id\": 1, \"name\": \"Gone\"} ],\n  \"settings\": " +
+                                settings + ",\n  \"tags\": [ {\"id\": 3, \"name\": \"left out\"} ],\n  \"projects\": " +
+                                projects + ",\n  \"timeline_events\": " + timeline +
+                                ",\n  \"2\": [1], \"empty\": [], \"note\": \"x\", \"1\": [0, 0]\n}";
+  const std::string document = R"({"settings":)" + settings + R"(,"clients":)" + clients + R"(,"projects":)" + projects +
+                               R"(,"timeline_events":)" + timeline + "}";
   test::TempDir dir;
   const std::string path = (dir / "backup.json").string();
   std::ofstream(path) << file_text;
@@ -685,16 +701,16 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
   app.windows.chosen_to_read = {path};
   EXPECT_EQ(app.call("read_backup_kinds", args + "}"),
             ok(R"([{"key":"1","count":2},{"key":"2","count":1},{"key":"clients","count":1},{"key":"projects","count":3},)"
-               R"({"key":"settings","count":3},{"key":"tags","count":1},{"key":"timeline_events","count":1}])"));
+               R"({"key":"settings","count":3},{"key":"tags","count":1},{"key":"timeline_events","count":2}])"));
   const test::Reply restored = app.call("restore_backup_file", args + R"(,"keys":["settings","clients","projects","settings","timeline_events"]})");
-  test::App page;
-  EXPECT_EQ(restored, page.call("import_json_data", R"({"data":)" + page_sent + "}"));
-  EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data"));
-  EXPECT_EQ(test::rows(app.db(), "SELECT duration FROM timeline_events"), "3155760000");
+  test::App sent;
+  EXPECT_EQ(restored, sent.call("import_json_data", R"({"data":)" + document + "}"));
+  EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data"));
+  EXPECT_EQ(rows(app.db(), "SELECT duration FROM timeline_events ORDER BY id"), "0;3155760000");
 
   // Texts the page could not read (a byte-order mark, a trailing comma) are
   // refused; a lone surrogate the page reads, and its restore is refused as
-  // the page's call was.
+  // the reader refuses the same document sent.
   for (const std::string text : {"\xEF\xBB\xBF{}", R"({"clients":[{"name":"A"}],})"}) {
     std::ofstream(path) << text;
     EXPECT_FALSE(app.call("read_backup_kinds", args + "}").ok) << text;
@@ -703,68 +719,81 @@ TEST(Restore, AChosenBackupFileIsRestoredAsThePageSentIt) {
   EXPECT_EQ(app.call("read_backup_kinds", args + "}"), ok(R"([{"key":"tags","count":1}])"));
   const test::Reply refused = app.call("restore_backup_file", args + R"(,"keys":["tags"]})");
   EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(refused, page.call("import_json_data", R"({"data":{"tags":[{"name":"\ud800"}]}})"));
+  EXPECT_EQ(refused, sent.call("import_json_data", R"({"data":{"tags":[{"name": "\ud800"}]}})"));
 }
 
-// A backup file's tables are restored from the file's own text; every answer
-// and every stored value is that of the document the page wrote (given here
-// as JSON.stringify wrote it), including the refusals of a restore that has
-// stored rows already.
-TEST(Restore, ABackupFileIsRestoredAsThePagesDocumentOfIt) {
+// One document, one answer: a backup file's ticked members are restored from
+// the file's own text exactly as import_json_data restores the document of
+// those members (each the last value of its key, in the order ticked), every
+// refusal included, whether the reader refuses the text or the restore a row
+// after it stored others.
+TEST(Restore, ABackupFileAndTheSameDocumentSentAreAnsweredAlike) {
   const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  using Members = std::vector<std::pair<std::string, std::string>>;
   struct Case {
-    std::string what, file, keys, page_sent;
+    std::string what;
+    Members members;  // the file's, in its order
+    std::vector<std::string> keys;
   };
   const Case cases[] = {
-      {"numbers the page writes as integers, and white space",
-       "{\n  \"clients\": [\n    {\n      \"id\": 1,\n      \"name\": \"A\",\n      \"currency\": \"EUR\"\n    }\n  ],\n"
-       R"(  "projects": [ {"id": 2, "client_id": 1.0, "name": "P", "hourly_rate": 1e2, "budget_hours": 12.50,)"
-       R"( "budget_amount": 1E400, "archived": 1.0, "rounding_override": 15.0} ],)"
-       "\n"
-       R"(  "time_entries": [ {"id": 3, "project_id": 2, "start_time": "2024-01-01T09:00:00Z", "duration": 3600.0,)"
-       R"( "billable": -0, "task_id": 1e-400}, {"id": 4, "project_id": 2.0, "start_time": "2024-01-01T10:00:00Z",)"
-       R"( "duration": 1.8e3, "billable": 0.5} ],)"
-       "\n  \"tags\": []\n}\n",
-       R"(["clients","projects","time_entries","tags"])",
-       R"({"clients":[{"id":1,"name":"A","currency":"EUR"}],"projects":[{"id":2,"client_id":1,"name":"P","hourly_rate":100,)"
-       R"("budget_hours":12.5,"budget_amount":null,"archived":1,"rounding_override":15}],"time_entries":[{"id":3,"project_id":2,)"
-       R"("start_time":"2024-01-01T09:00:00Z","duration":3600,"billable":0,"task_id":0},{"id":4,"project_id":2,)"
-       R"("start_time":"2024-01-01T10:00:00Z","duration":1800,"billable":0.5}],"tags":[]})"},
-      {"rows with escapes, values that are no row, a nested value, an integer past 64 bits",
-       R"({"tags": [{"name": "a\"b"}, "x", 5, null, [1], {"name": "n", "color": {"c": [1, 2.0]}},)"
-       R"( {"name": "big", "color": 1e20}, {"name": "\u00e9", "color": "#000000"}]})",
-       R"(["tags"])",
-       R"({"tags":[{"name":"a\"b"},"x",5,null,[1],{"name":"n","color":{"c":[1,2]}},{"name":"big","color":100000000000000000000},)"
-       R"({"name":"é","color":"#000000"}]})"},
-      {"a lone surrogate in a later table",
-       R"({"clients": [{"id": 1, "name": "A"}], "tags": [{"name": "ok"}, {"name": "\udc00"}]})", R"(["clients","tags"])",
-       R"({"clients":[{"id":1,"name":"A"}],"tags":[{"name":"ok"},{"name":"\udc00"}]})"},
+      {"numbers as they stand, and white space",
+       {{"clients", "[\n    {\n      \"id\": 1,\n      \"name\": \"A\",\n      \"currency\": \"EUR\"\n    }\n  ]"},
+        {"projects", R"([ {"id": 2, "client_id": 1.0, "name": "P", "hourly_rate": 1e2, "budget_hours": 12.50,)"
+                     R"( "budget_amount": 1E300, "archived": 1.0, "rounding_override": 15.0} ])"},
+        {"time_entries", R"([ {"id": 3, "project_id": 2, "start_time": "2024-01-01T09:00:00Z", "duration": 3600.0,)"
+                         R"( "billable": -0, "task_id": 1e-400}, {"id": 4, "project_id": 2.0, "start_time": "2024-01-01T10:00:00Z",)"
+                         R"( "duration": 1.8e3, "billable": 0.5}, {"id": 5, "project_id": 2, "start_time": "s", "duration": 60} ])"},
+        {"tags", "[]"}},
+       {"clients", "projects", "time_entries", "tags"}},
+      {"rows with escapes, values that are no row, a nested value, an integer past 64 bits as a text",
+       {{"tags", R"([{"name": "a\"b"}, "x", 5, null, [1], {"name": "n", "color": {"c": [1, 2.0]}},)"
+                 R"( {"name": "big", "color": 1e20}, {"name": "\u00e9", "color": "#000000"}])"}},
+       {"tags"}},
+      {"a lone surrogate in a later table", {{"clients", R"([{"id": 1, "name": "A"}])"}, {"tags", R"([{"name": "ok"}, {"name": "\udc00"}])"}},
+       {"clients", "tags"}},
+      {"a number beyond a double in a later table",
+       {{"clients", R"([{"id": 1, "name": "A"}])"}, {"timesheet_rows", R"([{"week_start": "w", "sort_order": 1e400}])"}},
+       {"clients", "timesheet_rows"}},
       {"a refused row after stored ones",
-       R"({"projects": [{"id": 1, "name": "P"}], "time_entries": [{"id": 1, "project_id": 1.0, "start_time": "s"},)"
-       R"( {"id": 2, "project_id": 9, "start_time": "s"}]})",
-       R"(["projects","time_entries"])",
-       R"({"projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"s"},)"
-       R"({"id":2,"project_id":9,"start_time":"s"}]})"},
+       {{"projects", R"([{"id": 1, "name": "P"}])"},
+        {"time_entries", R"([{"id": 1, "project_id": 1, "start_time": "s"}, {"id": 2, "project_id": 9, "start_time": "s"}])"}},
+       {"projects", "time_entries"}},
       {"a refused row before a table the reader refuses",
-       R"({"time_entries": [{"project_id": 9, "start_time": "s"}], "timesheet_rows": [{"week_start": "\ud800"}]})",
-       R"(["time_entries","timesheet_rows"])",
-       R"({"time_entries":[{"project_id":9,"start_time":"s"}],"timesheet_rows":[{"week_start":"\ud800"}]})"},
-      {"a member that is no table, with a table", R"({"clients": [{"name": "A"}], "1": [0, {"name": "B"}]})",
-       R"(["1","clients"])", R"({"1":[0,{"name":"B"}],"clients":[{"name":"A"}]})"},
-      {"a row nested deeper than the reader reads", R"({"clients": [{"name": "A"}], "tags": [{"name": "t", "x": )" + deep + "}]}",
-       R"(["clients","tags"])", R"({"clients":[{"name":"A"}],"tags":[{"name":"t","x":)" + deep + "}]}"},
+       {{"time_entries", R"([{"project_id": 9, "start_time": "s"}])"}, {"timesheet_rows", R"([{"week_start": "\ud800"}])"}},
+       {"time_entries", "timesheet_rows"}},
+      {"a member that is no table, with a table", {{"clients", R"([{"name": "A"}])"}, {"1", R"([0, {"name": "B"}])"}},
+       {"1", "clients"}},
+      {"a member that is no table and that the reader refuses", {{"clients", R"([{"name": "A"}])"}, {"note", "1E400"}},
+       {"clients", "note"}},
+      {"a row nested deeper than the reader reads", {{"clients", R"([{"name": "A"}])"}, {"tags", R"([{"name": "t", "x": )" + deep + "}]"}},
+       {"clients", "tags"}},
+      {"a member named twice, and ticked twice",
+       {{"clients", R"([{"name": "First"}])"}, {"tags", R"([{"name": "t"}])"}, {"clients", R"([{"name": "Last"}])"}},
+       {"clients", "tags", "clients"}},
   };
   test::TempDir dir;
   const std::string path = (dir / "backup.json").string();
   const std::string args = R"({"path":)" + to_json_text(Json(path)) + R"(,"keys":)";
   for (const Case& c : cases) {
-    std::ofstream(path, std::ios::trunc) << c.file;
+    std::string file = "{";
+    for (const auto& [key, value] : c.members) file += (file.size() > 1 ? ",\n  \"" : "\n  \"") + key + "\": " + value;
+    file += "\n}\n";
+    std::ofstream(path, std::ios::trunc) << file;
+    std::string document = "{";
+    std::set<std::string> taken;
+    for (const std::string& key : c.keys) {
+      if (!taken.insert(key).second) continue;
+      const auto last = std::find_if(c.members.rbegin(), c.members.rend(), [&](const auto& m) { return m.first == key; });
+      document += (document.size() > 1 ? ",\"" : "\"") + key + "\":" + last->second;
+    }
+    document += "}";
     test::App app;
     app.windows.chosen_to_read = {path};
-    test::App page;
-    EXPECT_EQ(app.call("restore_backup_file", args + c.keys + "}"), page.call("import_json_data", R"({"data":)" + c.page_sent + "}"))
+    test::App sent;
+    EXPECT_EQ(app.call("restore_backup_file", args + to_json_text(Json(c.keys)) + "}"),
+              sent.call("import_json_data", R"({"data":)" + document + "}"))
         << c.what;
-    EXPECT_EQ(app.ok_call("export_data"), page.ok_call("export_data")) << c.what;
+    EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data")) << c.what;
   }
 }
 
@@ -804,18 +833,24 @@ TEST(Restore, ABackupFileIsReadAWindowAtATime) {
             sent.call("import_json_data", R"({"data":)" + page.text() + "}"));
   EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data"));
 
-  // A text the page cannot read is refused with what the reader says of it whole.
-  std::string wrong = file;
-  wrong.insert(wrong.rfind(']') - 3, ",");
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << wrong;
-  std::string reader_says;
-  try {
-    parse_json(valid_utf8(wrong));
-  } catch (const JsonSyntaxError& error) {
-    reader_says = error.what();
+  // A text the page cannot read is refused with what the reader says of it
+  // whole, its fault near the end or on its third line.
+  std::string late = file;
+  late.insert(late.rfind(']') - 3, ",");
+  std::string early = file;
+  early.replace(early.find("\"name\""), 6, "name");
+  for (const std::string& wrong : {late, early}) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << wrong;
+    std::string reader_says;
+    try {
+      parse_json(valid_utf8(wrong));
+    } catch (const JsonSyntaxError& error) {
+      reader_says = error.what();
+    }
+    ASSERT_NE(reader_says, "");
+    EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), err(reader_says));
+    EXPECT_EQ(app.call("restore_backup_file", args(path) + R"(,"keys":["clients"]})"), err(reader_says));
   }
-  ASSERT_NE(reader_says, "");
-  EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), err(reader_says));
 
   const std::string link = (dir / "link.json").string();
   const std::string pipe = (dir / "pipe.json").string();

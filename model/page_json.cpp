@@ -99,7 +99,8 @@ bool scan_word(std::string_view t, std::size_t& i) {
 }
 
 // One value from t[i] (white space before it skipped), containers to their
-// end, without recursion; counts the elements when it is an array.
+// end, without recursion; counts the elements when it is an array. On a
+// fault `i` stands at the character refused, or at the end of `t`.
 bool scan_value(std::string_view t, std::size_t& i, std::size_t* elements) {
   std::vector<char> open;
   for (;;) {
@@ -315,16 +316,20 @@ class Windows {
 
   // Where the value that `scan(window, i)` reads from `at` ends: the window
   // grows until the value ends inside it (or the text ends). nullopt when the
-  // page would refuse it.
+  // page would refuse it, as soon as a window holds the fault: a scan stops
+  // at the character it refuses, and one that stops short of the window's
+  // last few characters (the longest word or escape) did not stop for want of
+  // text.
   template <typename Scan>
   std::optional<std::size_t> end_of(std::size_t at, Scan scan) const {
+    constexpr std::size_t kLongestToken = 8;
     for (std::size_t least = kStep;; least *= 2) {
       const std::string_view t = from_(at, least);
       std::size_t i = 0;
       const bool read = scan(t, i);
       const bool whole = at + t.size() >= size_;
       if (read && (i < t.size() || whole)) return at + i;
-      if (whole) return std::nullopt;
+      if (whole || (!read && i + kLongestToken <= t.size())) return std::nullopt;
     }
   }
 

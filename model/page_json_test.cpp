@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,52 @@ TEST(PageJson, TheDocumentsMembersAreThoseThePageLists) {
         "-", "tru", "nul", "[1 2]", "{} {}", "[", "]", R"("a)", "\"\x01\"", R"("\x")", R"("\u12G4")", "NaN",
         "Infinity", std::string(100000, '['), "{\"a\":[}"}) {
     EXPECT_EQ(listed(wrong), std::vector<std::string>{"refused"}) << wrong;
+  }
+}
+
+// A text the page refuses is refused once a window holds its fault, however
+// much follows it; a word, escape or number that only crosses a window's edge
+// is read on into the next window.
+TEST(PageJson, AFaultIsFoundInTheWindowThatHoldsIt) {
+  const std::string tail = ", " + std::string(8 << 20, ' ') + "\"" + std::string(size_t{8} << 20, 'x') + "\"]}";
+  const auto furthest_read = [](const std::string& text) {
+    size_t furthest = 0;
+    const auto spans = page_document_spans(
+        [&](size_t at, size_t least) {
+          const std::string_view window = at < text.size() ? std::string_view(text).substr(at, least) : std::string_view();
+          furthest = std::max(furthest, at + window.size());
+          return window;
+        },
+        text.size());
+    return std::pair{spans.has_value(), furthest};
+  };
+  const std::string long_row = "{\"note\": \"" + std::string(200000, 'n') + "\", ";
+  const struct {
+    std::string head;
+    size_t fault_at;  // about where the fault stands
+  } cases[] = {
+      {R"({"clients": [{"name": tru, "id": 1})", 25},
+      {R"({"clients": [{"name": "A\x"})", 28},
+      {"{\"clients\": [{\"name\": \"A\x01\"}", 25},
+      {R"({"clients": [{"id": 1.e3})", 22},
+      {R"({"clients": [{"id": 1} {"id": 2})", 23},
+      {R"({"clients": [{name: "A"})", 15},
+      {R"({"note": [1, 2 3)", 16},
+      {R"({"clients": )" + long_row + R"("id": -x})", 200030},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head.substr(0, 40));
+    const auto [read, furthest] = furthest_read(c.head + tail);
+    EXPECT_FALSE(read);
+    EXPECT_LE(furthest, 2 * (c.fault_at + (size_t{1} << 16)));
+  }
+  // Around the first window's edge.
+  for (const std::string token : {"true", "false", "null", "\"\\u00e9\"", "\"\\n\"", "-1.5e+3", "12345"}) {
+    for (size_t edge = (size_t{1} << 16) - 12; edge < (size_t{1} << 16) + 2; ++edge) {
+      const std::string head = R"({"a": [")";
+      const std::string text = head + std::string(edge - head.size() - 3, 'p') + "\", " + token + "]}";
+      EXPECT_TRUE(furthest_read(text).first) << token << " at " << edge;
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // the file chosen in the save dialog, the backup controls, clearing all data,
 // the restore wizard on an exported file (its refusal of a file whose entries
 // name projects left behind, and its count of rows left out), the refusal of a
-// file that is no backup, and CSV imports; then the backup
+// file that is no backup, CSV imports and a file the import panel cannot
+// read; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
@@ -311,6 +312,8 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await (await el('[role="listbox"] [role="option"]', 'Hourwick JSON')).click()
     await until('the list closed', async () => !(await app.script('return document.querySelector(\'[role="listbox"]\')')))
     const clients = count(app, 'clients')
+    const entries = count(app, 'time_entries')
+    const tagged = count(app, 'entry_tags')
     willAnswer(answers, seeded())
     await clickButton(app, 'Choose File')
     await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: seeded.json')
@@ -318,6 +321,34 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await clickButton(app, 'Import')
     await until('the restore done', async () => (await statusLine(app)) === 'Import complete!')
     assert.equal(count(app, 'clients'), clients + 2)
+    assert.equal(count(app, 'time_entries'), entries + 2)
+    assert.equal(count(app, 'entry_tags'), tagged + 1)
+    assert.equal(await textOf(app, '[data-testid="import-file"]'), null)
+  })
+
+  test('a file the panel cannot read shows "Error: " and why on the status line, in a CSV format and in "Hourwick JSON"', async () => {
+    const before = JSON.stringify(app.runInvoke('export_data'))
+    const notAFile = (name) => {
+      const path = join(folder, name)
+      mkdirSync(path, { recursive: true })
+      return path
+    }
+    const csv = notAFile('folder.csv')
+    willAnswer(answers, csv)
+    await clickButton(app, 'Choose File')
+    await until('the failure shown', async () => (await statusLine(app)) === `Error: Cannot read ${csv}: not a regular file`)
+    assert.equal(await textOf(app, '[data-testid="import-file"]'), null)
+
+    await (await el('[aria-labelledby="import-format-label"]')).click()
+    await (await el('[role="listbox"] [role="option"]', 'Hourwick JSON')).click()
+    await until('the list closed', async () => !(await app.script('return document.querySelector(\'[role="listbox"]\')')))
+    const json = notAFile('folder.json')
+    willAnswer(answers, json)
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: folder.json')
+    await clickButton(app, 'Import')
+    await until('the failure shown', async () => (await statusLine(app)) === `Error: Cannot read ${json}: not a regular file`)
+    assert.equal(JSON.stringify(app.runInvoke('export_data')), before)
   })
 
   test('a file holding a list is refused as no backup by the wizard and by "Hourwick JSON", and nothing changes', async () => {

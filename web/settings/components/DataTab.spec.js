@@ -162,26 +162,96 @@ describe('Data tab', () => {
     expect(document.querySelector('[data-step="1"]')).not.toBeNull()
   })
 
+  const chooseFormat = async (label) => {
+    document.querySelector('[aria-labelledby="import-format-label"]').click()
+    await settle()
+    ;[...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === label).click()
+    await settle()
+  }
+  const statusShown = () => {
+    const line = document.querySelector('[data-testid="import-status"]')
+    return line && { text: line.textContent.trim(), error: line.className.includes('text-status-error-text') }
+  }
+
   it.each([
-    ['a refused import', 'toggl', 'Project,Start date,Duration\nWeb,2024-03-04,1:00', (b) => b.fail('import_entries', 'database is locked'), 'Error: database is locked'],
-    ['a JSON file that does not parse', 'json', '{oops', () => {}, 'Error: '],
-  ])('%s shows "Error: " with the reason and keeps the file', async (_name, format, text, failing, status) => {
+    ['a refused import', 'Toggl CSV', (b) => b.fail('import_entries', 'database is locked'), 'Error: database is locked'],
+    [
+      'a JSON file that does not parse',
+      'Hourwick JSON',
+      (b) => b.fail('read_backup_kinds', '[json.exception.parse_error.101] parse error at line 1, column 2'),
+      'Error: [json.exception.parse_error.101] parse error at line 1, column 2',
+    ],
+    [
+      'a refused restore',
+      'Hourwick JSON',
+      (b) => {
+        b.answer('read_backup_kinds', [{ key: 'time_entries', count: 1 }])
+        b.fail('restore_backup_file', 'Time entry 1 names project 9, which this backup does not hold')
+      },
+      'Error: Time entry 1 names project 9, which this backup does not hold',
+    ],
+  ])('%s shows "Error: " with the reason and keeps the file', async (_name, label, failing, status) => {
     wrapper = await openDataTab()
-    if (format === 'json') {
-      const formatSelect = document.querySelector('[aria-labelledby="import-format-label"]')
-      formatSelect.click()
-      await settle()
-      ;[...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === 'Hourwick JSON').click()
-      await settle()
-    }
-    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', 'plugin:fs|read_text_file': text })
+    await chooseFormat(label)
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', 'plugin:fs|read_text_file': 'Project,Start date,Duration\nWeb,2024-03-04,1:00' })
     failing(fakeBridge)
     await click('Choose File')
     await click('Import')
-    const line = document.querySelector('[data-testid="import-status"]')
-    expect(line.textContent.trim().startsWith(status)).toBe(true)
-    expect(line.className).toContain('text-status-error-text')
+    expect(statusShown()).toEqual({ text: status, error: true })
     expect(document.querySelector('[data-testid="import-file"]').textContent).toBe('File: in.csv')
-    expect(fakeBridge.names().filter((n) => n.startsWith('import_'))).toEqual(format === 'json' ? [] : ['import_entries'])
+    expect(fakeBridge.names().filter((n) => n.startsWith('import_'))).toEqual(label === 'Hourwick JSON' ? [] : ['import_entries'])
+  })
+
+  it('"Hourwick JSON" has the native side restore every kind of the chosen file, which the page never reads', async () => {
+    wrapper = await openDataTab()
+    await chooseFormat('Hourwick JSON')
+    fakeBridge.answers({
+      'plugin:dialog|open': '/home/ann/b.json',
+      read_backup_kinds: [{ key: 'clients', count: 2 }, { key: 'settings', count: 1 }],
+      restore_backup_file: { clients: 2, entries: 0, left_out: 0, projects: 0, stored: 3, tags: 0, tasks: 0 },
+    })
+    await click('Choose File')
+    expect(document.querySelector('[data-testid="import-file"]').textContent).toBe('File: b.json')
+    await click('Import')
+    expect(fakeBridge.argsOf('restore_backup_file')).toEqual([{ path: '/home/ann/b.json', keys: ['clients', 'settings'] }])
+    expect(statusShown()).toEqual({ text: 'Import complete!', error: false })
+    expect(document.querySelector('[data-testid="import-file"]')).toBeNull()
+    expect(fakeBridge.names()).not.toContain('plugin:fs|read_text_file')
+    expect(fakeBridge.names()).not.toContain('import_json_data')
+  })
+
+  // A read failure reaches the status line, whichever format asked: a CSV
+  // file's when it is chosen, a backup's when it is imported.
+  it.each([
+    ['Toggl CSV', 'plugin:fs|read_text_file', false],
+    ['Generic CSV', 'plugin:fs|read_text_file', false],
+    ['Hourwick JSON', 'read_backup_kinds', true],
+  ])('a file that cannot be read for "%s" shows "Error: " and why', async (label, reader, loaded) => {
+    wrapper = await openDataTab()
+    await chooseFormat(label)
+    fakeBridge.answer('plugin:dialog|open', '/home/ann/pipe')
+    fakeBridge.fail(reader, 'Cannot read /home/ann/pipe: not a regular file')
+    await click('Choose File')
+    if (loaded) await click('Import')
+    expect(statusShown()).toEqual({ text: 'Error: Cannot read /home/ann/pipe: not a regular file', error: true })
+    expect(document.querySelector('[data-testid="import-file"]')?.textContent ?? null).toBe(loaded ? 'File: pipe' : null)
+    expect(fakeBridge.names()).not.toContain('import_entries')
+    expect(fakeBridge.names()).not.toContain('restore_backup_file')
+  })
+
+  it('a file chosen for "Hourwick JSON" is read as text once a CSV format imports it', async () => {
+    wrapper = await openDataTab()
+    await chooseFormat('Hourwick JSON')
+    fakeBridge.answers({
+      'plugin:dialog|open': '/home/ann/in.csv',
+      'plugin:fs|read_text_file': 'Project,Start date,Duration\nWeb,2024-03-04,1:00',
+      import_entries: 1,
+    })
+    await click('Choose File')
+    expect(fakeBridge.names()).not.toContain('plugin:fs|read_text_file')
+    await chooseFormat('Toggl CSV')
+    await click('Import')
+    expect(fakeBridge.argsOf('plugin:fs|read_text_file')).toEqual([{ path: '/home/ann/in.csv' }])
+    expect(statusShown()).toEqual({ text: 'Imported 1 entries!', error: false })
   })
 })

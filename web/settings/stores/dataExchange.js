@@ -37,19 +37,18 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
     return true
   }
 
-  // Adds a document's rows (an object of table arrays); answers the counts
-  // (five tables', every row stored, the rows left out).
-  const restoreData = (data) => invoke('import_json_data', { data })
-
-  // The import panel's import of a loaded file in `format`: a backup document
-  // ("json": its `text`) is restored; the rows of another tracker's CSV (made
-  // by `rows()`) are read as time entries with dates in `order` and inserted.
-  // Answers { imported, status }: whether it was, and the status line's text
-  // (the error's when it failed).
-  async function importFile(format, { text, rows }, order, now = new Date()) {
+  // The import panel's import of a chosen file in `format`: a backup document
+  // ("json") is restored whole from its `path` by the native side, which reads
+  // the file (the page never holds the document); the rows of another
+  // tracker's CSV (made by `rows()` from the text the page read) are read as
+  // time entries with dates in `order` and inserted. Answers
+  // { imported, status }: whether it was, and the status line's text (the
+  // error's when it failed).
+  async function importFile(format, { path, rows }, order, now = new Date()) {
     try {
       if (format === 'json') {
-        await restoreData(JSON.parse(text))
+        const keys = (await readBackupKinds(path)).map((kind) => kind.key)
+        await invoke('restore_backup_file', { path, keys })
         return { imported: true, status: 'Import complete!' }
       }
       const entries = importFormat(format).parse(rows(), order, now)
