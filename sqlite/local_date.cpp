@@ -19,20 +19,8 @@ namespace {
 // whose grammar is SQLite's own, so that a zone-less time gives exactly what
 // date() gives.
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// `count` digits making a number within [min, max]; the text after them, or nullptr.
-const char* digits(const char* z, int count, int min, int max, int* out) {
-  int value = 0;
-  for (int i = 0; i < count; ++i) {
-    if (!is_digit(z[i])) return nullptr;
-    value = value * 10 + (z[i] - '0');
-  }
-  if (value < min || value > max) return nullptr;
-  *out = value;
-  return z + count;
-}
+constexpr auto is_blank = is_time_blank;
+constexpr auto is_digit = is_time_digit;
 
 bool valid_julian_ms(int64_t jd) { return jd >= 0 && jd <= kMaxJulianMs; }
 
@@ -247,11 +235,12 @@ int64_t time_of_day_ms(const char* z, int length) {
   if (length != 20 && length != 24) return -1;
   if (z[13] != ':' || z[16] != ':' || z[length - 1] != 'Z') return -1;
   int hour = 0, minute = 0, second = 0, milli = 0;
-  if (digits(z + 11, 2, 0, 23, &hour) == nullptr || digits(z + 14, 2, 0, 59, &minute) == nullptr ||
-      digits(z + 17, 2, 0, 59, &second) == nullptr) {
+  const char* end = z + length;
+  if (time_digits(z + 11, end, 2, 0, 23, &hour) == nullptr || time_digits(z + 14, end, 2, 0, 59, &minute) == nullptr ||
+      time_digits(z + 17, end, 2, 0, 59, &second) == nullptr) {
     return -1;
   }
-  if (length == 24 && (z[19] != '.' || digits(z + 20, 3, 0, 999, &milli) == nullptr)) return -1;
+  if (length == 24 && (z[19] != '.' || time_digits(z + 20, end, 3, 0, 999, &milli) == nullptr)) return -1;
   return ((hour * 60 + minute) * 60 + second) * int64_t{1000} + milli;
 }
 

@@ -5,26 +5,28 @@
 #include "sqlite/local_date.h"
 
 namespace hw {
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The character at `z`, or NUL at the end of the text.
-char peek(const char* z, const char* end) { return z < end ? *z : '\0'; }
 
 // `count` digits making a number within [min, max]; the text after them, or nullptr.
-const char* digits(const char* z, const char* end, int count, int min, int max, int* out) {
+const char* time_digits(const char* z, const char* end, int count, int min, int max, int* out) {
   if (end - z < count) return nullptr;
   int value = 0;
   for (int i = 0; i < count; ++i) {
-    if (!is_digit(z[i])) return nullptr;
+    if (!is_time_digit(z[i])) return nullptr;
     value = value * 10 + (z[i] - '0');
   }
   if (value < min || value > max) return nullptr;
   *out = value;
   return z + count;
 }
+
+namespace {
+
+constexpr auto is_blank = is_time_blank;
+constexpr auto is_digit = is_time_digit;
+constexpr auto digits = time_digits;
+
+// The character at `z`, or NUL at the end of the text.
+char peek(const char* z, const char* end) { return z < end ? *z : '\0'; }
 
 // HH:MM[:SS[.fraction]] and an optional zone, to the end of the text.
 bool read_time(const char* z, const char* end, StoredTime& r) {

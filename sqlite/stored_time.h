@@ -68,6 +68,13 @@ std::optional<int64_t> instant_ms(const StoredTime& time);
 int64_t instant_of_local_ms(int64_t clock_ms);
 int64_t local_clock_ms(int64_t instant_ms);
 
+// The characters of the grammar: SQLite's blanks and ASCII digits, and
+// `count` digits at `z` (before `end`) making a number within [min, max]:
+// the text after them, or nullptr.
+constexpr bool is_time_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+constexpr bool is_time_digit(char c) { return c >= '0' && c <= '9'; }
+const char* time_digits(const char* z, const char* end, int count, int min, int max, int* out);
+
 // Adds instant_of(x) to the connection; answers SQLite's result code.
 int register_instant_of(sqlite3* db);
 
