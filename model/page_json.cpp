@@ -1,13 +1,9 @@
 #include "model/page_json.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <map>
-#include <system_error>
 
-#include "model/json.h"
 #include "text/utf8.h"
 
 namespace hw {
@@ -162,18 +158,9 @@ bool scan_value(std::string_view t, std::size_t& i, std::size_t* elements) {
   }
 }
 
-constexpr char kHex[] = "0123456789abcdef";
-
-void append_escaped_unit(std::string& out, unsigned unit) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
-}
-
-// The string whose quotes stand at `quoted`'s ends, its escapes read, written
-// again as JSON.stringify writes it (`as_page`), or read for a key (a lone
-// surrogate as U+FFFD).
-void rewrite_string(std::string& out, std::string_view quoted, bool as_page) {
-  if (as_page) out += '"';
+// The string whose quotes stand at `quoted`'s ends, its escapes read, as a
+// key (a lone surrogate as U+FFFD).
+void read_key_string(std::string& out, std::string_view quoted) {
   const std::string_view t = quoted.substr(1, quoted.size() - 2);
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
@@ -203,77 +190,8 @@ void rewrite_string(std::string& out, std::string_view quoted, bool as_page) {
       }
       default: cp = static_cast<unsigned char>(e); break;  // " \ /
     }
-    if (cp >= 0xD800 && cp <= 0xDFFF) {
-      if (as_page) {
-        append_escaped_unit(out, cp);
-      } else {
-        append_utf8(out, 0xFFFD);
-      }
-      continue;
-    }
-    if (!as_page) {
-      append_utf8(out, cp);
-      continue;
-    }
-    switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (cp < 0x20) {
-          append_escaped_unit(out, cp);
-        } else {
-          append_utf8(out, cp);
-        }
-    }
+    append_utf8(out, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);
   }
-  if (as_page) out += '"';
-}
-
-// A number as JavaScript writes the double it reads.
-void append_page_number(std::string& out, std::string_view token) {
-  const std::size_t sign = token[0] == '-' ? 1 : 0;
-  const std::string_view digits = token.substr(sign);
-  if (digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), is_digit)) {
-    out += digits == "0" ? digits : token;  // exact as a double; no "-0"
-    return;
-  }
-  double value = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Beyond the doubles: Infinity (written null) or a zero, by the power of
-    // ten of the first digit that is not zero.
-    std::size_t k = sign;
-    long long whole_digits = 0;
-    long long digit_index = 0;
-    std::optional<long long> lead;
-    bool after_point = false;
-    for (; k < token.size() && (is_digit(token[k]) || token[k] == '.'); ++k) {
-      if (token[k] == '.') {
-        after_point = true;
-        continue;
-      }
-      if (!after_point) ++whole_digits;
-      if (!lead && token[k] != '0') lead = digit_index;
-      ++digit_index;
-    }
-    long long exponent = 0;
-    if (k < token.size()) {
-      std::string_view e = token.substr(k + 1);
-      const bool negative = e[0] == '-';
-      if (e[0] == '-' || e[0] == '+') e.remove_prefix(1);
-      for (char d : e) exponent = std::min<long long>(exponent * 10 + (d - '0'), 1'000'000'000);
-      if (negative) exponent = -exponent;
-    }
-    const bool overflow = lead && whole_digits - 1 - *lead + exponent >= 0;
-    out += overflow ? "null" : "0";
-    return;
-  }
-  out += std::isfinite(value) ? format_script_number(value) : "null";
 }
 
 // Whether a key is an array index (0 to 2^32 - 2, no leading zero), which a
@@ -378,7 +296,7 @@ std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& from
       const auto key_end = text.end_of(i, [](std::string_view t, std::size_t& k) { return scan_string(t, k); });
       if (!key_end) return std::nullopt;
       std::string key;
-      rewrite_string(key, valid_utf8(text.span(i, *key_end)), false);
+      read_key_string(key, valid_utf8(text.span(i, *key_end)));
       i = text.skip_space(*key_end);
       if (text.char_at(i) != ':') return std::nullopt;
       i = text.skip_space(i + 1);
@@ -443,38 +361,6 @@ std::optional<std::vector<PageMember>> page_document_members(std::string_view te
   members.reserve(spans->size());
   for (const PageSpan& span : *spans) members.push_back({span.key, text.substr(span.at, span.size), span.elements});
   return members;
-}
-
-void append_as_page_writes(std::string& out, std::string_view value) {
-  std::size_t i = 0;
-  std::size_t copied = 0;  // what stands before this is in `out`
-  while (i < value.size()) {
-    const char c = value[i];
-    if (c == '"') {
-      const std::size_t start = i;
-      bool escaped = false;
-      scan_string(value, i, &escaped);
-      if (escaped) {
-        out.append(value.substr(copied, start - copied));
-        rewrite_string(out, value.substr(start, i - start), true);
-        copied = i;
-      }
-    } else if (c == '-' || is_digit(c)) {
-      const std::size_t start = i;
-      scan_number(value, i);
-      const std::string_view token = value.substr(start, i - start);
-      out.append(value.substr(copied, start - copied));
-      append_page_number(out, token);
-      copied = i;
-    } else if (is_space(c)) {
-      out.append(value.substr(copied, i - copied));
-      while (i < value.size() && is_space(value[i])) ++i;
-      copied = i;
-    } else {
-      ++i;
-    }
-  }
-  out.append(value.substr(copied));
 }
 
 }  // namespace hw

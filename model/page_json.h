@@ -55,10 +55,4 @@ std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& text
 // as page_document_spans reads it; nullopt when the page would refuse it.
 std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at);
 
-// Appends a value that page_document_members found as JSON.stringify writes
-// what JSON.parse read from it. Members within objects keep their order and
-// repeats (the readers of the result take each key's last value, as the page
-// does).
-void append_as_page_writes(std::string& out, std::string_view value);
-
 }  // namespace hw
