@@ -650,7 +650,7 @@ TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
   EXPECT_EQ(rows(app.db(), "SELECT GROUP_CONCAT(name) FROM clients"), "C,D");
 
   const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
-  for (const std::string args : {
+  for (const std::string& args : {
            std::string(R"({"data":{"clients":[{"name":"F"},{"name":tru}]}})"),
            std::string(R"({"data":{"clients":[{"name":"F"}],"zz":[1,]}})"),
            std::string(R"({"data":{"clients":[{"name":"F"}],"tags":[{"name":"\x"}]}})"),

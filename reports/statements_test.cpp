@@ -245,7 +245,7 @@ TEST(FastStatements, AnswerWhatThePlainOnesAnswer) {
              "UPDATE time_entries SET duration = 9223372036854775000 WHERE local_date(start_time) = '2024-03-16'",
          }) {
       db.exec(change);
-      for (const std::string today : {std::string("2024-03-12"), std::string("2024-03-14"), std::string("2024-03-15"),
+      for (const std::string& today : {std::string("2024-03-12"), std::string("2024-03-14"), std::string("2024-03-15"),
                                        std::string("2024-03-17"), std::string("2024-03-19"), std::string("2024-02-02"),
                                        week_day}) {
         EXPECT_EQ(app.call("get_goal_progress", R"({"today":")" + today + "\"}"), plain_goals(db, today))

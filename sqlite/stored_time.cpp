@@ -154,6 +154,21 @@ std::optional<int64_t> instant_ms(const StoredTime& time) {
   return time.zoned ? written : instant_of_local_ms(written);
 }
 
+std::string unreadable_time_text(std::string_view what, std::string_view text) {
+  return "The " + std::string(what) + " " + std::string(text) + " cannot be read as a time";
+}
+
+std::optional<int64_t> start_instant_ms(std::string_view text) {
+  const auto time = read_stored_time(text);
+  if (!time || !time->has_date) return std::nullopt;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = time->year;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int days = time->month == 2 && !leap ? 28 : kDays[time->month - 1];
+  if (time->day > days) return std::nullopt;
+  return instant_ms(*time);
+}
+
 // Offsets change at least a day apart, and are less than a day: the instants
 // a clock reading may name lie within the periods a day either side of it.
 int64_t instant_of_local_ms(int64_t clock_ms) {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -62,6 +63,16 @@ inline constexpr int64_t kMaxJulianMs = 464269060799999;
 // The instant a reading with a date names (see above), in milliseconds since
 // 1970; nothing for a time alone or outside SQLite's years.
 std::optional<int64_t> instant_ms(const StoredTime& time);
+
+// The instant of a time the program keeps as an entry's start: a date (and
+// time) that read_stored_time reads, on a day its month has (SQLite reads
+// 2024-02-30 as 1 March; no screen would find the entry on either day), within
+// SQLite's years; nothing for anything else ('now', a number, a time alone).
+std::optional<int64_t> start_instant_ms(std::string_view text);
+
+// "The {what} {text} cannot be read as a time": the refusal of a time that
+// names no instant (what: "start time", "end time").
+std::string unreadable_time_text(std::string_view what, std::string_view text);
 
 // The instant of a local clock reading (milliseconds since 1970, the reading
 // counted as if it were UTC), and the local clock reading of an instant.

@@ -171,5 +171,31 @@ TEST_F(StoredTimeTest, LocalClockReadingsRoundTrip) {
   }
 }
 
+// A start names a day its month has; everything else about it is the reader's.
+TEST_F(StoredTimeTest, AStartNamesADayOfTheCalendar) {
+  test::ScopedTimeZone scoped("UTC");
+  const struct {
+    const char* text;
+    const char* instant;
+  } cases[] = {
+      {"2024-02-29T10:00:00", "2024-02-29T10:00:00.000Z"},
+      {"2024-02-30T10:00:00", "null"},
+      {"2023-02-29", "null"},
+      {"2000-02-29T00:00:00Z", "2000-02-29T00:00:00.000Z"},
+      {"1900-02-29T00:00:00Z", "null"},
+      {"2024-04-31 09:00", "null"},
+      {"2024-12-31T23:59:59.999Z", "2024-12-31T23:59:59.999Z"},
+      {"2024-13-13T10:00:00", "null"},
+      {"2024-01-01T25:00:00", "null"},
+      {"now", "null"},
+      {"10:00", "null"},
+      {"", "null"},
+  };
+  for (const auto& c : cases) {
+    const auto at = start_instant_ms(c.text);
+    EXPECT_EQ(at.value_or(-1), utc_ms(c.instant)) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace hw

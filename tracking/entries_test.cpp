@@ -148,10 +148,14 @@ TEST_F(EntriesTest, DaysAreLocalDays) {
     const Json earlier = parse_json(app.ok_call("get_timesheet_data", R"({"weekStart":"2024-03-04"})"));
     const Json later = parse_json(app.ok_call("get_timesheet_data", R"({"weekStart":"2024-03-11"})"));
     EXPECT_EQ(earlier.size(), east ? 0u : 1u);
-    if (!east) EXPECT_EQ(earlier[0].at("days")[6].get<int64_t>(), 180);
+    if (!east) {
+      EXPECT_EQ(earlier[0].at("days")[6].get<int64_t>(), 180);
+    }
     ASSERT_EQ(later.size(), east ? 2u : 1u);
     EXPECT_EQ(later[0].at("days")[0].get<int64_t>(), 600);  // Alpha's cell, on its written day everywhere
-    if (east) EXPECT_EQ(later[1].at("days")[0].get<int64_t>(), 180);
+    if (east) {
+      EXPECT_EQ(later[1].at("days")[0].get<int64_t>(), 180);
+    }
 
     // The cell of Beta on the 11th is entry 1 where that is the 11th; elsewhere a new entry.
     EXPECT_EQ(app.call("upsert_timesheet_entry",

@@ -2,6 +2,7 @@
 #include <array>
 #include <map>
 
+#include "sqlite/stored_time.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 

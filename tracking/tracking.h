@@ -79,10 +79,6 @@ std::string format_calendar_date(const CivilDate& date);
 // not read as a date (and time), a year before 0, or an end past the year 9999.
 std::optional<std::string> time_after(std::string_view start, int64_t seconds);
 
-// "The {what} {text} cannot be read as a time": the refusal of a time that
-// names no instant (what: "start time", "end time").
-std::string unreadable_time_text(std::string_view what, std::string_view text);
-
 // The instant a time names, in milliseconds since 1970 (sqlite/stored_time.h);
 // refused with unreadable_time_text where it names none.
 int64_t required_instant(std::string_view what, std::string_view text);

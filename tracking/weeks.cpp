@@ -166,10 +166,6 @@ std::optional<std::string> time_after(std::string_view start, int64_t seconds) {
   return end.append(time->zone);
 }
 
-std::string unreadable_time_text(std::string_view what, std::string_view text) {
-  return "The " + std::string(what) + " " + std::string(text) + " cannot be read as a time";
-}
-
 int64_t required_instant(std::string_view what, std::string_view text) {
   const std::optional<StoredTime> time = read_stored_time(text);
   const std::optional<int64_t> at = time ? instant_ms(*time) : std::nullopt;
