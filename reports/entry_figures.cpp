@@ -17,34 +17,24 @@
 #include <utility>
 #include <vector>
 
-#include "model/civil_date.h"
 #include "model/json.h"
 #include "model/record.h"
 #include "model/records.h"
 #include "reports/reports.h"
 #include "reports/statements.h"
+#include "sqlite/civil_date.h"
 #include "sqlite/database.h"
 #include "sqlite/local_date.h"
+#include "sqlite/stored_time.h"
 
 namespace hw::reports {
 
 namespace {
 
-constexpr int64_t kDay = 86400;
-
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// `count` digits at `at` making a number within [min, max].
-bool digits(std::string_view text, size_t at, size_t count, int min, int max, int* out) {
-  if (at + count > text.size()) return false;
-  int value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  if (value < min || value > max) return false;
-  *out = value;
-  return true;
+// `count` digits at `at` making a number within [min, max] (sqlite/stored_time.h).
+bool digits(std::string_view text, size_t at, int count, int min, int max, int* out) {
+  const char* end = text.data() + text.size();
+  return at <= text.size() && time_digits(text.data() + at, end, count, min, max, out) != nullptr;
 }
 
 // A start time of the forms whose place every reading agrees on:
@@ -76,7 +66,7 @@ std::optional<Start> read_start(std::string_view text) {
     }
   }
   Start start;
-  start.seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay + hour * int64_t{3600} + minute * int64_t{60} + second;
+  start.seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDaySeconds + hour * int64_t{3600} + minute * int64_t{60} + second;
   const std::string_view zone = text.substr(at);
   if (zone == "Z") {
     start.zoned = true;
@@ -101,14 +91,14 @@ std::optional<std::pair<int, int>> place_of(std::string_view text) {
   int64_t local = start->seconds;
   if (start->zoned) {
     const int64_t instant = start->seconds - start->zone;
-    local = instant + local_zone_period(instant).offset;
+    local = instant + local_offset(instant);
   } else {
     const ZonePeriod period = local_zone_period(start->seconds);
-    if (period.from > start->seconds - 2 * kDay || period.to < start->seconds + 2 * kDay) return std::nullopt;
+    if (period.from > start->seconds - 2 * kDaySeconds || period.to < start->seconds + 2 * kDaySeconds) return std::nullopt;
   }
-  const int64_t days = floor_div(local, kDay);
+  const int64_t days = floor_div(local, kDaySeconds);
   const int64_t sunday_first = ((days + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday
-  return std::pair{static_cast<int>((sunday_first + 6) % 7), static_cast<int>((local - days * kDay) / 3600)};
+  return std::pair{static_cast<int>((sunday_first + 6) % 7), static_cast<int>((local - days * kDaySeconds) / 3600)};
 }
 
 // One kind's seconds by project, in the order the projects first occur.

@@ -29,7 +29,7 @@ struct Ymd {
 };
 
 Ymd ymd_of(int64_t jd) {
-  const int z = static_cast<int>((jd + 43200000) / 86400000);
+  const int z = static_cast<int>((jd + kDayMs / 2) / kDayMs);
   int a = static_cast<int>((z - 1867216.25) / 36524.25);
   a = z + 1 + a - (a / 4);
   const int b = a + 1524;
@@ -69,7 +69,8 @@ int format_date(const Ymd& date, char* text) {
 
 std::atomic<unsigned> zone_generation{0};
 
-int64_t offset_at(int64_t seconds) {
+// The C library's offset at an instant: each call asks it afresh.
+int64_t asked_offset(int64_t seconds) {
   const time_t t = static_cast<time_t>(seconds);
   struct tm parts {};
   if (localtime_r(&t, &parts) == nullptr) return 0;
@@ -89,11 +90,11 @@ int64_t period_edge(int64_t t, int64_t offset, int64_t step, int limit) {
   int64_t same = t;
   for (int i = 0; i < limit; ++i) {
     const int64_t probe = same + step;
-    if (offset_at(probe) != offset) {
+    if (asked_offset(probe) != offset) {
       int64_t other = probe;
       while (other - same > 1 || same - other > 1) {
         const int64_t mid = same + (other - same) / 2;
-        if (offset_at(mid) == offset) same = mid;
+        if (asked_offset(mid) == offset) same = mid;
         else other = mid;
       }
       return same;
@@ -106,12 +107,12 @@ int64_t period_edge(int64_t t, int64_t offset, int64_t step, int limit) {
 // Offsets change at least a day apart in every zone's history; the search
 // looks up to 400 days either way, so that a zone without changes is asked
 // about once per two years of data, and one with daylight saving twice a year.
-constexpr int64_t kProbeStep = 86400;
+constexpr int64_t kProbeStep = kDaySeconds;
 constexpr int kProbeLimit = 400;
 
 Period period_around(int64_t t) {
   Period period;
-  period.offset = offset_at(t);
+  period.offset = asked_offset(t);
   period.to = period_edge(t, period.offset, kProbeStep, kProbeLimit);
   period.from = period_edge(t, period.offset, -kProbeStep, kProbeLimit);
   return period;
@@ -170,10 +171,6 @@ const Period& period_of(int64_t seconds) {
   return cache.slots[cache.last];
 }
 
-int64_t local_offset(int64_t seconds) { return period_of(seconds).offset; }
-
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 // ---- The function ----
 
 // What date() answers for a value the grammar above does not read: a number
@@ -226,8 +223,6 @@ bool local_ymd(const StoredTime& reading, Ymd* out) {
 // time of day is read from its fixed places and the date from the answer kept
 // for its day; the first time of a day is read in full, and its day's answer
 // kept when the zone's offset does not change during that UTC day.
-
-constexpr int64_t kDayMs = 86400000;
 
 // The milliseconds of "HH:MM:SSZ" or "HH:MM:SS.sssZ" from place 11 of a text
 // of `length` bytes (hours 00 to 23), or -1 for any other text.
@@ -313,6 +308,8 @@ int register_local_date(sqlite3* db) {
   return sqlite3_create_function_v2(db, "local_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, local_date,
                                     nullptr, nullptr, nullptr);
 }
+
+int64_t local_offset(int64_t seconds) { return period_of(seconds).offset; }
 
 ZonePeriod local_zone_period(int64_t seconds) {
   const Period& period = period_of(seconds);

@@ -31,6 +31,10 @@ struct ZonePeriod {
 };
 ZonePeriod local_zone_period(int64_t seconds);
 
+// The offset (seconds east of UTC) the program's zone keeps at an instant
+// (seconds since the epoch), from the periods found so far.
+int64_t local_offset(int64_t seconds);
+
 // Adds local_date(x) to the connection; answers SQLite's result code.
 int register_local_date(sqlite3* db);
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "sqlite/civil_date.h"
 #include "sqlite/local_date.h"
 
 namespace hw {
@@ -82,13 +83,6 @@ bool read_time(const char* z, const char* end, StoredTime& r) {
   return true;
 }
 
-// Seconds, floored.
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-constexpr int64_t kDaySeconds = 86400;
-
-int64_t offset_at(int64_t seconds) { return local_zone_period(seconds).offset; }
-
 void instant_of(sqlite3_context* context, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return;  // the result is NULL unless set
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -137,7 +131,7 @@ std::optional<int64_t> julian_ms(const StoredTime& r) {
   const int b = 2 - a + (a / 4);
   const int x1 = 36525 * (y + 4716) / 100;
   const int x2 = 306001 * (m + 1) / 10000;
-  auto jd = static_cast<int64_t>((x1 + x2 + r.day + b - 1524.5) * 86400000);
+  auto jd = static_cast<int64_t>((x1 + x2 + r.day + b - 1524.5) * kDayMs);
   if (r.has_time) {
     jd += r.hour * 3600000 + r.minute * 60000 + static_cast<int64_t>(r.second * 1000 + 0.5);
     jd -= static_cast<int64_t>(r.zone_minutes) * 60000;
@@ -154,18 +148,16 @@ std::optional<int64_t> instant_ms(const StoredTime& time) {
   return time.zoned ? written : instant_of_local_ms(written);
 }
 
-std::string unreadable_time_text(std::string_view what, std::string_view text) {
-  return "The " + std::string(what) + " " + std::string(text) + " cannot be read as a time";
+std::string unreadable_time_text(std::string_view what, std::string_view text, std::string_view of) {
+  return "The " + std::string(what) + " " + std::string(text) + std::string(of) + " cannot be read as a time";
 }
 
 std::optional<int64_t> start_instant_ms(std::string_view text) {
   const auto time = read_stored_time(text);
   if (!time || !time->has_date) return std::nullopt;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int year = time->year;
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  const int days = time->month == 2 && !leap ? 28 : kDays[time->month - 1];
-  if (time->day > days) return std::nullopt;
+  if (static_cast<unsigned>(time->day) > days_in_month(time->year, static_cast<unsigned>(time->month))) {
+    return std::nullopt;
+  }
   return instant_ms(*time);
 }
 
@@ -173,18 +165,18 @@ std::optional<int64_t> start_instant_ms(std::string_view text) {
 // a clock reading may name lie within the periods a day either side of it.
 int64_t instant_of_local_ms(int64_t clock_ms) {
   const int64_t clock = floor_div(clock_ms, 1000);
-  const int64_t before = offset_at(clock - kDaySeconds);
-  const int64_t after = offset_at(clock + kDaySeconds);
+  const int64_t before = local_offset(clock - kDaySeconds);
+  const int64_t after = local_offset(clock + kDaySeconds);
   std::optional<int64_t> offset;
   for (const int64_t candidate : {before, after}) {
     // A reading that this offset gives; where both do (a repeated hour), the earlier instant.
-    if (offset_at(clock - candidate) == candidate && (!offset || candidate > *offset)) offset = candidate;
+    if (local_offset(clock - candidate) == candidate && (!offset || candidate > *offset)) offset = candidate;
   }
   // A reading that no offset gives (a skipped hour) is read with the offset before the change.
   return clock_ms - offset.value_or(before) * 1000;
 }
 
-int64_t local_clock_ms(int64_t instant_ms) { return instant_ms + offset_at(floor_div(instant_ms, 1000)) * 1000; }
+int64_t local_clock_ms(int64_t instant_ms) { return instant_ms + local_offset(floor_div(instant_ms, 1000)) * 1000; }
 
 int register_instant_of(sqlite3* db) {
   return sqlite3_create_function_v2(db, "instant_of", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, instant_of,

@@ -55,6 +55,14 @@ std::optional<StoredTime> read_stored_time(std::string_view text);
 // a clock reading). Nothing outside the years -4713 to 9999.
 std::optional<int64_t> julian_ms(const StoredTime& time);
 
+// The length of a day, in seconds and in milliseconds.
+inline constexpr int64_t kDaySeconds = 86400;
+inline constexpr int64_t kDayMs = kDaySeconds * 1000;
+
+// `a` divided by `b` (above 0), rounded down: the day or second a count of
+// milliseconds or seconds since 1970 falls in, before 1970 as well.
+constexpr int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
 // Milliseconds between the Julian day count and 1970-01-01T00:00:00Z, and the
 // last millisecond of 9999-12-31 in that count.
 inline constexpr int64_t kUnixEpochJulianMs = 210866760000000;
@@ -71,8 +79,9 @@ std::optional<int64_t> instant_ms(const StoredTime& time);
 std::optional<int64_t> start_instant_ms(std::string_view text);
 
 // "The {what} {text} cannot be read as a time": the refusal of a time that
-// names no instant (what: "start time", "end time").
-std::string unreadable_time_text(std::string_view what, std::string_view text);
+// names no instant (what: "start time", "end time"); `of` names the row it
+// belongs to, where there is one (" of time entry 7").
+std::string unreadable_time_text(std::string_view what, std::string_view text, std::string_view of = {});
 
 // The instant of a local clock reading (milliseconds since 1970, the reading
 // counted as if it were UTC), and the local clock reading of an instant.

@@ -1,7 +1,9 @@
 // Week keys and locks, and the calendar dates of the timesheet.
+#include <sqlite3.h>
+
 #include <cstdio>
 
-#include "model/civil_date.h"
+#include "sqlite/civil_date.h"
 #include "model/record.h"
 #include "sqlite/stored_time.h"
 #include "tracking/statements.h"
@@ -141,7 +143,7 @@ std::optional<std::string> time_after(std::string_view start, int64_t seconds) {
   const std::optional<StoredTime> time = read_stored_time(start);
   if (!time || !time->has_date || time->year < 0) return std::nullopt;
   const int64_t written = days_from_civil(time->year, static_cast<unsigned>(time->month),
-                                          static_cast<unsigned>(time->day)) * 86400 +
+                                          static_cast<unsigned>(time->day)) * kDaySeconds +
                           time->hour * int64_t{3600} + time->minute * int64_t{60} + time->whole_second;
   // A zone keeps its offset, so the clock moves as the instant does. Without
   // one, the end is the local clock time of the instant that lies `seconds`
@@ -149,8 +151,8 @@ std::optional<std::string> time_after(std::string_view start, int64_t seconds) {
   // moves by an hour more or less.
   const int64_t at = time->zoned ? written + seconds
                                  : local_clock_ms(instant_of_local_ms(written * 1000) + seconds * 1000) / 1000;
-  const int64_t days = at >= 0 ? at / 86400 : -((-at + 86399) / 86400);
-  const int64_t clock = at - days * 86400;
+  const int64_t days = floor_div(at, kDaySeconds);
+  const int64_t clock = at - days * kDaySeconds;
   const CivilDate date = civil_from_days(days);
   if (date.year < 0 || date.year > 9999) return std::nullopt;
   char text[32];
