@@ -272,7 +272,7 @@ void print_plans(Database& db) {
       {"get_timesheet_data", sql::kTimesheetGrid},
       {"week key", sql::kWeekKey},
       {"week locked", sql::kWeekLocked},
-      {"entry in a locked week", sql::kEntryWeekLocked},
+      {"entry's start", sql::kEntryStart},
       {"create_time_entry (insert)", sql::kInsertEntry},
   };
   bench::print_query_plans(db, statements);

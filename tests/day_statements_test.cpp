@@ -12,8 +12,10 @@
 
 #include "model/json.h"
 #include "reports/statements.h"
+#include "sqlite/stored_time.h"
 #include "tests/test_support.h"
 #include "tracking/statements.h"
+#include "tracking/tracking.h"
 
 namespace hw {
 namespace {
@@ -196,17 +198,25 @@ TEST_F(DayStatements, InUtcEveryStatementAnswersWhatThePlainOneDid) {
       EXPECT_EQ(answer(db, local_days(kPlainTimeline), project, day), answer(db, kPlainTimeline, project, day));
     }
   }
+  // The week of a start the entry commands store is the plain statement's;
+  // any other text (30 February, a Julian day number, "") belongs to no week.
   Statement starts = db.prepare("SELECT id, start_time FROM time_entries");
-  int64_t in_locked_weeks = 0;
+  tracking::WeekCheck weeks(db);
+  tracking::LockedEntryCheck entry_locked(db);
+  int64_t in_locked_weeks = 0, in_no_week = 0;
   while (starts.step()) {
     const int64_t id = starts.get_i64(0);
     const std::string start = starts.get_text(1);
-    EXPECT_EQ(answer(db, sql::kWeekKey, start), answer(db, kPlainWeekKey, start)) << start;
-    const std::string locked = answer(db, sql::kEntryWeekLocked, id);
-    EXPECT_EQ(locked, answer(db, kPlainEntryWeekLocked, id)) << start;
-    in_locked_weeks += locked == ";1:1";
+    const bool a_start = start_instant_ms(start).has_value();
+    const std::optional<std::string> week = weeks.key(start);
+    EXPECT_EQ(week ? ";3:" + *week : "", a_start ? answer(db, kPlainWeekKey, start) : "") << start;
+    const bool locked = entry_locked(id);
+    EXPECT_EQ(locked, a_start && answer(db, kPlainEntryWeekLocked, id) == ";1:1") << start;
+    in_locked_weeks += locked;
+    in_no_week += !a_start;
   }
   EXPECT_GT(in_locked_weeks, 100);  // the data reaches into the locked weeks
+  EXPECT_GT(in_no_week, 50);
 }
 
 // Pages near the newest entry are picked in one pass, deeper ones by the

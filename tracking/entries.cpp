@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dependents.h"
+#include "sqlite/stored_time.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 
@@ -182,19 +183,18 @@ std::optional<Page> page_in_one_pass(Database& db, const char* pairs, int64_t li
   return page;
 }
 
-// A start an entry can be kept with: refused by name when it is blank or
-// names no instant, before anything is read or written.
+// A start an entry can be kept with: refused by name when it is blank or is
+// no date and time on a day that exists, before anything is read or written.
 void require_start(const std::string& start) {
   require_text(start, "Start time");
-  required_instant("start time", start);
+  required_start(start);
 }
 
 // The date a week before (`days` -7) or after (7) an instant, as the overlap's
 // scan bounds compare it with stored texts; beyond the years 0 to 9999 a bound
 // that every stored time passes ("" below, ":" above every digit and "-").
-constexpr int64_t kDayMs = 86400000;
 std::string scan_bound(int64_t instant, int64_t days) {
-  const int64_t day = instant / kDayMs - (instant % kDayMs < 0 ? 1 : 0);
+  const int64_t day = floor_div(instant, kDayMs);
   const std::optional<CivilDate> date = add_days(CivilDate{1970, 1, 1}, day + days);
   if (!date || date->year < 0 || date->year > 9999) return days < 0 ? "" : ":";
   return format_calendar_date(*date);
@@ -267,10 +267,12 @@ Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry) {
   return Answer::null();
 }
 
+// An entry whose start belongs to no week (one the entry commands would not
+// store) is deleted whatever weeks are locked.
 Answer delete_time_entry(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
   Transaction tx(db);
-  const auto start = db.query_value<std::string>("SELECT start_time FROM time_entries WHERE id = ?1", id);
+  const auto start = db.query_value<std::string>(sql::kEntryStart, id);
   require_open_week(db, start);
   EntryDelete remove(db);
   remove(id);

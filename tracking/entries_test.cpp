@@ -12,7 +12,6 @@ using test::err;
 using test::ok;
 
 const std::string kLocked = "Cannot modify entries in a locked week";
-const std::string kNoDate = "Invalid column type Null at index: 0, name: date(?1, 'weekday 0', '-6 days')";
 const std::string kAllEntries = "SELECT * FROM time_entries ORDER BY id";
 
 // {"entry":{...}} for create and update; `id` 0 leaves the id out.
@@ -96,15 +95,13 @@ TEST_F(EntriesTest, StartTimesThatAreNoTimeAreRefusedByName) {
     EXPECT_EQ(test::snapshot(app.db()), before) << "[" << start << "]";
   }
 
-  // A stored start that names no instant lies in no week: such an entry is
-  // not deleted one at a time, but it can be mended, and the bulk delete
-  // removes it.
+  // A stored start that names no instant lies in no week: such an entry can
+  // be mended, and deleted one at a time or in bulk.
   const int64_t bad = entry("yesterday");
-  EXPECT_EQ(app.call("delete_time_entry", id_arg(bad)), err(kNoDate));
   EXPECT_EQ(app.call("update_time_entry", entry_arg(bad, "2024-03-12T10:00:00.000Z")), ok("null"));
   EXPECT_EQ(rows("SELECT start_time FROM time_entries WHERE id = " + std::to_string(bad)), "2024-03-12T10:00:00.000Z");
-  const int64_t bad2 = entry("not a date");
-  EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({bad2})), ok("null"));
+  EXPECT_EQ(app.call("delete_time_entry", id_arg(entry("not a date"))), ok("null"));
+  EXPECT_EQ(app.call("bulk_delete_entries", ids_arg({entry("not a date")})), ok("null"));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM time_entries"), "2");
 }
 

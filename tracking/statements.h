@@ -94,16 +94,11 @@ inline constexpr const char* kTimesheetGrid =
     "GROUP BY p.id, t2.id, local_date(te.start_time) "
     "ORDER BY p.name, t2.name";
 
-// The Monday of the entry's day: 'weekday 0' moves forward to the Sunday (a
-// Sunday stays), '-6 days' back to its Monday. The column keeps the name that
-// the text of an unreadable start quotes.
-inline constexpr const char* kWeekKey =
-    "SELECT date(local_date(?1), 'weekday 0', '-6 days') AS \"date(?1, 'weekday 0', '-6 days')\"";
+// The Monday of a start's local day: 'weekday 0' moves forward to the Sunday
+// (a Sunday stays), '-6 days' back to its Monday.
+inline constexpr const char* kWeekKey = "SELECT date(local_date(?1), 'weekday 0', '-6 days')";
 inline constexpr const char* kWeekLocked = "SELECT COUNT(*) FROM timesheet_locks WHERE week_start = ?1";
-inline constexpr const char* kEntryWeekLocked =
-    "SELECT COUNT(*) FROM time_entries te "
-    "JOIN timesheet_locks l ON l.week_start = date(local_date(te.start_time), 'weekday 0', '-6 days') "
-    "WHERE te.id = ?1";
+inline constexpr const char* kEntryStart = "SELECT start_time FROM time_entries WHERE id = ?1";
 // The recent descriptions: the grouping statement, and the descriptions that
 // the command's one pass reads in its place.
 inline constexpr const char* kRecentDescriptions =

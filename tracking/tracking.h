@@ -22,28 +22,39 @@ std::optional<int64_t> json_i64(const Json& value);
 
 // ---- Weeks ----
 
-// The Monday (YYYY-MM-DD) of the week that holds `start_time`, as SQLite's date
-// functions read the text (a zone designator counts by its UTC date).
-// Throws the conversion text when SQLite cannot read the text as a date.
-std::string week_key(Database& db, std::string_view start_time);
+// The week of a start and whether it is locked. A week is named by the
+// Monday (YYYY-MM-DD) of the start's local day, as SQLite's date functions
+// count from local_date(). A start that the entry commands would not store
+// (start_instant_ms of sqlite/stored_time.h: "now", a number, a time alone,
+// 30 February), as an older version may have stored it, belongs to no week,
+// and so does one whose Monday lies beyond SQLite's years.
+class WeekCheck {
+ public:
+  explicit WeekCheck(Database& db);
+  std::optional<std::string> key(std::string_view start_time);
+  bool locked(std::string_view start_time);
+
+ private:
+  Statement key_, locked_;
+};
 
 // Whether a lock row holds this week key.
 bool week_locked(Database& db, std::string_view week_start);
 
-// Refuses with kLockedWeek when the week of `start_time` is locked; throws the
-// conversion text when `start_time` is not a date.
+// Refuses with kLockedWeek when the week of `start_time` is locked.
 void require_open_week(Database& db, std::string_view start_time);
 
 // Whether stored entries lie in locked weeks, one id at a time. An id that
-// names no entry, or an entry whose start SQLite cannot read as a date, lies
-// in no week.
+// names no entry, or an entry whose start belongs to no week, lies in no
+// locked week.
 class LockedEntryCheck {
  public:
   explicit LockedEntryCheck(Database& db);
   bool operator()(int64_t entry_id);
 
  private:
-  Statement stmt_;
+  Statement start_;
+  WeekCheck weeks_;
 };
 
 // ---- Calendar dates ----
@@ -78,6 +89,11 @@ std::string format_calendar_date(const CivilDate& date);
 // counts as its local midnight. Nothing for a text that read_stored_time does
 // not read as a date (and time), a year before 0, or an end past the year 9999.
 std::optional<std::string> time_after(std::string_view start, int64_t seconds);
+
+// The instant of a start the entry commands store (start_instant_ms of
+// sqlite/stored_time.h); refused with unreadable_time_text ("The start time
+// ... cannot be read as a time") for any other text.
+int64_t required_start(std::string_view text);
 
 // The instant a time names, in milliseconds since 1970 (sqlite/stored_time.h);
 // refused with unreadable_time_text where it names none.

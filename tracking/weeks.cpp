@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "sqlite/civil_date.h"
 #include "model/record.h"
+#include "sqlite/civil_date.h"
 #include "sqlite/stored_time.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
@@ -19,8 +19,38 @@ std::optional<int64_t> json_i64(const Json& value) {
 
 // ---- Weeks ----
 
-std::string week_key(Database& db, std::string_view start_time) {
-  return db.query_value<std::string>(sql::kWeekKey, start_time);
+namespace {
+
+// The single text column of a statement's first row (its ?1 bound to `value`),
+// or nothing: no row, or a value that is no text. Leaves no read open inside
+// the caller's transaction.
+template <typename Value>
+std::optional<std::string> first_text(Statement& stmt, const Value& value) {
+  stmt.reset();
+  stmt.bind_all(value);
+  std::optional<std::string> text;
+  if (stmt.step() && stmt.column_type(0) == SQLITE_TEXT) text = stmt.get_text(0);
+  stmt.reset();
+  return text;
+}
+
+}  // namespace
+
+WeekCheck::WeekCheck(Database& db) : key_(db.prepare(sql::kWeekKey)), locked_(db.prepare(sql::kWeekLocked)) {}
+
+std::optional<std::string> WeekCheck::key(std::string_view start_time) {
+  if (!start_instant_ms(start_time)) return std::nullopt;
+  return first_text(key_, start_time);
+}
+
+bool WeekCheck::locked(std::string_view start_time) {
+  const std::optional<std::string> week = key(start_time);
+  if (!week) return false;
+  locked_.reset();
+  locked_.bind_all(*week);
+  const bool held = locked_.step() && locked_.get_i64(0) > 0;
+  locked_.reset();
+  return held;
 }
 
 bool week_locked(Database& db, std::string_view week_start) {
@@ -28,18 +58,14 @@ bool week_locked(Database& db, std::string_view week_start) {
 }
 
 void require_open_week(Database& db, std::string_view start_time) {
-  if (week_locked(db, week_key(db, start_time))) throw Refusal(kLockedWeek);
+  if (WeekCheck(db).locked(start_time)) throw Refusal(kLockedWeek);
 }
 
-LockedEntryCheck::LockedEntryCheck(Database& db)
-    : stmt_(db.prepare(sql::kEntryWeekLocked)) {}
+LockedEntryCheck::LockedEntryCheck(Database& db) : start_(db.prepare(sql::kEntryStart)), weeks_(db) {}
 
 bool LockedEntryCheck::operator()(int64_t entry_id) {
-  stmt_.reset();
-  stmt_.bind_all(entry_id);
-  const bool locked = stmt_.step() && stmt_.get_i64(0) > 0;
-  stmt_.reset();  // leaves no read open inside the caller's transaction
-  return locked;
+  const std::optional<std::string> start = first_text(start_, entry_id);
+  return start && weeks_.locked(*start);
 }
 
 // ---- Calendar dates ----
@@ -166,6 +192,12 @@ std::optional<std::string> time_after(std::string_view start, int64_t seconds) {
     for (size_t digits = time->fraction.size(); digits < 3; ++digits) end += '0';
   }
   return end.append(time->zone);
+}
+
+int64_t required_start(std::string_view text) {
+  const std::optional<int64_t> at = start_instant_ms(text);
+  if (!at) throw Refusal(unreadable_time_text("start time", text));
+  return *at;
 }
 
 int64_t required_instant(std::string_view what, std::string_view text) {
