@@ -39,6 +39,19 @@ std::string end_after(const std::string& start, int64_t duration) {
   return *end;
 }
 
+// The start of a new entry of the cell of `date`: 09:00 on that day. A date
+// that is not written YYYY-MM-DD, or names a day that does not exist, is
+// refused by name before anything is read.
+std::string cell_start(const std::string& date) {
+  const std::optional<StoredTime> read = read_stored_time(date);
+  std::string start = date + "T09:00:00";
+  if (!read || !read->has_date || read->has_time || !read->separator.empty() || date.find('\0') != std::string::npos ||
+      !start_instant_ms(start)) {
+    throw Refusal("The date " + date + " cannot be read as a date");
+  }
+  return start;
+}
+
 // The saved layout of one week, by position; each object's keys in byte order.
 Answer timesheet_rows(Database& db, const std::string& week_start) {
   static const std::string sql = select_sql<TimesheetRow>("WHERE week_start = ?1 ORDER BY sort_order");
@@ -105,12 +118,12 @@ Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
 Answer upsert_timesheet_entry(CommandContext& ctx, int64_t project_id, std::optional<int64_t> task_id,
                               const std::string& date, int64_t duration) {
   if (duration < 0 || duration > 86400) return Answer::error("Duration must be between 0 and 86400 seconds");
+  TimeEntry cell;
+  cell.start_time = cell_start(date);
   Database& db = ctx.db();
   Transaction tx(db);
-  TimeEntry cell;
   cell.project_id = project_id;
   cell.task_id = task_id;
-  cell.start_time = date + "T09:00:00";
   cell.duration = duration;
   cell.billable = 1;
   {
