@@ -19,6 +19,7 @@
 #include "model/records.h"
 #include "model/stored_table.h"
 #include "sqlite/database.h"
+#include "sqlite/stored_time.h"
 
 namespace hw::exchange {
 namespace {
@@ -322,10 +323,21 @@ void check_schedule(const Rule& rule, const Row& row, size_t position) {
   }
 }
 
+// A time entry is restored only with a start the entry commands store: a
+// date and time on a day that exists (not "now", a number or a time alone).
+void check_start(const Rule& rule, const Row& row, size_t position) {
+  const std::string_view start = stored_text(rule, row, key_of(&TimeEntry::start_time));
+  if (!start_instant_ms(start)) {
+    throw Refusal(unreadable_time_text("start time", start, " of " + in_sentence(row_name(rule, row, position))));
+  }
+}
+
 // The checks of a whole row that the commands make beyond each value's range.
 using RowCheck = void (*)(const Rule& rule, const Row& row, size_t position);
 RowCheck row_check(std::string_view table) {
-  return table == table_of<RecurringInvoice>() ? check_schedule : nullptr;
+  if (table == table_of<RecurringInvoice>()) return check_schedule;
+  if (table == table_of<TimeEntry>()) return check_start;
+  return nullptr;
 }
 
 // Binds one row's values. A row that lacks a value it needs, or whose required

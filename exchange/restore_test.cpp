@@ -216,12 +216,12 @@ TEST(Restore, ValueKindsAndDefaults) {
        "A1,1;A2,1;A3,0;A4,0;A5,0"},
       {R"({"tags":[{"name":"plain"}]})", counts(0, 0, 0, 1, 0, 1), "SELECT color FROM tags WHERE name = 'plain'",
        "#6B7280"},
-      {R"({"projects":[{"id":7,"name":"E"}],"time_entries":[{"project_id":7,"start_time":"s1","duration":90.5},)"
-       R"({"project_id":7,"start_time":"s2","duration":90},{"project_id":7,"start_time":""},{"start_time":"s3"}]})",
+      {R"({"projects":[{"id":7,"name":"E"}],"time_entries":[{"project_id":7,"start_time":"2024-03-04T08:00:00","duration":90.5},)"
+       R"({"project_id":7,"start_time":"2024-03-04T10:00:00","duration":90},{"project_id":7,"start_time":""},{"start_time":"s3"}]})",
        counts(0, 2, 1, 0, 0, 3, 2),
        "SELECT p.name, e.start_time, e.duration, e.billable, e.task_id FROM time_entries e "
        "JOIN projects p ON p.id = e.project_id ORDER BY e.id",
-       "E,s1,0,1,null;E,s2,90,1,null"},
+       "E,2024-03-04T08:00:00,0,1,null;E,2024-03-04T10:00:00,90,1,null"},
       {R"({"calendar_sources":[{"name":"C"}]})", counts(0, 0, 0, 0, 0, 1),
        "SELECT type, sync_interval, enabled, url FROM calendar_sources", ",3600,1,null"},
       // The texts the lists read as values take the schema's defaults.
@@ -252,7 +252,7 @@ TEST(Restore, TagsOfAnExistingNameCountOnceAndKeepTheirEntries) {
   const int64_t existing = test::insert(app.db(), "INSERT INTO tags (name, color) VALUES ('a', '#000000')");
   EXPECT_EQ(app.call("import_json_data",
                      R"({"data":{"tags":[{"id":1,"name":"a"},{"id":2,"name":"a"},{"id":3,"name":"b"}],)"
-                     R"("projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"s"}],)"
+                     R"("projects":[{"id":1,"name":"P"}],"time_entries":[{"id":1,"project_id":1,"start_time":"2024-03-04T09:00:00"}],)"
                      R"("entry_tags":[{"entry_id":1,"tag_id":2},{"entry_id":1,"tag_id":3}]}})"),
             ok(counts(0, 1, 1, 1, 0, 5)));
   EXPECT_EQ(rows(app.db(), "SELECT name, color FROM tags ORDER BY id"), "a,#000000;b,#6B7280");
@@ -328,8 +328,8 @@ TEST(Restore, OptionalReferencesOutsideTheDocumentNameNothing) {
                                   R"("invoice_items":[{"invoice_id":1,"description":"kept","time_entry_id":1}]})",
        counts(1, 0, 0, 0, 0, 3), "SELECT invoice_id, description, time_entry_id FROM invoice_items WHERE id > 5",
        "3,kept,null"},
-      {"an entry's task", project + R"("time_entries":[{"project_id":9,"task_id":1,"start_time":"s2"}]})",
-       counts(0, 1, 1, 0, 0, 2), "SELECT project_id, task_id, start_time FROM time_entries WHERE id > 3", "4,null,s2"},
+      {"an entry's task", project + R"("time_entries":[{"project_id":9,"task_id":1,"start_time":"2024-03-04T10:00:00"}]})",
+       counts(0, 1, 1, 0, 0, 2), "SELECT project_id, task_id, start_time FROM time_entries WHERE id > 3", "4,null,2024-03-04T10:00:00"},
       {"a project's client", R"("projects":[{"id":3,"name":"Q","client_id":1}]})", counts(0, 0, 1, 0, 0, 1),
        "SELECT name, client_id FROM projects WHERE id > 3", "Q,null"},
       {"an expense's client", project + R"("expenses":[{"project_id":9,"client_id":2,"date":"restored"}]})",
@@ -354,13 +354,13 @@ TEST(Restore, OptionalReferencesOutsideTheDocumentNameNothing) {
 // reference of every table is in the table.
 TEST(Restore, UnresolvedReferencesAndRepeatedIdsRefuseTheDocument) {
   const std::string project = R"("projects":[{"id":1,"name":"P"}],)";
-  const std::string entry = project + R"("time_entries":[{"id":1,"project_id":1,"start_time":"s"}],)";
+  const std::string entry = project + R"("time_entries":[{"id":1,"project_id":1,"start_time":"2024-03-04T09:00:00"}],)";
   const struct {
     std::string table, column, data, refusal;
   } cases[] = {
       {"tasks", "project_id", R"("tasks":[{"id":4,"project_id":2,"name":"T"}])",
        "Task 4 names project 2, which this backup does not hold"},
-      {"time_entries", "project_id", R"("time_entries":[{"id":12,"project_id":999,"start_time":"s"}])",
+      {"time_entries", "project_id", R"("time_entries":[{"id":12,"project_id":999,"start_time":"2024-03-04T09:00:00"}])",
        "Time entry 12 names project 999, which this backup does not hold"},
       {"entry_tags", "entry_id", R"("tags":[{"id":1,"name":"t"}],"entry_tags":[{"entry_id":2,"tag_id":1}])",
        "Entry tag (row 1) names time entry 2, which this backup does not hold"},
@@ -462,7 +462,7 @@ TEST(Restore, WhatTheCommandsRefuseRefusesTheRestore) {
       {"{" + schedule + R"("line_items_json":"[{\"quantity\":1e308,\"unit_price\":1}]","discount":-1e308}]})",
        "Refused to store discount of recurring invoice 3: it makes a total of more than a number can hold"},
       // Durations outside 0 to 100 years, on every table that stores one.
-      {"{" + project + R"("time_entries":[{"id":7,"project_id":1,"start_time":"s","duration":-1}]})",
+      {"{" + project + R"("time_entries":[{"id":7,"project_id":1,"start_time":"2024-03-04T09:00:00","duration":-1}]})",
        "Refused to store duration of time entry 7: -1" + duration},
       {"{" + project + R"("recurring_entries":[{"id":2,"project_id":1,"recurrence_rule":"daily","duration":3155760001}]})",
        "Refused to store duration of recurring entry 2: 3155760001" + duration},
@@ -488,9 +488,9 @@ TEST(Restore, WhatTheCommandsRefuseRefusesTheRestore) {
       // reference (required or not, first tables and later ones) and a flag.
       {R"({"projects":[{"id":1,"name":"P","rounding_override":100000000000000000000000000000}]})",
        "Refused to store rounding_override of project 1: 100000000000000000000000000000" + int32},
-      {"{" + project + R"("time_entries":[{"id":7,"project_id":100000000000000000000,"start_time":"s"}]})",
+      {"{" + project + R"("time_entries":[{"id":7,"project_id":100000000000000000000,"start_time":"2024-03-04T09:00:00"}]})",
        "Refused to store project_id of time entry 7: 100000000000000000000" + int64},
-      {"{" + project + R"("time_entries":[{"id":7,"project_id":1,"task_id":100000000000000000000,"start_time":"s"}]})",
+      {"{" + project + R"("time_entries":[{"id":7,"project_id":1,"task_id":100000000000000000000,"start_time":"2024-03-04T09:00:00"}]})",
        "Refused to store task_id of time entry 7: 100000000000000000000" + int64},
       {R"({"projects":[{"id":1,"name":"P","client_id":-100000000000000000000}]})",
        "Refused to store client_id of project 1: -100000000000000000000" + int64},
@@ -533,14 +533,14 @@ TEST(Restore, RowsLeftOutAreCountedWithThoseThatNeedThem) {
   EXPECT_EQ(app.call("import_json_data",
                      R"({"data":{"projects":[{"id":1,"name":"Kept"},{"id":2,"name":""}],)"
                      R"("tasks":[{"id":1,"project_id":2,"name":"T"}],)"
-                     R"("time_entries":[{"id":1,"project_id":2,"task_id":1,"start_time":"s1"},)"
-                     R"({"id":2,"project_id":1,"task_id":1,"start_time":"s2"},{"id":3,"start_time":"s3"}],)"
+                     R"("time_entries":[{"id":1,"project_id":2,"task_id":1,"start_time":"2024-03-04T08:00:00"},)"
+                     R"({"id":2,"project_id":1,"task_id":1,"start_time":"2024-03-04T10:00:00"},{"id":3,"start_time":"s3"}],)"
                      R"("invoice_items":[{"invoice_id":null,"description":"d"}],)"
                      R"("timeline_events":[{"project_id":2,"started_at":"s"}]}})"),
             ok(counts(0, 1, 1, 0, 0, 2, 6)));
   EXPECT_EQ(rows(app.db(), "SELECT p.name, e.start_time, e.task_id FROM time_entries e JOIN projects p "
                            "ON p.id = e.project_id"),
-            "Kept,s2,null");
+            "Kept,2024-03-04T10:00:00,null");
 }
 
 // Restored with only the values each table needs, every row answers in every
@@ -655,7 +655,7 @@ TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
            std::string(R"({"data":{"clients":[{"name":"F"}],"zz":[1,]}})"),
            std::string(R"({"data":{"clients":[{"name":"F"}],"tags":[{"name":"\x"}]}})"),
            // Past a time entry whose project the document does not hold.
-           std::string(R"({"data":{"time_entries":[{"project_id":9,"start_time":"s"}],"timesheet_rows":[{"week_start":1.}]}})"),
+           std::string(R"({"data":{"time_entries":[{"project_id":9,"start_time":"2024-03-04T09:00:00"}],"timesheet_rows":[{"week_start":1.}]}})"),
            std::string(R"({"data":{"clients":[{"name":"F"}]},"extra":[}})"),
            R"({"data":{"clients":[{"name":"F","x":)" + deep + "}]}}",
            std::string(R"({"data":{"clients":[{"name":"F"}]})"),
@@ -663,7 +663,7 @@ TEST(Restore, TheDocumentIsReadFromItsTextAsTheReaderReadsIt) {
     EXPECT_EQ(app.call("import_json_data", args), as_read(args)) << args;
   }
   EXPECT_EQ(rows(app.db(), "SELECT GROUP_CONCAT(name) FROM clients"), "C,D");
-  EXPECT_EQ(app.call("import_json_data", R"({"data":{"time_entries":[{"project_id":9,"start_time":"s"}]}})"),
+  EXPECT_EQ(app.call("import_json_data", R"({"data":{"time_entries":[{"project_id":9,"start_time":"2024-03-04T09:00:00"}]}})"),
             err("Time entry (row 1) names project 9, which this backup does not hold"));
 }
 
@@ -742,7 +742,7 @@ TEST(Restore, ABackupFileAndTheSameDocumentSentAreAnsweredAlike) {
                      R"( "budget_amount": 1E300, "archived": 1.0, "rounding_override": 15.0} ])"},
         {"time_entries", R"([ {"id": 3, "project_id": 2, "start_time": "2024-01-01T09:00:00Z", "duration": 3600.0,)"
                          R"( "billable": -0, "task_id": 1e-400}, {"id": 4, "project_id": 2.0, "start_time": "2024-01-01T10:00:00Z",)"
-                         R"( "duration": 1.8e3, "billable": 0.5}, {"id": 5, "project_id": 2, "start_time": "s", "duration": 60} ])"},
+                         R"( "duration": 1.8e3, "billable": 0.5}, {"id": 5, "project_id": 2, "start_time": "2024-03-04T09:00:00", "duration": 60} ])"},
         {"tags", "[]"}},
        {"clients", "projects", "time_entries", "tags"}},
       {"rows with escapes, values that are no row, a nested value, an integer past 64 bits as a text",
@@ -756,10 +756,10 @@ TEST(Restore, ABackupFileAndTheSameDocumentSentAreAnsweredAlike) {
        {"clients", "timesheet_rows"}},
       {"a refused row after stored ones",
        {{"projects", R"([{"id": 1, "name": "P"}])"},
-        {"time_entries", R"([{"id": 1, "project_id": 1, "start_time": "s"}, {"id": 2, "project_id": 9, "start_time": "s"}])"}},
+        {"time_entries", R"([{"id": 1, "project_id": 1, "start_time": "2024-03-04T09:00:00"}, {"id": 2, "project_id": 9, "start_time": "2024-03-04T09:00:00"}])"}},
        {"projects", "time_entries"}},
       {"a refused row before a table the reader refuses",
-       {{"time_entries", R"([{"project_id": 9, "start_time": "s"}])"}, {"timesheet_rows", R"([{"week_start": "\ud800"}])"}},
+       {{"time_entries", R"([{"project_id": 9, "start_time": "2024-03-04T09:00:00"}])"}, {"timesheet_rows", R"([{"week_start": "\ud800"}])"}},
        {"time_entries", "timesheet_rows"}},
       {"a member that is no table, with a table", {{"clients", R"([{"name": "A"}])"}, {"1", R"([0, {"name": "B"}])"}},
        {"1", "clients"}},
@@ -988,7 +988,7 @@ TEST(HostileImports, AnsweredWithoutHarm) {
       {"[\"import_json_data\",{\"data\":{\"clients\":[{\"name\":\"\xff\"}]}}]", R"({"err":"invalid request line:)",
        "SELECT COUNT(*) FROM clients", "0"},
       {R"(["import_json_data",{"data":{"projects":[{"id":1,"name":"Big"}],"time_entries":[{"project_id":1,)"
-       R"("start_time":"s","description":")" + big + "\"}]}}]",
+       R"("start_time":"2024-03-04T09:00:00","description":")" + big + "\"}]}}]",
        R"({"ok":)" + counts(0, 1, 1, 0, 0, 2) + "}",
        "SELECT LENGTH(description) FROM time_entries", std::to_string(big.size())},
       {many, R"({"ok":200000})", "SELECT COUNT(*) FROM time_entries", "200001"},
