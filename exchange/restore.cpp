@@ -37,11 +37,12 @@ enum class Kind {
 // ---- The tables' rules ----
 
 // The columns, their kinds and their references come from the stored tables'
-// descriptions (model/); what the restore adds of its own is the order of the
+// descriptions (model/), and so do the values an absent optional integer is
+// stored as (.absent_as); what the restore adds of its own is the order of the
 // tables, each statement's conflict clause, which values a row needs and the
-// defaults of absent ones. A text the lists read as a value (an expense's
-// category, a recurring entry's time and mode) takes the schema's default when
-// absent, never NULL; a reference the record requires is needed.
+// defaults of the other absent ones. A text the lists read as a value (an
+// expense's category, a recurring entry's time and mode) takes the schema's
+// default when absent, never NULL; a reference the record requires is needed.
 
 struct Fallback {
   enum { Null, Integer, Number, Text } kind = Null;
@@ -119,7 +120,7 @@ const std::vector<Own>& own_rules() {
        key_of(&Tag::name)},
       {table_of<Task>(), "Task", "INSERT OR IGNORE", true, kTasks, {req(&Task::project_id), req(&Task::name)}, {}},
       {table_of<TimeEntry>(), "Time entry", "INSERT", true, kEntries, {req(&TimeEntry::project_id), req(&TimeEntry::start_time)},
-       {def(&TimeEntry::duration, integer(0)), def(&TimeEntry::billable, integer(1))}},
+       {def(&TimeEntry::duration, integer(0))}},
       {table_of<EntryTag>(), "Entry tag", "INSERT OR IGNORE", false, kNotCounted, {req(&EntryTag::entry_id), req(&EntryTag::tag_id)},
        {}},
       {table_of<Invoice>(), "Invoice", "INSERT", false, kNotCounted, {{key_of(&Invoice::invoice_number), Need::Value}},
@@ -136,16 +137,13 @@ const std::vector<Own>& own_rules() {
        {def(&Favorite::project_id, integer(0)), def(&Favorite::sort_order, integer(0))}},
       {table_of<RecurringEntry>(), "Recurring entry", "INSERT", false, kNotCounted, {req(&RecurringEntry::recurrence_rule)},
        {def(&RecurringEntry::project_id, integer(0)), def(&RecurringEntry::duration, integer(0)),
-        def(&RecurringEntry::time_of_day, text("09:00")), def(&RecurringEntry::mode, text("prompt")),
-        def(&RecurringEntry::enabled, integer(1))}},
+        def(&RecurringEntry::time_of_day, text("09:00")), def(&RecurringEntry::mode, text("prompt"))}},
       {table_of<Expense>(), "Expense", "INSERT", false, kNotCounted, {req(&Expense::date)},
-       {def(&Expense::project_id, integer(0)), def(&Expense::category, text("other")), def(&Expense::amount, number(0)),
-        def(&Expense::invoiced, integer(0))}},
+       {def(&Expense::project_id, integer(0)), def(&Expense::category, text("other")), def(&Expense::amount, number(0))}},
       {table_of<TimelineEvent>(), "Timeline event", "INSERT", false, kNotCounted, {req(&TimelineEvent::started_at)},
-       {def(&TimelineEvent::project_id, integer(0)), def(&TimelineEvent::duration, integer(0))}},
+       {def(&TimelineEvent::project_id, integer(0))}},
       {table_of<CalendarSource>(), "Calendar source", "INSERT", false, kNotCounted, {req(&CalendarSource::name)},
-       {def(&CalendarSource::source_type, text("")), def(&CalendarSource::sync_interval, integer(3600)),
-        def(&CalendarSource::enabled, integer(1))}},
+       {def(&CalendarSource::source_type, text(""))}},
       {table_of<CalendarEvent>(), "Calendar event", "INSERT", false, kNotCounted, {},
        {def(&CalendarEvent::source_id, integer(0)), def(&CalendarEvent::duration, integer(0))}},
       {table_of<InvoicePayment>(), "Invoice payment", "INSERT", false, kNotCounted, {req(&InvoicePayment::date)},
@@ -153,8 +151,7 @@ const std::vector<Own>& own_rules() {
       {table_of<RecurringInvoice>(), "Recurring invoice", "INSERT", false, kNotCounted,
        {req(&RecurringInvoice::recurrence_rule), req(&RecurringInvoice::next_due_date)},
        {def(&RecurringInvoice::client_id, integer(0)), def(&RecurringInvoice::line_items_json, text("[]")),
-        def(&RecurringInvoice::tax_rate, number(0)), def(&RecurringInvoice::discount, number(0)),
-        def(&RecurringInvoice::enabled, integer(1))}},
+        def(&RecurringInvoice::tax_rate, number(0)), def(&RecurringInvoice::discount, number(0))}},
       // A settings row without a text value is left out: the settings hold texts only.
       {table_of<Setting>(), "Setting", "INSERT OR REPLACE", false, kNotCounted,
        {req(&Setting::key), {key_of(&Setting::value), Need::Value}}, {}},
@@ -225,8 +222,13 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       for (const auto& [key, need] : own.needs) {
         if (key == column.key) field.need = need;
       }
+      // What a record leaves out is stored as its field table says (.absent_as),
+      // so a row restored without the value is the row the command stores.
+      if (column.absent) field.fallback = integer(*column.absent);
       for (const auto& [key, fallback] : own.defaults) {
-        if (key == column.key) field.fallback = fallback;
+        if (key != column.key) continue;
+        if (column.absent) throw std::logic_error("the field table gives " + std::string(key) + " its absent value");
+        field.fallback = fallback;
       }
       if (!column.references.empty()) {
         field.ref = map_of(column.references);

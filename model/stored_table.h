@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,7 @@ struct ColumnInfo {
   bool optional = false;        // a field the record may leave without a value (a std::optional member)
   int64_t lowest = std::numeric_limits<int64_t>::min();  // the bounds of an integer it stores
   int64_t highest = std::numeric_limits<int64_t>::max();
+  std::optional<int64_t> absent = {};  // what the value is stored as when a record leaves it out (.absent_as)
 };
 
 struct TableInfo {
@@ -114,7 +116,8 @@ TableInfo describe_table() {
     table.columns.push_back({field.column(), field.key, type, field.references, field.in_backups, true,
                              field.key == "id", IsOptional<Member>::value,
                              narrow ? std::max<int64_t>(field.lowest, std::numeric_limits<int32_t>::min()) : field.lowest,
-                             narrow ? std::min<int64_t>(field.highest, std::numeric_limits<int32_t>::max()) : field.highest});
+                             narrow ? std::min<int64_t>(field.highest, std::numeric_limits<int32_t>::max()) : field.highest,
+                             field.absent});
   });
   for (const StoredColumn& column : detail::StoredOnly<R>::value) {
     table.columns.push_back({column.name, column.name, column.type, {}, column.in_backups, false, false});
