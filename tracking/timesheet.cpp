@@ -73,12 +73,15 @@ struct GridRow {
 }  // namespace
 
 // Seconds per project, task and day over the seven days from `weekStart`,
-// ordered by project name, then task name.
+// ordered by project name, then task name. A `weekStart` that SQLite cannot
+// read as a date is refused by name; a day past the year 9999 holds nothing.
 Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
   Database& db = ctx.db();
   std::array<std::string, 7> days;
   for (int i = 0; i < 7; ++i) {
-    days[i] = db.query_value<std::string>("SELECT date(?1, '+" + std::to_string(i) + " days')", week_start);
+    auto day = db.query_value<std::optional<std::string>>("SELECT date(?1, '+" + std::to_string(i) + " days')", week_start);
+    if (!day && i == 0) return Answer::error("The date " + week_start + " cannot be read as a date");
+    days[i] = day.value_or("");
   }
   std::vector<GridRow> grid;
   std::map<std::pair<int64_t, OptInt>, size_t> row_of;

@@ -44,7 +44,7 @@ TEST_F(TimesheetTest, GridSumsSecondsPerProjectTaskAndDay) {
       << "one row per project and task, by project name and then task name";
   EXPECT_EQ(app.call("get_timesheet_data", R"({"weekStart":"2024-04-01"})"), ok("[]"));
   EXPECT_EQ(app.call("get_timesheet_data", R"({"weekStart":"next week"})"),
-            err("Invalid column type Null at index: 0, name: date(?1, '+0 days')"));
+            err("The date next week cannot be read as a date"));
 }
 
 TEST_F(TimesheetTest, CellEditUpdatesTheOldestEntryOrAddsOne) {
