@@ -533,5 +533,6 @@ describe('the recent entries in Auckland', () => {
       [true, 'timer run'],
       [false, 'timesheet cell'],
     ])
+    await app.screenshot('timer-recent-auckland.png')
   })
 })

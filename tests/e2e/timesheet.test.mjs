@@ -327,6 +327,17 @@ describe('runs saved while the week is shown', () => {
       await app.script('const input = document.querySelector(arguments[0]); return [input?.value, document.activeElement === input]', EDITOR),
       ['0:45', true],
     )
+    // The typed text stands out from the editor's background.
+    const contrast = await app.script(`const style = getComputedStyle(document.querySelector(arguments[0]))
+      const luminance = (colour) => {
+        const [r, g, b] = colour.match(/[\\d.]+/g).slice(0, 3).map((c) => Number(c) / 255)
+          .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+      }
+      const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a)
+      return (light + 0.05) / (dark + 0.05)`, EDITOR)
+    assert.ok(contrast >= 4.5, `contrast ${contrast}`)
+    await app.screenshot('timesheet-run-saved-while-typing.png')
     await (await app.driver.switchTo().activeElement()).sendKeys(Key.ENTER)
     await until('the typed hours saved', async () => (await page.cellText('Alpha', other)) === '0:45')
     assert.equal(await page.live(), `Saved 0.75 hours for Alpha on ${other}`)
