@@ -533,6 +533,7 @@ describe('the recent entries in Auckland', () => {
       [true, 'timer run'],
       [false, 'timesheet cell'],
     ])
+    await finders(app, until).settled()
     await app.screenshot('timer-recent-auckland.png')
   })
 })
