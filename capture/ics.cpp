@@ -257,7 +257,7 @@ std::optional<std::string> utc_text(int64_t at) {
 //   01:30 on the day they go back is the first 01:30 (summer time), as the
 //   stored times' own reader takes them;
 // nullopt for every other value: a date, a time without a zone, any other form.
-std::optional<int64_t> instant_of(std::string_view raw, const icu::BasicTimeZone* zone) {
+std::optional<int64_t> ics_instant(std::string_view raw, const icu::BasicTimeZone* zone) {
   std::string_view v = trim(raw);
   const bool utc = !v.empty() && v.back() == 'Z';
   if (utc) v.remove_suffix(1);
@@ -294,12 +294,12 @@ std::string unescape_description(std::string_view s) {
 }
 
 // The stored text of a DTSTART or DTEND value, given its zone and the instant
-// instant_of found in it: a clock time in a zone the database knows as that
+// ics_instant found in it: a clock time in a zone the database knows as that
 // instant, in UTC ("YYYY-MM-DDTHH:MM:SSZ", the form a UTC value gets); every
 // other value as ics_value_to_text reads it (a clock time of an unknown zone
 // stays a local clock time, a date a date).
-std::optional<std::string> stored_time(std::string_view raw, const icu::BasicTimeZone* zone,
-                                       std::optional<int64_t> instant) {
+std::optional<std::string> event_time_text(std::string_view raw, const icu::BasicTimeZone* zone,
+                                           std::optional<int64_t> instant) {
   if (zone != nullptr && instant) {
     if (auto text = utc_text(*instant)) return text;
   }
@@ -379,10 +379,10 @@ class EventReader {
 
   IcsEvent finish() {
     IcsEvent e = std::move(event_);
-    const auto start_at = instant_of(raw_start_, start_zone_);
-    const auto end_at = instant_of(raw_end_, end_zone_);
-    e.start_time = stored_time(raw_start_, start_zone_, start_at);
-    e.end_time = stored_time(raw_end_, end_zone_, end_at);
+    const auto start_at = ics_instant(raw_start_, start_zone_);
+    const auto end_at = ics_instant(raw_end_, end_zone_);
+    e.start_time = event_time_text(raw_start_, start_zone_, start_at);
+    e.end_time = event_time_text(raw_end_, end_zone_, end_at);
     if (!raw_duration_.empty()) {
       e.duration = ics_duration_seconds(raw_duration_);
     } else if (start_at && end_at) {

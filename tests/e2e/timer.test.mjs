@@ -251,6 +251,26 @@ describe('the mini-timer window', () => {
     await clickButton(app, 'Discard')
     await until('the discard', async () => (await timerState(app)) === 'STOPPED')
   })
+
+  test('with the main window hidden, its Stop of a run the locked week refuses brings the main window with the error', async () => {
+    await app.use('main')
+    await storeAction(app, 'timer', 'setProject', 1)
+    await storeAction(app, 'timer', 'start')
+    const weekStart = mondayOf(new Date(Date.parse(await fromStores(app, "store('timer').startTime.toISOString()"))))
+    app.runInvoke('lock_timesheet_week', { weekStart })
+    await advancePageClock(app, 1500)
+    assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
+    await until('the main window to hide', async () => (await app.script('return document.visibilityState')) === 'hidden')
+    await app.invoke('open_mini_timer', {}, 'mini-timer')
+    await until('the run in the mini-timer', async () => (await mini()).buttons.includes('Stop timer'))
+    await clickButton(app, 'Stop timer')
+    await app.use('main')
+    await until('the main window to show', async () => (await app.script('return document.visibilityState')) === 'visible')
+    await until('the failure toast', async () => (await toasts(app)).includes('Failed to save time entry'))
+    assert.equal(await timerState(app), 'RUNNING')
+    app.runInvoke('unlock_timesheet_week', { weekStart })
+    await storeAction(app, 'timer', 'discard')
+  })
 })
 
 describe('the timer sounds', () => {

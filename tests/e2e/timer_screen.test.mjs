@@ -505,3 +505,35 @@ describe('the tracked application prompt and notification', () => {
     assert.equal(await promptTitle(), null)
   })
 })
+
+describe('the recent entries in Auckland', () => {
+  let app
+  before(async () => {
+    app = await startApp({
+      env: { TZ: 'Pacific/Auckland' },
+      seed: [projectSeed('Alpha')],
+      // A Timesheet cell's entry at 09:00, written zone-less, and a Timer run at
+      // 09:30 the same morning, written in UTC: as texts the run sorts first.
+      sql: [
+        `INSERT INTO time_entries (project_id, description, start_time, end_time, duration, billable) VALUES
+           (1, 'timesheet cell', '2026-12-14T09:00:00', '2026-12-14T09:15:00', 900, 1),
+           (1, 'timer run', '2026-12-13T20:30:00.000Z', '2026-12-13T20:45:00.000Z', 900, 1)`,
+      ],
+    })
+    await openTimer(app)
+  })
+  after(() => app?.stop())
+
+  test('stand in the order of their clock times, the 09:30 run newest', async () => {
+    const rows = () =>
+      app.script(`return [...document.querySelectorAll('[data-testid="timer-recent"] li')].map((li) =>
+        [li.hasAttribute('data-newest'), li.querySelector('.text-xs').textContent.trim()])`)
+    await until('both entries', async () => (await rows()).length === 2)
+    assert.deepEqual(await rows(), [
+      [true, 'timer run'],
+      [false, 'timesheet cell'],
+    ])
+    await finders(app, until).settled()
+    await app.screenshot('timer-recent-auckland.png')
+  })
+})

@@ -1,12 +1,13 @@
 // The Timesheet screen in the real program over a real database: typing hours
-// into a day, the week locks, and the rows of an empty week.
+// into a day, the week locks, the rows of an empty week, and runs saved while
+// the week is shown.
 import assert from 'node:assert/strict'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
-import { projectSeed, until } from './timerPage.mjs'
+import { advancePageClock, clickButton, fromStores, mondayOf, projectSeed, snapshotSeed, storeAction, until } from './timerPage.mjs'
 import { clickFound, finders } from './finders.mjs'
 
 const { By, Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -263,5 +264,82 @@ describe('the days of the week in Tokyo', () => {
       [await page.cellText('Alpha', 'Monday'), await page.cellText('Alpha', 'Tuesday')],
       ['-', '1:00'],
     )
+  })
+})
+
+describe('runs saved while the week is shown', () => {
+  const DAYS = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday']
+  const pad = (n) => String(n).padStart(2, '0')
+  const localDay = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
+  const hm = (seconds) => `${Math.floor(seconds / 3600)}:${pad(Math.floor((seconds % 3600) / 60))}`
+  // The seconds of Alpha stored on a local day.
+  const storedOn = (app, day) => app.runInvoke('get_time_entries', { startDate: day, endDate: day }).reduce((sum, e) => sum + e.duration, 0)
+  const timerState = (app) => fromStores(app, "store('timer').timerState")
+  // A 75-minute run of Alpha, restored at start; the day it began already holds an hour.
+  const RUN_MS = 75 * 60_000
+  const runStart = new Date(Date.now() - RUN_MS)
+  const today = new Date()
+  let app
+  let page
+  before(async () => {
+    app = await startApp({
+      seed: [
+        projectSeed('Alpha'),
+        entrySeed(1, `${localDay(runStart)}T00:00:00`, 3600),
+        ['save_timesheet_rows', { weekStart: mondayOf(today), rows: [{ project_id: 1 }] }],
+        snapshotSeed({ startedMsAgo: RUN_MS }),
+      ],
+    })
+    page = pageOf(app)
+    await openTimesheet(page)
+  })
+  after(() => app?.stop())
+  afterEach(() => page?.clearUp())
+
+  test('a run stopped from the title bar shows in its day at once', async () => {
+    const day = DAYS[runStart.getDay()]
+    await page.goToWeek(mondayOf(runStart))
+    await until('the hour already stored', async () => (await page.cellText('Alpha', day)) === '1:00')
+    await clickButton(app, 'Stop timer')
+    await until('stopped', async () => (await timerState(app)) === 'STOPPED')
+    const stored = storedOn(app, localDay(runStart))
+    assert.ok(stored >= 3600 + 4500, String(stored))
+    await until(`the day's ${hm(stored)}`, async () => (await page.cellText('Alpha', day)) === hm(stored))
+  })
+
+  test('a cell being typed into keeps its text while a run is saved elsewhere; Enter saves it', async () => {
+    await page.goToWeek(mondayOf(today))
+    const day = DAYS[today.getDay()]
+    // Another day of the week than the run's.
+    const other = DAYS[today.getDay() === 1 ? 2 : 1]
+    await until('the week', async () => (await page.rowNames()).join() === 'Alpha')
+    const before = await page.cellText('Alpha', day)
+    await page.typeInto('Alpha', other, '0:45')
+
+    await storeAction(app, 'timer', 'setProject', 1)
+    await storeAction(app, 'timer', 'start')
+    await advancePageClock(app, 30 * 60_000)
+    // The timer's own stop, as the mini-timer and the shortcut ask for it: the focus stays in the cell.
+    await storeAction(app, 'timer', 'stop')
+    await until("the run in today's cell", async () => (await page.cellText('Alpha', day)) !== before)
+    assert.equal(await page.cellText('Alpha', day), hm(storedOn(app, localDay(today))))
+    assert.deepEqual(
+      await app.script('const input = document.querySelector(arguments[0]); return [input?.value, document.activeElement === input]', EDITOR),
+      ['0:45', true],
+    )
+    // The typed text stands out from the editor's background.
+    const contrast = await app.script(`const style = getComputedStyle(document.querySelector(arguments[0]))
+      const luminance = (colour) => {
+        const [r, g, b] = colour.match(/[\\d.]+/g).slice(0, 3).map((c) => Number(c) / 255)
+          .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+      }
+      const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a)
+      return (light + 0.05) / (dark + 0.05)`, EDITOR)
+    assert.ok(contrast >= 4.5, `contrast ${contrast}`)
+    await app.screenshot('timesheet-run-saved-while-typing.png')
+    await (await app.driver.switchTo().activeElement()).sendKeys(Key.ENTER)
+    await until('the typed hours saved', async () => (await page.cellText('Alpha', other)) === '0:45')
+    assert.equal(await page.live(), `Saved 0.75 hours for Alpha on ${other}`)
   })
 })

@@ -70,6 +70,44 @@ describe('timeline strip', () => {
     expect(closed).toEqual(['Unknown', 'Notes', `${clockTime(at('10:00'))} - ${clockTime(at('10:30'))}`, '1m 1s'])
   })
 
+  it.each(TIME_ZONES)('in %s: reads stored times as every screen does, a zone-less one as a local clock time', (tz) =>
+    inTimeZone(tz, () => {
+      const hm = { hour: '2-digit', minute: '2-digit' }
+      const local = (h, m) => new Date(2026, 2, 10, h, m).toLocaleTimeString(undefined, hm)
+      const utc = (h, m) => new Date(Date.UTC(2026, 2, 10, h, m)).toLocaleTimeString(undefined, hm)
+      // [stored text, the clock time shown; empty for a text the reader refuses]
+      const cases = [
+        ['2026-03-10T09:00:00', local(9, 0)],
+        ['2026-03-10 09:30:00', local(9, 30)],
+        ['2026-03-10', local(0, 0)], // a bare date: local midnight
+        ['2026-03-10T09:00:00.000Z', utc(9, 0)],
+        ['2026-03-10T09:00:00+05:30', utc(3, 30)],
+        ['2026-03-10T09:00:00+0530', ''], // an offset without its colon is no stored time
+        ['soon', ''],
+      ]
+      expect(cases.map(([text]) => clockTime(text))).toEqual(cases.map(([, shown]) => shown))
+
+      // Answered by the stored texts: the zone-less 09:00 - 09:30 sorts after a
+      // run written in UTC in zones east of it. Events whose start or end
+      // cannot be read are left out; the strip spans 09:00 to 10:00 local.
+      const iso = (h, m) => new Date(2026, 2, 10, h, m).toISOString()
+      const events = [
+        { id: 1, exe_name: 'a', started_at: '2026-03-10T09:00:00', ended_at: '2026-03-10T09:30:00' },
+        { id: 2, exe_name: 'b', started_at: iso(9, 30), ended_at: iso(10, 0) },
+        { id: 3, exe_name: 'c', started_at: 'yesterday', ended_at: iso(11, 0) },
+        { id: 4, exe_name: 'd', started_at: iso(9, 45), ended_at: 'later' },
+      ].sort((x, y) => (x.started_at < y.started_at ? -1 : 1))
+      const placed = timelineSegments(events, new Date(2026, 2, 10, 12, 0).getTime())
+      expect(placed.map(({ event, left, width }) => [event.id, left, width]).sort()).toEqual([
+        [1, 0, 50],
+        [2, 50, 50],
+      ])
+      expect(segmentLabel(events.find((e) => e.id === 1), 0).split('\n')[2]).toBe(`${local(9, 0)} - ${local(9, 30)}`)
+      // An open event that cannot be placed reads no time and no duration.
+      expect(segmentLabel({ exe_name: 'c', started_at: 'yesterday' }, 0).split('\n').slice(2)).toEqual([' - now', '0m 0s'])
+    }),
+  )
+
   it.each(TIME_ZONES)('shows the local day in %s', async (tz) => {
     // 2026-03-10 23:30 UTC: already the 11th east of UTC+0:30, still the 10th west of it.
     const expected = { UTC: '2026-03-10', 'America/Los_Angeles': '2026-03-10', 'Asia/Kolkata': '2026-03-11', 'Pacific/Auckland': '2026-03-11' }

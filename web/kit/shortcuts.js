@@ -47,7 +47,9 @@ export function createGlobalShortcuts({ settings, timer, openQuickEntry }) {
     if (timer.isStopped) {
       if (timer.selectedProjectId != null) timer.start()
     } else {
-      timer.stop()
+      // Stopped from the desktop, the main window may be hidden: it comes
+      // forward when the stop needs the user (the save dialog, a failed save).
+      timer.stopFromElsewhere()
     }
   }
 

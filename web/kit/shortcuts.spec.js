@@ -13,7 +13,7 @@ beforeEach(() => {
   fakeBridge.reset()
   freshPinia()
   settings = {}
-  timer = { isStopped: true, selectedProjectId: 4, start: vi.fn(), stop: vi.fn() }
+  timer = { isStopped: true, selectedProjectId: 4, start: vi.fn(), stopFromElsewhere: vi.fn() }
   quickEntry = vi.fn()
   shortcuts = createGlobalShortcuts({ settings: () => settings, timer, openQuickEntry: quickEntry })
   vi.spyOn(console, 'error').mockImplementation(() => {})
@@ -66,7 +66,7 @@ describe('global shortcut actions', () => {
     expect(timer.start).toHaveBeenCalledTimes(1)
     timer.isStopped = false
     fakeBridge.pressShortcut('CmdOrCtrl+Shift+T')
-    expect(timer.stop).toHaveBeenCalledTimes(1)
+    expect(timer.stopFromElsewhere).toHaveBeenCalledTimes(1)
   })
 
   it('shows and focuses the window before opening the quick entry; a failed show opens nothing', async () => {

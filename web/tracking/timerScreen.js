@@ -1,6 +1,7 @@
 // What the Timer screen shows, worked out from plain values: the description
 // suggestions, the idle time of the idle prompt, the budget bar's tone, the
-// durations of the recent entries and the overlap toast.
+// recent entries and the overlap toast.
+import { shownEntries } from './entryList.js'
 
 // How many suggestions the description list shows at most.
 export const MAX_SUGGESTIONS = 10
@@ -38,5 +39,12 @@ export function budgetFigures(hoursUsed, budgetHours) {
   return { used, budget, percentage, fill: Math.min(percentage, 100), tone: budgetTone(percentage) }
 }
 
+// How many entries the side column "Recent" lists.
+export const RECENT_COUNT = 5
+
+// The entries the side column "Recent" lists: the latest starts, in the order
+// of the Entries list (by the instants the starts name, so a zone-less
+// Timesheet entry and a Timer run of the same morning stand in clock order).
+export const recentEntries = (entries) => shownEntries(Array.isArray(entries) ? entries : []).slice(0, RECENT_COUNT)
 
 export const overlapMessage = (n) => `This entry overlaps with ${n} other ${n === 1 ? 'entry' : 'entries'}`

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { budgetFigures, descriptionSuggestions, idleText, overlapMessage } from './timerScreen.js'
+import { inTimeZone, TIME_ZONES } from '@/kit/testing/frame.js'
+import { budgetFigures, descriptionSuggestions, idleText, overlapMessage, recentEntries } from './timerScreen.js'
 
 describe('description suggestions', () => {
   const recent = ['Review PR', 'Write report', 'standup', 'Refactor', 'PREP', ...Array.from({ length: 12 }, (_, i) => `task ${i}`)]
@@ -46,4 +47,26 @@ describe('budget bar', () => {
     expect(budgetFigures(3, 0)).toBeNull()
     expect(budgetFigures(3, null)).toBeNull()
   })
+})
+
+describe('the recent entries', () => {
+  it.each(TIME_ZONES)('in %s: the five latest starts by the instants they name, as the Entries list orders them', (tz) =>
+    inTimeZone(tz, () => {
+      // In the order the command answers: by the stored texts, newest first.
+      const run = (id, hour, minute) => ({ id, start_time: new Date(2026, 11, 14, hour, minute).toISOString() })
+      const answered = [
+        { id: 1, start_time: '2026-12-14T09:00:00' }, // a Timesheet cell's entry, zone-less
+        { id: 2, start_time: '2026-12-14 10:15:00' },
+        run(3, 9, 30), // a Timer run of the same morning, with "Z"
+        run(4, 8, 0),
+        run(5, 7, 0),
+        { id: 6, start_time: '2026-12-13' }, // a bare date: local midnight
+        { id: 7, start_time: 'not a time' },
+      ].sort((a, b) => (a.start_time < b.start_time ? 1 : -1))
+      expect(recentEntries(answered).map((e) => e.id)).toEqual([2, 3, 1, 4, 5])
+      // A start that is no time comes last, as in the Entries list.
+      expect(recentEntries(answered.filter((e) => e.id > 5)).map((e) => e.id)).toEqual([6, 7])
+      expect(recentEntries(undefined)).toEqual([])
+    }),
+  )
 })

@@ -519,6 +519,7 @@ export const useTimerStore = defineStore('timer', () => {
     pauseManual,
     resumeFromPause,
     stop,
+    stopFromElsewhere: mini.stopFromElsewhere,
     discard,
     handleSaveDialogSave,
     handleSaveDialogDiscard,

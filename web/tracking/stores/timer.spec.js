@@ -438,6 +438,33 @@ describe('the mini-timer window', () => {
   })
 })
 
+describe('a stop asked for away from the main window', () => {
+  const SOURCES = [
+    ['the mini-timer', () => fakeBridge.emitEvent('mini-timer-stop')],
+    ['the shortcut', () => timer.stopFromElsewhere()],
+  ]
+  // [what the stop meets, the project of the run, whether its save fails, whether the main window comes forward]
+  const CASES = [
+    ['a saved run', 7, false, false],
+    ['the save dialog', null, false, true],
+    ['a failed save, the run going on', 7, true, true],
+  ]
+  it.each(SOURCES.flatMap(([source, ask]) => CASES.map((c) => [source, ...c, ask])))(
+    'from %s, on %s, brings the main window forward: %s',
+    async (_source, _what, project, fails, forward, ask) => {
+      if (fails) fakeBridge.fail('create_time_entry', 'Cannot modify entries in a locked week')
+      else fakeBridge.answer('create_time_entry', 3)
+      timer.setProject(project)
+      timer.start()
+      vi.advanceTimersByTime(90_000)
+      await ask()
+      await settle()
+      expect(timer.timerState).toBe(project != null && !fails ? 'STOPPED' : 'RUNNING')
+      expect(fakeBridge.names((n) => n.startsWith('plugin:window|'))).toEqual(forward ? ['plugin:window|show', 'plugin:window|set_focus'] : [])
+    },
+  )
+})
+
 describe('the timer sounds', () => {
   afterEach(() => SoundEngine.updateSettings({ enabled: false, events: { ...DEFAULT_SOUND_EVENTS } }))
 
