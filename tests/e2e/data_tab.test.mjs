@@ -323,9 +323,9 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: bad-row.csv')
     await clickButton(app, 'Import')
     await until('the refusal shown', async () => (await statusLine(app)) === 'Error: Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time')
-    await app.screenshot('data-tab-import-refused.png')
     assert.equal(await textOf(app, '[data-testid="import-file"]'), 'File: bad-row.csv')
     assert.equal(JSON.stringify(app.runInvoke('export_data')), before)
+    await app.screenshot('data-tab-import-refused.png')
   })
 
   test('the format "Hourwick JSON" restores the chosen document whole and says "Import complete!"', async () => {
