@@ -1,9 +1,8 @@
 #include "exchange/csv_import.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "core/command.h"
@@ -268,16 +267,16 @@ std::optional<std::string> read_import_date(std::string_view cell, DateOrder ord
 
 std::string normalize_import_time(std::string_view cell) {
   const std::string_view text = trim_text(cell);
-  const std::string midnight = "00:00:00";
+  const auto midnight = [] { return std::string("00:00:00"); };
   const auto hour = digits(text, 0, 1, 2);
-  if (!hour || hour->end >= text.size() || text[hour->end] != ':') return midnight;
+  if (!hour || hour->end >= text.size() || text[hour->end] != ':') return midnight();
   const auto minutes = digits(text, hour->end + 1, 2, 2);
-  if (!minutes) return midnight;
+  if (!minutes) return midnight();
   size_t at = minutes->end;
   std::string_view seconds = "00";
   if (at < text.size() && text[at] == ':') {
     const auto written = digits(text, at + 1, 2, 2);
-    if (!written) return midnight;
+    if (!written) return midnight();
     seconds = text.substr(at + 1, 2);
     at = written->end;
   }
@@ -289,7 +288,7 @@ std::string normalize_import_time(std::string_view cell) {
   } else if (starts_with_ci(meridiem, "pm") && meridiem.size() == 2) {
     if (h != 12) h += 12;
   } else if (!meridiem.empty()) {
-    return midnight;
+    return midnight();
   }
   return pad2(h) + ":" + std::string(text.substr(minutes->end - 2, 2)) + ":" + std::string(seconds);
 }
