@@ -360,6 +360,8 @@ try {
     writeFileSync(csv, csvLines.join('\n'))
     const importArgs = argsFile('import', { path: csv, format: 'toggl', dateOrder: 'DD/MM/YYYY', today: day(now), now: now.toISOString(), dates: {} })
     const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+    // The file's first rows on the screen: the file is read as far as the panel reads it.
+    const previewShown = '!!document.querySelector(\'[aria-label="File preview"]\')'
     const csvImports = []
     const imported = []
     const loads = []
@@ -371,7 +373,7 @@ try {
       willAnswer(csv)
       await settle()
       const sizes = resetPeaks(app)
-      loads.push(await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')'))
+      loads.push(await timedInPage(app, click('Choose File'), previewShown))
       await settle()
       csvImports.push(await timedInPage(app, click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`))
       memory.push(peaks(app, sizes))
@@ -382,7 +384,7 @@ try {
       }
       rmSync(cleared, { recursive: true, force: true })
     }
-    console.log(`Toggl CSV, Choose File to the preview: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
+    console.log(`Toggl CSV, Choose File to the preview shown: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
     report(`Toggl CSV of ${entries} lines, Import to status line`, csvImports, imported.length ? imported : [NaN], 'import_csv_file')
     reportPeaks(`Toggl CSV of ${entries} lines, Choose File to its status line`, memory)
   }
@@ -399,6 +401,7 @@ try {
     }
     const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
     const importShown = `[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Import' && b.offsetParent)`
+    const previewShown = '!!document.querySelector(\'[aria-label="File preview"]\')'
     const times = []
     const memory = []
     for (let i = 0; i < runs; i++) {
@@ -407,7 +410,7 @@ try {
       willAnswer(file)
       await settle()
       const sizes = resetPeaks(app)
-      const chosen = await timedInPage(app, click('Choose File'), `${importShown} || /^Error/.test(${status})`)
+      const chosen = await timedInPage(app, click('Choose File'), `${previewShown} || /^Error/.test(${status})`)
       let ms = chosen.ms
       // A file the panel took is imported, as the user would go on to do.
       if (await app.script(`return ${importShown}`)) {
