@@ -9,7 +9,11 @@
 //   its toast;
 // - the Data tab's import of the same file in the format "Hourwick JSON" into
 //   the emptied database: "Import" to the status line;
-// - a Toggl CSV of as many lines: "Import" to the status line.
+// - a Toggl CSV of as many lines: "Import" to the status line, with the peak
+//   memory from "Choose File" on;
+// - a file of random bytes (DATA_BENCH_RANDOM_MIB, default 200) chosen as
+//   "Toggl CSV": "Choose File" (and "Import", where the file is taken) to
+//   the status line, with the peak memory.
 // Each action runs `runs` times (default 5); medians, with the ratio to the
 // anchor's median. Meanwhile a watchdog in the page calls a command that does
 // nothing every 10 ms and records each gap above 50 ms between two answers: the
@@ -22,7 +26,7 @@
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
 // HOURWICK_BINARY measures another build of the program, HOURWICK_COMMAND_CLOCK
 // times the commands of another build (its command_clock). DATA_BENCH_ACTIONS
-// names the actions to time (hours,export,restore,json,csv; all by default;
+// names the actions to time (hours,export,restore,json,csv,random; all by default;
 // the restores need the export's file, so they time the export too).
 import { execFileSync } from 'node:child_process'
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
@@ -32,10 +36,10 @@ import { join } from 'node:path'
 import { descendants, processName, repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
 import { clickButton } from '../tests/e2e/timerPage.mjs'
 import { pageOf } from '../tests/e2e/entriesPage.mjs'
-import { fileDateOrder, importFormat, parseCsvRows } from '../web/settings/csvImport.js'
+import { randomFillSync } from 'node:crypto'
 
 const runs = Number(process.argv[2] ?? 5)
-const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,json,csv').split(',')
+const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,json,csv,random').split(',')
 const wanted = (action) =>
   actions.includes(action) || (action === 'export' && (actions.includes('restore') || actions.includes('json')))
 const entries = Number(process.argv[3] ?? 100000)
@@ -242,11 +246,17 @@ try {
     report('  the same', imports, entriesOfYear, 'get_time_entries of the year')
   }
 
-  // ---- Export ----
-  if (wanted('export')) {
+  // The Data tab opened afresh: its import panel holds no file and no status line.
+  const openDataTab = async () => {
+    await page.go('#/entries')
     await page.go('#/settings')
     await clickButton(app, 'Data')
     await until('the Data tab', () => app.script('return document.getElementById("settings-panel")?.dataset.tab === "data"'))
+  }
+
+  // ---- Export ----
+  if (wanted('export')) {
+    await openDataTab()
     const exports = []
     const exported = []
     const written = []
@@ -347,27 +357,71 @@ try {
     for (let i = 0; i < entries; i++) {
       csvLines.push(`ann,a@x,,Project ${i % 50},,"Item ${i}, reviewed",Yes,${(i % 28) + 1}/12/2024,9:${String(i % 60).padStart(2, '0')} AM,,,01:30:00`)
     }
-    const csvText = csvLines.join('\n')
-    writeFileSync(csv, csvText)
-    const rows = parseCsvRows(csvText)
-    const importArgs = argsFile('import', { entries: importFormat('toggl').parse(rows, fileDateOrder(rows, 'toggl') ?? 'MM/DD/YYYY', new Date()) })
+    writeFileSync(csv, csvLines.join('\n'))
+    const importArgs = argsFile('import', { path: csv, format: 'toggl', dateOrder: 'DD/MM/YYYY', today: day(now), now: now.toISOString(), dates: {} })
     const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+    // The file's first rows on the screen: the file is read as far as the panel reads it.
+    const previewShown = '!!document.querySelector(\'[aria-label="File preview"]\')'
     const csvImports = []
     const imported = []
     const loads = []
+    const memory = []
     for (let i = 0; i < runs; i++) {
       await app.invoke('clear_all_data')
+      await openDataTab()
       const cleared = snapshot(app)
       willAnswer(csv)
       await settle()
-      loads.push(await timedInPage(app, click('Choose File'), '!!document.querySelector(\'[data-testid="import-file"]\')'))
+      const sizes = resetPeaks(app)
+      loads.push(await timedInPage(app, click('Choose File'), previewShown))
       await settle()
       csvImports.push(await timedInPage(app, click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`))
-      imported.push(commandMs(cleared, 'import_entries', importArgs))
+      memory.push(peaks(app, sizes))
+      try {
+        imported.push(commandMs(cleared, 'import_csv_file', importArgs))
+      } catch {
+        // A command_clock that has no such command.
+      }
       rmSync(cleared, { recursive: true, force: true })
     }
-    console.log(`Toggl CSV, Choose File to the preview: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
-    report(`Toggl CSV of ${entries} lines, Import to status line`, csvImports, imported, 'import_entries')
+    console.log(`Toggl CSV, Choose File to the preview shown: median ${median(loads.map((c) => c.ms)).toFixed(0)} ms, longest stall ${median(loads.map((c) => Math.max(0, ...c.stalls))).toFixed(0)} ms; status: ${await app.script(`return ${status}`)}`)
+    report(`Toggl CSV of ${entries} lines, Import to status line`, csvImports, imported.length ? imported : [NaN], 'import_csv_file')
+    reportPeaks(`Toggl CSV of ${entries} lines, Choose File to its status line`, memory)
+  }
+
+  // ---- Random bytes chosen as a Toggl CSV ----
+  if (wanted('random')) {
+    const file = join(folder, 'random.csv')
+    const mib = Number(process.env.DATA_BENCH_RANDOM_MIB ?? 200)
+    const chunk = Buffer.alloc(1 << 20)
+    writeFileSync(file, '')
+    for (let i = 0; i < mib; i++) {
+      randomFillSync(chunk)
+      writeFileSync(file, chunk, { flag: 'a' })
+    }
+    const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+    const importShown = `[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Import' && b.offsetParent)`
+    const previewShown = '!!document.querySelector(\'[aria-label="File preview"]\')'
+    const times = []
+    const memory = []
+    for (let i = 0; i < runs; i++) {
+      await app.invoke('clear_all_data')
+      await openDataTab()
+      willAnswer(file)
+      await settle()
+      const sizes = resetPeaks(app)
+      const chosen = await timedInPage(app, click('Choose File'), `${previewShown} || /^Error/.test(${status})`)
+      let ms = chosen.ms
+      // A file the panel took is imported, as the user would go on to do.
+      if (await app.script(`return ${importShown}`)) {
+        ms += (await timedInPage(app, click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`)).ms
+      }
+      memory.push(peaks(app, sizes))
+      times.push(ms)
+      console.log(`  status: ${(await app.script(`return ${status}`)).slice(0, 120)}`)
+    }
+    console.log(`${mib} MiB of random bytes as "Toggl CSV", Choose File to the status line: median ${median(times).toFixed(0)} ms`)
+    reportPeaks(`${mib} MiB of random bytes as "Toggl CSV"`, memory)
   }
 } finally {
   await app.stop()

@@ -1,6 +1,7 @@
 // The commands of export, backups, restore, clearing and imports.
 #include "core/command.h"
 #include "exchange/backups.h"
+#include "exchange/entry_import.h"
 #include "exchange/restore.h"
 
 namespace hw {
@@ -14,6 +15,9 @@ const std::vector<Command>& exchange_commands() {
       command<export_data>("export_data", Object, Locked),
       command<export_data_file>("export_data_file", Null, Locked, "path"),
       command<import_entries>("import_entries", Integer, Locked, "entries"),
+      command<preview_csv_file>("preview_csv_file", Object, LockFree, "path", "format"),
+      command<import_csv_file>("import_csv_file", Integer, Locked, "path", "format", "dateOrder", "today", "now",
+                               "dates"),
       command<import_json_data>("import_json_data", Object, Locked, "data"),
       command<read_backup_kinds>("read_backup_kinds", List, LockFree, "path"),
       command<restore_backup_file>("restore_backup_file", Object, Locked, "path", "keys"),

@@ -1,4 +1,6 @@
 // The import of time entries converted from other programs' files.
+#include "exchange/entry_import.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -6,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/csv_import.h"
 #include "exchange/restore.h"
 #include "exchange/restore_parts.h"
 #include "model/json.h"
-#include "model/records.h"
-#include "sqlite/database.h"
+#include "sqlite/stored_time.h"
 
 namespace hw::exchange {
 namespace {
@@ -31,46 +33,62 @@ const std::string* as_text(const Json* value) {
 
 }  // namespace
 
+EntryInserter::EntryInserter(Database& db)
+    : db_(db),
+      find_project_(db.prepare("SELECT id FROM projects WHERE name = ?1")),
+      insert_project_(db.prepare(insert_sql<Project>())),
+      insert_entry_(db.prepare(insert_sql<TimeEntry>())) {
+  // A new project takes its name and the page's defaults; the entries keep no task.
+  new_project_.color = "#F59E0B";
+}
+
+void EntryInserter::insert(std::string_view project, std::string_view description, std::string_view start,
+                           OptText end, int64_t duration, int64_t billable) {
+  std::optional<int64_t> project_id;
+  find_project_.reset();
+  find_project_.bind_all(project);
+  if (find_project_.step()) project_id = find_project_.get_i64(0);
+  find_project_.reset();
+  if (!project_id) {
+    new_project_.name = project;
+    bind_record(insert_project_, new_project_);
+    insert_project_.execute();
+    project_id = db_.last_insert_rowid();
+  }
+  entry_.project_id = *project_id;
+  entry_.description = description;
+  entry_.start_time = start;
+  entry_.end_time = std::move(end);
+  entry_.duration = duration;
+  entry_.billable = billable;
+  bind_record(insert_entry_, entry_);
+  insert_entry_.execute();
+}
+
+// A row without a start is passed over; one whose start names no time on a
+// day that exists is refused with everything else, as create_time_entry
+// refuses it.
 Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries) {
   Database& db = ctx.db();
   Transaction tx(db);
-  Statement find_project = db.prepare("SELECT id FROM projects WHERE name = ?1");
-  // A new project takes its name and the page's defaults; the entries keep no task.
-  Statement insert_project = db.prepare(insert_sql<Project>());
-  Project new_project;
-  new_project.color = "#F59E0B";
-  Statement insert_entry = db.prepare(insert_sql<TimeEntry>());
-  TimeEntry entry;
+  EntryInserter inserter(db);
   int64_t count = 0;
-  for (const Json& row : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Json& row = entries[i];
     const std::string* start = as_text(find(row, "start_time"));
     if (start == nullptr || is_blank_text(*start)) continue;
+    if (!start_instant_ms(*start)) {
+      throw Refusal("entries[" + std::to_string(i) + "]: " + unreadable_time_text("start time", clipped_text(*start, 64)));
+    }
     // A project named by blanks alone is the default one, as an absent name is.
     const std::string* project_text = as_text(find(row, "project"));
     const std::string_view project =
         project_text != nullptr && !is_blank_text(*project_text) ? std::string_view(*project_text) : "Imported";
     const std::string* description = as_text(find(row, "description"));
     const std::string* end = as_text(find(row, "end_time"));
-
-    std::optional<int64_t> project_id;
-    find_project.reset();
-    find_project.bind_all(project);
-    if (find_project.step()) project_id = find_project.get_i64(0);
-    find_project.reset();
-    if (!project_id) {
-      new_project.name = project;
-      bind_record(insert_project, new_project);
-      insert_project.execute();
-      project_id = db.last_insert_rowid();
-    }
-    entry.project_id = *project_id;
-    entry.description = description != nullptr ? *description : std::string();
-    entry.start_time = *start;
-    entry.end_time = end != nullptr ? OptText(*end) : std::nullopt;
-    entry.duration = as_integer(find(row, "duration")).value_or(0);
-    entry.billable = as_integer(find(row, "billable")).value_or(1);
-    bind_record(insert_entry, entry);
-    insert_entry.execute();
+    inserter.insert(project, description != nullptr ? std::string_view(*description) : std::string_view(), *start,
+                    end != nullptr ? OptText(*end) : std::nullopt, as_integer(find(row, "duration")).value_or(0),
+                    as_integer(find(row, "billable")).value_or(1));
     ++count;
   }
   tx.commit();

@@ -908,8 +908,9 @@ TEST(ImportEntries, RowsFindOrCreateTheirProject) {
       "BEGIN SELECT RAISE(ABORT, 'third row refused'); END");
   const std::string before = test::snapshot(app.db());
   EXPECT_EQ(app.call("import_entries",
-                     R"({"entries":[{"project":"Newer","start_time":"s1"},{"project":"Newest","start_time":"s2"},)"
-                     R"({"project":"Old","start_time":"s3","description":"third"}]})"),
+                     R"({"entries":[{"project":"Newer","start_time":"2025-03-09T09:00:00"},)"
+                     R"({"project":"Newest","start_time":"2025-03-09T10:00:00"},)"
+                     R"({"project":"Old","start_time":"2025-03-09T11:00:00","description":"third"}]})"),
             err("third row refused"));
   EXPECT_EQ(test::snapshot(app.db()), before);
   EXPECT_FALSE(app.db().in_transaction());
@@ -978,7 +979,7 @@ TEST(HostileImports, AnsweredWithoutHarm) {
   test::Runner runner;
   const std::string big(10 * 1024 * 1024, 'd');
   std::string many = R"(["import_entries",{"entries":[)";
-  for (int i = 0; i < 200000; ++i) many += std::string(i ? "," : "") + R"({"project":"P","start_time":"s)" + std::to_string(i) + "\"}";
+  for (int i = 0; i < 200000; ++i) many += std::string(i ? "," : "") + R"({"project":"P","start_time":"2025-03-07T09:00:)" + std::to_string(10 + i % 50) + "\"}";
   many += "]}]";
   const struct {
     std::string line, answer_start, query, rows;

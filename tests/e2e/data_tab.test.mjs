@@ -2,8 +2,8 @@
 // the file chosen in the save dialog, the backup controls, clearing all data,
 // the restore wizard on an exported file (its refusal of a file whose entries
 // name projects left behind, and its count of rows left out), the refusal of a
-// file that is no backup, CSV imports and a file the import panel cannot
-// read; then the backup
+// file that is no backup, CSV imports (and the refusal of a binary file and
+// of a bad row) and a file the import panel cannot read; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
@@ -305,6 +305,27 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await clickButton(app, 'Import')
     await until('the empty import done', async () => (await statusLine(app)) === 'Imported 0 entries!')
     assert.equal(count(app, 'time_entries'), before + 2)
+  })
+
+  test('a binary file and a file with a start that names no day are refused on the status line, and nothing is stored', async () => {
+    const before = JSON.stringify(app.runInvoke('export_data'))
+    const png = join(folder, 'picture.csv')
+    writeFileSync(png, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52]))
+    willAnswer(answers, png)
+    await clickButton(app, 'Choose File')
+    await until('the refusal shown', async () => (await statusLine(app)) === 'Error: This file is not text: line 1 holds bytes that are not UTF-8')
+    assert.equal(await textOf(app, '[data-testid="import-file"]'), null)
+
+    const bad = join(folder, 'bad-row.csv')
+    writeFileSync(bad, 'Project,Start date,Start time,Duration\nWeb,01/02/2024,09:00,1:00\nWeb,13/13/2024,10:00,1:00\n')
+    willAnswer(answers, bad)
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: bad-row.csv')
+    await clickButton(app, 'Import')
+    await until('the refusal shown', async () => (await statusLine(app)) === 'Error: Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time')
+    assert.equal(await textOf(app, '[data-testid="import-file"]'), 'File: bad-row.csv')
+    assert.equal(JSON.stringify(app.runInvoke('export_data')), before)
+    await app.screenshot('data-tab-import-refused.png')
   })
 
   test('the format "Hourwick JSON" restores the chosen document whole and says "Import complete!"', async () => {

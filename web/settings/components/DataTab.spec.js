@@ -1,13 +1,15 @@
 // The Data tab's failures and choices, which the program's own runs rarely
 // reach: a failed export or write leaves no date and says so, the clearing
 // dialog stays open on a failure, the wizard sends only the ticked kinds and
-// keeps its place on a failure, and an import that fails keeps its file.
+// keeps its place on a failure, and the import panel's status line says what
+// the native side answered for each kind of chosen file.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, inTimeZone, settle, TIME_ZONES } from '@/kit/testing/frame.js'
 import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { backupDataTypes, exportFileName, restoredText } from '../backupDocument.js'
+import { localDate } from '@/kit/dates.js'
 import Settings from '../views/Settings.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -173,33 +175,81 @@ describe('Data tab', () => {
     return line && { text: line.textContent.trim(), error: line.className.includes('text-status-error-text') }
   }
 
+  const PREVIEW = { rows: [['Project', 'Start date', 'Duration'], ['Web', '2024-03-04', '1:00']], date_order: null, other_dates: [] }
+
+  // The native side's answers for chosen files of every kind; the status
+  // line says what it answered, and a refused file stays loaded unless it
+  // could not even be previewed.
   it.each([
-    ['a refused import', 'Toggl CSV', (b) => b.fail('import_entries', 'database is locked'), 'Error: database is locked'],
+    ['random bytes as Toggl', 'Toggl CSV', (b) => b.fail('preview_csv_file', 'This file is not text: line 1 holds a NUL byte'),
+      { text: 'Error: This file is not text: line 1 holds a NUL byte', error: true }, false],
+    ['a PNG as Generic', 'Generic CSV', (b) => b.fail('preview_csv_file', 'This file is not text: line 1 holds bytes that are not UTF-8'),
+      { text: 'Error: This file is not text: line 1 holds bytes that are not UTF-8', error: true }, false],
+    ['a letter as Harvest', 'Harvest CSV', (b) => b.fail('import_csv_file', 'This is not a Harvest CSV file: it has no "date" column'),
+      { text: 'Error: This is not a Harvest CSV file: it has no "date" column', error: true }, true],
+    ['a bad row as Clockify', 'Clockify CSV', (b) => b.fail('import_csv_file', 'Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time'),
+      { text: 'Error: Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time', error: true }, true],
+    ['a refused write', 'Toggl CSV', (b) => b.fail('import_csv_file', 'database is locked'), { text: 'Error: database is locked', error: true }, true],
+    ['a valid file', 'Toggl CSV', (b) => b.answer('import_csv_file', 2), { text: 'Imported 2 entries!', error: false }, false],
+    ['a header-only file', 'Generic CSV', (b) => b.answer('import_csv_file', 0), { text: 'Imported 0 entries!', error: false }, false],
+  ])('%s, chosen as "%s": the status line says what the native side answered', async (_name, label, answering, status, kept) => {
+    wrapper = await openDataTab()
+    await chooseFormat(label)
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: PREVIEW })
+    answering(fakeBridge)
+    await click('Choose File')
+    if (buttonNamed('Import')) await click('Import')
+    expect(statusShown()).toEqual(status)
+    expect(document.querySelector('[data-testid="import-file"]')?.textContent ?? null).toBe(kept ? 'File: in.csv' : null)
+    expect(fakeBridge.names()).not.toContain('plugin:fs|read_text_file')
+    expect(fakeBridge.names()).not.toContain('import_entries')
+  })
+
+  it.each(TIME_ZONES)('the import sends the order in use, the local today, now, and the dates only the page reads (%s)', async (tz) => {
+    await inTimeZone(tz, async () => {
+      wrapper = await openDataTab()
+      fakeBridge.answers({
+        'plugin:dialog|open': '/home/ann/in.csv',
+        preview_csv_file: { ...PREVIEW, date_order: 'DD/MM/YYYY' },
+        import_csv_file: 1,
+      })
+      await click('Choose File')
+      expect([...document.querySelectorAll('table[aria-label="File preview"] th')].map((th) => th.textContent)).toEqual(PREVIEW.rows[0])
+      expect(document.querySelector('[data-testid="date-order"]').textContent).toContain('Date format detected: DD/MM/YYYY')
+      fakeBridge.answer('preview_csv_file', { ...PREVIEW, other_dates: ['March 9, 2025 23:30', 'someday'] })
+      await click('Import')
+      const [args] = fakeBridge.argsOf('import_csv_file')
+      expect(args).toMatchObject({ path: '/home/ann/in.csv', format: 'toggl', dateOrder: 'DD/MM/YYYY', dates: { 'March 9, 2025 23:30': '2025-03-09' } })
+      expect(args.now).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/)
+      expect(args.today).toBe(localDate(new Date(args.now)))
+      expect(statusShown()).toEqual({ text: 'Imported 1 entries!', error: false })
+    })
+  })
+
+  it.each([
     [
       'a JSON file that does not parse',
-      'Hourwick JSON',
       (b) => b.fail('read_backup_kinds', '[json.exception.parse_error.101] parse error at line 1, column 2'),
       'Error: [json.exception.parse_error.101] parse error at line 1, column 2',
     ],
     [
       'a refused restore',
-      'Hourwick JSON',
       (b) => {
         b.answer('read_backup_kinds', [{ key: 'time_entries', count: 1 }])
         b.fail('restore_backup_file', 'Time entry 1 names project 9, which this backup does not hold')
       },
       'Error: Time entry 1 names project 9, which this backup does not hold',
     ],
-  ])('%s shows "Error: " with the reason and keeps the file', async (_name, label, failing, status) => {
+  ])('"Hourwick JSON": %s shows "Error: " with the reason and keeps the file', async (_name, failing, status) => {
     wrapper = await openDataTab()
-    await chooseFormat(label)
-    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', 'plugin:fs|read_text_file': 'Project,Start date,Duration\nWeb,2024-03-04,1:00' })
+    await chooseFormat('Hourwick JSON')
+    fakeBridge.answer('plugin:dialog|open', '/home/ann/in.json')
     failing(fakeBridge)
     await click('Choose File')
     await click('Import')
     expect(statusShown()).toEqual({ text: status, error: true })
-    expect(document.querySelector('[data-testid="import-file"]').textContent).toBe('File: in.csv')
-    expect(fakeBridge.names().filter((n) => n.startsWith('import_'))).toEqual(label === 'Hourwick JSON' ? [] : ['import_entries'])
+    expect(document.querySelector('[data-testid="import-file"]').textContent).toBe('File: in.json')
+    expect(fakeBridge.names().filter((n) => n.startsWith('import_') || n.startsWith('preview_'))).toEqual([])
   })
 
   it('"Hourwick JSON" has the native side restore every kind of the chosen file, which the page never reads', async () => {
@@ -216,15 +266,15 @@ describe('Data tab', () => {
     expect(fakeBridge.argsOf('restore_backup_file')).toEqual([{ path: '/home/ann/b.json', keys: ['clients', 'settings'] }])
     expect(statusShown()).toEqual({ text: 'Import complete!', error: false })
     expect(document.querySelector('[data-testid="import-file"]')).toBeNull()
-    expect(fakeBridge.names()).not.toContain('plugin:fs|read_text_file')
+    expect(fakeBridge.names()).not.toContain('preview_csv_file')
     expect(fakeBridge.names()).not.toContain('import_json_data')
   })
 
   // A read failure reaches the status line, whichever format asked: a CSV
   // file's when it is chosen, a backup's when it is imported.
   it.each([
-    ['Toggl CSV', 'plugin:fs|read_text_file', false],
-    ['Generic CSV', 'plugin:fs|read_text_file', false],
+    ['Toggl CSV', 'preview_csv_file', false],
+    ['Generic CSV', 'preview_csv_file', false],
     ['Hourwick JSON', 'read_backup_kinds', true],
   ])('a file that cannot be read for "%s" shows "Error: " and why', async (label, reader, loaded) => {
     wrapper = await openDataTab()
@@ -235,23 +285,20 @@ describe('Data tab', () => {
     if (loaded) await click('Import')
     expect(statusShown()).toEqual({ text: 'Error: Cannot read /home/ann/pipe: not a regular file', error: true })
     expect(document.querySelector('[data-testid="import-file"]')?.textContent ?? null).toBe(loaded ? 'File: pipe' : null)
-    expect(fakeBridge.names()).not.toContain('import_entries')
+    expect(fakeBridge.names()).not.toContain('import_csv_file')
     expect(fakeBridge.names()).not.toContain('restore_backup_file')
   })
 
-  it('a file chosen for "Hourwick JSON" is read as text once a CSV format imports it', async () => {
+  it('a file chosen for "Hourwick JSON" is previewed in the CSV format chosen at Import', async () => {
     wrapper = await openDataTab()
     await chooseFormat('Hourwick JSON')
-    fakeBridge.answers({
-      'plugin:dialog|open': '/home/ann/in.csv',
-      'plugin:fs|read_text_file': 'Project,Start date,Duration\nWeb,2024-03-04,1:00',
-      import_entries: 1,
-    })
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: PREVIEW, import_csv_file: 1 })
     await click('Choose File')
-    expect(fakeBridge.names()).not.toContain('plugin:fs|read_text_file')
-    await chooseFormat('Toggl CSV')
+    expect(fakeBridge.names()).not.toContain('preview_csv_file')
+    await chooseFormat('Clockify CSV')
     await click('Import')
-    expect(fakeBridge.argsOf('plugin:fs|read_text_file')).toEqual([{ path: '/home/ann/in.csv' }])
+    expect(fakeBridge.argsOf('preview_csv_file')).toEqual([{ path: '/home/ann/in.csv', format: 'clockify' }])
+    expect(fakeBridge.argsOf('import_csv_file')[0]).toMatchObject({ path: '/home/ann/in.csv', format: 'clockify', dateOrder: 'MM/DD/YYYY', dates: {} })
     expect(statusShown()).toEqual({ text: 'Imported 1 entries!', error: false })
   })
 })

@@ -9,7 +9,8 @@ import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { exportFileName, restoredText } from '../backupDocument.js'
-import { importFormat } from '../csvImport.js'
+import { localDate } from '../../kit/dates.js'
+import { pageReadDates } from '../csvImport.js'
 
 const JSON_FILTER = { name: 'JSON', extensions: ['json'] }
 
@@ -37,23 +38,44 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
     return true
   }
 
+  // The import panel's view of the CSV file at `path` (chosen in the open
+  // dialog) in `format`, read by the native side: { rows, dateOrder } with its
+  // first six rows and the day order its dates decide (null: undecided), or
+  // { status } with the status line's text when the file cannot be read or is
+  // not text.
+  async function previewCsvFile(path, format) {
+    try {
+      const preview = await invoke('preview_csv_file', { path, format })
+      return { rows: preview.rows, dateOrder: preview.date_order }
+    } catch (error) {
+      return { status: `Error: ${errorMessage(error)}` }
+    }
+  }
+
   // The import panel's import of a chosen file in `format`: a backup document
   // ("json") is restored whole from its `path` by the native side, which reads
-  // the file (the page never holds the document); the rows of another
-  // tracker's CSV (made by `rows()` from the text the page read) are read as
-  // time entries with dates in `order` and inserted. Answers
+  // the file (the page never holds the document); another tracker's CSV file
+  // is read natively too, with dates in `order`, the page's today and now,
+  // and the page's own reading of the dates only its parser reads. Answers
   // { imported, status }: whether it was, and the status line's text (the
   // error's when it failed).
-  async function importFile(format, { path, rows }, order, now = new Date()) {
+  async function importFile(format, path, order, now = new Date()) {
     try {
       if (format === 'json') {
         const keys = (await readBackupKinds(path)).map((kind) => kind.key)
         await invoke('restore_backup_file', { path, keys })
         return { imported: true, status: 'Import complete!' }
       }
-      const entries = importFormat(format).parse(rows(), order, now)
-      await invoke('import_entries', { entries })
-      return { imported: true, status: `Imported ${entries.length} entries!` }
+      const preview = await invoke('preview_csv_file', { path, format })
+      const count = await invoke('import_csv_file', {
+        path,
+        format,
+        dateOrder: order,
+        today: localDate(now),
+        now: now.toISOString(),
+        dates: pageReadDates(preview.other_dates),
+      })
+      return { imported: true, status: `Imported ${count} entries!` }
     } catch (error) {
       return { imported: false, status: `Error: ${errorMessage(error)}` }
     }
@@ -94,5 +116,5 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
     return true
   }
 
-  return { exportToChosenFile, readBackupKinds, restoreBackup, importFile, clearAllData }
+  return { exportToChosenFile, readBackupKinds, restoreBackup, previewCsvFile, importFile, clearAllData }
 })

@@ -1,0 +1,420 @@
+#include "exchange/csv_import.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/command.h"
+
+namespace hw::exchange {
+namespace {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the white space the web platform trims that starts at `at`
+// (the UTF-8 forms of U+0009-U+000D, U+0020, U+00A0, U+1680, U+2000-U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF); 0 for none.
+size_t space_at(std::string_view s, size_t at) {
+  const auto byte = [&](size_t i) { return at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0; };
+  const unsigned char a = byte(0);
+  if ((a >= 0x09 && a <= 0x0D) || a == 0x20) return 1;
+  if (a == 0xC2) return byte(1) == 0xA0 ? 2 : 0;
+  const unsigned char b = byte(1), c = byte(2);
+  if (a == 0xE1) return b == 0x9A && c == 0x80 ? 3 : 0;
+  if (a == 0xE2 && b == 0x80) return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0;
+  if (a == 0xE2 && b == 0x81) return c == 0x9F ? 3 : 0;
+  if (a == 0xE3) return b == 0x80 && c == 0x80 ? 3 : 0;
+  if (a == 0xEF) return b == 0xBB && c == 0xBF ? 3 : 0;
+  return 0;
+}
+
+// The length of the white space that ends just before `end`; 0 for none.
+size_t space_before(std::string_view s, size_t end) {
+  for (size_t length = 1; length <= 3 && length <= end; ++length) {
+    if (space_at(s, end - length) == length) return length;
+  }
+  return 0;
+}
+
+// `count` to `most` ASCII digits at `at`: their value and the place after
+// them; nothing when fewer stand there.
+struct Digits {
+  int value = 0;
+  size_t end = 0;
+  size_t count = 0;
+};
+std::optional<Digits> digits(std::string_view s, size_t at, size_t least, size_t most) {
+  Digits d{0, at, 0};
+  while (d.end < s.size() && d.count < most && is_digit(s[d.end])) {
+    d.value = d.value * 10 + (s[d.end] - '0');
+    ++d.end;
+    ++d.count;
+  }
+  if (d.count < least) return std::nullopt;
+  return d;
+}
+
+// D/M/Y, M/D/Y (1-2, 1-2, 2-4 digits, "/" or "." between): the three numbers,
+// the year as written.
+struct SlashDate {
+  int first, second;
+  std::string_view year;
+};
+std::optional<SlashDate> slash_date(std::string_view s) {
+  const auto first = digits(s, 0, 1, 2);
+  if (!first || first->end >= s.size() || (s[first->end] != '/' && s[first->end] != '.')) return std::nullopt;
+  const auto second = digits(s, first->end + 1, 1, 2);
+  if (!second || second->end >= s.size() || (s[second->end] != '/' && s[second->end] != '.')) return std::nullopt;
+  const auto year = digits(s, second->end + 1, 2, 4);
+  if (!year || year->end != s.size()) return std::nullopt;
+  return SlashDate{first->value, second->value, s.substr(second->end + 1)};
+}
+
+std::string pad2(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if ((s[i] | 0x20) != prefix[i]) return false;
+  }
+  return true;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The length of the decimal literal at the start of `s` (digits, an optional
+// fraction, an optional exponent; at least one digit before the exponent),
+// as the web platform's number grammar has it; 0 for none.
+size_t decimal_length(std::string_view s) {
+  size_t i = 0, mantissa = 0;
+  while (i < s.size() && is_digit(s[i])) ++i, ++mantissa;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) ++i, ++mantissa;
+  }
+  if (mantissa == 0) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const size_t exponent = j;
+    while (j < s.size() && is_digit(s[j])) ++j;
+    if (j > exponent) i = j;
+  }
+  return i;
+}
+
+// A decimal literal's value, rounded as the web platform rounds it: beyond a
+// double's range it is infinite, below it zero (whatever the process's locale).
+double decimal_value(std::string_view literal) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string text(literal);
+  return strtod_l(text.c_str(), nullptr, c_locale);
+}
+
+// The leading number of a text as the web platform's parseFloat reads it.
+double leading_number(std::string_view s) {
+  s = trim_text(s);
+  double sign = 1;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    sign = s[0] == '-' ? -1 : 1;
+    s.remove_prefix(1);
+  }
+  if (s.starts_with("Infinity")) return sign * kInfinity;
+  const size_t length = decimal_length(s);
+  return length == 0 ? kNaN : sign * decimal_value(s.substr(0, length));
+}
+
+// A whole text as the web platform's Number() reads it: blank is 0; a
+// decimal literal with an optional sign, "Infinity", or 0x, 0o, 0b integers.
+double whole_number(std::string_view s) {
+  s = trim_text(s);
+  if (s.empty()) return 0;
+  if (s.size() > 2 && s[0] == '0') {
+    const char kind = static_cast<char>(s[1] | 0x20);
+    const int base = kind == 'x' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
+    if (base != 0) {
+      double value = 0;
+      for (const char c : s.substr(2)) {
+        const int digit = is_digit(c) ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : 99;
+        if (digit >= base) return kNaN;
+        value = value * base + digit;
+      }
+      return value;
+    }
+  }
+  double sign = 1;
+  if (s[0] == '+' || s[0] == '-') {
+    sign = s[0] == '-' ? -1 : 1;
+    s.remove_prefix(1);
+  }
+  if (s == "Infinity") return sign * kInfinity;
+  return decimal_length(s) == s.size() && !s.empty() ? sign * decimal_value(s) : kNaN;
+}
+
+// Seconds as the page sent them: Math.round of a finite number (0 for
+// anything else), and 0 for a whole number that the JSON reader would not
+// read back as a 64-bit integer.
+int64_t whole_seconds(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
+  double rounded = std::floor(seconds);
+  if (seconds - rounded >= 0.5) rounded += 1;
+  constexpr double kTwo63 = 9223372036854775808.0;
+  if (rounded < -kTwo63 || rounded >= kTwo63) return 0;
+  return static_cast<int64_t>(rounded);
+}
+
+// A header cell lower-cased, for finding columns by name.
+std::string lower(std::string_view cell) {
+  std::string out(cell);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+int exact_column(const CsvRow& header, std::string_view name) {
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (lower(header[i]) == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int containing_column(const CsvRow& header, std::string_view name) {
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (lower(header[i]).find(name) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+constexpr std::string_view kImported = "Imported";
+
+}  // namespace
+
+std::string_view trim_text(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  for (size_t n; begin < end && (n = space_at(text, begin)) > 0;) begin += n;
+  for (size_t n; end > begin && (n = space_before(text, end)) > 0;) end -= n;
+  return text.substr(begin, end - begin);
+}
+
+CsvRow parse_csv_line(std::string_view line) {
+  CsvRow cells;
+  std::string cell;
+  bool quoted = false;
+  size_t from = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      cell.append(line.substr(from, i - from));
+      from = i + 1;
+      quoted = !quoted;
+    } else if (line[i] == ',' && !quoted) {
+      cell.append(line.substr(from, i - from));
+      cells.emplace_back(trim_text(cell));
+      cell.clear();
+      from = i + 1;
+    }
+  }
+  cell.append(line.substr(from));
+  cells.emplace_back(trim_text(cell));
+  return cells;
+}
+
+int find_csv_column(const CsvRow& header, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (const int column = exact_column(header, name); column >= 0) return column;
+  }
+  for (const std::string_view name : names) {
+    if (const int column = containing_column(header, name); column >= 0) return column;
+  }
+  return -1;
+}
+
+std::string_view cell_at(const CsvRow& row, int column) {
+  return column >= 0 && static_cast<size_t>(column) < row.size() ? std::string_view(row[column]) : std::string_view();
+}
+
+std::optional<DateOrder> date_order_of(std::string_view cell) {
+  const auto date = slash_date(trim_text(cell));
+  if (!date) return std::nullopt;
+  if (date->first > 12) return DateOrder::DayFirst;
+  if (date->second > 12) return DateOrder::MonthFirst;
+  return std::nullopt;
+}
+
+std::optional<std::string> read_import_date(std::string_view cell, DateOrder order, std::string_view today) {
+  const std::string_view text = trim_text(cell);
+  if (text.empty()) return std::string(today);
+  if (const auto year = digits(text, 0, 4, 4); year && year->end < text.size() && text[year->end] == '-') {
+    const auto month = digits(text, year->end + 1, 1, 2);
+    if (month && month->end < text.size() && text[month->end] == '-') {
+      const auto day = digits(text, month->end + 1, 1, 2);
+      if (day && day->end == text.size()) {
+        return std::string(text.substr(0, 4)) + "-" + pad2(month->value) + "-" + pad2(day->value);
+      }
+    }
+  }
+  if (const auto date = slash_date(text)) {
+    const std::string year = date->year.size() == 2 ? "20" + std::string(date->year) : std::string(date->year);
+    const bool day_first = date->first > 12 || (date->second <= 12 && order == DateOrder::DayFirst);
+    const int month = day_first ? date->second : date->first;
+    const int day = day_first ? date->first : date->second;
+    return year + "-" + pad2(month) + "-" + pad2(day);
+  }
+  return std::nullopt;
+}
+
+std::string normalize_import_time(std::string_view cell) {
+  const std::string_view text = trim_text(cell);
+  const auto midnight = [] { return std::string("00:00:00"); };
+  const auto hour = digits(text, 0, 1, 2);
+  if (!hour || hour->end >= text.size() || text[hour->end] != ':') return midnight();
+  const auto minutes = digits(text, hour->end + 1, 2, 2);
+  if (!minutes) return midnight();
+  size_t at = minutes->end;
+  std::string_view seconds = "00";
+  if (at < text.size() && text[at] == ':') {
+    const auto written = digits(text, at + 1, 2, 2);
+    if (!written) return midnight();
+    seconds = text.substr(at + 1, 2);
+    at = written->end;
+  }
+  for (size_t n; at < text.size() && (n = space_at(text, at)) > 0;) at += n;
+  int h = hour->value;
+  const std::string_view meridiem = text.substr(at);
+  if (starts_with_ci(meridiem, "am") && meridiem.size() == 2) {
+    if (h == 12) h = 0;
+  } else if (starts_with_ci(meridiem, "pm") && meridiem.size() == 2) {
+    if (h != 12) h += 12;
+  } else if (!meridiem.empty()) {
+    return midnight();
+  }
+  return pad2(h) + ":" + std::string(text.substr(minutes->end - 2, 2)) + ":" + std::string(seconds);
+}
+
+int64_t parse_duration_text(std::string_view cell) {
+  const std::string_view text = trim_text(cell);
+  if (text.empty()) return 0;
+  std::vector<std::string_view> parts;
+  for (size_t from = 0;;) {
+    const size_t colon = text.find(':', from);
+    parts.push_back(text.substr(from, colon - from));
+    if (colon == std::string_view::npos || parts.size() > 3) break;
+    from = colon + 1;
+  }
+  if (parts.size() == 2 || parts.size() == 3) {
+    const double seconds = whole_number(parts[0]) * 3600 + whole_number(parts[1]) * 60 +
+                           (parts.size() == 3 ? whole_number(parts[2]) : 0);
+    return whole_seconds(seconds);
+  }
+  return whole_seconds(leading_number(text) * 3600);
+}
+
+int64_t decimal_hours(std::string_view cell) { return whole_seconds(whole_number(cell) * 3600); }
+
+std::optional<CsvFormat> csv_format(std::string_view name) {
+  if (name == "toggl") return CsvFormat::Toggl;
+  if (name == "clockify") return CsvFormat::Clockify;
+  if (name == "harvest") return CsvFormat::Harvest;
+  if (name == "generic") return CsvFormat::Generic;
+  return std::nullopt;
+}
+
+std::string_view csv_format_label(CsvFormat format) {
+  switch (format) {
+    case CsvFormat::Toggl: return "Toggl CSV";
+    case CsvFormat::Clockify: return "Clockify CSV";
+    case CsvFormat::Harvest: return "Harvest CSV";
+    case CsvFormat::Generic: return "Generic CSV";
+  }
+  return "CSV";
+}
+
+CsvLayout::CsvLayout(CsvFormat format, const CsvRow& header) : format_(format) {
+  const auto refuse_without = [&](std::string_view column) {
+    throw Refusal("This is not a " + std::string(csv_format_label(format)) + " file: it has no \"" +
+                  std::string(column) + "\" column");
+  };
+  switch (format) {
+    case CsvFormat::Toggl:
+    case CsvFormat::Clockify:
+      project_ = find_csv_column(header, {"project"});
+      description_ = find_csv_column(header, {"description"});
+      date_ = find_csv_column(header, {"start date"});
+      time_ = find_csv_column(header, {"start time"});
+      if (date_ < 0) refuse_without("start date");
+      if (format == CsvFormat::Toggl) {
+        duration_ = find_csv_column(header, {"duration"});
+      } else {
+        decimal_ = containing_column(header, "duration (decimal)");
+        clock_ = containing_column(header, "duration (h)");
+        plain_ = exact_column(header, "duration");
+      }
+      break;
+    case CsvFormat::Harvest:
+      project_ = exact_column(header, "project");
+      description_ = find_csv_column(header, {"notes"});
+      date_ = find_csv_column(header, {"date"});
+      duration_ = exact_column(header, "hours");
+      if (date_ < 0) refuse_without("date");
+      break;
+    case CsvFormat::Generic:
+      if (header.size() < 4) {
+        throw Refusal("This is not a Generic CSV file: its header has " + std::to_string(header.size()) +
+                      (header.size() == 1 ? " cell" : " cells") + ", fewer than the four it needs");
+      }
+      project_ = 0;
+      description_ = 1;
+      duration_ = 3;
+      break;
+  }
+}
+
+std::string CsvLayout::start_of(const CsvRow& row, const ImportClock& clock) const {
+  if (format_ == CsvFormat::Generic) {
+    const std::string_view written = cell_at(row, 2);
+    return written.empty() ? clock.now : std::string(written);
+  }
+  const std::string_view cell = cell_at(row, date_);
+  std::string date;
+  if (auto read = read_import_date(cell, clock.order, clock.today)) {
+    date = std::move(*read);
+  } else {
+    const auto found = clock.dates.find(std::string(trim_text(cell)));
+    date = found != clock.dates.end() ? found->second : clock.today;
+  }
+  const bool timed = format_ != CsvFormat::Harvest && time_ >= 0;
+  return date + "T" + (timed ? normalize_import_time(cell_at(row, time_)) : std::string("00:00:00"));
+}
+
+int64_t CsvLayout::duration_of(const CsvRow& row) const {
+  switch (format_) {
+    case CsvFormat::Toggl:
+    case CsvFormat::Generic: return parse_duration_text(cell_at(row, duration_));
+    case CsvFormat::Harvest: return decimal_hours(cell_at(row, duration_));
+    case CsvFormat::Clockify:
+      if (const auto cell = cell_at(row, decimal_); !cell.empty()) return decimal_hours(cell);
+      if (const auto cell = cell_at(row, clock_); !cell.empty()) return parse_duration_text(cell);
+      if (const auto cell = cell_at(row, plain_); !cell.empty()) return parse_duration_text(cell);
+      return 0;
+  }
+  return 0;
+}
+
+ImportRow CsvLayout::row(const CsvRow& row, const ImportClock& clock) const {
+  const std::string_view project = cell_at(row, project_);
+  return ImportRow{project.empty() ? kImported : project, cell_at(row, description_), start_of(row, clock),
+                   duration_of(row)};
+}
+
+std::string clipped_text(std::string_view text, size_t count) {
+  size_t at = 0;
+  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
+    do ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+  }
+  return at < text.size() ? std::string(text.substr(0, at)) + "…" : std::string(text);
+}
+
+}  // namespace hw::exchange
