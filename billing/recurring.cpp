@@ -63,7 +63,8 @@ int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice
   Transaction tx(db);
   const std::string number = next_invoice_number(db);
   const int64_t invoice_id =
-      insert_record(db, Invoice{.client_id = s.client_id,
+      insert_record(db, Invoice{.id = std::nullopt,
+                                .client_id = s.client_id,
                                 .invoice_number = number,
                                 .date = s.next_due_date,
                                 .due_date = s.next_due_date,
@@ -76,11 +77,13 @@ int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice
                                 .status = "draft",
                                 .template_id = s.template_id});
   for (const LineInput& line : made.lines) {
-    insert_record(db, InvoiceItem{.invoice_id = invoice_id,
+    insert_record(db, InvoiceItem{.id = std::nullopt,
+                                  .invoice_id = invoice_id,
                                   .description = line.description,
                                   .quantity = line.quantity,
                                   .rate = line.unit_price,
-                                  .amount = line.quantity * line.unit_price});
+                                  .amount = line.quantity * line.unit_price,
+                                  .time_entry_id = std::nullopt});
   }
   const auto next = db.query_value<std::string>("SELECT date(?1, ?2)", s.next_due_date,
                                                 std::string(period_modifier(s.recurrence_rule)));

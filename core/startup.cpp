@@ -29,7 +29,7 @@ std::optional<fs::path> path_parent(const std::string& path) {
   if (slash == std::string::npos) return fs::path();  // a bare name: the empty path
   std::string parent = trimmed.substr(0, slash);
   while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-  if (parent.empty()) parent = "/";
+  if (parent.empty()) return fs::path("/");
   return fs::path(parent);
 }
 

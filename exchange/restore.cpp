@@ -216,7 +216,9 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       }
       if (column.key == own.same_by) same_column = column.name;
       if (column.row_id || !column.in_backups) continue;
-      Field field{column.key, kind_of(column.type)};
+      Field field{};
+      field.key = column.key;
+      field.kind = kind_of(column.type);
       field.lowest = column.lowest;
       field.highest = column.highest;
       for (const auto& [key, need] : own.needs) {
