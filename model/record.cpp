@@ -41,7 +41,7 @@ std::string stored_range_text(std::string_view key, int64_t value, int64_t lowes
 }
 
 std::string stored_range_text(std::string_view key, std::string_view value, int64_t lowest, int64_t highest) {
-  return "Refused to store " + std::string(key) + ": " + std::string(value) + " is not between " +
+  return "Refused to store " + std::string(key) + ": " + value_excerpt(value) + " is not between " +
          std::to_string(lowest) + " and " + std::to_string(highest);
 }
 
