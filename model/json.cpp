@@ -127,7 +127,9 @@ Json parse_json(std::string_view text) {
   }
   if (watch.too_long()) throw JsonSyntaxError(number_too_long_text(watch.start()));
   if (reader.too_deep()) throw JsonSyntaxError(kJsonTooDeep);
-  if (reader.message()) throw JsonSyntaxError(*reader.message());
+  if (const std::optional<std::string>& message = reader.message(); message.has_value()) {
+    throw JsonSyntaxError(*message);
+  }
   return result;
 }
 

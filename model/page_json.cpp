@@ -317,7 +317,8 @@ class Windows {
     at = skip_space(at + 1);
     if (char_at(at) == ']') return std::pair{at + 1, count};
     for (;;) {
-      const auto end = end_of(at, [depth](std::string_view t, std::size_t& i) { return scan_value(t, i, nullptr, depth + 1); });
+      const auto end =
+          end_of(at, [depth](std::string_view t, std::size_t& i) { return scan_value(t, i, nullptr, depth + 1); });
       if (!end) return std::nullopt;
       ++count;
       at = skip_space(*end);
@@ -407,7 +408,9 @@ std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& from
 }
 
 std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at, int depth) {
-  return Windows(text, size).end_of(at, [depth](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr, depth); });
+  return Windows(text, size).end_of(at, [depth](std::string_view t, std::size_t& k) {
+    return scan_value(t, k, nullptr, depth);
+  });
 }
 
 std::optional<std::vector<PageMember>> page_document_members(std::string_view text) {
