@@ -7,6 +7,7 @@
 
 #include "model/json_reading.h"
 #include "text/json_reader.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace {
@@ -103,14 +104,7 @@ std::string reader_message(std::string_view what, std::string_view last_token) {
          std::string(text.substr(at + quote.size()));
 }
 
-std::string value_excerpt(std::string_view text) {
-  size_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (++characters > kExcerptLength) return std::string(text.substr(0, i)) + "\u2026";
-  }
-  return std::string(text);
-}
+std::string value_excerpt(std::string_view text) { return quoted_part(text); }
 
 std::string number_too_long_text(std::string_view start) {
   return "number longer than " + std::to_string(kMaxNumberLength) + " characters: `" + value_excerpt(start) + "\u2026`";

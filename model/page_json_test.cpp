@@ -32,7 +32,9 @@ std::vector<std::string> listed(std::string_view text) {
                 out.back());
     }
   }
-  if (spans) EXPECT_EQ(spans->size(), members->size()) << text;
+  if (spans) {
+    EXPECT_EQ(spans->size(), members->size()) << text;
+  }
   return out;
 }
 

@@ -13,7 +13,7 @@ std::string invalid_type(const Json& json, std::string_view expected) {
 template <typename I>
 std::optional<std::string> decode_integer(const Json& json, I& out, std::string_view word) {
   const auto out_of_range = [&](const std::string& digits) {
-    return "invalid value: integer `" + digits + "`, expected " + std::string(word);
+    return "invalid value: integer `" + value_excerpt(digits) + "`, expected " + std::string(word);
   };
   if (json.is_number_unsigned()) {
     const uint64_t value = json.get<uint64_t>();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "sqlite/local_date.h"
+#include "text/utf8.h"
 
 namespace hw {
 
@@ -155,7 +156,7 @@ std::optional<int64_t> instant_ms(const StoredTime& time) {
 }
 
 std::string unreadable_time_text(std::string_view what, std::string_view text) {
-  return "The " + std::string(what) + " " + std::string(text) + " cannot be read as a time";
+  return "The " + std::string(what) + " " + quoted_part(text) + " cannot be read as a time";
 }
 
 std::optional<int64_t> start_instant_ms(std::string_view text) {
