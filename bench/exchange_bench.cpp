@@ -6,7 +6,9 @@
 // first step and its restore of the file) beside import_json_data of the
 // same text, with the file's size (document_MiB); and the same two calls on
 // files they refuse: the export broken on its third line and lengthened past
-// 400 MB, and the export whose last row names a project it does not hold.
+// 400 MB, the export whose last row names a project it does not hold, and
+// files of one value (a number, a nesting, a string never closed) of 256 MiB
+// to 1 GiB, removed when the process ends.
 //
 // Two databases, of 100,000 and 1,000,000 time entries, from the shared
 // generator (bench/entry_data.h), with every other table given rows in
@@ -462,6 +464,58 @@ void BM_RestoreBackupFileRefusedAtItsLastRow(benchmark::State& state) {
   file_counters(state, file);
 }
 
+// ---- Files of one value ----
+
+// A file of one value of about `mib` MiB, written once per process: one
+// number of that many digits, one nesting of that many arrays ("[[[..."), or
+// one string never closed ("\"sss...").
+enum OneValue : int64_t { kNumber, kNesting, kNeverClosed };
+
+// The files of one value this process wrote, removed when it ends: they are large.
+struct OneValueFiles {
+  std::map<std::pair<int64_t, int64_t>, std::filesystem::path> paths;
+  ~OneValueFiles() {
+    for (const auto& [key, path] : paths) std::filesystem::remove(path);
+  }
+} one_value_files;
+
+const std::filesystem::path& one_value_file(int64_t kind, int64_t mib) {
+  auto& file = one_value_files.paths[{kind, mib}];
+  if (file.empty()) {
+    static const char* const kNames[] = {"number", "nesting", "never-closed"};
+    file = std::filesystem::temp_directory_path() /
+           ("hourwick-bench-exchange-one-" + std::string(kNames[kind]) + "-" + std::to_string(mib) + ".json");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const char fill = kind == kNumber ? '5' : kind == kNesting ? '[' : 's';
+    std::string chunk(size_t{1} << 20, fill);
+    if (kind == kNeverClosed) chunk[0] = '"';
+    for (int64_t i = 0; i < mib; ++i) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk[0] = fill;
+    }
+  }
+  return file;
+}
+
+// The wizard's first step on a file of one value (range 0: its kind, range 1:
+// its MiB).
+void BM_ReadBackupKindsOfOneValue(benchmark::State& state) {
+  const auto& file = one_value_file(state.range(0), state.range(1));
+  measured_fresh_call(
+      state, "read_backup_kinds", path_args(file), [] { return std::make_unique<FreshChooser>(scratch("kinds")); }, {},
+      Expect::Refusal);
+  file_counters(state, file);
+}
+
+// The wizard's restore of every kind of a file of one value.
+void BM_RestoreBackupFileOfOneValue(benchmark::State& state) {
+  const auto& file = one_value_file(state.range(0), state.range(1));
+  measured_fresh_call(
+      state, "restore_backup_file", path_args(file, every_table_keys()),
+      [] { return std::make_unique<FreshChooser>(scratch("restore-file")); }, {}, Expect::Refusal);
+  file_counters(state, file);
+}
+
 // 100,000 import rows as the page converts a CSV file, over 50 projects that
 // the import creates.
 void BM_ImportEntries(benchmark::State& state) {
@@ -504,6 +558,17 @@ BENCHMARK(BM_ImportJsonDataOfTheExportFile)->Arg(1000000)->Unit(benchmark::kMill
 BENCHMARK(BM_ReadBackupKindsOfABrokenFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RestoreBackupFileOfABrokenFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RestoreBackupFileRefusedAtItsLastRow)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+#define HW_ONE_VALUE(fn)                                                                                       \
+  BENCHMARK(fn)                                                                                                \
+      ->Args({kNumber, 256})                                                                                   \
+      ->Args({kNumber, 1024})                                                                                  \
+      ->Args({kNesting, 256})                                                                                  \
+      ->Args({kNesting, 1024})                                                                                 \
+      ->Args({kNeverClosed, 400})                                                                              \
+      ->Unit(benchmark::kMillisecond)                                                                          \
+      ->Iterations(1)
+HW_ONE_VALUE(BM_ReadBackupKindsOfOneValue);
+HW_ONE_VALUE(BM_RestoreBackupFileOfOneValue);
 BENCHMARK(BM_ImportEntries)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClearAllData)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

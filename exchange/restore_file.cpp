@@ -30,6 +30,14 @@ constexpr long long kBackupLimit = 16LL << 30;
 
 constexpr size_t kWindow = size_t{1} << 16;
 
+// The refusal of a file whose text passes one of the reader's bounds (a number
+// too long, nesting too deep): the page reads such a text, and the program's
+// reader refuses it as it refuses the same document sent.
+class BeyondTheReader : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A backup file as the page reads a chosen file: only a file the user chose
 // in an open dialog during this run, a regular one; bytes that are not UTF-8
 // are read as U+FFFD, as the bridge replaces them. Its members are found when
@@ -41,7 +49,11 @@ class BackupFile {
   BackupFile(CommandContext& ctx, const std::string& path) : file_(checked(ctx, path), kBackupLimit) {
     if (!file_.error().empty()) throw std::runtime_error(file_.error());
     auto members = page_document_spans(windows(), file_.size());
-    if (!members) throw std::runtime_error(not_json_text());
+    if (!members) {
+      std::string refusal = not_json_text();
+      if (json_bound_refusal(refusal)) throw BeyondTheReader(refusal);
+      throw std::runtime_error(refusal);
+    }
     const std::string_view start = file_.from(0, kWindow);
     const size_t first = std::min(start.find_first_not_of(" \t\r\n"), start.size());
     if (first == start.size() || start[first] != '{') {
@@ -71,10 +83,11 @@ class BackupFile {
     }
   }
 
-  // The value that starts at `at` (its end as the page finds it), and its text
-  // as the page's decoder reads it.
+  // The row that starts at `at` (its end as the page finds it, inside its
+  // table's array inside the document), and its text as the page's decoder
+  // reads it.
   std::pair<size_t, std::string_view> value_at(size_t at, std::string& repaired) {
-    const auto found = page_value_end(windows(), file_.size(), at);
+    const auto found = page_value_end(windows(), file_.size(), at, kTableDepth - 1);
     if (!found) throw std::runtime_error("Cannot read the backup file: it changed while it was read");
     const size_t end = *found;
     const std::string_view text = file_.from(at, end - at).substr(0, end - at);
@@ -241,7 +254,13 @@ RowsOf rows_in_file(BackupFile& file, const std::vector<const PageSpan*>& ticked
 // number beyond a double, a row nested too deep), that refusal, and the
 // restore's own answer otherwise.
 Answer restore_backup_file(CommandContext& ctx, const std::string& path, const std::vector<Json>& keys) {
-  BackupFile file(ctx, path);
+  std::optional<BackupFile> opened;
+  try {
+    opened.emplace(ctx, path);
+  } catch (const BeyondTheReader& refusal) {
+    return Answer::error(std::string("invalid args for command `import_json_data`: ") + refusal.what());
+  }
+  BackupFile& file = *opened;
   const std::vector<const PageSpan*> ticked = ticked_members(file.members(), keys);
   const bool rows_only = std::all_of(ticked.begin(), ticked.end(), [](const PageSpan* member) {
     return restored_table(member->key) && member->elements.has_value();

@@ -13,6 +13,7 @@
 #include "exchange/restore_parts.h"
 #include "model/json.h"
 #include "model/json_text.h"
+#include "text/json_reader.h"
 #include "text/utf8.h"
 
 namespace hw::exchange {
@@ -189,6 +190,7 @@ std::optional<Cell> quick_value(std::string_view t, size_t& i) {
     whole = false;
   }
   const std::string_view number = t.substr(start, at - start);
+  if (number.size() > kMaxNumberLength) return std::nullopt;  // the reader refuses it
   const char* first = number.data();
   const char* last = first + number.size();
   if (whole) {

@@ -728,7 +728,10 @@ TEST(Restore, AChosenBackupFileIsRestoredAsItsDocumentIs) {
 // refusal included, whether the reader refuses the text or the restore a row
 // after it stored others.
 TEST(Restore, ABackupFileAndTheSameDocumentSentAreAnsweredAlike) {
-  const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  const auto nested = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  // Level 512 of the file, and 513 of the call that sends its document.
+  const std::string deep = nested(kMaxJsonDepth - 3);
+  const std::string long_number = "-" + std::string(2000, '9');
   using Members = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     std::string what;
@@ -767,6 +770,17 @@ TEST(Restore, ABackupFileAndTheSameDocumentSentAreAnsweredAlike) {
        {"clients", "note"}},
       {"a row nested deeper than the reader reads", {{"clients", R"([{"name": "A"}])"}, {"tags", R"([{"name": "t", "x": )" + deep + "}]"}},
        {"clients", "tags"}},
+      {"a row nested past the bounds of both", {{"clients", R"([{"name": "A"}])"}, {"tags", R"([{"name": "t", "x": )" + nested(600) + "}]"}},
+       {"clients", "tags"}},
+      {"a number longer than the reader reads, in a row",
+       {{"clients", R"([{"name": "A"}])"}, {"projects", R"([{"name": "P", "hourly_rate": )" + long_number + "}]"}},
+       {"clients", "projects"}},
+      {"a number longer than the reader reads, as a setting's value",
+       {{"settings", R"([{"key": "k", "value": )" + long_number.substr(1) + "}]"}}, {"settings"}},
+      {"a number longer than the reader reads, in a member that is no table",
+       {{"clients", R"([{"name": "A"}])"}, {"note", long_number}}, {"clients", "note"}},
+      {"a long value quoted by its first characters",
+       {{"projects", R"([{"id": 1, "name": "P", "hourly_rate": )" + std::string(70, '8') + "}]"}}, {"projects"}},
       {"a member named twice, and ticked twice",
        {{"clients", R"([{"name": "First"}])"}, {"tags", R"([{"name": "t"}])"}, {"clients", R"([{"name": "Last"}])"}},
        {"clients", "tags", "clients"}},
@@ -795,6 +809,44 @@ TEST(Restore, ABackupFileAndTheSameDocumentSentAreAnsweredAlike) {
         << c.what;
     EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data")) << c.what;
   }
+}
+
+// A file of one value past the reader's bounds is refused where the value
+// passes them, as the same document sent is; a string never closed is
+// refused at the file's end, the refusal quoting its first characters.
+// Nothing is stored.
+TEST(Restore, AFileOfOneValueIsRefusedWhereItPassesTheReadersBounds) {
+  test::TempDir dir;
+  const std::string path = (dir / "backup.json").string();
+  const std::string args = R"({"path":)" + to_json_text(Json(path));
+  const std::string number_refusal = "number longer than 1100 characters: `" + std::string(64, '5') + "\u2026`";
+  const std::string never_closed = "\"" + std::string(70, 's');
+  const struct {
+    std::string text, refusal;
+  } cases[] = {
+      {std::string(2000, '5'), number_refusal},
+      {" [" + std::string(2000, '5') + "]", number_refusal},
+      {std::string(600, '[') + std::string(600, ']'), kJsonTooDeep},
+      {"{\"clients\": " + std::string(600, '['), kJsonTooDeep},
+  };
+  test::App app;
+  app.windows.chosen_to_read = {path};
+  test::World world(app.db());
+  const std::string before = test::snapshot(app.db());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    std::ofstream(path, std::ios::trunc) << c.text;
+    const test::Reply sent = app.call("import_json_data", R"({"data":)" + c.text + "}");
+    EXPECT_EQ(sent, err("invalid args for command `import_json_data`: " + c.refusal));
+    EXPECT_EQ(app.call("restore_backup_file", args + R"(,"keys":["clients"]})"), sent);
+    EXPECT_EQ(app.call("read_backup_kinds", args + "}"), err(c.refusal));
+  }
+  std::ofstream(path, std::ios::trunc) << never_closed;
+  const std::string reader_says = "parse error at line 1, column 72: syntax error while parsing value - invalid string: "
+                                  "missing closing quote; last read: '\"" + std::string(63, 's') + "\u2026'";
+  EXPECT_EQ(app.call("read_backup_kinds", args + "}"), err(reader_says));
+  EXPECT_EQ(app.call("restore_backup_file", args + R"(,"keys":["clients"]})"), err(reader_says));
+  EXPECT_EQ(test::snapshot(app.db()), before);
 }
 
 // A file is read a window at a time: rows longer than a window, rows that

@@ -4,36 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <istream>
-#include <streambuf>
 
+#include "model/json_reading.h"
 #include "text/json_reader.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace {
 
 // Subtype of the binary value that carries an oversized integer literal.
 constexpr std::uint64_t kBigIntegerSubtype = 0x49;
-
-// The nesting of the objects and arrays read so far, refused past kMaxJsonDepth.
-class Depth {
- public:
-  // False (and too deep from then on) for an object or array past the limit.
-  bool deeper() {
-    if (depth_ == kMaxJsonDepth) {
-      too_deep_ = true;
-      return false;
-    }
-    ++depth_;
-    return true;
-  }
-  void closed() { --depth_; }
-  bool too_deep() const { return too_deep_; }
-
- private:
-  int depth_ = 0;
-  bool too_deep_ = false;
-};
 
 // Builds the document as every reader of JSON text does (integers stay
 // integers while a signal sets errno), except that an integer literal beyond
@@ -62,19 +42,18 @@ class Reader : public JsonDomReader {
     return binary(digits);
   }
 
- private:
-  Depth depth_;
-};
-
-// The reader's message without the library's "[json.exception.parse_error.101] " tag.
-std::string reader_message(const char* what) {
-  std::string_view text(what);
-  if (text.substr(0, 1) == "[") {
-    const auto end = text.find("] ");
-    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  // The reader's refusal, its quote of the text shortened.
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string& last_token, const Exception& error) {
+    message_ = reader_message(error.what(), last_token);
+    return false;
   }
-  return std::string(text);
-}
+  const std::optional<std::string>& message() const { return message_; }
+
+ private:
+  JsonDepth depth_;
+  std::optional<std::string> message_;
+};
 
 void append_hex2(std::string& out, unsigned value) {
   static const char* kHex = "0123456789abcdef";
@@ -83,8 +62,9 @@ void append_hex2(std::string& out, unsigned value) {
 }
 
 // A text as a refusal quotes it: in double quotes, with quotes, backslashes and
-// control characters escaped.
-std::string quoted_for_message(std::string_view text) {
+// control characters escaped; a long one by its first characters.
+std::string quoted_for_message(std::string_view whole) {
+  const std::string text = value_excerpt(whole);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -110,78 +90,41 @@ std::string quoted_for_message(std::string_view text) {
 
 }  // namespace
 
+std::string reader_message(std::string_view what, std::string_view last_token) {
+  std::string_view text(what);
+  if (text.substr(0, 1) == "[") {
+    const auto end = text.find("] ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  // The reader quotes the token it read last in single quotes.
+  const std::string quote = "'" + std::string(last_token) + "'";
+  const auto at = last_token.size() > kExcerptLength ? text.find(quote) : std::string_view::npos;
+  if (at == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(0, at)) + "'" + value_excerpt(last_token) + "'" +
+         std::string(text.substr(at + quote.size()));
+}
+
+std::string value_excerpt(std::string_view text) { return quoted_part(text); }
+
+std::string number_too_long_text(std::string_view start) {
+  return "number longer than " + std::to_string(kMaxNumberLength) + " characters: `" + value_excerpt(start) + "\u2026`";
+}
+
 Json parse_json(std::string_view text) {
   Json result;
   Reader reader(result, true);
+  NumberLength watch;
   try {
-    Json::sax_parse(text.begin(), text.end(), &reader);
+    Json::sax_parse(NumberBoundChars(text, watch), NumberBoundChars(), &reader);
   } catch (const Json::exception& error) {
-    throw JsonSyntaxError(reader_message(error.what()));
+    throw JsonSyntaxError(reader_message(error.what(), ""));
   }
+  if (watch.too_long()) throw JsonSyntaxError(number_too_long_text(watch.start()));
   if (reader.too_deep()) throw JsonSyntaxError(kJsonTooDeep);
+  if (const std::optional<std::string>& message = reader.message(); message.has_value()) {
+    throw JsonSyntaxError(*message);
+  }
   return result;
-}
-
-namespace {
-
-// Hands the reader the pieces of a text as they come.
-class PieceBuffer : public std::streambuf {
- public:
-  explicit PieceBuffer(const std::function<bool(std::string&)>& next) : next_(next) {}
-
- protected:
-  int_type underflow() override {
-    while (gptr() == egptr()) {
-      if (!next_(piece_)) return traits_type::eof();
-      setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
-    }
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  const std::function<bool(std::string&)>& next_;
-  std::string piece_;
-};
-
-// Reads as Reader reads, building nothing.
-class Checker : public nlohmann::json_sax<Json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return deeper(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return depth_.closed(), true; }
-  bool start_array(std::size_t) override { return deeper(); }
-  bool end_array() override { return depth_.closed(), true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
-    message = reader_message(error.what());
-    return false;
-  }
-
-  std::optional<std::string> message;
-
- private:
-  bool deeper() {
-    if (depth_.deeper()) return true;
-    message = kJsonTooDeep;
-    return false;
-  }
-  Depth depth_;
-};
-
-}  // namespace
-
-std::optional<std::string> json_text_error(const std::function<bool(std::string&)>& next) {
-  PieceBuffer pieces(next);
-  std::istream text(&pieces);
-  Checker checker;
-  Json::sax_parse(text, &checker);
-  return checker.message;
 }
 
 std::optional<std::string> big_integer_digits(const Json& value) {
@@ -261,7 +204,7 @@ std::string describe_value(const Json& value) {
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     case Json::value_t::binary:
-      if (auto digits = big_integer_digits(value)) return "integer `" + *digits + "`";
+      if (auto digits = big_integer_digits(value)) return "integer `" + value_excerpt(*digits) + "`";
       return "byte array";
     default: return "value";
   }

@@ -6,6 +6,7 @@
 // numbers in the fixed layout that the pages rely on (format_float).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "text/utf8.h"
 
 namespace hw {
 
@@ -28,17 +31,36 @@ class JsonSyntaxError : public std::runtime_error {
 inline constexpr int kMaxJsonDepth = 512;
 inline constexpr const char* kJsonTooDeep = "nested deeper than 512 levels";
 
+// A refusal quotes at most this many characters of a value.
+inline constexpr std::size_t kExcerptLength = kQuotedCharacters;
+
+// The first kExcerptLength characters of a value's text, and "…" after them
+// when it goes on: a refusal quotes no more of it (quoted_part of text/utf8.h).
+std::string value_excerpt(std::string_view text);
+
+// The refusal of a number longer than any reader takes (kMaxNumberLength of
+// text/json_reader.h), quoting its first characters `start`.
+std::string number_too_long_text(std::string_view start);
+
+// Whether a reader's refusal is one of its bounds' (nesting, a number's
+// length) rather than a fault of the text's form.
+bool json_bound_refusal(std::string_view message);
+
 // Parses one JSON text. Objects keep one value per key, held in byte order of
 // the keys. Throws JsonSyntaxError with the reader's message, or with
 // kJsonTooDeep at the first object or array past kMaxJsonDepth (the reader stops
-// there: nothing deeper is built, and nothing recurses over the input).
+// there: nothing deeper is built, and nothing recurses over the input), or with
+// number_too_long_text at the first number longer than kMaxNumberLength (read
+// no further). A quote of the text in the reader's message is shortened.
 Json parse_json(std::string_view text);
 
 // What parse_json would throw for the text that `next` hands out a piece at a
 // time (each call replaces its argument with the next piece, false when there
 // is none), or nullopt when it would read it; nothing of the text is built or
-// kept, so a text of any length is checked in little memory.
+// kept, so a text of any length is checked in little memory: a long string's
+// middle is checked here and not handed to the reader, which would gather it.
 std::optional<std::string> json_text_error(const std::function<bool(std::string&)>& next);
+std::optional<std::string> json_text_error(std::string_view text);
 
 // The digits of an integer literal that did not fit 64 bits, or nullopt.
 std::optional<std::string> big_integer_digits(const Json& value);

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/errno_signals.h"
+#include "text/json_reader.h"
 
 namespace hw {
 namespace {
@@ -145,8 +150,101 @@ TEST(ParseJson, FailuresCarryTheReadersText) {
   }
 }
 
+// A number is read no longer than any column's value is written: one past
+// the bound is refused at the character that passes it, quoting its start.
+TEST(ParseJson, RefusesANumberLongerThanTheBound) {
+  const std::string digits(kMaxNumberLength, '7');
+  for (const std::string& text : {"0." + digits.substr(2), "-0." + digits.substr(3), "[1." + digits.substr(2) + "]",
+                                  "{\"a\":\"" + digits + digits + "\"}"}) {
+    EXPECT_NO_THROW(parse_json(text)) << text.size();
+  }
+  const std::string refusal = "number longer than 1100 characters: `-" + std::string(63, '7') + "…`";
+  for (const std::string& text : {"-" + digits, "[0, -" + digits + "9]", "-" + digits + "x", "{\"a\": -" + digits + digits + "}"}) {
+    try {
+      parse_json(text);
+      ADD_FAILURE() << text.size();
+    } catch (const JsonSyntaxError& error) {
+      EXPECT_EQ(error.what(), refusal);
+    }
+  }
+  // A fault before the number is the reader's own.
+  EXPECT_THROW(
+      {
+        try {
+          parse_json("[x, " + digits + digits + "]");
+        } catch (const JsonSyntaxError& error) {
+          EXPECT_TRUE(std::string(error.what()).starts_with("parse error at line 1, column 2:")) << error.what();
+          throw;
+        }
+      },
+      JsonSyntaxError);
+}
+
+// What parse_json throws for a text, or "read".
+std::string parse_json_says(const std::string& text) {
+  try {
+    parse_json(text);
+  } catch (const JsonSyntaxError& error) {
+    return error.what();
+  }
+  return "read";
+}
+
+// json_text_error says what parse_json says, the text handed out in pieces of
+// any size, strings of any length and what follows them on their line
+// included; a long string's middle is not handed to the reader, yet a fault in
+// it is found where it stands. The reader's quote of a text is its first
+// characters.
+TEST(JsonTextError, SaysWhatTheReaderSays) {
+  const std::string a(5000, 'a');
+  const std::string mixed = [] {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "x\\u00e9\\n\\\"\\\\\\ud83d\\ude00\\u20ac\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ";
+    return text;
+  }();
+  const std::string texts[] = {
+      "[\"" + a + "\", \"" + mixed + "\"]",
+      "[\"" + a + "\", x]",
+      "[\"" + mixed + "\",\n \"" + a + "\" x]",
+      "[\"" + a + "\n\"]",
+      "[\"" + a + "\\x\"]",
+      "[\"" + a + "\\u12G4\"]",
+      "[\"" + a + "\\ud800x\"]",
+      "[\"" + a + "\\ud800\\u0041\"]",
+      "[\"" + a + "\\udc00\"]",
+      "[\"" + a + "\xFF\"]",
+      "[\"" + a + "\xED\xA0\x80\"]",
+      "[\"" + a + "\xC3\"]",
+      "[\"" + a + "\\u00",
+      "[\"" + a,
+      "\"" + a + "\" \"" + a + "\"",
+      "{\"" + a + "\": 1, \"" + a + "\" 2}",
+      "[\"" + a + "\", " + std::string(kMaxNumberLength + 1, '1') + "]",
+      "[\"" + a + std::string(kMaxNumberLength + 1, '1') + "\"]",
+      std::string(kMaxJsonDepth, '[') + "\"" + a + "\"" + std::string(kMaxJsonDepth, ']'),
+      std::string(kMaxJsonDepth + 1, '[') + "\"" + a + "\"" + std::string(kMaxJsonDepth + 1, ']'),
+  };
+  for (const std::string& text : texts) {
+    const std::string reader_says = parse_json_says(text);
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, text.size()}) {
+      size_t at = 0;
+      const auto said = json_text_error([&](std::string& out) {
+        if (at >= text.size()) return false;
+        out = text.substr(at, piece);
+        at += out.size();
+        return true;
+      });
+      EXPECT_EQ(said.value_or("read"), reader_says) << text.substr(0, 80) << " in pieces of " << piece;
+    }
+    EXPECT_EQ(json_text_error(text).value_or("read"), reader_says);
+    EXPECT_LT(reader_says.size(), 400u) << reader_says;
+  }
+  EXPECT_EQ(parse_json_says("[\"" + a), "parse error at line 1, column 5003: syntax error while parsing value - invalid "
+                                       "string: missing closing quote; last read: '\"" + std::string(63, 'a') + "…'");
+}
+
 TEST(DescribeValue, AsRefusalsQuoteThem) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"null", "null"},
       {"true", "boolean `true`"},
       {"false", "boolean `false`"},
@@ -159,6 +257,9 @@ TEST(DescribeValue, AsRefusalsQuoteThem) {
       {R"("a\"b\\c\nd")", R"(string "a\"b\\c\nd")"},
       {"[1]", "sequence"},
       {"{}", "map"},
+      // A long value by its first characters.
+      {"\"" + std::string(70, 'x') + "\"", "string \"" + std::string(64, 'x') + "…\""},
+      {std::string(70, '9'), "integer `" + std::string(64, '9') + "…`"},
   };
   for (const auto& [text, description] : cases) EXPECT_EQ(describe_value(parse_json(text)), description) << text;
 }

@@ -145,6 +145,6 @@ std::optional<size_t> json_value_end(std::string_view text, size_t at, int depth
   return end;
 }
 
-bool json_value_ok(std::string_view text) { return Json::accept(text); }
+bool json_value_ok(std::string_view text) { return !json_text_error(text); }
 
 }  // namespace hw

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 
+#include "model/json.h"
+#include "text/json_reader.h"
 #include "text/utf8.h"
 
 namespace hw {
@@ -61,8 +63,8 @@ bool scan_string(std::string_view t, std::size_t& i, bool* escaped = nullptr) {
   return false;
 }
 
-// A number as JSON writes it, from t[i]; `i` ends past it.
-bool scan_number(std::string_view t, std::size_t& i) {
+// The form of a number as JSON writes it, from t[i]; `i` ends past it.
+bool scan_number_form(std::string_view t, std::size_t& i) {
   if (t[i] == '-') ++i;
   if (i >= t.size() || !is_digit(t[i])) return false;
   if (t[i] == '0') {
@@ -84,6 +86,16 @@ bool scan_number(std::string_view t, std::size_t& i) {
   return true;
 }
 
+// A number as JSON writes it, from t[i]; `i` ends past it. One longer than
+// kMaxNumberLength is refused at the character that makes it too long.
+bool scan_number(std::string_view t, std::size_t& i) {
+  const std::size_t start = i;
+  const bool read = scan_number_form(t, i);
+  if (i - start <= kMaxNumberLength) return read;
+  i = start + kMaxNumberLength;
+  return false;
+}
+
 bool scan_word(std::string_view t, std::size_t& i) {
   for (std::string_view word : {"true", "false", "null"}) {
     if (t.substr(i, word.size()) == word) {
@@ -95,9 +107,11 @@ bool scan_word(std::string_view t, std::size_t& i) {
 }
 
 // One value from t[i] (white space before it skipped), containers to their
-// end, without recursion; counts the elements when it is an array. On a
-// fault `i` stands at the character refused, or at the end of `t`.
-bool scan_value(std::string_view t, std::size_t& i, std::size_t* elements) {
+// end, without recursion; counts the elements when it is an array. `depth`
+// objects and arrays stand around it: one that would stand past kMaxJsonDepth
+// is refused. On a fault `i` stands at the character refused, or at the end
+// of `t`.
+bool scan_value(std::string_view t, std::size_t& i, std::size_t* elements, int depth) {
   std::vector<char> open;
   for (;;) {
     skip_space(t, i);
@@ -105,6 +119,7 @@ bool scan_value(std::string_view t, std::size_t& i, std::size_t* elements) {
     const char c = t[i];
     bool closed_at_once = false;
     if (c == '{' || c == '[') {
+      if (depth + static_cast<int>(open.size()) >= kMaxJsonDepth) return false;
       open.push_back(c);
       ++i;
       skip_space(t, i);
@@ -232,6 +247,39 @@ class Windows {
     return t.empty() ? '\0' : t[0];
   }
 
+  // Past the string whose opening quote stands at `at`, read a window at a
+  // time; nullopt when the page would refuse it.
+  std::optional<std::size_t> string_end(std::size_t at) const {
+    constexpr std::size_t kLongestEscape = 6;
+    std::size_t next = at + 1;
+    for (;;) {
+      const std::string_view t = from_(next, kStep);
+      if (t.empty()) return std::nullopt;
+      const bool last = next + t.size() >= size_;
+      std::size_t i = 0;
+      while (i < t.size()) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c == '"') return next + i + 1;
+        if (c < 0x20) return std::nullopt;
+        if (c != '\\') {
+          ++i;
+          continue;
+        }
+        if (!last && i + kLongestEscape > t.size()) break;  // read it whole from the next window
+        const char e = i + 1 < t.size() ? t[i + 1] : '\0';
+        if (e == 'u') {
+          if (!hex4(t, i + 2)) return std::nullopt;
+          i += kLongestEscape;
+        } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+          i += 2;
+        } else {
+          return std::nullopt;
+        }
+      }
+      next += i;
+    }
+  }
+
   // Where the value that `scan(window, i)` reads from `at` ends: the window
   // grows until the value ends inside it (or the text ends). nullopt when the
   // page would refuse it, as soon as a window holds the fault: a scan stops
@@ -253,14 +301,24 @@ class Windows {
 
   std::string_view span(std::size_t at, std::size_t end) const { return from_(at, end - at).substr(0, end - at); }
 
-  // An array's elements from its "[" at `at`, one at a time: where it ends and
-  // how many elements it holds.
-  std::optional<std::pair<std::size_t, std::size_t>> array_at(std::size_t at) const {
+  // Where the value at `at` ends, `depth` objects and arrays standing around
+  // it. A string is read on a window at a time, never held whole: a long one
+  // costs no more than a window.
+  std::optional<std::size_t> value_end(std::size_t at, int depth) const {
+    if (char_at(at) == '"') return string_end(at);
+    return end_of(at, [depth](std::string_view t, std::size_t& i) { return scan_value(t, i, nullptr, depth); });
+  }
+
+  // An array's elements from its "[" at `at`, one at a time, `depth` objects
+  // and arrays standing around it: where it ends and how many elements it
+  // holds.
+  std::optional<std::pair<std::size_t, std::size_t>> array_at(std::size_t at, int depth) const {
     std::size_t count = 0;
     at = skip_space(at + 1);
     if (char_at(at) == ']') return std::pair{at + 1, count};
     for (;;) {
-      const auto end = end_of(at, [](std::string_view t, std::size_t& i) { return scan_value(t, i, nullptr); });
+      const auto end =
+          end_of(at, [depth](std::string_view t, std::size_t& i) { return scan_value(t, i, nullptr, depth + 1); });
       if (!end) return std::nullopt;
       ++count;
       at = skip_space(*end);
@@ -302,12 +360,12 @@ std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& from
       i = text.skip_space(i + 1);
       PageSpan member{std::move(key), i, 0, std::nullopt};
       if (text.char_at(i) == '[') {
-        const auto array = text.array_at(i);
+        const auto array = text.array_at(i, 1);
         if (!array) return std::nullopt;
         i = array->first;
         member.elements = array->second;
       } else {
-        const auto end = text.end_of(i, [](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr); });
+        const auto end = text.value_end(i, 1);
         if (!end) return std::nullopt;
         i = *end;
       }
@@ -331,11 +389,11 @@ std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& from
     if (i >= size) return std::nullopt;
     ++i;
   } else if (first == '[') {
-    const auto array = text.array_at(i);
+    const auto array = text.array_at(i, 0);
     if (!array) return std::nullopt;
     i = array->first;
   } else {
-    const auto end = text.end_of(i, [](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr); });
+    const auto end = text.value_end(i, 0);
     if (!end) return std::nullopt;
     i = *end;
   }
@@ -349,8 +407,10 @@ std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& from
   return members;
 }
 
-std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at) {
-  return Windows(text, size).end_of(at, [](std::string_view t, std::size_t& k) { return scan_value(t, k, nullptr); });
+std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at, int depth) {
+  return Windows(text, size).end_of(at, [depth](std::string_view t, std::size_t& k) {
+    return scan_value(t, k, nullptr, depth);
+  });
 }
 
 std::optional<std::vector<PageMember>> page_document_members(std::string_view text) {

@@ -47,12 +47,16 @@ struct PageSpan {
 
 // page_document_members of a text of `size` bytes read by windows: an array is
 // read one element at a time, so that no window need hold more than one
-// element of it (or one value that is no array). Bytes that are not UTF-8 are
-// read as the page's decoder reads them (U+FFFD).
+// element of it (or one value that is no array but a string, which is read on
+// a window at a time). Bytes that are not UTF-8 are read as the page's decoder
+// reads them (U+FFFD). Beyond the page's reading, the bounds of the program's
+// reader hold: a number longer than kMaxNumberLength or nesting past
+// kMaxJsonDepth is refused where it passes the bound.
 std::optional<std::vector<PageSpan>> page_document_spans(const TextWindows& text, std::size_t size);
 
 // Where the value that starts at `at` (white space before it allowed) ends,
-// as page_document_spans reads it; nullopt when the page would refuse it.
-std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at);
+// as page_document_spans reads it with `depth` objects and arrays around it;
+// nullopt when it would refuse it.
+std::optional<std::size_t> page_value_end(const TextWindows& text, std::size_t size, std::size_t at, int depth);
 
 }  // namespace hw

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/json.h"
+#include "text/json_reader.h"
+
 namespace hw {
 namespace {
 
@@ -29,7 +32,9 @@ std::vector<std::string> listed(std::string_view text) {
                 out.back());
     }
   }
-  if (spans) EXPECT_EQ(spans->size(), members->size()) << text;
+  if (spans) {
+    EXPECT_EQ(spans->size(), members->size()) << text;
+  }
   return out;
 }
 
@@ -53,8 +58,18 @@ TEST(PageJson, TheDocumentsMembersAreThoseThePageLists) {
             (std::vector<std::string>{"2=\"t\"", "10=[]#0", "b=[]#0", "a={}", "A=[[]]#1"}));
   EXPECT_EQ(listed("[1, 2]"), std::vector<std::string>{});
   EXPECT_EQ(listed(" null "), std::vector<std::string>{});
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_EQ(listed(deep), std::vector<std::string>{});
+  // Beyond the page's reading, the program's reader's bounds: nesting up to
+  // 512 levels and numbers up to 1100 characters.
+  const auto nested = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const std::string digits(kMaxNumberLength, '1');
+  for (const std::string& read : {nested(kMaxJsonDepth), "{\"a\": " + nested(kMaxJsonDepth - 1) + "}",
+                                  "{\"a\": [" + nested(kMaxJsonDepth - 2) + "]}", digits, "{\"a\": [-1." + digits.substr(3) + "]}"}) {
+    EXPECT_NE(listed(read), std::vector<std::string>{"refused"}) << read.substr(0, 20);
+  }
+  for (const std::string& refused : {nested(kMaxJsonDepth + 1), "{\"a\": " + nested(kMaxJsonDepth) + "}",
+                                     "{\"a\": [" + nested(kMaxJsonDepth - 1) + "]}", digits + "1", "{\"a\": [-1." + digits.substr(2) + "]}"}) {
+    EXPECT_EQ(listed(refused), std::vector<std::string>{"refused"}) << refused.substr(0, 20);
+  }
   // Members and elements across the edges of the windows, one larger than a window.
   std::string long_text = "{";
   for (int i = 0; i < 3000; ++i) {
@@ -102,6 +117,10 @@ TEST(PageJson, AFaultIsFoundInTheWindowThatHoldsIt) {
       {R"({"clients": [{name: "A"})", 15},
       {R"({"note": [1, 2 3)", 16},
       {R"({"clients": )" + long_row + R"("id": -x})", 200030},
+      // Past the reader's bounds, however the value goes on.
+      {R"({"clients": [{"id": )" + std::string(size_t{4} << 20, '9'), 1120},
+      {R"({"note": )" + std::string(size_t{4} << 20, '['), 520},
+      {std::string(size_t{4} << 20, '['), 520},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head.substr(0, 40));
@@ -109,12 +128,39 @@ TEST(PageJson, AFaultIsFoundInTheWindowThatHoldsIt) {
     EXPECT_FALSE(read);
     EXPECT_LE(furthest, 2 * (c.fault_at + (size_t{1} << 16)));
   }
+  // A string that is a member's value, or the document, is read on a window
+  // at a time, whether it closes or not.
+  const std::string long_text(size_t{3} << 20, 's');
+  for (const auto& [text, read] : {std::pair{"{\"note\": \"" + long_text + "\\n\\u00e9\", \"a\": [1]}", true},
+                                   std::pair{"\"" + long_text + "\"", true},
+                                   std::pair{"{\"note\": \"" + long_text, false},
+                                   std::pair{"\"" + long_text + "\x01\"", false}}) {
+    size_t largest = 0;
+    const auto spans = page_document_spans(
+        [&](size_t at, size_t least) {
+          largest = std::max(largest, least);
+          return at < text.size() ? std::string_view(text).substr(at, least) : std::string_view();
+        },
+        text.size());
+    EXPECT_EQ(spans.has_value(), read) << text.substr(0, 12);
+    EXPECT_LE(largest, size_t{1} << 16);
+  }
+
   // Around the first window's edge.
   for (const std::string token : {"true", "false", "null", "\"\\u00e9\"", "\"\\n\"", "-1.5e+3", "12345"}) {
     for (size_t edge = (size_t{1} << 16) - 12; edge < (size_t{1} << 16) + 2; ++edge) {
       const std::string head = R"({"a": [")";
       const std::string text = head + std::string(edge - head.size() - 3, 'p') + "\", " + token + "]}";
       EXPECT_TRUE(furthest_read(text).first) << token << " at " << edge;
+    }
+  }
+  // An escape of a string read on across the windows' edge.
+  for (const std::string escape : {"\\u00e9", "\\n", "\\\"", "\\u00", "\\x"}) {
+    const bool read = escape != "\\u00" && escape != "\\x";
+    for (size_t edge = (size_t{1} << 16); edge < (size_t{1} << 16) + 10; ++edge) {
+      const std::string head = R"({"a": ")";
+      const std::string text = head + std::string(edge - head.size(), 'p') + escape + "q\"}";
+      EXPECT_EQ(furthest_read(text).first, read) << escape << " at " << edge;
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "sqlite/civil_date.h"
 #include "sqlite/local_date.h"
+#include "text/utf8.h"
 
 namespace hw {
 
@@ -149,7 +150,7 @@ std::optional<int64_t> instant_ms(const StoredTime& time) {
 }
 
 std::string unreadable_time_text(std::string_view what, std::string_view text, std::string_view of) {
-  return "The " + std::string(what) + " " + std::string(text) + std::string(of) + " cannot be read as a time";
+  return "The " + std::string(what) + " " + quoted_part(text) + std::string(of) + " cannot be read as a time";
 }
 
 std::optional<int64_t> start_instant_ms(std::string_view text) {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,88 @@
 #include <nlohmann/json.hpp>
 
 namespace hw {
+
+// The longest number a reader takes: longer than any column's value is ever
+// written (a double's longest exact form runs to about 770 digits), and short
+// enough that a number is refused long before it costs anything.
+inline constexpr std::size_t kMaxNumberLength = 1100;
+
+// Watches a JSON text go by a character at a time, to stop the reader at the
+// first character that makes a number longer than kMaxNumberLength: the reader
+// gathers a number whole before it hands it over. It keeps the number's first
+// characters for the refusal to quote.
+class NumberLength {
+ public:
+  static constexpr std::size_t kKept = 64;
+
+  // False for the character that makes a number too long (and from then on).
+  bool take(char c) {
+    if (too_long_) return false;
+    if (in_string_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        in_string_ = false;
+      }
+      return true;
+    }
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E') {
+      if (run_ < kKept) start_[run_] = c;
+      if (++run_ <= kMaxNumberLength) return true;
+      too_long_ = true;
+      return false;
+    }
+    run_ = 0;
+    in_string_ = c == '"';
+    return true;
+  }
+
+  bool too_long() const { return too_long_; }
+  // The first characters of the number that was too long.
+  std::string_view start() const { return {start_, kKept}; }
+
+ private:
+  bool in_string_ = false, escaped_ = false, too_long_ = false;
+  std::size_t run_ = 0;
+  char start_[kKept] = {};
+};
+
+// A text's characters as the library's reader takes them: the text ends early
+// at the character that makes a number too long (see NumberLength).
+class NumberBoundChars {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  NumberBoundChars() = default;  // the end
+  NumberBoundChars(std::string_view text, NumberLength& watch)
+      : at_(text.data()), end_(text.data() + text.size()), watch_(&watch) {
+    check();
+  }
+
+  const char& operator*() const { return *at_; }
+  NumberBoundChars& operator++() {
+    ++at_;
+    check();
+    return *this;
+  }
+  bool operator==(const NumberBoundChars& other) const { return at_ == other.at_ || (done() && other.done()); }
+
+ private:
+  bool done() const { return at_ == end_; }
+  void check() {
+    if (at_ != end_ && !watch_->take(*at_)) at_ = end_;
+  }
+
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  NumberLength* watch_ = nullptr;
+};
 
 // The library's document builder, with every integer literal that it hands
 // over as a floating point number read again here, without errno.
@@ -58,11 +142,15 @@ class JsonDomReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::jso
 };
 
 // One JSON text read as nlohmann::json::parse(text, nullptr, false) reads it
-// (a discarded value when it is not JSON), integers kept as integers.
+// (a discarded value when it is not JSON), integers kept as integers; a
+// number longer than kMaxNumberLength makes it no JSON text.
 inline nlohmann::json read_json(std::string_view text) {
   nlohmann::json result;
   JsonDomReader reader(result, false);
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader)) result = nlohmann::json::value_t::discarded;
+  NumberLength watch;
+  if (!nlohmann::json::sax_parse(NumberBoundChars(text, watch), NumberBoundChars(), &reader) || watch.too_long()) {
+    result = nlohmann::json::value_t::discarded;
+  }
   return result;
 }
 

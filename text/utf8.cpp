@@ -104,4 +104,13 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
+std::string quoted_part(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (++characters > kQuotedCharacters) return std::string(text.substr(0, i)) + "\u2026";
+  }
+  return std::string(text);
+}
+
 }  // namespace hw

@@ -3,6 +3,7 @@
 // repair the web platform's decoder makes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,5 +23,10 @@ std::string valid_utf8(std::string_view bytes);
 
 // Appends the code point `cp` (at most U+10FFFF) in UTF-8.
 void append_utf8(std::string& out, uint32_t cp);
+
+// The characters a refusal quotes of a value: at most 64 (a long value by its
+// first characters, then "…"), so that a refusal stays short whatever it names.
+inline constexpr std::size_t kQuotedCharacters = 64;
+std::string quoted_part(std::string_view text);
 
 }  // namespace hw

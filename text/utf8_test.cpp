@@ -60,5 +60,21 @@ TEST(Utf8, ValidTextRepairsAsTheBridgeDoes) {
   EXPECT_EQ(mismatches, 0U);
 }
 
+// A refusal quotes a value by its first 64 characters, never cutting one.
+TEST(Utf8, AQuotedPartIsTheFirstCharacters) {
+  const std::string e = "\xC3\xA9";
+  std::string e64, e65;
+  for (int i = 0; i < 64; ++i) e64 += e;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {std::string(64, 'a'), std::string(64, 'a')},
+      {std::string(65, 'a'), std::string(64, 'a') + "\u2026"},
+      {e64, e64},
+      {e64 + e, e64 + "\u2026"},
+      {e64 + "\xFF", e64 + "\u2026"},
+  };
+  for (const auto& [text, quoted] : cases) EXPECT_EQ(quoted_part(text), quoted) << text.size();
+}
+
 }  // namespace
 }  // namespace hw

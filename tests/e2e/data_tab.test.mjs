@@ -1,9 +1,10 @@
 // The Settings screen's Data tab in the real program: the export written to
 // the file chosen in the save dialog, the backup controls, clearing all data,
 // the restore wizard on an exported file (its refusal of a file whose entries
-// name projects left behind, and its count of rows left out), the refusal of a
-// file that is no backup, CSV imports (and the refusal of a binary file and
-// of a bad row) and a file the import panel cannot read; then the backup
+// name projects left behind, its count of rows left out, and why it cannot
+// read a folder or an empty file), the refusal of a file that is no backup,
+// CSV imports (and the refusal of a binary file and of a bad row) and a file
+// the import panel cannot read; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
 import assert from 'node:assert/strict'
@@ -266,6 +267,23 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
     const document = app.runInvoke('export_data')
     assert.deepEqual([document.clients.length, document.projects.length, document.time_entries.length], [1, 1, 1])
+  })
+
+  test('the wizard says why it cannot read a chosen folder or an empty file, and stays at its first step', async () => {
+    const empty = join(folder, 'empty.json')
+    writeFileSync(empty, '')
+    await clickButton(app, 'Restore from Backup')
+    for (const [chosen, reason] of [
+      [folder, `Cannot read ${folder}: not a regular file`],
+      [empty, 'parse error at line 1, column 1: syntax error while parsing value - unexpected end of input'],
+    ]) {
+      willAnswer(answers, chosen)
+      await clickButton(app, 'Select JSON File')
+      await hasToast(app, reason)
+    }
+    assert.ok(await app.script('return document.querySelector(\'[data-step="1"]\') !== null'))
+    await app.screenshot('restore-wizard-unread.png')
+    await clickButton(app, 'Cancel')
   })
 
   test('a Toggl file with 25/12/2024 is read day first and imported; a header-only file imports 0 entries', async () => {

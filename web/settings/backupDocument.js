@@ -51,8 +51,9 @@ export function restoredText(counts) {
   return `${stored}; ${leftOut} ${leftOut === 1 ? 'row' : 'rows'} left out: a required value was missing`
 }
 
-// What the wizard says of a chosen file it could not offer, from the error
-// text: the refusal of a document that is no backup as it stands, and
-// "Failed to parse JSON file" for a file that could not be read or parsed.
-export const unreadBackupText = (message) =>
-  message.startsWith('This file is not a backup: ') ? message : 'Failed to parse JSON file'
+// What the wizard says of a chosen file it could not offer: the native side's
+// reason as it stands, as for a document that is no backup ("This file is
+// not a backup: …"): the reader's text for a file that is not JSON, the
+// operating system's for a file it may not read. "Failed to parse JSON file"
+// only when no reason came.
+export const unreadBackupText = (message) => (typeof message === 'string' && message.trim()) || 'Failed to parse JSON file'

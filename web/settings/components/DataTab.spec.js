@@ -148,8 +148,8 @@ describe('Data tab', () => {
   })
 
   it.each([
-    ['[json.exception.parse_error.101] parse error at line 1, column 14', 'Failed to parse JSON file'],
-    ['Cannot read /home/ann/b.json: not a regular file', 'Failed to parse JSON file'],
+    ['parse error at line 1, column 14: syntax error while parsing value', 'parse error at line 1, column 14: syntax error while parsing value'],
+    ['Cannot read /home/ann/b.json: not a regular file', 'Cannot read /home/ann/b.json: not a regular file'],
     [
       'This file is not a backup: it holds a list, not an object of tables',
       'This file is not a backup: it holds a list, not an object of tables',
