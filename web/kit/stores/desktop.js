@@ -68,8 +68,6 @@ export const useDesktopStore = defineStore('desktop', () => {
     // Asks for one file with the open dialog (`filters`); resolves to its path,
     // which the native side may then read, or null when the dialog was cancelled.
     chooseFileToRead,
-    // Reads the file at `path`, chosen by chooseFileToRead, as text.
-    readChosenText: (path) => fs.readTextFile(path),
     // Asks for one file with the open dialog (`filters`) and reads it: resolves
     // to { path, text }, or { path, bytes } (a Uint8Array) when `bytes` is set;
     // null when the dialog was cancelled.
