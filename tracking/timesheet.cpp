@@ -3,6 +3,7 @@
 #include <map>
 
 #include "sqlite/stored_time.h"
+#include "text/utf8.h"
 #include "tracking/statements.h"
 #include "tracking/tracking.h"
 
@@ -47,7 +48,7 @@ std::string cell_start(const std::string& date) {
   std::string start = date + "T09:00:00";
   if (!read || !read->has_date || read->has_time || !read->separator.empty() || date.find('\0') != std::string::npos ||
       !start_instant_ms(start)) {
-    throw Refusal("The date " + date + " cannot be read as a date");
+    throw Refusal("The date " + quoted_part(date) + " cannot be read as a date");
   }
   return start;
 }
@@ -80,7 +81,7 @@ Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
   std::array<std::string, 7> days;
   for (int i = 0; i < 7; ++i) {
     auto day = db.query_value<std::optional<std::string>>("SELECT date(?1, '+" + std::to_string(i) + " days')", week_start);
-    if (!day && i == 0) return Answer::error("The date " + week_start + " cannot be read as a date");
+    if (!day && i == 0) return Answer::error("The date " + quoted_part(week_start) + " cannot be read as a date");
     days[i] = day.value_or("");
   }
   std::vector<GridRow> grid;
