@@ -25,9 +25,6 @@ constexpr size_t kWindow = size_t{1} << 16;
 // The longest cell the preview shows whole; the table cuts cells far shorter.
 constexpr size_t kPreviewCell = 300;
 
-// The most characters of a file's text that a refusal quotes.
-constexpr size_t kQuoted = 64;
-
 // A CSV file as the page would read a chosen file: only a file the user chose
 // in an open dialog during this run, a regular one within the bound of what a
 // page may read. Throws the refusal or the operating system's error text.
@@ -90,19 +87,8 @@ class CsvFile {
 
 CsvFormat format_named(const std::string& name) {
   const auto format = csv_format(name);
-  if (!format) throw Refusal("Unknown CSV format: " + clipped_text(name, kQuoted));
+  if (!format) throw Refusal("Unknown CSV format: " + quoted_part(name));
   return *format;
-}
-
-// The column whose dates the panel reads for the format; -1 for none.
-int date_column(CsvFormat format, const CsvRow& header) {
-  switch (format) {
-    case CsvFormat::Toggl:
-    case CsvFormat::Clockify: return find_csv_column(header, {"start date"});
-    case CsvFormat::Harvest: return find_csv_column(header, {"date"});
-    case CsvFormat::Generic: return -1;
-  }
-  return -1;
 }
 
 bool is_blank_line(std::string_view line) { return trim_text(line).empty(); }
@@ -187,7 +173,7 @@ Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::
     const ImportRow row = layout->row(cells, clock);
     const std::string at_line = "Line " + std::to_string(number) + ": ";
     if (!start_instant_ms(row.start)) {
-      throw Refusal(at_line + unreadable_time_text("start time", clipped_text(row.start, kQuoted)));
+      throw Refusal(at_line + unreadable_time_text("start time", row.start));
     }
     if (row.duration < 0 || row.duration > kLongestDuration) {
       throw Refusal(at_line + stored_range_text("duration", row.duration, 0, kLongestDuration));

@@ -331,19 +331,32 @@ std::string_view csv_format_label(CsvFormat format) {
   return "CSV";
 }
 
-CsvLayout::CsvLayout(CsvFormat format, const CsvRow& header) : format_(format) {
-  const auto refuse_without = [&](std::string_view column) {
+std::string_view date_column_name(CsvFormat format) {
+  switch (format) {
+    case CsvFormat::Toggl:
+    case CsvFormat::Clockify: return "start date";
+    case CsvFormat::Harvest: return "date";
+    case CsvFormat::Generic: return {};
+  }
+  return {};
+}
+
+int date_column(CsvFormat format, const CsvRow& header) {
+  const std::string_view name = date_column_name(format);
+  return name.empty() ? -1 : find_csv_column(header, {name});
+}
+
+CsvLayout::CsvLayout(CsvFormat format, const CsvRow& header) : format_(format), date_(date_column(format, header)) {
+  if (format != CsvFormat::Generic && date_ < 0) {
     throw Refusal("This is not a " + std::string(csv_format_label(format)) + " file: it has no \"" +
-                  std::string(column) + "\" column");
-  };
+                  std::string(date_column_name(format)) + "\" column");
+  }
   switch (format) {
     case CsvFormat::Toggl:
     case CsvFormat::Clockify:
       project_ = find_csv_column(header, {"project"});
       description_ = find_csv_column(header, {"description"});
-      date_ = find_csv_column(header, {"start date"});
       time_ = find_csv_column(header, {"start time"});
-      if (date_ < 0) refuse_without("start date");
       if (format == CsvFormat::Toggl) {
         duration_ = find_csv_column(header, {"duration"});
       } else {
@@ -355,9 +368,7 @@ CsvLayout::CsvLayout(CsvFormat format, const CsvRow& header) : format_(format) {
     case CsvFormat::Harvest:
       project_ = exact_column(header, "project");
       description_ = find_csv_column(header, {"notes"});
-      date_ = find_csv_column(header, {"date"});
       duration_ = exact_column(header, "hours");
-      if (date_ < 0) refuse_without("date");
       break;
     case CsvFormat::Generic:
       if (header.size() < 4) {
@@ -406,15 +417,6 @@ ImportRow CsvLayout::row(const CsvRow& row, const ImportClock& clock) const {
   const std::string_view project = cell_at(row, project_);
   return ImportRow{project.empty() ? kImported : project, cell_at(row, description_), start_of(row, clock),
                    duration_of(row)};
-}
-
-std::string clipped_text(std::string_view text, size_t count) {
-  size_t at = 0;
-  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
-    do ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
-  }
-  return at < text.size() ? std::string(text.substr(0, at)) + "…" : std::string(text);
 }
 
 }  // namespace hw::exchange

@@ -82,16 +82,19 @@ struct ImportRow {
   int64_t duration = 0;
 };
 
+// The name of the column a format reads its dates from ("start date"; Harvest
+// "date"); empty for Generic, which reads none.
+std::string_view date_column_name(CsvFormat format);
+
+// That column in a file's header; -1 for none.
+int date_column(CsvFormat format, const CsvRow& header);
+
 // A format's columns found in a file's header.
 class CsvLayout {
  public:
   // Throws Refusal when the header cannot be the format's: Toggl, Clockify
   // and Harvest need their date column, Generic four cells.
   CsvLayout(CsvFormat format, const CsvRow& header);
-
-  // The column whose dates decide the order and go to the page's reader; -1
-  // for Generic, which reads no dates.
-  int date_column() const { return date_; }
 
   // The entry a data row gives (its texts point into `row`).
   ImportRow row(const CsvRow& row, const ImportClock& clock) const;
@@ -108,8 +111,5 @@ class CsvLayout {
 
 // The format's name as the panel shows it ("Toggl CSV").
 std::string_view csv_format_label(CsvFormat format);
-
-// At most the first `count` characters of `text`, with "…" where it was cut.
-std::string clipped_text(std::string_view text, size_t count);
 
 }  // namespace hw::exchange

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/csv_import.h"
 #include "exchange/restore.h"
 #include "exchange/restore_parts.h"
 #include "model/json.h"
@@ -78,7 +77,7 @@ Answer import_entries(CommandContext& ctx, const std::vector<Json>& entries) {
     const std::string* start = as_text(find(row, "start_time"));
     if (start == nullptr || is_blank_text(*start)) continue;
     if (!start_instant_ms(*start)) {
-      throw Refusal("entries[" + std::to_string(i) + "]: " + unreadable_time_text("start time", clipped_text(*start, 64)));
+      throw Refusal("entries[" + std::to_string(i) + "]: " + unreadable_time_text("start time", *start));
     }
     // A project named by blanks alone is the default one, as an absent name is.
     const std::string* project_text = as_text(find(row, "project"));

@@ -199,6 +199,11 @@ std::vector<const PageSpan*> ticked_members(const std::vector<PageSpan>& members
   return ticked;
 }
 
+// import_json_data's answer to arguments its reader refuses with `reason`.
+Answer refused_as_sent(std::string_view reason) {
+  return Answer::error(valid_utf8("invalid args for command `import_json_data`: " + std::string(reason)));
+}
+
 // What import_json_data would answer for arguments holding the ticked
 // members' document ({"data":{key: value, ...}}, the values as the file holds
 // them) that its reader refuses; nothing when the reader reads them. The
@@ -217,7 +222,7 @@ std::optional<Answer> refused_as_read(BackupFile& file, const std::vector<const 
   pieces.push_back({between + "}}"});
   const auto error = file.reader_error(pieces);
   if (!error) return std::nullopt;
-  return Answer::error(valid_utf8("invalid args for command `import_json_data`: " + *error));
+  return refused_as_sent(*error);
 }
 
 // The rows of the ticked tables read straight from the file, each row as the
@@ -258,7 +263,7 @@ Answer restore_backup_file(CommandContext& ctx, const std::string& path, const s
   try {
     opened.emplace(ctx, path);
   } catch (const BeyondTheReader& refusal) {
-    return Answer::error(std::string("invalid args for command `import_json_data`: ") + refusal.what());
+    return refused_as_sent(refusal.what());
   }
   BackupFile& file = *opened;
   const std::vector<const PageSpan*> ticked = ticked_members(file.members(), keys);

@@ -64,7 +64,7 @@ void append_hex2(std::string& out, unsigned value) {
 // A text as a refusal quotes it: in double quotes, with quotes, backslashes and
 // control characters escaped; a long one by its first characters.
 std::string quoted_for_message(std::string_view whole) {
-  const std::string text = value_excerpt(whole);
+  const std::string text = quoted_part(whole);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -98,16 +98,14 @@ std::string reader_message(std::string_view what, std::string_view last_token) {
   }
   // The reader quotes the token it read last in single quotes.
   const std::string quote = "'" + std::string(last_token) + "'";
-  const auto at = last_token.size() > kExcerptLength ? text.find(quote) : std::string_view::npos;
+  const auto at = last_token.size() > kQuotedCharacters ? text.find(quote) : std::string_view::npos;
   if (at == std::string_view::npos) return std::string(text);
-  return std::string(text.substr(0, at)) + "'" + value_excerpt(last_token) + "'" +
+  return std::string(text.substr(0, at)) + "'" + quoted_part(last_token) + "'" +
          std::string(text.substr(at + quote.size()));
 }
 
-std::string value_excerpt(std::string_view text) { return quoted_part(text); }
-
 std::string number_too_long_text(std::string_view start) {
-  return "number longer than " + std::to_string(kMaxNumberLength) + " characters: `" + value_excerpt(start) + "\u2026`";
+  return "number longer than " + std::to_string(kMaxNumberLength) + " characters: `" + quoted_part(start) + "\u2026`";
 }
 
 Json parse_json(std::string_view text) {
@@ -204,7 +202,7 @@ std::string describe_value(const Json& value) {
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     case Json::value_t::binary:
-      if (auto digits = big_integer_digits(value)) return "integer `" + value_excerpt(*digits) + "`";
+      if (auto digits = big_integer_digits(value)) return "integer `" + quoted_part(*digits) + "`";
       return "byte array";
     default: return "value";
   }

@@ -31,13 +31,6 @@ class JsonSyntaxError : public std::runtime_error {
 inline constexpr int kMaxJsonDepth = 512;
 inline constexpr const char* kJsonTooDeep = "nested deeper than 512 levels";
 
-// A refusal quotes at most this many characters of a value.
-inline constexpr std::size_t kExcerptLength = kQuotedCharacters;
-
-// The first kExcerptLength characters of a value's text, and "…" after them
-// when it goes on: a refusal quotes no more of it (quoted_part of text/utf8.h).
-std::string value_excerpt(std::string_view text);
-
 // The refusal of a number longer than any reader takes (kMaxNumberLength of
 // text/json_reader.h), quoting its first characters `start`.
 std::string number_too_long_text(std::string_view start);

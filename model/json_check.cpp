@@ -14,14 +14,15 @@
 #include "model/json.h"
 #include "model/json_reading.h"
 #include "text/json_reader.h"
+#include "text/utf8.h"
 
 namespace hw {
 namespace {
 
 // How much of a string the reader is handed before its middle is checked
-// here: enough for the reader's quote of it (kExcerptLength characters of up
+// here: enough for the reader's quote of it (kQuotedCharacters characters of up
 // to four bytes each).
-constexpr size_t kHandedOver = 4 * kExcerptLength + 4;
+constexpr size_t kHandedOver = 4 * kQuotedCharacters + 4;
 
 bool is_hex(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 

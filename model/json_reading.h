@@ -31,7 +31,7 @@ class JsonDepth {
 
 // The reader's message without the library's "[json.exception.parse_error.101] "
 // tag, its quote of `last_token` (the text it read last) shortened to the
-// first characters (value_excerpt).
+// first characters (quoted_part).
 std::string reader_message(std::string_view what, std::string_view last_token);
 
 }  // namespace hw

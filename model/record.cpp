@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "text/utf8.h"
+
 namespace hw {
 namespace {
 
@@ -13,7 +15,7 @@ std::string invalid_type(const Json& json, std::string_view expected) {
 template <typename I>
 std::optional<std::string> decode_integer(const Json& json, I& out, std::string_view word) {
   const auto out_of_range = [&](const std::string& digits) {
-    return "invalid value: integer `" + value_excerpt(digits) + "`, expected " + std::string(word);
+    return "invalid value: integer `" + quoted_part(digits) + "`, expected " + std::string(word);
   };
   if (json.is_number_unsigned()) {
     const uint64_t value = json.get<uint64_t>();
@@ -41,7 +43,7 @@ std::string stored_range_text(std::string_view key, int64_t value, int64_t lowes
 }
 
 std::string stored_range_text(std::string_view key, std::string_view value, int64_t lowest, int64_t highest) {
-  return "Refused to store " + std::string(key) + ": " + value_excerpt(value) + " is not between " +
+  return "Refused to store " + std::string(key) + ": " + quoted_part(value) + " is not between " +
          std::to_string(lowest) + " and " + std::to_string(highest);
 }
 

@@ -104,13 +104,15 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
-std::string quoted_part(std::string_view text) {
+std::string clipped_text(std::string_view text, std::size_t most) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (++characters > kQuotedCharacters) return std::string(text.substr(0, i)) + "\u2026";
+    if (++characters > most) return std::string(text.substr(0, i)) + "\u2026";
   }
   return std::string(text);
 }
+
+std::string quoted_part(std::string_view text) { return clipped_text(text, kQuotedCharacters); }
 
 }  // namespace hw

@@ -29,4 +29,7 @@ void append_utf8(std::string& out, uint32_t cp);
 inline constexpr std::size_t kQuotedCharacters = 64;
 std::string quoted_part(std::string_view text);
 
+// At most the first `most` characters of a UTF-8 text, then "…" where it was cut.
+std::string clipped_text(std::string_view text, std::size_t most);
+
 }  // namespace hw
