@@ -190,21 +190,10 @@ class CheckedText {
   }
   // A well-formed UTF-8 sequence from its lead byte `lead`.
   bool sequence(int lead) {
-    int length = 0, low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    for (int k = 1; k < length; ++k) {
+    const Utf8Lead form = utf8_lead(static_cast<unsigned char>(lead));
+    if (form.width == 0) return false;
+    int low = form.low, high = form.high;
+    for (size_t k = 1; k < form.width; ++k) {
       int b = 0;
       if (!hold(b) || b < low || b > high) return false;
       low = 0x80;

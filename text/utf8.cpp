@@ -34,21 +34,8 @@ std::optional<Fault> first_fault(std::string_view bytes, size_t from) {
       ++i;
       continue;
     }
-    size_t width = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      width = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      width = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      width = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return Fault{i, 1, false};
-    }
+    const auto [width, lo, hi] = utf8_lead(c);  // lo..hi: the second byte's range
+    if (width == 0) return Fault{i, 1, false};
     // Count how many bytes of the sequence are valid before it breaks or ends.
     size_t good = 1;
     for (size_t k = 1; k < width; ++k) {

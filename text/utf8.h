@@ -11,6 +11,21 @@
 
 namespace hw {
 
+// What a lead byte of UTF-8 starts: the sequence's length in bytes (0 for a
+// byte that starts none) and the range its second byte must lie in (the later
+// ones lie in 0x80-0xBF), which leaves out overlong forms, surrogates and code
+// points past U+10FFFF.
+struct Utf8Lead {
+  std::size_t width = 0;
+  int low = 0x80, high = 0xBF;
+};
+constexpr Utf8Lead utf8_lead(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return {2};
+  if (c >= 0xE0 && c <= 0xEF) return {3, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF};
+  if (c >= 0xF0 && c <= 0xF4) return {4, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF};
+  return {};
+}
+
 // A description of the first invalid UTF-8 sequence in `bytes` ("invalid utf-8
 // sequence of 1 bytes from index 0", "incomplete utf-8 byte sequence from index 3"),
 // or nullopt when the bytes are valid UTF-8.
