@@ -9,6 +9,7 @@ import AppDateRangePresets from './AppDateRangePresets.vue'
 import AppNumberInput from './AppNumberInput.vue'
 import AppSelect from './AppSelect.vue'
 import { roundTo } from '../numberInput.js'
+import { useSettingsStore } from '../stores/settings.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -146,16 +147,57 @@ describe('AppNumberInput', () => {
     await field.trigger('keydown', { key: 'Enter' })
   }
 
+  const message = () => wrapper.find('[role="alert"]')
+
+  // Settings, the text, the control's properties, and what it reports (null:
+  // nothing, and the message instead).
   it.each([
-    ['-5', {}, 0],
-    ['1.239', { precision: 2 }, 1.24],
-    ['12abc', {}, 12],
-    ['500', { max: 100 }, 100],
-    ['abc', {}, 7],
-  ])('typing "%s" with %j gives %s', async (text, props, expected) => {
-    const value = bound(AppNumberInput, 7, props)
+    [{}, '-5', {}, 0],
+    [{}, '1.239', { precision: 2 }, 1.24],
+    [{}, '500', { max: 100 }, 100],
+    [{ locale: 'de-DE' }, '87,50', { precision: 2 }, 87.5],
+    [{ locale: 'de-DE' }, '1,5', { precision: 2 }, 1.5],
+    [{ locale: 'de-DE' }, '1.234,50', { precision: 2 }, 1234.5],
+    [{ locale: 'zz-ZZ' }, '1,500', {}, 1500],
+    [{}, '12abc', {}, null],
+    [{}, '87,50', { precision: 2 }, null],
+    [{ locale: 'de-DE' }, '1.500', {}, null],
+    [{}, 'abc', {}, null],
+  ])('with %j typing "%s" with %j reports %s', async (settings, text, props, expected) => {
+    useSettingsStore().settings = settings
+    const reported = []
+    const value = bound(AppNumberInput, 7, props, reported)
     await typeValue(text)
-    expect(value.value).toBe(expected)
+    expect(reported).toEqual(expected === null ? [] : [expected])
+    expect(value.value).toBe(expected ?? 7)
+    expect(message().exists()).toBe(expected === null)
+  })
+
+  it('keeps unread text open after Enter, shows the message beside the value after leaving, and clears it', async () => {
+    useSettingsStore().settings = { locale: 'de-DE' }
+    const reported = []
+    bound(AppNumberInput, 1.5, { precision: 3 }, reported)
+    await typeValue('1.500') // the shown value, untouched, reads as itself
+    expect(reported).toEqual([1.5])
+    expect(message().exists()).toBe(false)
+
+    await typeValue('87,5x')
+    const field = wrapper.get('input')
+    expect(field.element.value).toBe('87,5x')
+    expect(field.attributes('aria-invalid')).toBe('true')
+    expect(field.attributes('aria-describedby')).toBe(message().attributes('id'))
+    expect(message().text()).toBe('Could not read that number')
+    await field.trigger('blur')
+    expect(wrapper.find('input').exists()).toBe(false)
+    expect(wrapper.get('[role="button"]').attributes('aria-label')).toBe('Edit value: 1.500')
+    expect(wrapper.get('[role="button"]').attributes('aria-describedby')).toBe(message().attributes('id'))
+    expect(reported).toEqual([1.5])
+
+    await typeValue('') // empty text changes nothing and says nothing
+    expect(message().exists()).toBe(false)
+    await typeValue('2,25')
+    expect(reported).toEqual([1.5, 2.25])
+    expect(message().exists()).toBe(false)
   })
 
   it('shows the value with its decimals, and disables minus at the minimum', async () => {

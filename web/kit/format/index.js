@@ -40,7 +40,7 @@ const usableLocales = new Map()
 
 // A locale the engine can format with: an unknown or malformed tag gives
 // "en-US" rather than an error in the middle of a screen.
-function usableLocale() {
+export function usableLocale() {
   const locale = getLocale()
   let usable = usableLocales.get(locale)
   if (usable === undefined) {
