@@ -235,6 +235,34 @@ describe('the Invoices screen', () => {
     await page.settled()
     await app.screenshot('invoices-recurring.png')
   })
+
+  test('under de-DE a line typed as 1,5 at 87,50 is stored so, and 1.500 changes nothing and says so', async () => {
+    const locale = (tag) => fromStores(app, `(store('settings').updateSetting('locale', ${JSON.stringify(tag)}), null)`)
+    const before = await fromStores(app, "store('settings').settings.locale ?? 'system'")
+    await locale('de-DE')
+    try {
+      await until('the locale', async () => (await fromStores(app, "store('settings').settings.locale")) === 'de-DE')
+      await page.tab('Create')
+      await page.chooseClient('D')
+      await page.typeLine(1, 'Review', '1,5', '87,50')
+      await until('the line amount', () =>
+        app.script('return document.querySelector(\'[data-testid="invoice-line"]\').textContent.replace(/\\s+/g, " ").includes("131,25")'))
+
+      const quantity = 'form [role="group"][aria-label="Quantity of line 1"]'
+      await page.number('form', 'Quantity of line 1', '1.500')
+      await page.el(`${quantity} [role="alert"]`, 'Could not read that number')
+      assert.equal(await app.script('return document.querySelector(arguments[0] + " input").getAttribute("aria-invalid")', quantity), 'true')
+      await (await page.el(`${quantity} input`)).sendKeys(Key.ESCAPE)
+      await until('the field closed', async () => !(await app.script('return !!document.querySelector(arguments[0] + " input")', quantity)))
+
+      await page.create()
+      const stored = (await page.invoices()).find((i) => i.client_id === 2 && i.subtotal === 131.25)
+      assert.deepEqual((await page.items(stored.id)).map((i) => [i.description, i.quantity, i.rate]), [['Review', 1.5, 87.5]])
+      await page.backToList()
+    } finally {
+      await locale(before)
+    }
+  })
 })
 
 describe('recurring schedules that can make no invoice', () => {
