@@ -14,11 +14,12 @@
 const AIM = `const [element] = arguments
   if (!window.__clicksSeen) {
     window.__clicksSeen = []
+    // An element by its tag, and by the label or text of the control it is in.
     const name = (e) => {
-      const named = e.closest?.('[aria-label]')
-      const label = named && named.contains(e) ? named.getAttribute('aria-label') : null
-      const text = (e.textContent ?? '').trim().replace(/\\s+/g, ' ').slice(0, 30)
-      return e.tagName + (label ? ' "' + label + '"' : text ? ' (' + text + ')' : '')
+      const owner = e.closest?.('button, a, [role="button"], [role="option"], [role="menuitem"], [role="tab"]') ?? e
+      const label = owner.getAttribute?.('aria-label')
+      const text = (owner.textContent ?? '').trim().replace(/\\s+/g, ' ').slice(0, 30)
+      return (owner === e ? e.tagName : e.tagName + ' in ' + owner.tagName) + (label ? ' "' + label + '"' : text ? ' (' + text + ')' : '')
     }
     for (const type of ['pointerdown', 'pointerup', 'click']) {
       window.addEventListener(type, (e) => {
