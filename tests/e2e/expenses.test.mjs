@@ -113,8 +113,12 @@ describe('the Expenses tab', () => {
     await until('the receipt drawn through the receipt scheme', () =>
       app.script(`const img = document.querySelector('[data-testid="receipt-lightbox"] img')
         return img && img.complete && img.naturalWidth === 600 && img.src === arguments[0]`, receiptAddress(taxi)))
-    // One step at a time, each seen before the next click: the header's buttons
-    // move while the receipt grows.
+    // One step at a time, each seen before the next click; the header's buttons
+    // stay where they are while the receipt grows.
+    const zoomInBox = () =>
+      app.script('const r = document.querySelector(\'button[aria-label="Zoom in"]\').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]')
+    await settled()
+    const box = await zoomInBox()
     for (let zoom = 125; zoom <= 300; zoom += 25) {
       await page.clickUntil('button[aria-label="Zoom in"]', async () => (await zoomText(app)) === `${zoom}%`)
     }
@@ -124,6 +128,7 @@ describe('the Expenses tab', () => {
         return document.querySelector('[data-testid="receipt-zoom"]').textContent === '300%' &&
           area.querySelector('img').getBoundingClientRect().width >= 1790 && area.scrollWidth > area.clientWidth`))
     await settled()
+    assert.deepEqual(await zoomInBox(), box)
     await app.screenshot('receipt-viewer.png')
     await page.click('button[aria-label="Close lightbox"]')
     await until('the viewer to close', async () => (await zoomText(app)) === null)

@@ -1,5 +1,6 @@
 // Finding elements of the page by a selector and, when given, their trimmed
 // text, and going to a screen.
+import { clicksReceived, describeSeen } from './clicks.mjs'
 
 // Whether the screen of the route with this path has drawn its content: the
 // router is on the route, the screen before has left (no element of the main
@@ -55,6 +56,9 @@ const MOVING = `const [element] = arguments
       !!target && (target.contains(element) || !!dialog?.contains(target))
   })`
 
+// Whether the element still moves (see MOVING).
+export const moving = (element) => element.getDriver().executeScript(MOVING, element)
+
 // Clicks the element that `find` answers, once there and standing still; a
 // dialog or list still fading in or out, or a toast standing over it, takes a
 // click for a moment, so the click is tried again until it lands (`onTaken`
@@ -64,7 +68,7 @@ const MOVING = `const [element] = arguments
 export function clickFound(until, what, find, onTaken = async () => {}) {
   return until(`a click on ${what} that lands`, async () => {
     const element = await until(what, find)
-    if (await element.getDriver().executeScript(MOVING, element)) return false
+    if (await moving(element)) return false
     try {
       await element.click()
       return true
@@ -76,34 +80,20 @@ export function clickFound(until, what, find, onTaken = async () => {}) {
   }, 60000, 200)
 }
 
-// What the page receives of presses and clicks from here on (kept in the page).
-const WATCH_CLICKS = `if (!window.__clicksSeen) {
-    window.__clicksSeen = []
-    for (const type of ['pointerdown', 'pointerup', 'click']) {
-      document.addEventListener(type, (e) => window.__clicksSeen.push(type + ' at ' + Math.round(e.clientX) + ',' + Math.round(e.clientY) +
-        ' on ' + (e.target.closest('button')?.getAttribute('aria-label') ?? e.target.tagName)), true)
-    }
-  }
-  window.__clicksSeen.length = 0`
-const CLICKS_SEEN = `const r = arguments[0]?.getBoundingClientRect()
-  return { seen: window.__clicksSeen, at: r ? [r.left, r.top, r.width, r.height].map(Math.round) : null }`
-
-// Clicks as clickFound does, until `done()` answers true. On a machine far
-// busier than its cores a click that WebDriver reports done now and then never
-// reaches the page (seen on a button pressed again and again in a dialog, and
-// on a toast's button): a click with no effect in `waitMs` is made again, up
-// to three clicks, each miss written to the output with what the page received
-// and where the element stood. `done` must stay false until a click took.
+// Clicks as clickFound does, until `done()` answers true: for a click whose
+// effect comes late or not at all although the page received it (each click
+// is seen to reach the page, see clicks.mjs). A click with no effect in
+// `waitMs` is made again, up to three clicks, each miss written to the output
+// with what the page received. `done` must stay false until a click took.
 export async function clickUntil(until, what, find, done, waitMs = 15000) {
   for (let attempt = 1; ; attempt++) {
     const element = await until(what, find)
-    await element.getDriver().executeScript(WATCH_CLICKS)
     await clickFound(until, what, find)
     try {
       return await until(`the effect of a click on ${what}`, done, waitMs)
     } catch (error) {
-      const seen = await element.getDriver().executeScript(CLICKS_SEEN, await find()).catch((e) => String(e))
-      error.message += `; click ${attempt} of 3; the page received ${JSON.stringify(seen)}`
+      const received = await clicksReceived(element.getDriver())
+      error.message += `; click ${attempt} of 3; the page received ${received ? describeSeen(received.seen) : 'nothing (it went away)'}`
       if (attempt === 3) throw error
       console.log(`# ${error.message}; clicking again`)
     }

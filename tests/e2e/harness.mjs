@@ -44,9 +44,13 @@ import { tmpdir } from 'node:os'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 
+import { checkElementClicks } from './clicks.mjs'
+
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..')
 const require = createRequire(join(repoRoot, 'web', 'package.json'))
-const { Builder } = require('selenium-webdriver')
+const { Builder, WebElement } = require('selenium-webdriver')
+// Every element click of the suites is seen to reach the page (see clicks.mjs).
+checkElementClicks(WebElement)
 
 const buildDir = join(repoRoot, 'build')
 export const artifactsDir = process.env.HOURWICK_E2E_ARTIFACTS ?? join(buildDir, 'e2e-artifacts')
@@ -182,10 +186,9 @@ function processesOf(dir) {
   return out.filter(running)
 }
 
-// Removes a test folder once the processes that wrote into it have ended: WebKit's
-// helper processes outlive the program for a moment and may still write their caches.
-async function removeFolder(dir) {
-  await until('the processes to end', () => processesOf(dir).length === 0, 5000).catch(() => {
+// Kills the processes started for a test folder and waits until they are gone.
+async function endProcessesOf(dir) {
+  await until('the processes to end', () => processesOf(dir).length === 0, 5000).catch(async () => {
     for (const pid of processesOf(dir)) {
       try {
         process.kill(pid, 'SIGKILL')
@@ -193,8 +196,27 @@ async function removeFolder(dir) {
         // already gone
       }
     }
+    await until('the processes killed to end', () => processesOf(dir).length === 0, 10000).catch(() => {})
   })
-  rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 })
+}
+
+// Removes a test folder once the processes that wrote into it have ended: WebKit's
+// helper processes outlive the program for a moment and may still write their
+// caches. A folder that cannot be removed even so is left behind and said so:
+// a test's cleanup never fails a suite whose tests passed.
+async function removeFolder(dir) {
+  await endProcessesOf(dir)
+  let failure = null
+  await until(`the removal of ${dir}`, async () => {
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 })
+      return true
+    } catch (error) {
+      failure = error
+      await endProcessesOf(dir)
+      return false
+    }
+  }, 30000, 500).catch(() => console.log(`# the test folder ${dir} was left behind: ${failure?.message}`))
 }
 
 // The command name of a process, cut to 15 characters ("WebKitWebProces"), or null.
@@ -232,6 +254,9 @@ function prepareFolder(env) {
     XDG_CACHE_HOME: join(home, '.cache'),
     XDG_CONFIG_HOME: join(home, '.config'),
     XDG_RUNTIME_DIR: runtime,
+    // Every start is a fresh folder, so a shader cache would only be written:
+    // its writes may outlive the program and race the folder's removal.
+    MESA_SHADER_CACHE_DISABLE: 'true',
     ...env,
   }
   return { dir, binary, programEnv }
@@ -296,9 +321,10 @@ export async function startFakeTray() {
 }
 
 // The engine's web process can crash under a virtual display's software GL
-// without any fault of the page's; the program says so on its standard error.
-// When the run asks for it, such a crash is written down, so that the run can
-// tell a suite that failed with it from one that failed on its own.
+// without any fault of the page's; the program says so on its standard error,
+// once per window (both windows' pages share one web process, so a crash
+// names both). When the run asks for it, such a crash is written down, so that
+// the run can tell a suite that failed with it from one that failed on its own.
 const ENGINE_CRASH = /the web process of window \S+ crashed/
 
 function noteEngineFault(line) {
@@ -306,8 +332,8 @@ function noteEngineFault(line) {
 }
 
 function noteEngineCrash(output) {
-  const line = output.split('\n').find((l) => ENGINE_CRASH.test(l))
-  if (line) noteEngineFault(line)
+  const lines = [...new Set(output.split('\n').map((l) => l.match(ENGINE_CRASH)?.[0]).filter(Boolean))]
+  if (lines.length) noteEngineFault(lines.join('; '))
 }
 
 // On a machine far busier than its cores, a program start now and then fails

@@ -10,7 +10,8 @@ import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, until } from './harness.mjs'
-import { finders } from './finders.mjs'
+import { checkedClick } from './clicks.mjs'
+import { finders, moving } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -34,18 +35,24 @@ const WINDOW_RECTS = `
 
 function pageOf(app) {
   const rects = (css, text = null) => app.script(WINDOW_RECTS, css, text)
-  const { go, settled, clearUp } = finders(app, until)
+  const { find, go, settled, clearUp } = finders(app, until)
   const rect = (css, text = null) => until(`${css}${text ? ` "${text}"` : ''}`, async () => (await rects(css, text))[0])
   return {
     until,
     rects,
     rect,
-    // A press and release of the real pointer at the middle of the element.
+    // A press and release of the real pointer at the middle of the element,
+    // once it stands still, until the page receives the click.
     async press(css, text = null) {
-      const r = await rect(css, text)
-      const x = Math.round(r.left + r.width / 2)
-      const y = Math.round(r.top + r.height / 2)
-      await app.driver.actions({ async: true }).move({ origin: 'viewport', x, y }).press().release().perform()
+      const what = `${css}${text ? ` "${text}"` : ''}`
+      const element = await until(what, () => find(css, text))
+      await until(`${what} standing still`, async () => !(await moving(element)))
+      await checkedClick(app.driver, element, async () => {
+        const r = await rect(css, text)
+        const x = Math.round(r.left + r.width / 2)
+        const y = Math.round(r.top + r.height / 2)
+        await app.driver.actions({ async: true }).move({ origin: 'viewport', x, y }).press().release().perform()
+      })
     },
     go,
     settled,

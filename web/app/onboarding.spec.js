@@ -167,17 +167,33 @@ describe('the Getting Started card', () => {
     target.remove()
   })
 
-  it('"Show me" on a screen drawn late waits for it, and starts the tour after 3 s at the latest', async () => {
+  it('"Show me" on a screen drawn late waits for it as long as it takes, and for nothing once the user has gone on', async () => {
     const { wrapper, router } = await mountCard()
     const tour = useTourStore()
+    // A screen still loading its data in the main region, none of the tour's targets in it.
+    const main = document.createElement('main')
+    main.id = 'main-content'
+    main.innerHTML = '<div><div aria-busy="true"></div></div>'
+    document.body.appendChild(main)
     await wrapper.get('[aria-label="Show me how to track your first time entry"]').trigger('click')
     await flushPromises()
     await settle()
     expect(router.currentRoute.value.path).toBe('/timer')
-    vi.advanceTimersByTime(2900)
+    vi.advanceTimersByTime(30000)
     expect(tour.isActive).toBe(false)
-    vi.advanceTimersByTime(200)
+    main.querySelector('[aria-busy]').setAttribute('aria-busy', 'false')
+    vi.advanceTimersByTime(100)
     expect(tour.activeTourId).toBe('timer')
+
+    tour.stop()
+    main.querySelector('[aria-busy]').setAttribute('aria-busy', 'true')
+    await wrapper.get('[aria-label="Show me how to track your first time entry"]').trigger('click')
+    await flushPromises()
+    await router.push('/clients')
+    main.querySelector('[aria-busy]').setAttribute('aria-busy', 'false')
+    vi.advanceTimersByTime(5000)
+    expect(tour.isActive).toBe(false)
+    main.remove()
   })
 
   it('"Dismiss checklist" hides the card', async () => {

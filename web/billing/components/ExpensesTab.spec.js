@@ -69,7 +69,7 @@ describe('the receipt viewer', () => {
   const key = (k) => document.querySelector('[data-testid="receipt-lightbox"]').dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }))
   const zoomText = () => document.querySelector('[data-testid="receipt-zoom"]').textContent
 
-  it('zooms by its keys between 50 % and 300 %, starts at 100 % each time and closes on Escape', async () => {
+  it('zooms by its keys between 50 % and 300 %, starts at 100 % each time and closes on Escape or beside the receipt', async () => {
     wrapper = mountInFrame(ReceiptLightbox, {
       props: { show: true, imageUrl: 'receipt://localhost/r/taxi.png', description: 'Taxi', category: 'travel', date: '2025-03-05', amount: '$20.00' },
       attachTo: document.body,
@@ -90,6 +90,11 @@ describe('the receipt viewer', () => {
     expect(zoomText()).toBe('100%')
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
     expect(wrapper.emitted('close')).toHaveLength(1)
+    // A click on the receipt keeps it; one beside it, in its area, closes as one on the backdrop does.
+    document.querySelector('img').click()
+    expect(wrapper.emitted('close')).toHaveLength(1)
+    document.querySelector('[data-testid="receipt-area"]').click()
+    expect(wrapper.emitted('close')).toHaveLength(2)
   })
 
   it('names a PDF receipt by its file name instead of drawing it', async () => {
