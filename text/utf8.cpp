@@ -138,6 +138,11 @@ std::string clipped_text(std::string_view text, std::size_t most) {
   return std::string(text);
 }
 
-std::string quoted_part(std::string_view text) { return clipped_text(text, kQuotedCharacters); }
+std::string quoted_part(std::string_view text) {
+  std::string quoted = clipped_text(text, kQuotedCharacters);
+  // A refusal travels as a C string, which would end at the NUL.
+  for (size_t at = quoted.find('\0'); at != std::string::npos; at = quoted.find('\0', at)) quoted.replace(at, 1, "\u2400");
+  return quoted;
+}
 
 }  // namespace hw

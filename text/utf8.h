@@ -74,7 +74,8 @@ class TextCheck {
 void append_utf8(std::string& out, uint32_t cp);
 
 // The characters a refusal quotes of a value: at most 64 (a long value by its
-// first characters, then "…"), so that a refusal stays short whatever it names.
+// first characters, then "…"), so that a refusal stays short whatever it names;
+// a NUL is shown as U+2400 (␀).
 inline constexpr std::size_t kQuotedCharacters = 64;
 std::string quoted_part(std::string_view text);
 

@@ -105,6 +105,7 @@ TEST(Utf8, AQuotedPartIsTheFirstCharacters) {
       {e64, e64},
       {e64 + e, e64 + "\u2026"},
       {e64 + "\xFF", e64 + "\u2026"},
+      {std::string("10:00\0x", 7), "10:00\u2400x"},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(quoted_part(text), quoted) << text.size();
 }
