@@ -70,10 +70,7 @@ class CsvFile {
 
   // Refuses the line when it is not text, naming it.
   static void check_line(size_t number, std::string_view line) {
-    const char* fault = line.find('\0') != std::string_view::npos ? "a NUL byte"
-                        : utf8_error(line)                        ? "bytes that are not UTF-8"
-                                                                  : nullptr;
-    if (fault != nullptr) throw Refusal("This file is not text: line " + std::to_string(number) + " holds " + fault);
+    if (const auto fault = text_fault(line)) throw Refusal(not_text_refusal(number, *fault));
   }
 
  private:

@@ -39,16 +39,21 @@ class BeyondTheReader : public std::runtime_error {
 };
 
 // A backup file as the page reads a chosen file: only a file the user chose
-// in an open dialog during this run, a regular one; bytes that are not UTF-8
-// are read as U+FFFD, as the bridge replaces them. Its members are found when
-// it is opened; throws the refusal, the operating system's error text, the
-// reader's text for a file that is not JSON, or the refusal of a document
-// that is no object.
+// in an open dialog during this run, a regular one, and text: a NUL byte or
+// bytes that are not UTF-8 refuse it as the CSV import refuses such a file,
+// once the bytes read show them. Its members are found when it is opened;
+// throws the refusal, the operating system's error text, the reader's text
+// for a file that is not JSON, or the refusal of a document that is no object.
 class BackupFile {
  public:
   BackupFile(CommandContext& ctx, const std::string& path) : file_(checked(ctx, path), kBackupLimit) {
     if (!file_.error().empty()) throw std::runtime_error(file_.error());
     auto members = page_document_spans(windows(), file_.size());
+    if (members) {
+      // Every byte was read to find them, and so checked, but for a character
+      // cut at the end of the last window.
+      while (text_.checked() < file_.size()) check_text(text_.checked(), file_.from(text_.checked(), kWindow));
+    }
     if (!members) {
       std::string refusal = not_json_text();
       if (json_bound_refusal(refusal)) throw BeyondTheReader(refusal);
@@ -64,8 +69,13 @@ class BackupFile {
 
   const std::vector<PageSpan>& members() const { return members_; }
 
+  // The file's bytes for the readers, each checked as text the first time it is read.
   TextWindows windows() {
-    return [this](size_t at, size_t least) { return file_.from(at, least); };
+    return [this](size_t at, size_t least) {
+      const std::string_view bytes = file_.from(at, least);
+      check_text(at, bytes);
+      return bytes;
+    };
   }
 
   // The value's elements one after the other: `each(at, end)` gets the text
@@ -84,16 +94,13 @@ class BackupFile {
   }
 
   // The row that starts at `at` (its end as the page finds it, inside its
-  // table's array inside the document), and its text as the page's decoder
-  // reads it.
-  std::pair<size_t, std::string_view> value_at(size_t at, std::string& repaired) {
+  // table's array inside the document), and its text.
+  std::pair<size_t, std::string_view> value_at(size_t at) {
     const auto found = page_value_end(windows(), file_.size(), at, kTableDepth - 1);
     if (!found) throw std::runtime_error("Cannot read the backup file: it changed while it was read");
     const size_t end = *found;
     const std::string_view text = file_.from(at, end - at).substr(0, end - at);
-    if (!utf8_error(text)) return {end, text};
-    repaired = valid_utf8(text);
-    return {end, repaired};
+    return {end, text};
   }
 
   // A part of a text read by reader_error: `text` as it stands, or else the
@@ -123,7 +130,7 @@ class BackupFile {
           done = 0;
         }
         carried.append(raw);
-        const size_t cut = next < pieces.size() ? complete_prefix(carried) : carried.size();
+        const size_t cut = next < pieces.size() ? whole_characters(carried) : carried.size();
         if (cut == 0) continue;
         out = valid_utf8(std::string_view(carried).substr(0, cut));
         carried.erase(0, cut);
@@ -148,21 +155,17 @@ class BackupFile {
     return reader_error({Piece{{}, 0, file_.size()}}).value_or("The file is not JSON text");
   }
 
-  // How much of `bytes` ends with no sequence cut short: a sequence starts at
-  // a lead byte, whatever came before it, so the decoder reads the text up to
-  // a lead byte alike whether what follows is there or not.
-  static size_t complete_prefix(std::string_view bytes) {
-    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-      const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-      if (byte < 0x80) break;
-      if (byte < 0xC0) continue;
-      const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-      return length > back ? bytes.size() - back : bytes.size();
-    }
-    return bytes.size();
+  // Refuses the file when `bytes`, read from `at`, show that it is not text;
+  // bytes checked already are passed over.
+  void check_text(size_t at, std::string_view bytes) {
+    const size_t checked = text_.checked();
+    if (at > checked || at + bytes.size() <= checked) return;
+    const std::string_view part = bytes.substr(checked - at);
+    if (auto refusal = text_.next(part, checked + part.size() == file_.size())) throw std::runtime_error(*refusal);
   }
 
   FileWindows file_;
+  TextCheck text_;
   std::vector<PageSpan> members_;
 };
 
@@ -235,14 +238,13 @@ RowsOf rows_in_file(BackupFile& file, const std::vector<const PageSpan*>& ticked
     const PageSpan& table = **member;
     return TableRows{*table.elements, [&file, &table](const std::function<void(const Row&)>& each) {
                        Row row;
-                       std::string repaired;  // a row's text as the page's decoder reads it
                        file.for_each_element(table, [&](size_t at, std::string_view text) {
                          size_t i = 0;
                          if (quick_object(text, i, row)) {
                            each(row);
                            return at + i;
                          }
-                         const auto [end, value] = file.value_at(at, repaired);
+                         const auto [end, value] = file.value_at(at);
                          if (json_value_end(value, 0, kTableDepth) != value.size()) throw MalformedJsonText();
                          read_row(value, each);
                          return end;

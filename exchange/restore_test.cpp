@@ -849,10 +849,10 @@ TEST(Restore, AFileOfOneValueIsRefusedWhereItPassesTheReadersBounds) {
   EXPECT_EQ(test::snapshot(app.db()), before);
 }
 
-// A file is read a window at a time: rows longer than a window, rows that
-// cross the windows' edges and bytes that are not UTF-8 are restored as the
-// page's document of them is. Only a regular file is read: a link or a pipe
-// is refused.
+// A file is read a window at a time: rows longer than a window and rows that
+// cross the windows' edges are restored as the page's document of them is. A
+// file that is not text is refused by the line of its first fault, however
+// far into the file. Only a regular file is read: a link or a pipe is refused.
 TEST(Restore, ABackupFileIsReadAWindowAtATime) {
   std::string file = "{\n  \"clients\": [";
   JsonWriter page;
@@ -861,13 +861,8 @@ TEST(Restore, ABackupFileIsReadAWindowAtATime) {
     std::string name = "Client " + std::to_string(i) + std::string(size_t(i % 7) * 9, 'x');
     if (i % 500 == 0) name += std::string(70000 + size_t(i), 'y');
     if (i == 1234) name += std::string(size_t{3} << 19, 'z');
-    std::string written = name;
-    if (i % 300 == 1) {
-      written += "\xFF\xE2\x82";  // read by the page as two U+FFFD
-      name += "\xEF\xBF\xBD\xEF\xBF\xBD";
-    }
     file += (i > 1 ? ",\n    " : "\n    ");
-    file += R"({"id": )" + std::to_string(i) + R"(, "name": ")" + written + R"(", "hourly_rate": 1.50})";
+    file += R"({"id": )" + std::to_string(i) + R"(, "name": ")" + name + R"(", "hourly_rate": 1.50})";
     page.begin_object().key("id").integer(i).key("name").string(name).key("hourly_rate").number(1.5).end_object();
   }
   file += "\n  ]\n}\n";
@@ -903,6 +898,23 @@ TEST(Restore, ABackupFileIsReadAWindowAtATime) {
     EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), err(reader_says));
     EXPECT_EQ(app.call("restore_backup_file", args(path) + R"(,"keys":["clients"]})"), err(reader_says));
   }
+
+  // Client 2701 stands on line 2703, 1.6 MiB into the file.
+  const size_t late_row = file.find("\"Client 2701") + 1;
+  const std::pair<std::string, std::string> not_text[] = {
+      {std::string(file).insert(late_row, "\xFF\xE2\x82"), "line 2703 holds bytes that are not UTF-8"},
+      {std::string(file).insert(late_row, 1, '\0'), "line 2703 holds a NUL byte"},
+      {std::string(file).insert(late_row, "\xE2\x82"), "line 2703 holds bytes that are not UTF-8"},
+      {std::string(1, '\0') + R"({"clients": [], "x":1})", "line 1 holds a NUL byte"},
+      {R"({"clients": []})" + std::string(1, '\0') + "\n", "line 1 holds a NUL byte"},
+      {"\xEF\xBB\xBF{}\n\xC3", "line 2 holds bytes that are not UTF-8"},
+  };
+  for (const auto& [wrong, fault] : not_text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << wrong;
+    EXPECT_EQ(app.call("read_backup_kinds", args(path) + "}"), err("This file is not text: " + fault));
+    EXPECT_EQ(app.call("restore_backup_file", args(path) + R"(,"keys":["clients"]})"), err("This file is not text: " + fault));
+  }
+  EXPECT_EQ(app.ok_call("export_data"), sent.ok_call("export_data"));
 
   const std::string link = (dir / "link.json").string();
   const std::string pipe = (dir / "pipe.json").string();

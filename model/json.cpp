@@ -112,8 +112,9 @@ Json parse_json(std::string_view text) {
   Json result;
   Reader reader(result, true);
   NumberLength watch;
+  NumberBoundText chars(text, watch);
   try {
-    Json::sax_parse(NumberBoundChars(text, watch), NumberBoundChars(), &reader);
+    Json::sax_parse(CharsOf(chars), CharsOf<NumberBoundText>(), &reader);
   } catch (const Json::exception& error) {
     throw JsonSyntaxError(reader_message(error.what(), ""));
   }

@@ -104,29 +104,11 @@ class CheckedText {
   size_t left_out_of_line() const { return left_out_; }
 
   // The characters for the reader, fetched when it asks for the next one.
-  class Chars {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    Chars() = default;  // the end
-    explicit Chars(CheckedText& text) : text_(&text) {}
-    const char& operator*() const { return text_->current(); }
-    Chars& operator++() {
-      text_->advance();
-      return *this;
-    }
-    bool operator==(const Chars& other) const { return done() == other.done(); }
-
-   private:
-    bool done() const { return text_ == nullptr || text_->done(); }
-    CheckedText* text_ = nullptr;
-  };
+  using Chars = CharsOf<CheckedText>;
 
  private:
+  friend Chars;
+
   const char& current() {
     fetch();
     return current_;

@@ -154,6 +154,9 @@ std::string unreadable_time_text(std::string_view what, std::string_view text, s
 }
 
 std::optional<int64_t> start_instant_ms(std::string_view text) {
+  // SQLite reads a text only to its first NUL: what follows would be stored
+  // with the start, unread.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   const auto time = read_stored_time(text);
   if (!time || !time->has_date) return std::nullopt;
   if (static_cast<unsigned>(time->day) > days_in_month(time->year, static_cast<unsigned>(time->month))) {

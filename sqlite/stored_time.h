@@ -75,7 +75,8 @@ std::optional<int64_t> instant_ms(const StoredTime& time);
 // The instant of a time the program keeps as an entry's start: a date (and
 // time) that read_stored_time reads, on a day its month has (SQLite reads
 // 2024-02-30 as 1 March; no screen would find the entry on either day), within
-// SQLite's years; nothing for anything else ('now', a number, a time alone).
+// SQLite's years; nothing for anything else ('now', a number, a time alone,
+// a text holding a NUL).
 std::optional<int64_t> start_instant_ms(std::string_view text);
 
 // "The {what} {text} cannot be read as a time": the refusal of a time that

@@ -18,6 +18,12 @@ namespace {
 using test::err;
 using test::ok;
 
+// A value as a refusal quotes it: a NUL shown as ␀.
+std::string quoted(std::string text) {
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) text.replace(nul, 1, "\u2400");
+  return text;
+}
+
 class EntryStarts : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,14 +77,16 @@ TEST_F(EntryStarts, AStartThatNamesNoDayIsRefusedByEveryWriterAndDeletedWhereSto
                                 "2024-03-05T25:00:00",
                                 "2460380.5",
                                 "1710115200",
-                                "not a date"};
+                                "not a date",
+                                // SQLite reads a text to its first NUL: the rest would be stored unread.
+                                std::string("2024-01-05T10:00:00\0more", 24)};
   for (const std::string& start : starts) {
     SCOPED_TRACE(start);
     const std::string before = test::snapshot(app.db());
-    const test::Reply refused = err("The start time " + start + " cannot be read as a time");
+    const test::Reply refused = err("The start time " + quoted(start) + " cannot be read as a time");
     EXPECT_EQ(app.call("create_time_entry", entry(start)), refused);
     EXPECT_EQ(app.call("update_time_entry", entry(start, kept)), refused);
-    const test::Reply restore_refused = err("The start time " + start + " of time entry 7 cannot be read as a time");
+    const test::Reply restore_refused = err("The start time " + quoted(start) + " of time entry 7 cannot be read as a time");
     for (const test::Reply& restored : restores(start)) EXPECT_EQ(restored, restore_refused);
     EXPECT_EQ(test::snapshot(app.db()), before);
 
@@ -107,18 +115,24 @@ TEST_F(EntryStarts, AnEmptyStartIsRefusedOrLeftOut) {
   EXPECT_EQ(db_text("SELECT COUNT(*) FROM time_entries"), "1");
 }
 
-// The cell's date is a calendar date: any other text is refused by name, and
-// nothing is read or written.
+// The cell's date and the grid's week start are calendar dates: any other
+// text is refused by name, and nothing is read or written. SQLite's date()
+// would read "now" as today and 2024-02-30 as 1 March.
 TEST_F(EntryStarts, TheCellOfADateThatIsNoDateIsRefusedByName) {
   const std::string before = test::snapshot(app.db());
-  for (const std::string date : {"now", "", "2024-02-30", "2024-13-13", "2024-3-5", "2024-03-05T10:00:00", "2024-03-05 ",
-                                 "10:00", "2460380.5", "someday"}) {
+  const std::string dates[] = {"now",   "",          "2024-02-30", "2024-13-13", "2024-3-5", "2024-03-05T10:00:00", "2024-03-05 ",
+                               "10:00", "2460380.5", "someday",    std::string("2024-03-04\0x", 12)};
+  for (const std::string& date : dates) {
+    const test::Reply refused = err("The date " + quoted(date) + " cannot be read as a date");
     EXPECT_EQ(app.call("upsert_timesheet_entry",
                        R"({"projectId":1,"taskId":null,"date":)" + to_json_text(Json(date)) + R"(,"durationSeconds":600})"),
-              err("The date " + date + " cannot be read as a date"))
+              refused)
         << date;
+    EXPECT_EQ(app.call("get_timesheet_data", R"({"weekStart":)" + to_json_text(Json(date)) + "}"), refused) << date;
   }
   EXPECT_EQ(test::snapshot(app.db()), before);
+  EXPECT_EQ(app.call("get_timesheet_data", R"({"weekStart":"2024-03-04"})"),
+            ok(R"([{"color":"#000000","days":[0,60,0,0,0,0,0],"project_id":1,"project_name":"P","task_id":null,"task_name":null}])"));
   EXPECT_EQ(app.call("upsert_timesheet_entry", R"({"projectId":1,"taskId":null,"date":"2028-02-29","durationSeconds":600})"),
             ok("2"));
 }

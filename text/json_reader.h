@@ -69,9 +69,11 @@ class NumberLength {
   char start_[kKept] = {};
 };
 
-// A text's characters as the library's reader takes them: the text ends early
-// at the character that makes a number too long (see NumberLength).
-class NumberBoundChars {
+// The characters a source hands the library's reader one at a time, as the
+// input iterator the reader takes: the source answers current(), advance()
+// and done(). The iterator made without a source is the end.
+template <typename Source>
+class CharsOf {
  public:
   using iterator_category = std::input_iterator_tag;
   using value_type = char;
@@ -79,22 +81,39 @@ class NumberBoundChars {
   using pointer = const char*;
   using reference = const char&;
 
-  NumberBoundChars() = default;  // the end
-  NumberBoundChars(std::string_view text, NumberLength& watch)
+  CharsOf() = default;  // the end
+  explicit CharsOf(Source& source) : source_(&source) {}
+
+  const char& operator*() const { return source_->current(); }
+  CharsOf& operator++() {
+    source_->advance();
+    return *this;
+  }
+  bool operator==(const CharsOf& other) const { return done() == other.done(); }
+
+ private:
+  bool done() const { return source_ == nullptr || source_->done(); }
+  Source* source_ = nullptr;
+};
+
+// A text's characters as the library's reader takes them (through CharsOf):
+// the text ends early at the character that makes a number too long (see
+// NumberLength).
+class NumberBoundText {
+ public:
+  NumberBoundText(std::string_view text, NumberLength& watch)
       : at_(text.data()), end_(text.data() + text.size()), watch_(&watch) {
     check();
   }
 
-  const char& operator*() const { return *at_; }
-  NumberBoundChars& operator++() {
+  const char& current() const { return *at_; }
+  void advance() {
     ++at_;
     check();
-    return *this;
   }
-  bool operator==(const NumberBoundChars& other) const { return at_ == other.at_ || (done() && other.done()); }
+  bool done() const { return at_ == end_; }
 
  private:
-  bool done() const { return at_ == end_; }
   void check() {
     if (at_ != end_ && !watch_->take(*at_)) at_ = end_;
   }
@@ -148,7 +167,8 @@ inline nlohmann::json read_json(std::string_view text) {
   nlohmann::json result;
   JsonDomReader reader(result, false);
   NumberLength watch;
-  if (!nlohmann::json::sax_parse(NumberBoundChars(text, watch), NumberBoundChars(), &reader) || watch.too_long()) {
+  NumberBoundText chars(text, watch);
+  if (!nlohmann::json::sax_parse(CharsOf(chars), CharsOf<NumberBoundText>(), &reader) || watch.too_long()) {
     result = nlohmann::json::value_t::discarded;
   }
   return result;

@@ -1,5 +1,6 @@
 #include "text/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -73,6 +74,43 @@ std::string valid_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t whole_characters(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (byte < 0x80) break;
+    if (byte < 0xC0) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+std::optional<TextFault> text_fault(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  const std::optional<Fault> bad = first_fault(bytes.substr(0, nul), 0);
+  if (bad) return TextFault{bad->index, false};
+  if (nul != std::string_view::npos) return TextFault{nul, true};
+  return std::nullopt;
+}
+
+std::string not_text_refusal(std::size_t line, const TextFault& fault) {
+  return "This file is not text: line " + std::to_string(line) + " holds " +
+         (fault.nul ? "a NUL byte" : "bytes that are not UTF-8");
+}
+
+std::optional<std::string> TextCheck::next(std::string_view part, bool last) {
+  if (!last) part = part.substr(0, whole_characters(part));
+  const auto lines_before = [&](std::size_t end) {
+    return static_cast<std::size_t>(std::count(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  };
+  if (const std::optional<TextFault> fault = text_fault(part)) {
+    return not_text_refusal(line_ + lines_before(fault->at), *fault);
+  }
+  line_ += lines_before(part.size());
+  checked_ += part.size();
+  return std::nullopt;
+}
+
 void append_utf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -100,6 +138,11 @@ std::string clipped_text(std::string_view text, std::size_t most) {
   return std::string(text);
 }
 
-std::string quoted_part(std::string_view text) { return clipped_text(text, kQuotedCharacters); }
+std::string quoted_part(std::string_view text) {
+  std::string quoted = clipped_text(text, kQuotedCharacters);
+  // A refusal travels as a C string, which would end at the NUL.
+  for (size_t at = quoted.find('\0'); at != std::string::npos; at = quoted.find('\0', at)) quoted.replace(at, 1, "\u2400");
+  return quoted;
+}
 
 }  // namespace hw

@@ -36,11 +36,46 @@ std::optional<std::string> utf8_error(std::string_view bytes);
 // follows (the WHATWG decoder's rules); valid UTF-8 comes back unchanged.
 std::string valid_utf8(std::string_view bytes);
 
+// How many bytes of `bytes` end with no character cut short: all of them,
+// or those before a last lead byte whose sequence the bytes do not complete.
+std::size_t whole_characters(std::string_view bytes);
+
+// What makes a chosen file's bytes no text, the first in their order: a NUL
+// byte, or bytes that are not UTF-8 (a sequence cut short at the end
+// included); `at` is where it starts.
+struct TextFault {
+  std::size_t at = 0;
+  bool nul = false;
+};
+std::optional<TextFault> text_fault(std::string_view bytes);
+
+// The refusal of a chosen file that is not text, naming the line (counted
+// from 1) that holds its fault: "This file is not text: line 3 holds a NUL
+// byte", "... holds bytes that are not UTF-8".
+std::string not_text_refusal(std::size_t line, const TextFault& fault);
+
+// A chosen file checked as text a part at a time, in the file's order, so
+// that a file of any size is refused as soon as the bytes read show its fault.
+class TextCheck {
+ public:
+  // Checks `part`, the bytes that follow the `checked()` ones, as far as they
+  // end with a whole character (to their end when `last`: they end the file).
+  // Answers the refusal (not_text_refusal) of the first fault; the bytes left
+  // unchecked are handed again with what follows them.
+  std::optional<std::string> next(std::string_view part, bool last);
+  std::size_t checked() const { return checked_; }
+
+ private:
+  std::size_t checked_ = 0;
+  std::size_t line_ = 1;
+};
+
 // Appends the code point `cp` (at most U+10FFFF) in UTF-8.
 void append_utf8(std::string& out, uint32_t cp);
 
 // The characters a refusal quotes of a value: at most 64 (a long value by its
-// first characters, then "…"), so that a refusal stays short whatever it names.
+// first characters, then "…"), so that a refusal stays short whatever it names;
+// a NUL is shown as U+2400 (␀).
 inline constexpr std::size_t kQuotedCharacters = 64;
 std::string quoted_part(std::string_view text);
 

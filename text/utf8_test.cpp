@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,38 @@ TEST(Utf8, ValidTextRepairsAsTheBridgeDoes) {
   EXPECT_EQ(mismatches, 0U);
 }
 
+// A file checked as text a part at a time names the line of its first fault,
+// whichever part holds it, as a check of the whole file would; a character
+// cut between two parts is read whole.
+TEST(Utf8, AFileCheckedInPartsNamesTheLineOfItsFirstFault) {
+  using namespace std::string_literals;
+  const std::string euro = "\xE2\x82\xAC";
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"a,b\n" + euro + "\n\n" + euro + "\n", std::nullopt},
+      {"\0 twenty-one more bytes"s, "This file is not text: line 1 holds a NUL byte"},
+      {"a\nb\n\nc\0"s, "This file is not text: line 4 holds a NUL byte"},
+      {"a\n\xFF\0\n"s, "This file is not text: line 2 holds bytes that are not UTF-8"},  // the first fault
+      {"a\nb\0\xFF"s, "This file is not text: line 2 holds a NUL byte"},
+      {"a\n\n\n\xE2\x82", "This file is not text: line 4 holds bytes that are not UTF-8"},  // cut short at the end
+      {"\xC0\xAF", "This file is not text: line 1 holds bytes that are not UTF-8"},
+  };
+  for (const auto& [file, refusal] : cases) {
+    const std::optional<TextFault> whole = text_fault(file);
+    EXPECT_EQ(whole.has_value(), refusal.has_value()) << file;
+    for (size_t step : {size_t{1}, size_t{2}, size_t{5}, file.size()}) {
+      TextCheck check;
+      std::optional<std::string> said;
+      while (!said && check.checked() < file.size()) {
+        const size_t at = check.checked();
+        // At least `step` bytes, and as many more as a cut character needs.
+        const size_t end = std::min(file.size(), std::max(at + step, at + 4));
+        said = check.next(std::string_view(file).substr(at, end - at), end == file.size());
+      }
+      EXPECT_EQ(said, refusal) << step << " " << file;
+    }
+  }
+}
+
 // A refusal quotes a value by its first 64 characters, never cutting one.
 TEST(Utf8, AQuotedPartIsTheFirstCharacters) {
   const std::string e = "\xC3\xA9";
@@ -72,6 +105,7 @@ TEST(Utf8, AQuotedPartIsTheFirstCharacters) {
       {e64, e64},
       {e64 + e, e64 + "\u2026"},
       {e64 + "\xFF", e64 + "\u2026"},
+      {std::string("10:00\0x", 7), "10:00\u2400x"},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(quoted_part(text), quoted) << text.size();
 }

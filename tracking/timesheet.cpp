@@ -46,8 +46,7 @@ std::string end_after(const std::string& start, int64_t duration) {
 std::string cell_start(const std::string& date) {
   const std::optional<StoredTime> read = read_stored_time(date);
   std::string start = date + "T09:00:00";
-  if (!read || !read->has_date || read->has_time || !read->separator.empty() || date.find('\0') != std::string::npos ||
-      !start_instant_ms(start)) {
+  if (!read || !read->has_date || read->has_time || !read->separator.empty() || !start_instant_ms(start)) {
     throw Refusal("The date " + quoted_part(date) + " cannot be read as a date");
   }
   return start;
@@ -74,14 +73,15 @@ struct GridRow {
 }  // namespace
 
 // Seconds per project, task and day over the seven days from `weekStart`,
-// ordered by project name, then task name. A `weekStart` that SQLite cannot
-// read as a date is refused by name; a day past the year 9999 holds nothing.
+// ordered by project name, then task name. A `weekStart` is read as the cell
+// edit reads its date, and refused by name alike; a day past the year 9999
+// holds nothing.
 Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start) {
+  cell_start(week_start);  // refused by name unless a calendar date, as the cell edit's date
   Database& db = ctx.db();
   std::array<std::string, 7> days;
   for (int i = 0; i < 7; ++i) {
     auto day = db.query_value<std::optional<std::string>>("SELECT date(?1, '+" + std::to_string(i) + " days')", week_start);
-    if (!day && i == 0) return Answer::error("The date " + quoted_part(week_start) + " cannot be read as a date");
     days[i] = day.value_or("");
   }
   std::vector<GridRow> grid;

@@ -2,8 +2,9 @@
 // the file chosen in the save dialog, the backup controls, clearing all data,
 // the restore wizard on an exported file (its refusal of a file whose entries
 // name projects left behind, its count of rows left out, and why it cannot
-// read a folder or an empty file), the refusal of a file that is no backup,
-// CSV imports (and the refusal of a binary file and of a bad row) and a file
+// read a folder, an empty file or one that is not text), the refusal of a
+// file that is no backup, CSV imports (the refusal of a binary file and of a
+// bad row, and a status line that belongs to the file chosen) and a file
 // the import panel cannot read; then the backup
 // jobs against the real commands, at start-up and on close, with the
 // program's time zone pinned away from UTC.
@@ -269,13 +270,16 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.deepEqual([document.clients.length, document.projects.length, document.time_entries.length], [1, 1, 1])
   })
 
-  test('the wizard says why it cannot read a chosen folder or an empty file, and stays at its first step', async () => {
+  test('the wizard says why it cannot read a chosen folder, an empty file or one that is not text, and stays at its first step', async () => {
     const empty = join(folder, 'empty.json')
     writeFileSync(empty, '')
+    const nul = join(folder, 'nul.json')
+    writeFileSync(nul, Buffer.concat([Buffer.from([0]), Buffer.from('{"clients": [1, 2]}\n')]))
     await clickButton(app, 'Restore from Backup')
     for (const [chosen, reason] of [
       [folder, `Cannot read ${folder}: not a regular file`],
       [empty, 'parse error at line 1, column 1: syntax error while parsing value - unexpected end of input'],
+      [nul, 'This file is not text: line 1 holds a NUL byte'],
     ]) {
       willAnswer(answers, chosen)
       await clickButton(app, 'Select JSON File')
@@ -344,6 +348,38 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.equal(await textOf(app, '[data-testid="import-file"]'), 'File: bad-row.csv')
     assert.equal(JSON.stringify(app.runInvoke('export_data')), before)
     await app.screenshot('data-tab-import-refused.png')
+  })
+
+  test('a file chosen after a refused one, and after an import, stands without the last status', async () => {
+    const png = join(folder, 'picture.png')
+    writeFileSync(png, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52]))
+    const toggl = join(folder, 'after-refusal.csv')
+    writeFileSync(
+      toggl,
+      'User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration\n' +
+        'ann,a@x,,After Refusal,,Review,Yes,25/12/2024,09:00,25/12/2024,10:00,01:00:00\n',
+    )
+    willAnswer(answers, png)
+    await clickButton(app, 'Choose File')
+    await until('the refusal shown', async () => (await statusLine(app)) === 'Error: This file is not text: line 1 holds bytes that are not UTF-8')
+
+    willAnswer(answers, toggl)
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: after-refusal.csv')
+    assert.match(await textOf(app, '[data-testid="date-order"]'), /^Date format detected: DD\/MM\/YYYY/)
+    assert.equal(await app.script('return document.querySelectorAll(\'table[aria-label="File preview"] tbody tr\').length'), 1)
+    assert.equal(await statusLine(app), null)
+    await app.screenshot('data-tab-import-after-refusal.png')
+
+    const before = count(app, 'time_entries')
+    await clickButton(app, 'Import')
+    await until('the import done', async () => (await statusLine(app)) === 'Imported 1 entries!')
+    assert.equal(count(app, 'time_entries'), before + 1)
+    willAnswer(answers, toggl)
+    await clickButton(app, 'Choose File')
+    await until('the file shown', async () => (await textOf(app, '[data-testid="import-file"]')) === 'File: after-refusal.csv')
+    assert.equal(await statusLine(app), null)
+    assert.equal(count(app, 'time_entries'), before + 1)
   })
 
   test('the format "Hourwick JSON" restores the chosen document whole and says "Import complete!"', async () => {

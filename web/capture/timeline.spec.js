@@ -108,6 +108,21 @@ describe('timeline strip', () => {
     }),
   )
 
+  // Forms the kit's reader and the platform's Date parser read apart: a blank
+  // before the zone (read here, NaN to Date), an offset without its colon
+  // (no stored time here, read by Date). The segments follow the kit's reader.
+  it('places segments by the stored-time reader, not by the platform\'s date parser', () => {
+    const events = [
+      { id: 1, exe_name: 'a', started_at: '2026-03-10T09:00:00.000 Z', ended_at: '2026-03-10T10:00:00 +00:00' },
+      { id: 2, exe_name: 'b', started_at: at('10:00'), ended_at: '2026-03-10T11:00:00+0000' },
+      { id: 3, exe_name: 'c', started_at: at('10:00'), ended_at: at('11:00') },
+    ]
+    expect(timelineSegments(events, ms('12:00')).map(({ event, left, width }) => [event.id, left, width])).toEqual([
+      [1, 0, 50],
+      [3, 50, 50],
+    ])
+  })
+
   it.each(TIME_ZONES)('shows the local day in %s', async (tz) => {
     // 2026-03-10 23:30 UTC: already the 11th east of UTC+0:30, still the 10th west of it.
     const expected = { UTC: '2026-03-10', 'America/Los_Angeles': '2026-03-10', 'Asia/Kolkata': '2026-03-11', 'Pacific/Auckland': '2026-03-11' }

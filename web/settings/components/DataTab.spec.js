@@ -205,6 +205,36 @@ describe('Data tab', () => {
     expect(fakeBridge.names()).not.toContain('import_entries')
   })
 
+  // The status line speaks of the file the panel holds: a refusal or an
+  // import of the last file is gone once another is chosen.
+  it('a file chosen after a refused or an imported one starts with no status', async () => {
+    wrapper = await openDataTab()
+    fakeBridge.answer('plugin:dialog|open', '/home/ann/picture.png')
+    fakeBridge.fail('preview_csv_file', 'This file is not text: line 1 holds bytes that are not UTF-8')
+    await click('Choose File')
+    expect(statusShown()).toEqual({ text: 'Error: This file is not text: line 1 holds bytes that are not UTF-8', error: true })
+    fakeBridge.answers({
+      'plugin:dialog|open': '/home/ann/in.csv',
+      preview_csv_file: { ...PREVIEW, date_order: 'DD/MM/YYYY' },
+      import_csv_file: 1,
+    })
+    await click('Choose File')
+    expect(statusShown()).toBeNull()
+    expect(document.querySelectorAll('table[aria-label="File preview"] tbody tr')).toHaveLength(1)
+    expect(document.querySelector('[data-testid="date-order"]').textContent).toContain('Date format detected: DD/MM/YYYY')
+    await click('Import')
+    expect(statusShown()).toEqual({ text: 'Imported 1 entries!', error: false })
+    await click('Choose File')
+    expect(statusShown()).toBeNull()
+    expect(document.querySelector('[data-testid="import-file"]').textContent).toBe('File: in.csv')
+    // A cancelled dialog leaves the panel as it was.
+    fakeBridge.fail('import_csv_file', 'database is locked')
+    await click('Import')
+    fakeBridge.answer('plugin:dialog|open', null)
+    await click('Choose File')
+    expect(statusShown()).toEqual({ text: 'Error: database is locked', error: true })
+  })
+
   it.each(TIME_ZONES)('the import sends the order in use, the local today, now, and the dates only the page reads (%s)', async (tz) => {
     await inTimeZone(tz, async () => {
       wrapper = await openDataTab()
