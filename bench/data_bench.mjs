@@ -26,8 +26,15 @@
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
 // HOURWICK_BINARY measures another build of the program, HOURWICK_COMMAND_CLOCK
 // times the commands of another build (its command_clock). DATA_BENCH_ACTIONS
-// names the actions to time (hours,export,restore,json,csv,random; all by default;
-// the restores need the export's file, so they time the export too).
+// names the actions to time (hours,export,restore,json,csv,random,files; all
+// by default; the restores need the export's file, so they time the export too).
+// The action "files" chooses each of DATA_BENCH_FILES (commas1,stamps,plain,
+// toggl,commas100 by default) as "Toggl CSV" and imports it: one line of "a,"
+// of 1 MiB or 100 MiB, a million Toggl rows whose dates are distinct stamps
+// only the page's reader reads, the same rows with plain dates, and the
+// million rows of the action "csv"; each step is stopped where the page or
+// the program passes DATA_BENCH_CAP_MIB (default 5632) or DATA_BENCH_CAP_S
+// seconds (default 300).
 import { execFileSync } from 'node:child_process'
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
@@ -39,7 +46,7 @@ import { pageOf } from '../tests/e2e/entriesPage.mjs'
 import { randomFillSync } from 'node:crypto'
 
 const runs = Number(process.argv[2] ?? 5)
-const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,json,csv,random').split(',')
+const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,json,csv,random,files').split(',')
 const wanted = (action) =>
   actions.includes(action) || (action === 'export' && (actions.includes('restore') || actions.includes('json')))
 const entries = Number(process.argv[3] ?? 100000)
@@ -422,6 +429,92 @@ try {
     }
     console.log(`${mib} MiB of random bytes as "Toggl CSV", Choose File to the status line: median ${median(times).toFixed(0)} ms`)
     reportPeaks(`${mib} MiB of random bytes as "Toggl CSV"`, memory)
+  }
+
+  // ---- Files of every shape chosen as "Toggl CSV": Choose File, then Import ----
+  if (wanted('files')) {
+    const header = 'User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration'
+    const rows = (date) => {
+      const lines = [header]
+      for (let i = 0; i < 1000000; i++) lines.push(`ann,a@x,,Project ${i % 50},,"Item ${i}, reviewed",Yes,${date(i)},9:00 AM,,,01:30:00`)
+      return `${lines.join('\n')}\n`
+    }
+    const start = Date.UTC(2024, 0, 1)
+    const stamp = (i) => new Date(start + i * 1000).toISOString().slice(0, 19).replace('T', ' ')
+    const shapes = {
+      commas1: () => 'a,'.repeat(1 << 19),
+      commas100: () => 'a,'.repeat(50 << 20),
+      stamps: () => rows(stamp),
+      plain: () => rows((i) => stamp(i).slice(0, 10)),
+      toggl: () => rows((i) => `${(i % 28) + 1}/12/2024`).replace(/9:00 AM/g, '9:30 AM'),
+    }
+    const capMiB = Number(process.env.DATA_BENCH_CAP_MIB ?? 5632)
+    const capMs = Number(process.env.DATA_BENCH_CAP_S ?? 300) * 1000
+    const status = 'document.querySelector(\'[data-testid="import-status"]\')?.textContent.trim() ?? ""'
+    const previewShown = '!!document.querySelector(\'[aria-label="File preview"]\')'
+    const importShown = `[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Import' && b.offsetParent)`
+    // One step timed, its peaks beside it; a step past the caps is stopped
+    // (its page process ended) and answered as such.
+    const step = async (start, check) => {
+      const sizes = resetPeaks(app)
+      const t0 = Date.now()
+      let over = null
+      let most = 0
+      const watch = setInterval(() => {
+        const { page: pagePid, program } = processes(app)
+        const rss = (pid) => {
+          try {
+            return memoryMiB(pid, 'VmRSS')
+          } catch {
+            return NaN  // the process has ended
+          }
+        }
+        const used = Math.max(rss(pagePid), rss(program))
+        const at = `after ${((Date.now() - t0) / 1000).toFixed(0)} s`
+        if (over) return
+        if (Number.isNaN(used)) {
+          over = `the page's process ended ${at}`
+        } else if (used > capMiB || Date.now() - t0 > capMs) {
+          over = `> ${(used / 1024).toFixed(1)} GiB ${at}, stopped`
+          process.kill(pagePid, 'SIGKILL')
+        } else {
+          most = Math.max(most, used)
+        }
+      }, 200)
+      try {
+        const timed = await timedInPage(app, start, check)
+        return { ms: timed.ms, memory: peaks(app, sizes) }
+      } catch (error) {
+        if (!over) throw error
+        return { over: `${over} (${(most / 1024).toFixed(1)} GiB before)` }
+      } finally {
+        clearInterval(watch)
+      }
+    }
+    const line = (what, r) => r.over ? `${what}: ${r.over}` :
+      `${what}: ${r.ms.toFixed(0)} ms, page +${(r.memory.page.peak - r.memory.page.before).toFixed(0)} MiB, ` +
+      `program +${(r.memory.program.peak - r.memory.program.before).toFixed(0)} MiB (peak ${r.memory.program.peak.toFixed(0)} MiB)`
+    for (const name of (process.env.DATA_BENCH_FILES ?? 'commas1,stamps,plain,toggl,commas100').split(',')) {
+      const file = join(folder, `${name}.csv`)
+      writeFileSync(file, shapes[name]())
+      const mib = statSync(file).size / 1048576
+      await app.invoke('clear_all_data')
+      await openDataTab()
+      willAnswer(file)
+      await settle()
+      const chosen = await step(click('Choose File'), `${previewShown} || /^Error/.test(${status})`)
+      console.log(line(`${name} (${mib.toFixed(1)} MiB), Choose File to the preview`, chosen))
+      if (chosen.over) break
+      console.log(`  status: ${(await app.script(`return ${status}`)).slice(0, 160)}`)
+      if (await app.script(`return ${importShown}`)) {
+        await settle()
+        const imported = await step(click('Import'), `/^Imported \\d+ entries!$|^Error/.test(${status})`)
+        console.log(line(`${name}, Import to the status line`, imported))
+        if (imported.over) break
+        console.log(`  status: ${(await app.script(`return ${status}`)).slice(0, 160)}`)
+      }
+      rmSync(file, { force: true })
+    }
   }
 } finally {
   await app.stop()

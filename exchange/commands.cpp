@@ -16,6 +16,8 @@ const std::vector<Command>& exchange_commands() {
       command<export_data_file>("export_data_file", Null, Locked, "path"),
       command<import_entries>("import_entries", Integer, Locked, "entries"),
       command<preview_csv_file>("preview_csv_file", Object, LockFree, "path", "format"),
+      command<csv_date_cells>("csv_date_cells", Object, LockFree, "path", "format", "at", "line"),
+      command<keep_csv_dates>("keep_csv_dates", Null, LockFree, "path", "dates"),
       command<import_csv_file>("import_csv_file", Integer, Locked, "path", "format", "dateOrder", "today", "now",
                                "dates"),
       command<import_json_data>("import_json_data", Object, Locked, "data"),

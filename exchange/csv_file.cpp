@@ -1,15 +1,19 @@
-// The CSV import panel's two commands over a file chosen in an open dialog,
-// read straight from the file a line at a time: the page never holds the
-// text, and the program holds little more than the longest line.
+// The CSV import panel's commands over a file chosen in an open dialog, read
+// straight from the file a record at a time: the page never holds the text,
+// and the program holds the cells it reads, one record at a time, whatever
+// the size of the file, a line or a record.
 #include <cstddef>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "exchange/csv_import.h"
+#include "exchange/csv_records.h"
 #include "exchange/entry_import.h"
 #include "model/json.h"
 #include "model/record.h"
@@ -20,58 +24,27 @@
 namespace hw::exchange {
 namespace {
 
-constexpr size_t kWindow = size_t{1} << 16;
-
-// The longest cell the preview shows whole; the table cuts cells far shorter.
+// What the preview shows of a row: its first cells, each cut far shorter by
+// the table.
+constexpr size_t kPreviewRows = 6;
+constexpr size_t kPreviewColumns = 64;
 constexpr size_t kPreviewCell = 300;
 
+// The most date cells for the page's reader one answer holds, in cells and
+// in their bytes (a longer cell still goes, alone).
+constexpr size_t kChunkCells = 50000;
+constexpr size_t kChunkBytes = size_t{8} << 20;
+
 // A CSV file as the page would read a chosen file: only a file the user chose
-// in an open dialog during this run, a regular one within the bound of what a
-// page may read. Throws the refusal or the operating system's error text.
+// in an open dialog during this run, a regular one (through a link too), of
+// any size. Throws the refusal or the operating system's error text.
 class CsvFile {
  public:
   CsvFile(CommandContext& ctx, const std::string& path)
       : file_(checked(ctx, path), std::numeric_limits<long long>::max()) {
     if (!file_.error().empty()) throw Refusal(file_.error());
-    if (file_.size() > static_cast<size_t>(kReadLimit)) {
-      throw Refusal("Cannot read " + path + ": the file is larger than 256 MiB, the most a page may read");
-    }
   }
-
-  // Calls each(number, line) for every line (ended by a line feed, counted
-  // from 1, blank ones included), as long as it answers true. A line is valid
-  // until the next call.
-  template <typename Each>
-  void for_each_line(Each each) {
-    const size_t size = file_.size();
-    size_t number = 0;
-    for (size_t at = 0; at < size;) {
-      std::string_view window = file_.from(at, kWindow);
-      size_t end = window.find('\n');
-      while (end == std::string_view::npos && at + window.size() < size) {
-        const size_t searched = window.size();
-        window = file_.from(at, searched * 2);
-        end = window.find('\n', searched);
-      }
-      const std::string_view line = window.substr(0, end);
-      if (!each(++number, line)) return;
-      at += line.size() + 1;
-    }
-  }
-
-  // Refuses a file that holds a NUL byte or bytes that are not UTF-8, naming
-  // the first line that does, before anything is made of its rows.
-  void check_text() {
-    for_each_line([](size_t number, std::string_view line) {
-      check_line(number, line);
-      return true;
-    });
-  }
-
-  // Refuses the line when it is not text, naming it.
-  static void check_line(size_t number, std::string_view line) {
-    if (const auto fault = text_fault(line)) throw Refusal(not_text_refusal(number, *fault));
-  }
+  FileWindows& windows() { return file_; }
 
  private:
   static std::string checked(CommandContext& ctx, const std::string& path) {
@@ -88,40 +61,72 @@ CsvFormat format_named(const std::string& name) {
   return *format;
 }
 
-bool is_blank_line(std::string_view line) { return trim_text(line).empty(); }
+// A date cell only the page's reader reads.
+bool read_by_page(std::string_view cell) {
+  return !cell.empty() && !read_import_date(cell, DateOrder::MonthFirst, {});
+}
+
+// The header of the file, read from its first record.
+CsvHeader read_header(CsvRecords& records) {
+  CsvHeader header = CsvHeader::for_layouts();
+  records.next([](size_t) { return true; }, [&](size_t, std::string_view cell) { header.add(cell); });
+  return header;
+}
+
+// The page's reading of the date cells of one file, handed over a part at a
+// time, until the import of that file takes it or another preview clears it.
+struct KeptDates {
+  std::mutex mutex;
+  std::string path;
+  PageDates dates;
+
+  static KeptDates& instance() {
+    static KeptDates kept;
+    return kept;
+  }
+  void clear() {
+    std::lock_guard lock(mutex);
+    path.clear();
+    dates = PageDates();
+  }
+};
 
 }  // namespace
 
 Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std::string& format_name) {
   const CsvFormat format = format_named(format_name);
+  KeptDates::instance().clear();
   CsvFile file(ctx, path);
-  std::vector<CsvRow> preview;
-  bool header_read = false;
-  int dates = -1;
-  std::optional<DateOrder> order;
-  std::unordered_set<std::string> seen;
-  std::vector<std::string> others;
   // Nothing of the file is answered unless all of it is text.
-  file.for_each_line([&](size_t number, std::string_view line) {
-    CsvFile::check_line(number, line);
-    if (is_blank_line(line)) return true;
-    CsvRow row = parse_csv_line(line);
-    if (!header_read) {
-      header_read = true;
-      dates = date_column(format, row);
-    } else if (dates >= 0) {
-      const std::string_view cell = cell_at(row, dates);
-      if (!order) order = date_order_of(cell);
-      if (!cell.empty() && !read_import_date(cell, DateOrder::MonthFirst, {}) && seen.emplace(cell).second) {
-        others.emplace_back(cell);
-      }
-    }
-    if (preview.size() < 6) {
-      for (std::string& cell : row) cell = clipped_text(cell, kPreviewCell);
-      preview.push_back(std::move(row));
-    }
-    return true;
+  check_csv_text(file.windows());
+  CsvRecords records(file.windows());
+  std::vector<CsvRow> preview;
+  const auto shown = [](size_t index) { return index < kPreviewColumns; };
+  const auto show = [&](size_t, std::string_view cell) { preview.back().push_back(clipped_text(cell, kPreviewCell)); };
+
+  preview.emplace_back();
+  CsvHeader header = CsvHeader::for_layouts();
+  const size_t columns = records.next([](size_t) { return true; }, [&](size_t index, std::string_view cell) {
+    header.add(cell);
+    if (shown(index)) show(index, cell);
   });
+  if (columns == 0) preview.clear();
+  const int dates = date_column(format, header);
+  std::optional<DateOrder> order;
+  for (;;) {
+    const bool showing = preview.size() < kPreviewRows;
+    if (showing) preview.emplace_back();
+    const size_t read = records.next(
+        [&](size_t index) { return (showing && shown(index)) || static_cast<int>(index) == dates; },
+        [&](size_t index, std::string_view cell) {
+          if (showing && shown(index)) show(index, cell);
+          if (static_cast<int>(index) == dates && !order) order = date_order_of(cell);
+        });
+    if (read == 0) {
+      if (showing) preview.pop_back();
+      break;
+    }
+  }
 
   JsonWriter out;
   out.begin_object().key("date_order");
@@ -130,9 +135,8 @@ Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std:
   } else {
     out.null();
   }
-  out.key("other_dates").begin_array();
-  for (const std::string& cell : others) out.string(cell);
-  out.end_array().key("rows").begin_array();
+  out.key("columns").integer(static_cast<int64_t>(columns));
+  out.key("rows").begin_array();
   for (const CsvRow& row : preview) {
     out.begin_array();
     for (const std::string& cell : row) out.string(cell);
@@ -142,33 +146,93 @@ Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std:
   return Answer::json(out.take());
 }
 
+Answer csv_date_cells(CommandContext& ctx, const std::string& path, const std::string& format_name, int64_t at,
+                      int64_t line) {
+  const CsvFormat format = format_named(format_name);
+  CsvFile file(ctx, path);
+  CsvRecords first(file.windows());
+  const int dates = date_column(format, read_header(first));
+  if (at < 0 || line < 1) throw Refusal("The place to read on from is not in the file");
+  CsvRecords records(file.windows(), at == 0 ? first.at() : static_cast<size_t>(at),
+                     at == 0 ? first.next_line() : static_cast<size_t>(line));
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> cells;
+  size_t bytes = 0;
+  bool more = dates >= 0;
+  while (more && cells.size() < kChunkCells && bytes < kChunkBytes) {
+    more = records.next([&](size_t index) { return static_cast<int>(index) == dates; },
+                        [&](size_t, std::string_view cell) {
+                          if (!read_by_page(cell) || !seen.emplace(cell).second) return;
+                          cells.emplace_back(valid_utf8(cell));
+                          bytes += cell.size();
+                        }) > 0;
+  }
+  JsonWriter out;
+  out.begin_object().key("cells").begin_array();
+  for (const std::string& cell : cells) out.string(cell);
+  out.end_array().key("at");
+  if (more) {
+    out.integer(static_cast<int64_t>(records.at()));
+  } else {
+    out.null();
+  }
+  out.key("line").integer(static_cast<int64_t>(records.next_line()));
+  out.end_object();
+  return Answer::json(out.take());
+}
+
+Answer keep_csv_dates(CommandContext&, const std::string& path, const Json& dates) {
+  if (!dates.is_object()) throw Refusal("The dates are not an object of date cells");
+  KeptDates& kept = KeptDates::instance();
+  std::lock_guard lock(kept.mutex);
+  if (kept.path != path) {
+    kept.path = path;
+    kept.dates = PageDates();
+  }
+  for (const auto& [cell, date] : dates.items()) {
+    if (date.is_string()) kept.dates.add(cell, date.get<std::string>());
+  }
+  return Answer::null();
+}
+
 Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::string& format_name,
                        const std::string& date_order, const std::string& today, const std::string& now,
                        const std::optional<Json>& dates) {
   const CsvFormat format = format_named(format_name);
-  ImportClock clock{date_order == kDayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst, today, now, {}};
+  PageDates page_dates;
+  {
+    KeptDates& kept = KeptDates::instance();
+    std::lock_guard lock(kept.mutex);
+    if (kept.path == path) page_dates = std::move(kept.dates);
+    kept.path.clear();
+    kept.dates = PageDates();
+  }
   if (dates && dates->is_object()) {
     for (const auto& [cell, date] : dates->items()) {
-      if (date.is_string()) clock.dates.emplace(cell, date.get<std::string>());
+      if (date.is_string()) page_dates.add(cell, date.get<std::string>());
     }
   }
+  page_dates.seal();
+  const ImportClock clock{date_order == kDayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst, today, now,
+                          &page_dates};
   CsvFile file(ctx, path);
-  file.check_text();
+  check_csv_text(file.windows());
 
+  CsvRecords records(file.windows());
+  // A file without a record has no header either.
+  const CsvLayout layout(format, read_header(records));
   Database& db = ctx.db();
   Transaction tx(db);
   EntryInserter inserter(db);
-  std::optional<CsvLayout> layout;
+  CsvRow cells(layout.width());
   int64_t count = 0;
-  file.for_each_line([&](size_t number, std::string_view line) {
-    if (is_blank_line(line)) return true;
-    const CsvRow cells = parse_csv_line(line);
-    if (!layout) {
-      layout.emplace(format, cells);
-      return true;
-    }
-    const ImportRow row = layout->row(cells, clock);
-    const std::string at_line = "Line " + std::to_string(number) + ": ";
+  for (;;) {
+    for (std::string& cell : cells) cell.clear();
+    const size_t read = records.next([&](size_t index) { return layout.reads(index); },
+                                     [&](size_t index, std::string_view cell) { cells[index].assign(cell); });
+    if (read == 0) break;
+    const ImportRow row = layout.row(cells, clock);
+    const std::string at_line = "Line " + std::to_string(records.line()) + ": ";
     if (!start_instant_ms(row.start)) {
       throw Refusal(at_line + unreadable_time_text("start time", row.start));
     }
@@ -177,10 +241,7 @@ Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::
     }
     inserter.insert(row.project, row.description, row.start, std::nullopt, row.duration, 1);
     ++count;
-    return true;
-  });
-  // A file without a line has no header either.
-  if (!layout) layout.emplace(format, CsvRow{});
+  }
   tx.commit();
   return Answer::integer(count);
 }

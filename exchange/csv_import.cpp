@@ -2,8 +2,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <utility>
 
 #include "core/command.h"
 
@@ -174,19 +179,27 @@ std::string lower(std::string_view cell) {
   return out;
 }
 
-int exact_column(const CsvRow& header, std::string_view name) {
-  for (size_t i = 0; i < header.size(); ++i) {
-    if (lower(header[i]) == name) return static_cast<int>(i);
+// Two 64-bit hashes of a text, eight bytes at a time with different
+// multipliers and rotations, each finished by a full mix of its bits.
+std::pair<uint64_t, uint64_t> hash128(std::string_view text) {
+  constexpr uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xC2B2AE3D27D4EB4Full;
+  uint64_t a = text.size() * kA, b = ~text.size() * kB;
+  for (size_t at = 0; at < text.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
+    a = std::rotl((a ^ word) * kA, 31);
+    b = std::rotl((b + word) * kB, 27) ^ a;
   }
-  return -1;
+  const auto finish = [](uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+  };
+  return {finish(a), finish(b ^ a)};
 }
 
-int containing_column(const CsvRow& header, std::string_view name) {
-  for (size_t i = 0; i < header.size(); ++i) {
-    if (lower(header[i]).find(name) != std::string::npos) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 constexpr std::string_view kImported = "Imported";
 
@@ -199,36 +212,79 @@ std::string_view trim_text(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-CsvRow parse_csv_line(std::string_view line) {
-  CsvRow cells;
-  std::string cell;
-  bool quoted = false;
-  size_t from = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') {
-      cell.append(line.substr(from, i - from));
-      from = i + 1;
-      quoted = !quoted;
-    } else if (line[i] == ',' && !quoted) {
-      cell.append(line.substr(from, i - from));
-      cells.emplace_back(trim_text(cell));
-      cell.clear();
-      from = i + 1;
+CsvHeader::CsvHeader(std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) found_.push_back(Found{name});
+}
+
+CsvHeader CsvHeader::for_layouts() {
+  return CsvHeader({"project", "description", "start date", "start time", "duration", "duration (decimal)",
+                    "duration (h)", "notes", "date", "hours"});
+}
+
+void CsvHeader::add(std::string_view cell) {
+  const std::string text = lower(cell);
+  const int index = static_cast<int>(cells_++);
+  for (Found& f : found_) {
+    if (f.exact < 0 && text == f.name) f.exact = index;
+    if (f.containing < 0 && text.find(f.name) != std::string::npos) {
+      f.containing = index;
+      f.separators = text.find_first_of(";\t") != std::string::npos;
     }
   }
-  cell.append(line.substr(from));
-  cells.emplace_back(trim_text(cell));
-  return cells;
+}
+
+const CsvHeader::Found& CsvHeader::of(std::string_view name) const {
+  for (const Found& f : found_) {
+    if (f.name == name) return f;
+  }
+  throw std::logic_error("Internal error: the header does not look for " + std::string(name));
+}
+
+int CsvHeader::find(std::initializer_list<std::string_view> names) const {
+  for (const std::string_view name : names) {
+    if (const int column = exact(name); column >= 0) return column;
+  }
+  for (const std::string_view name : names) {
+    if (const int column = containing(name); column >= 0) return column;
+  }
+  return -1;
+}
+
+bool CsvHeader::holds_separators(std::string_view name) const {
+  const Found& f = of(name);
+  return f.exact < 0 && f.separators;
 }
 
 int find_csv_column(const CsvRow& header, std::initializer_list<std::string_view> names) {
-  for (const std::string_view name : names) {
-    if (const int column = exact_column(header, name); column >= 0) return column;
-  }
-  for (const std::string_view name : names) {
-    if (const int column = containing_column(header, name); column >= 0) return column;
-  }
-  return -1;
+  CsvHeader found(names);
+  for (const std::string& cell : header) found.add(cell);
+  return found.find(names);
+}
+
+void PageDates::add(std::string_view cell, std::string_view date) {
+  if (date.size() >= sizeof(Date::text)) return;
+  const auto [high, low] = hash128(trim_text(cell));
+  Date entry{high, low, {}};
+  std::memcpy(entry.text, date.data(), date.size());
+  dates_.push_back(entry);
+}
+
+void PageDates::seal() {
+  const auto key = [](const Date& d) { return std::pair(d.high, d.low); };
+  std::sort(dates_.begin(), dates_.end(), [&](const Date& x, const Date& y) { return key(x) < key(y); });
+  dates_.erase(std::unique(dates_.begin(), dates_.end(), [&](const Date& x, const Date& y) { return key(x) == key(y); }),
+               dates_.end());
+  dates_.shrink_to_fit();
+}
+
+std::optional<std::string_view> PageDates::find(std::string_view cell) const {
+  const auto [high, low] = hash128(trim_text(cell));
+  const auto at = std::lower_bound(dates_.begin(), dates_.end(), std::pair(high, low),
+                                   [](const Date& d, const std::pair<uint64_t, uint64_t>& key) {
+                                     return std::pair(d.high, d.low) < key;
+                                   });
+  if (at == dates_.end() || at->high != high || at->low != low) return std::nullopt;
+  return std::string_view(at->text);
 }
 
 std::string_view cell_at(const CsvRow& row, int column) {
@@ -341,50 +397,68 @@ std::string_view date_column_name(CsvFormat format) {
   return {};
 }
 
-int date_column(CsvFormat format, const CsvRow& header) {
+int date_column(CsvFormat format, const CsvHeader& header) {
   const std::string_view name = date_column_name(format);
-  return name.empty() ? -1 : find_csv_column(header, {name});
+  return name.empty() ? -1 : header.find({name});
 }
 
-CsvLayout::CsvLayout(CsvFormat format, const CsvRow& header) : format_(format), date_(date_column(format, header)) {
-  if (format != CsvFormat::Generic && date_ < 0) {
-    throw Refusal("This is not a " + std::string(csv_format_label(format)) + " file: it has no \"" +
-                  std::string(date_column_name(format)) + "\" column");
-  }
+CsvLayout::CsvLayout(CsvFormat format, const CsvHeader& header) : format_(format), date_(date_column(format, header)) {
+  const std::string not_the_format = "This is not a " + std::string(csv_format_label(format)) + " file: ";
+  const std::string date_name = "\"" + std::string(date_column_name(format)) + "\"";
+  if (format != CsvFormat::Generic && date_ < 0) throw Refusal(not_the_format + "it has no " + date_name + " column");
   switch (format) {
     case CsvFormat::Toggl:
     case CsvFormat::Clockify:
-      project_ = find_csv_column(header, {"project"});
-      description_ = find_csv_column(header, {"description"});
-      time_ = find_csv_column(header, {"start time"});
+      project_ = header.find({"project"});
+      description_ = header.find({"description"});
+      time_ = header.find({"start time"});
       if (format == CsvFormat::Toggl) {
-        duration_ = find_csv_column(header, {"duration"});
+        duration_ = header.find({"duration"});
       } else {
-        decimal_ = containing_column(header, "duration (decimal)");
-        clock_ = containing_column(header, "duration (h)");
-        plain_ = exact_column(header, "duration");
+        clock_ = header.containing("duration (h)");
+        decimal_ = header.containing("duration (decimal)");
+        plain_ = header.exact("duration");
       }
       break;
     case CsvFormat::Harvest:
-      project_ = exact_column(header, "project");
-      description_ = find_csv_column(header, {"notes"});
-      duration_ = exact_column(header, "hours");
+      project_ = header.exact("project");
+      description_ = header.find({"notes"});
+      duration_ = header.exact("hours");
       break;
     case CsvFormat::Generic:
-      if (header.size() < 4) {
-        throw Refusal("This is not a Generic CSV file: its header has " + std::to_string(header.size()) +
-                      (header.size() == 1 ? " cell" : " cells") + ", fewer than the four it needs");
+      if (header.cells() < 4) {
+        throw Refusal(not_the_format + "its header has " +
+                      std::to_string(header.cells()) + (header.cells() == 1 ? " cell" : " cells") +
+                      ", fewer than the four it needs");
       }
       project_ = 0;
       description_ = 1;
+      time_ = 2;
       duration_ = 3;
       break;
   }
+  const int columns[] = {project_, description_, time_, duration_, clock_, decimal_, plain_};
+  if (format != CsvFormat::Generic) {
+    // A semicolon- or tab-separated file reads as one cell holding every name.
+    const bool shared = std::find(std::begin(columns), std::end(columns), date_) != std::end(columns);
+    if (header.holds_separators(date_column_name(format)) || shared) {
+      throw Refusal(not_the_format + "its header holds " + date_name +
+                    " in a cell with other names, not as a column of its own (its cells are not separated by commas)");
+    }
+  }
+  for (const int column : columns) width_ = std::max(width_, static_cast<size_t>(column + 1));
+  width_ = std::max(width_, static_cast<size_t>(date_ + 1));
+}
+
+bool CsvLayout::reads(size_t column) const {
+  const int c = static_cast<int>(column);
+  return c == project_ || c == description_ || c == date_ || c == time_ || c == duration_ || c == clock_ ||
+         c == decimal_ || c == plain_;
 }
 
 std::string CsvLayout::start_of(const CsvRow& row, const ImportClock& clock) const {
   if (format_ == CsvFormat::Generic) {
-    const std::string_view written = cell_at(row, 2);
+    const std::string_view written = cell_at(row, time_);
     return written.empty() ? clock.now : std::string(written);
   }
   const std::string_view cell = cell_at(row, date_);
@@ -392,8 +466,8 @@ std::string CsvLayout::start_of(const CsvRow& row, const ImportClock& clock) con
   if (auto read = read_import_date(cell, clock.order, clock.today)) {
     date = std::move(*read);
   } else {
-    const auto found = clock.dates.find(std::string(trim_text(cell)));
-    date = found != clock.dates.end() ? found->second : clock.today;
+    const auto found = clock.dates ? clock.dates->find(cell) : std::nullopt;
+    date = found ? std::string(*found) : clock.today;
   }
   const bool timed = format_ != CsvFormat::Harvest && time_ >= 0;
   return date + "T" + (timed ? normalize_import_time(cell_at(row, time_)) : std::string("00:00:00"));
@@ -405,8 +479,8 @@ int64_t CsvLayout::duration_of(const CsvRow& row) const {
     case CsvFormat::Generic: return parse_duration_text(cell_at(row, duration_));
     case CsvFormat::Harvest: return decimal_hours(cell_at(row, duration_));
     case CsvFormat::Clockify:
-      if (const auto cell = cell_at(row, decimal_); !cell.empty()) return decimal_hours(cell);
       if (const auto cell = cell_at(row, clock_); !cell.empty()) return parse_duration_text(cell);
+      if (const auto cell = cell_at(row, decimal_); !cell.empty()) return decimal_hours(cell);
       if (const auto cell = cell_at(row, plain_); !cell.empty()) return parse_duration_text(cell);
       return 0;
   }

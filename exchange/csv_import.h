@@ -1,8 +1,9 @@
-// Time entries from other trackers' CSV files: splitting a line into cells,
-// finding columns by name, reading dates, times and durations, and the four
-// layouts that turn a data row into an import row. The rules are those the
-// page applied to the text before the file was read natively, down to the
-// web platform's trimming and number reading, so that a file imports alike.
+// Time entries from other trackers' CSV files, once their records are read
+// (csv_records.h): finding a format's columns by name in the header, reading
+// date, time and duration cells, and the four layouts that turn a data row
+// into an entry. Cells are trimmed, and numbers read, as the web platform
+// trims and reads them; dates in a form only the page's date reader reads
+// come from the page (PageDates).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace hw::exchange {
@@ -22,13 +22,41 @@ using CsvRow = std::vector<std::string>;
 // order mark) at either end. The text is UTF-8.
 std::string_view trim_text(std::string_view text);
 
-// One line as cells: commas outside double quotes split; every double quote
-// only switches between inside and outside and is dropped; cells are trimmed.
-CsvRow parse_csv_line(std::string_view line);
+// A header row read a cell at a time, holding only where the names it looks
+// for stand: the first cell equal to each (the cells lower-cased) and the
+// first containing it. A header of any width costs no more than its widest cell.
+class CsvHeader {
+ public:
+  explicit CsvHeader(std::initializer_list<std::string_view> names);
+  // The header every layout reads: the names of all their columns.
+  static CsvHeader for_layouts();
 
-// The index of the column for the first name that equals a header cell (the
-// cells lower-cased), else of the leftmost cell containing the first name
-// contained in any; -1 for none.
+  void add(std::string_view cell);
+  std::size_t cells() const { return cells_; }
+
+  // The index of the column for the first name that equals a header cell,
+  // else of the leftmost cell containing the first name contained in any; -1
+  // for none. Every name must be one the header looks for.
+  int find(std::initializer_list<std::string_view> names) const;
+  int exact(std::string_view name) const { return of(name).exact; }
+  int containing(std::string_view name) const { return of(name).containing; }
+  // Whether the cell found for `name` holds a semicolon or a tab: the whole
+  // line of a file separated by them, not a column of its own.
+  bool holds_separators(std::string_view name) const;
+
+ private:
+  struct Found {
+    std::string_view name;
+    int exact = -1, containing = -1;
+    bool separators = false;  // of the cell `containing`
+  };
+  const Found& of(std::string_view name) const;
+
+  std::vector<Found> found_;
+  std::size_t cells_ = 0;
+};
+
+// CsvHeader::find over a whole header row.
 int find_csv_column(const CsvRow& header, std::initializer_list<std::string_view> names);
 
 // A row's cell in a column; empty for a missing column or a short row.
@@ -64,14 +92,36 @@ enum class CsvFormat { Toggl, Clockify, Harvest, Generic };
 // "generic"); nothing for any other.
 std::optional<CsvFormat> csv_format(std::string_view name);
 
+// The page's reading of date cells that only its date reader reads, kept
+// compactly: a 128-bit hash of each cell beside the date (YYYY-MM-DD) read
+// from it, so that a file of a million distinct stamps costs a few dozen
+// bytes a stamp, never the stamps themselves.
+class PageDates {
+ public:
+  // A date longer than a date's text is passed over (the cell reads as today).
+  void add(std::string_view cell, std::string_view date);
+  // Makes what was added findable; add() may not follow.
+  void seal();
+  // The date read from `cell` (trimmed), if the page read it.
+  std::optional<std::string_view> find(std::string_view cell) const;
+  std::size_t size() const { return dates_.size(); }
+
+ private:
+  struct Date {
+    uint64_t high, low;
+    char text[16];
+  };
+  std::vector<Date> dates_;
+};
+
 // What the page supplies for a row's start: the date order in use, its local
 // today and its current instant (ISO, UTC, milliseconds, "Z"), and the dates
-// only its own reader reads, by cell.
+// only its own reader reads.
 struct ImportClock {
   DateOrder order = DateOrder::MonthFirst;
   std::string today;
   std::string now;
-  std::unordered_map<std::string, std::string> dates;
+  const PageDates* dates = nullptr;
 };
 
 // One data row as an entry to import.
@@ -87,16 +137,24 @@ struct ImportRow {
 std::string_view date_column_name(CsvFormat format);
 
 // That column in a file's header; -1 for none.
-int date_column(CsvFormat format, const CsvRow& header);
+int date_column(CsvFormat format, const CsvHeader& header);
 
 // A format's columns found in a file's header.
 class CsvLayout {
  public:
   // Throws Refusal when the header cannot be the format's: Toggl, Clockify
-  // and Harvest need their date column, Generic four cells.
-  CsvLayout(CsvFormat format, const CsvRow& header);
+  // and Harvest need their date column as a cell of its own (equal to its
+  // name, or containing it without a semicolon or tab and standing for no
+  // other column the format reads), Generic four cells.
+  CsvLayout(CsvFormat format, const CsvHeader& header);
 
-  // The entry a data row gives (its texts point into `row`).
+  // The number of cells a data row needs to be held for the columns read;
+  // reads(i) tells which of them are.
+  std::size_t width() const { return width_; }
+  bool reads(std::size_t column) const;
+
+  // The entry a data row gives (its texts point into `row`, which holds at
+  // least the columns read).
   ImportRow row(const CsvRow& row, const ImportClock& clock) const;
 
  private:
@@ -106,7 +164,8 @@ class CsvLayout {
   CsvFormat format_;
   int project_ = -1, description_ = -1, date_ = -1, time_ = -1;
   int duration_ = -1;                           // Toggl, Harvest
-  int decimal_ = -1, clock_ = -1, plain_ = -1;  // Clockify's duration columns, in the order tried
+  int clock_ = -1, decimal_ = -1, plain_ = -1;  // Clockify's duration columns, in the order tried
+  std::size_t width_ = 0;
 };
 
 // The format's name as the panel shows it ("Toggl CSV").

@@ -3,6 +3,7 @@
 // what is refused with nothing stored), and import_entries' own refusals.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -25,20 +26,7 @@ using test::ok;
 using test::rows;
 using namespace std::string_literals;
 
-TEST(CsvReaders, CellsAndColumns) {
-  const struct {
-    std::string line;
-    std::vector<std::string> cells;
-  } lines[] = {
-      {R"(a,"b, c",d)", {"a", "b, c", "d"}},
-      {R"("say ""hi""",x)", {"say hi", "x"}},
-      {" a , b \r", {"a", "b"}},
-      {"a,", {"a", ""}},
-      // The byte order mark and Unicode spaces are trimmed as the web platform trims them.
-      {"\xEF\xBB\xBFStart date,\xC2\xA0x\xE3\x80\x80", {"Start date", "x"}},
-  };
-  for (const auto& c : lines) EXPECT_EQ(exchange::parse_csv_line(c.line), c.cells) << c.line;
-
+TEST(CsvReaders, Columns) {
   const exchange::CsvRow header = {"Project Code", "Start date", "Project", "Client project", "DATE"};
   const struct {
     std::initializer_list<std::string_view> names;
@@ -216,6 +204,8 @@ TEST_F(CsvFiles, ARowWhoseStartNamesNoTimeRefusesTheWholeFileByItsLine) {
        "Line 3: The start time soon cannot be read as a time"},
       {"generic", "P,D,S,T\nWeb,," + std::string(100, '9') + ",1\n",
        "Line 2: The start time " + std::string(64, '9') + "… cannot be read as a time"},
+      {"toggl", "Project,Start date,Start time,Duration\nWeb,2024-03-04,09:00,876601:00:00\n",
+       "Line 2: Refused to store duration: 3155763600 is not between 0 and 3155760000"},
       {"generic", "P,D,S,T\nWeb,,2024-03-04T09:00:00,-1:00\n",
        "Line 2: Refused to store duration: -3600 is not between 0 and 3155760000"},
   };
@@ -243,14 +233,22 @@ TEST_F(CsvFiles, EachLayoutImportsItsRows) {
        4,
        "Website,Fix header, footer,2024-12-25T13:05:00,null,5400,1;Imported,Call,2025-03-07T09:15:00,null,2700,1;"
        "New,Plan,2025-03-09T00:30:00,null,5400,1;New,Read,2025-03-07T00:00:00,null,0,1"},
+      // The exact "Duration (h)" before the rounded "Duration (decimal)"; Clockify
+      // quotes every cell and begins with a byte order mark.
       {"clockify", "MM/DD/YYYY",
-       "Project,Client,Description,Start Date,Start Time,Duration (h),Duration (decimal)\n"
-       "App,Acme,Design,03/04/2024,08:00,1:00:00,\n"
-       "App,Acme,Review,03/04/2024,08:00,1:00:00,0.5\n"
-       "App,Acme,None,03/04/2024,08:00,,\n",
+       "\xEF\xBB\xBF\"Project\",\"Client\",\"Description\",\"Start Date\",\"Start Time\",\"Duration (h)\",\"Duration (decimal)\"\n"
+       "\"App\",\"Acme\",\"Design\",\"03/04/2024\",\"08:00\",\"00:10:00\",\"0.17\"\n"
+       "\"App\",\"Acme\",\"Review\",\"03/04/2024\",\"08:00\",\"\",\"0.5\"\n"
+       "\"App\",\"Acme\",\"None\",\"03/04/2024\",\"08:00\",\"\",\"\"\n",
        3,
-       "App,Design,2024-03-04T08:00:00,null,3600,1;App,Review,2024-03-04T08:00:00,null,1800,1;"
+       "App,Design,2024-03-04T08:00:00,null,600,1;App,Review,2024-03-04T08:00:00,null,1800,1;"
        "App,None,2024-03-04T08:00:00,null,0,1"},
+      // Its plain "Duration" column; a file without one stores 0 s.
+      {"clockify", "MM/DD/YYYY",
+       "Project,Description,Start Date,Start Time,Duration\nApp,Plain,03/04/2024,08:00,01:30:00\nApp,Short,03/04/2024,09:00,0:45\n",
+       2, "App,Plain,2024-03-04T08:00:00,null,5400,1;App,Short,2024-03-04T09:00:00,null,2700,1"},
+      {"clockify", "MM/DD/YYYY", "Project,Description,Start Date,Start Time\nApp,Untimed,03/04/2024,08:00\n", 1,
+       "App,Untimed,2024-03-04T08:00:00,null,0,1"},
       {"harvest", "DD/MM/YYYY",
        "Date,Client,Project,Project Code,Task,Notes,Hours,Hours Rounded\n"
        "7.3.24,Acme,Website,WEB,Dev,Layout,1.5,2\n"
@@ -277,22 +275,115 @@ TEST_F(CsvFiles, EachLayoutImportsItsRows) {
             "App,0.0,#F59E0B,0,null");
 }
 
-TEST_F(CsvFiles, ThePreviewShowsTheFirstRowsTheDateOrderAndTheDatesThePageReads) {
+// The preview's rows as text: cells joined by "|", rows by " / ".
+std::string shown_rows(const test::Reply& reply) {
+  if (!reply.ok) return "Error: " + reply.text;
+  std::string out;
+  const Json answer = Json::parse(reply.text);
+  for (const Json& row : answer.at("rows")) {
+    if (!out.empty()) out += " / ";
+    for (size_t i = 0; i < row.size(); ++i) out += (i ? "|" : "") + row[i].get<std::string>();
+  }
+  return out;
+}
+
+TEST_F(CsvFiles, RecordsAreReadAsExportersWriteThem) {
+  const std::string toggl = "User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration";
+  const std::string three_lines =
+      "Ann,a@x,,Extra,,First row,Yes,2024-05-06,09:00:00,2024-05-06,10:00:00,01:00:00\n"
+      "Ann,a@x,,Extra,,\"Call notes:\n- budget, scope\n- dates\",Yes,2024-05-06,11:00:00,2024-05-06,11:30:00,00:30:00\n"
+      "Ann,a@x,,Extra,,Third row,Yes,2024-05-06,13:00:00,2024-05-06,13:15:00,00:15:00\n";
+  const auto crlf = [](std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\r\n");
+    return text;
+  };
+  const std::string row_of_toggl = "User|Email|Client|Project|Task|Description|Billable|Start date|Start time|End date|End time|Duration";
+  const std::string short_header = "Project,Description,Start date,Start time,Duration\n";
+  const std::string semicolons = "User;Email;Project;Description;Start date;Start time;Duration\nAnn;a@x;Web;x;2024-05-06;09:00;1:00\n";
+  std::string tabs = semicolons;
+  std::replace(tabs.begin(), tabs.end(), ';', '\t');
+  const std::string not_commas = "This is not a Toggl CSV file: its header holds \"start date\" in a cell with other "
+                                 "names, not as a column of its own (its cells are not separated by commas)";
+  const struct {
+    std::string name, content, preview, answer, entries;
+  } files[] = {
+      // A description over three lines is one cell of one row, with LF and with CRLF line ends.
+      {"lf.csv", "\xEF\xBB\xBF" + toggl + "\n" + three_lines,
+       row_of_toggl + " / Ann|a@x||Extra||First row|Yes|2024-05-06|09:00:00|2024-05-06|10:00:00|01:00:00"
+       " / Ann|a@x||Extra||Call notes:\n- budget, scope\n- dates|Yes|2024-05-06|11:00:00|2024-05-06|11:30:00|00:30:00"
+       " / Ann|a@x||Extra||Third row|Yes|2024-05-06|13:00:00|2024-05-06|13:15:00|00:15:00",
+       "3",
+       "Extra,First row,2024-05-06T09:00:00,null,3600,1;Extra,Call notes:\n- budget, scope\n- dates,2024-05-06T11:00:00,null,1800,1;"
+       "Extra,Third row,2024-05-06T13:00:00,null,900,1"},
+      {"crlf.csv", crlf(toggl + "\n" + three_lines),
+       row_of_toggl + " / Ann|a@x||Extra||First row|Yes|2024-05-06|09:00:00|2024-05-06|10:00:00|01:00:00"
+       " / Ann|a@x||Extra||Call notes:\r\n- budget, scope\r\n- dates|Yes|2024-05-06|11:00:00|2024-05-06|11:30:00|00:30:00"
+       " / Ann|a@x||Extra||Third row|Yes|2024-05-06|13:00:00|2024-05-06|13:15:00|00:15:00",
+       "3",
+       "Extra,First row,2024-05-06T09:00:00,null,3600,1;Extra,Call notes:\r\n- budget, scope\r\n- dates,2024-05-06T11:00:00,null,1800,1;"
+       "Extra,Third row,2024-05-06T13:00:00,null,900,1"},
+      // A doubled quote inside a quoted cell is one quote; a quote inside a
+      // cell that did not begin with one is kept; blanks before a quote still
+      // open a quoted cell, and what follows its closing quote is kept.
+      {"quotes.csv", short_header + "Web,\"Fix \"\"login\"\" page, then deploy\",2024-05-06,09:00,1:00\n"
+                     "Web,A 5\" screen and \"more\",2024-05-06,10:00,1:00\n"
+                     "Web,  \"a, b\" c,2024-05-06,11:00,1:00\n",
+       "Project|Description|Start date|Start time|Duration / Web|Fix \"login\" page, then deploy|2024-05-06|09:00|1:00"
+       " / Web|A 5\" screen and \"more\"|2024-05-06|10:00|1:00 / Web|a, b c|2024-05-06|11:00|1:00",
+       "3",
+       "Web,Fix \"login\" page, then deploy,2024-05-06T09:00:00,null,3600,1;Web,A 5\" screen and \"more\",2024-05-06T10:00:00,null,3600,1;"
+       "Web,a, b c,2024-05-06T11:00:00,null,3600,1"},
+      // A quoted cell never closed refuses the file by the line where it opens.
+      {"open.csv", short_header + "Web,done,2024-05-06,09:00,1:00\n\nWeb,\"never closed,2024-05-06,10:00,1:00\nWeb,x,2024-05-06,11:00,1:00\n",
+       "Error: Line 4: the quoted cell that begins on this line is never closed",
+       "Error: Line 4: the quoted cell that begins on this line is never closed", ""},
+      // A refusal names the line where its row begins, counted over the rows before it.
+      {"late.csv", short_header + "Web,\"one\ntwo\nthree\",2024-05-06,09:00,1:00\nWeb,\"four\r\nfive\",13/13/2024,10:00,1:00\n",
+       "Project|Description|Start date|Start time|Duration / Web|one\ntwo\nthree|2024-05-06|09:00|1:00 / Web|four\r\nfive|13/13/2024|10:00|1:00",
+       "Error: Line 5: The start time 2024-13-13T10:00:00 cannot be read as a time", ""},
+      // A carriage return alone ends a line.
+      {"cr.csv", "Project,Description,Start date,Start time,Duration\rWeb,a,2024-05-06,09:00,1:00\r\rWeb,b,2024-05-07,09:00,0:30\r",
+       "Project|Description|Start date|Start time|Duration / Web|a|2024-05-06|09:00|1:00 / Web|b|2024-05-07|09:00|0:30", "2",
+       "Web,a,2024-05-06T09:00:00,null,3600,1;Web,b,2024-05-07T09:00:00,null,1800,1"},
+      // Cells separated by semicolons or tabs are not columns of their own.
+      {"semicolons.csv", semicolons,
+       "User;Email;Project;Description;Start date;Start time;Duration / Ann;a@x;Web;x;2024-05-06;09:00;1:00",
+       "Error: " + not_commas, ""},
+      {"tabs.csv", tabs, "User\tEmail\tProject\tDescription\tStart date\tStart time\tDuration / Ann\ta@x\tWeb\tx\t2024-05-06\t09:00\t1:00",
+       "Error: " + not_commas, ""},
+      {"spaces.csv", "Project Start date Duration\nWeb 2024-05-06 1:00\n", "Project Start date Duration / Web 2024-05-06 1:00",
+       "Error: " + not_commas, ""},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    app.db().exec("DELETE FROM time_entries; DELETE FROM projects");
+    const std::string path = chosen(file.name, file.content);
+    EXPECT_EQ(shown_rows(preview(path, "toggl")), file.preview);
+    const test::Reply imported = import(path, "toggl");
+    EXPECT_EQ(imported.ok ? imported.text : "Error: " + imported.text, file.answer);
+    EXPECT_EQ(entries(), file.entries);
+  }
+}
+
+TEST_F(CsvFiles, ThePreviewShowsTheFirstRowsAndTheDateOrder) {
   const std::string long_cell(400, 'x');
   const struct {
     std::string format, content, answer;
   } files[] = {
       {"toggl", "Project,Start date\r\n\nWeb,03/04/2024\nWeb,someday\nWeb,25/12/2024\nWeb,someday\nWeb,12/25/2024\nWeb,\nWeb,Mar 9\n",
-       R"({"date_order":"DD/MM/YYYY","other_dates":["someday","Mar 9"],"rows":[["Project","Start date"],)"
+       R"({"date_order":"DD/MM/YYYY","columns":2,"rows":[["Project","Start date"],)"
        R"(["Web","03/04/2024"],["Web","someday"],["Web","25/12/2024"],["Web","someday"],["Web","12/25/2024"]]})"},
-      {"harvest", "Date,Project\n03/04/2024,\"A, B\"\n", R"({"date_order":null,"other_dates":[],"rows":[["Date","Project"],["03/04/2024","A, B"]]})"},
-      {"toggl", "Start date\n25/12/2024\n", R"({"date_order":"DD/MM/YYYY","other_dates":[],"rows":[["Start date"],["25/12/2024"]]})"},
+      {"harvest", "Date,Project\n03/04/2024,\"A, B\"\n", R"({"date_order":null,"columns":2,"rows":[["Date","Project"],["03/04/2024","A, B"]]})"},
+      // The order is decided past the rows shown.
+      {"toggl", "Start date\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n25/12/2024\n",
+       R"({"date_order":"DD/MM/YYYY","columns":1,"rows":[["Start date"],["1/2/2024"],["1/2/2024"],["1/2/2024"],["1/2/2024"],["1/2/2024"]]})"},
       // The header row decides nothing; Generic reads no dates.
-      {"toggl", "12/25/2024,Start date\n", R"({"date_order":null,"other_dates":[],"rows":[["12/25/2024","Start date"]]})"},
+      {"toggl", "12/25/2024,Start date\n", R"({"date_order":null,"columns":2,"rows":[["12/25/2024","Start date"]]})"},
       {"generic", "a,b,c,d\n25/12/2024,x,someday,1\n",
-       R"({"date_order":null,"other_dates":[],"rows":[["a","b","c","d"],["25/12/2024","x","someday","1"]]})"},
+       R"({"date_order":null,"columns":4,"rows":[["a","b","c","d"],["25/12/2024","x","someday","1"]]})"},
       {"generic", "a,b," + long_cell + "\n",
-       R"({"date_order":null,"other_dates":[],"rows":[["a","b",")" + std::string(300, 'x') + R"(…"]]})"},
+       R"({"date_order":null,"columns":3,"rows":[["a","b",")" + std::string(300, 'x') + R"(…"]]})"},
+      {"toggl", "\n \n", R"({"date_order":null,"columns":0,"rows":[]})"},
   };
   int n = 0;
   for (const auto& file : files) {
@@ -300,6 +391,79 @@ TEST_F(CsvFiles, ThePreviewShowsTheFirstRowsTheDateOrderAndTheDatesThePageReads)
     EXPECT_EQ(preview(path, file.format), ok(file.answer)) << file.content;
   }
   EXPECT_EQ(preview(chosen("x.csv", "a\n"), "json"), err("Unknown CSV format: json"));
+}
+
+TEST_F(CsvFiles, ALineOfAnyWidthIsReadWithoutHoldingItsCells) {
+  // 100,000 cells in a data row: the preview shows its first 64, the import
+  // reads the layout's columns.
+  std::string wide = "Project,Description,Start date,Start time,Duration\nWeb,wide,2024-05-06,09:00,1:00";
+  for (int i = 0; i < 99995; ++i) wide += ",x" + std::to_string(i);
+  const std::string path = chosen("wide.csv", wide + "\nWeb,narrow,2024-05-07,09:00,0:30\n");
+  const Json shown = Json::parse(preview(path, "toggl").text);
+  EXPECT_EQ(shown.at("rows").size(), 3u);
+  EXPECT_EQ(shown.at("rows")[1].size(), 64u);
+  EXPECT_EQ(shown.at("rows")[1][63], "x58");
+  EXPECT_EQ(import(path, "toggl"), ok("2"));
+  EXPECT_EQ(entries(), "Web,wide,2024-05-06T09:00:00,null,3600,1;Web,narrow,2024-05-07T09:00:00,null,1800,1");
+
+  // A header of 100,000 cells, then: its width is answered, its columns found.
+  std::string header;
+  for (int i = 0; i < 100000; ++i) header += "a,";
+  const std::string commas = chosen("commas.csv", header);
+  EXPECT_EQ(preview(commas, "toggl"),
+            ok(R"({"date_order":null,"columns":100001,"rows":[[)" + [] {
+                 std::string cells;
+                 for (int i = 0; i < 64; ++i) cells += i ? R"(,"a")" : R"("a")";
+                 return cells;
+               }() + "]]}"));
+  EXPECT_EQ(import(commas, "toggl"), err(R"(This is not a Toggl CSV file: it has no "start date" column)"));
+  const std::string far = chosen("far.csv", header + "Start date,Duration\n" + std::string(100000, ',') + "2024-05-06,1:00\n");
+  app.db().exec("DELETE FROM time_entries");
+  EXPECT_EQ(import(far, "toggl"), ok("1"));
+  EXPECT_EQ(entries(), "Imported,,2024-05-06T00:00:00,null,3600,1");
+}
+
+TEST_F(CsvFiles, DatesOnlyThePageReadsAreHandedOverAPartAtATime) {
+  // 50,002 distinct stamps and one repeated: the first part holds 50,000.
+  std::string content = "Project,Start date,Start time,Duration\n";
+  for (int i = 0; i < 50002; ++i) content += "Web,stamp " + std::to_string(i) + ",09:00,1:00\n";
+  content += "Web,stamp 7,10:00,1:00\nWeb,unread,11:00,1:00\nWeb,2024-05-06,12:00,1:00\n";
+  const std::string path = chosen("stamps.csv", content);
+  const auto cells = [&](int64_t at, int64_t line) {
+    return Json::parse(app.call("csv_date_cells", Json{{"path", path}, {"format", "toggl"}, {"at", at}, {"line", line}}.dump()).text);
+  };
+  const Json first = cells(0, 1);
+  ASSERT_EQ(first.at("cells").size(), 50000u);
+  EXPECT_EQ(first.at("cells")[0], "stamp 0");
+  EXPECT_EQ(first.at("line"), 50002);
+  const Json second = cells(first.at("at"), first.at("line"));
+  EXPECT_EQ(second.at("cells"), Json({"stamp 50000", "stamp 50001", "stamp 7", "unread"}));
+  EXPECT_TRUE(second.at("at").is_null());
+  const auto keep = [&](const Json& part) {
+    Json dates = Json::object();
+    for (const Json& cell : part.at("cells")) {
+      const std::string text = cell.get<std::string>();
+      // The page reads every stamp as a day of 2024 and leaves "unread" out.
+      if (text != "unread") dates[text] = "2024-01-1" + std::string(1, text.back());
+    }
+    return app.call("keep_csv_dates", Json{{"path", path}, {"dates", dates}}.dump());
+  };
+  EXPECT_EQ(keep(first), ok("null"));
+  EXPECT_EQ(keep(second), ok("null"));
+  EXPECT_EQ(import(path, "toggl"), ok("50005"));
+  EXPECT_EQ(rows(app.db(), "SELECT start_time FROM time_entries WHERE id IN (1, 8, 50002, 50003, 50004, 50005) ORDER BY id"),
+            "2024-01-10T09:00:00;2024-01-17T09:00:00;2024-01-11T09:00:00;2024-01-17T10:00:00;2025-03-07T11:00:00;"
+            "2024-05-06T12:00:00");
+  // The import took the dates, and a preview forgets them: what is left reads as today.
+  const std::string row_50001 = "SELECT start_time FROM time_entries ORDER BY id LIMIT 1 OFFSET 50000";
+  app.db().exec("DELETE FROM time_entries");
+  EXPECT_EQ(import(path, "toggl"), ok("50005"));
+  EXPECT_EQ(rows(app.db(), row_50001), "2025-03-07T09:00:00");
+  app.db().exec("DELETE FROM time_entries");
+  EXPECT_EQ(keep(second), ok("null"));
+  EXPECT_TRUE(preview(path, "toggl").ok);
+  EXPECT_EQ(import(path, "toggl"), ok("50005"));
+  EXPECT_EQ(rows(app.db(), row_50001), "2025-03-07T09:00:00");
 }
 
 TEST_F(CsvFiles, OnlyARegularFileChosenInTheOpenDialogIsRead) {
@@ -314,6 +478,14 @@ TEST_F(CsvFiles, OnlyARegularFileChosenInTheOpenDialogIsRead) {
     EXPECT_EQ(import(pipe, format), err("Cannot read " + pipe + ": not a regular file"));
   }
   EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM time_entries"), "0");
+
+  // A file chosen through a symbolic link is read where it lies.
+  const std::string link = (dir / "link.csv").string();
+  fs::create_symlink(path, link);
+  app.windows.chosen_to_read.insert(link);
+  EXPECT_EQ(shown_rows(preview(link, "toggl")), "Project|Start date / Web|2024-03-04");
+  EXPECT_EQ(import(link, "toggl"), ok("1"));
+  EXPECT_EQ(entries(), "Web,,2024-03-04T00:00:00,null,0,1");
 }
 
 // ---- import_entries ----

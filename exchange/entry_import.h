@@ -34,21 +34,35 @@ class EntryInserter {
 };
 
 // The panel's view of a CSV file chosen in an open dialog, read in `format`
-// ("toggl", "clockify", "harvest", "generic"): {"rows": the first six rows
-// (long cells clipped), "date_order": the order the format's date column
-// decides ("DD/MM/YYYY", "MM/DD/YYYY") or null, "other_dates": the distinct
-// non-empty cells of that column that only the page's date reader reads, in
-// file order}. Refuses a file that cannot be read or is not text.
+// ("toggl", "clockify", "harvest", "generic"): {"rows": its first six
+// records, each by its first 64 cells (long cells clipped), "columns": the
+// number of cells of its header, "date_order": the order the format's date
+// column decides ("DD/MM/YYYY", "MM/DD/YYYY") or null}. Refuses a file that
+// cannot be read, is not text or holds a quoted cell never closed. Forgets
+// the dates kept by keep_csv_dates.
 Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std::string& format);
 
-// Imports every data row of the chosen CSV file in `format` as a time entry,
-// all or nothing; answers the number inserted. `dateOrder` is the order in
-// use, `today` the page's local date and `now` its current instant (the
-// start of a Generic row without one), `dates` the page's reading of the
-// cells preview_csv_file listed as other dates (a cell it leaves out is read
-// as today). Refuses a file that is not text, a header that is not the
-// format's, and a row whose start is no time on a day that exists, naming its
-// line in the file.
+// The date cells of the chosen file that only the page's date reader reads,
+// a part at a time: {"cells": the distinct such cells of the next records
+// (at most 50,000, or 8 MiB of them), "at" and "line": where the next part
+// begins (its byte and line; "at" null after the last part)}. The first part
+// is asked for with `at` 0 and `line` 1.
+Answer csv_date_cells(CommandContext& ctx, const std::string& path, const std::string& format, int64_t at,
+                      int64_t line);
+
+// Keeps the page's reading of date cells of the chosen file ({cell: its local
+// date, YYYY-MM-DD}) for the import of that file, added to what was kept for
+// it before; a cell left out is read as today.
+Answer keep_csv_dates(CommandContext& ctx, const std::string& path, const Json& dates);
+
+// Imports every data record of the chosen CSV file in `format` as a time
+// entry, all or nothing; answers the number inserted. `dateOrder` is the order
+// in use, `today` the page's local date and `now` its current instant (the
+// start of a Generic row without one), `dates` more of the page's reading of
+// date cells (by cell), beside those kept for the file by keep_csv_dates,
+// which the import takes. Refuses a file that is not text, a header that is
+// not the format's, a quoted cell never closed, and a record whose start is
+// no time on a day that exists, naming the line where it begins.
 Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::string& format,
                        const std::string& dateOrder, const std::string& today, const std::string& now,
                        const std::optional<Json>& dates);

@@ -921,8 +921,9 @@ TEST(Restore, ABackupFileIsReadAWindowAtATime) {
   fs::create_symlink(path, link);
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   app.windows.chosen_to_read = {link, pipe};
-  EXPECT_EQ(app.call("read_backup_kinds", args(link) + "}"),
-            err("Cannot read " + link + ": a symbolic link, not a regular file"));
+  // A file chosen through a symbolic link is read where it lies.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  EXPECT_EQ(app.call("read_backup_kinds", args(link) + "}"), ok(R"([{"key":"clients","count":3000}])"));
   EXPECT_EQ(app.call("restore_backup_file", args(pipe) + R"(,"keys":["clients"]})"),
             err("Cannot read " + pipe + ": not a regular file"));
 }

@@ -67,9 +67,9 @@ ReadResult read_whole_file(const std::string& path) {
 }
 
 FileWindows::FileWindows(const std::string& path, long long limit) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd_ < 0) {
-    error_ = errno == ELOOP ? "Cannot read " + path + ": a symbolic link, not a regular file" : os_error_text(errno);
+    error_ = os_error_text(errno);
     return;
   }
   struct stat status{};

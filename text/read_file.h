@@ -34,8 +34,9 @@ ReadResult read_whole_file(const std::string& path);
 
 // A regular file of at most `limit` bytes read a window at a time, for a text
 // too large to hold whole beside what is made of it. It is opened as
-// read_whole_file opens it, and a symbolic link is refused; its size is taken
-// then, and a file that shrinks while it is read fails the read.
+// read_whole_file opens it (through a symbolic link to a regular file, as the
+// open dialog hands it over); its size is taken then, and a file that shrinks
+// while it is read fails the read.
 class FileWindows {
  public:
   FileWindows(const std::string& path, long long limit);

@@ -100,13 +100,22 @@ std::string not_text_refusal(std::size_t line, const TextFault& fault) {
 
 std::optional<std::string> TextCheck::next(std::string_view part, bool last) {
   if (!last) part = part.substr(0, whole_characters(part));
-  const auto lines_before = [&](std::size_t end) {
-    return static_cast<std::size_t>(std::count(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  // Line ends up to `end`: a line feed, a carriage return and line feed, or a
+  // carriage return alone (a pair may be split between two parts).
+  bool after_cr = after_cr_;
+  const auto line_ends = [&](std::size_t end) {
+    std::size_t ends = 0;
+    for (const char c : part.substr(0, end)) {
+      if (c == '\r' || (c == '\n' && !after_cr)) ++ends;
+      after_cr = c == '\r';
+    }
+    return ends;
   };
   if (const std::optional<TextFault> fault = text_fault(part)) {
-    return not_text_refusal(line_ + lines_before(fault->at), *fault);
+    return not_text_refusal(line_ + line_ends(fault->at), *fault);
   }
-  line_ += lines_before(part.size());
+  line_ += line_ends(part.size());
+  after_cr_ = after_cr;
   checked_ += part.size();
   return std::nullopt;
 }

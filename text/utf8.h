@@ -56,6 +56,8 @@ std::string not_text_refusal(std::size_t line, const TextFault& fault);
 
 // A chosen file checked as text a part at a time, in the file's order, so
 // that a file of any size is refused as soon as the bytes read show its fault.
+// Its lines end at a line feed, a carriage return and line feed, or a carriage
+// return alone.
 class TextCheck {
  public:
   // Checks `part`, the bytes that follow the `checked()` ones, as far as they
@@ -68,6 +70,7 @@ class TextCheck {
  private:
   std::size_t checked_ = 0;
   std::size_t line_ = 1;
+  bool after_cr_ = false;
 };
 
 // Appends the code point `cp` (at most U+10FFFF) in UTF-8.

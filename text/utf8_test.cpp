@@ -75,6 +75,7 @@ TEST(Utf8, AFileCheckedInPartsNamesTheLineOfItsFirstFault) {
       {"a\nb\0\xFF"s, "This file is not text: line 2 holds a NUL byte"},
       {"a\n\n\n\xE2\x82", "This file is not text: line 4 holds bytes that are not UTF-8"},  // cut short at the end
       {"\xC0\xAF", "This file is not text: line 1 holds bytes that are not UTF-8"},
+      {"a\r\nb\rc\r\r\n\0"s, "This file is not text: line 5 holds a NUL byte"},  // CRLF, CR alone, LF
   };
   for (const auto& [file, refusal] : cases) {
     const std::optional<TextFault> whole = text_fault(file);

@@ -175,7 +175,9 @@ describe('Data tab', () => {
     return line && { text: line.textContent.trim(), error: line.className.includes('text-status-error-text') }
   }
 
-  const PREVIEW = { rows: [['Project', 'Start date', 'Duration'], ['Web', '2024-03-04', '1:00']], date_order: null, other_dates: [] }
+  const PREVIEW = { rows: [['Project', 'Start date', 'Duration'], ['Web', '2024-03-04', '1:00']], columns: 3, date_order: null }
+  // A file whose dates the native side reads all itself.
+  const NO_PAGE_DATES = { cells: [], at: null, line: 3 }
 
   // The native side's answers for chosen files of every kind; the status
   // line says what it answered, and a refused file stays loaded unless it
@@ -195,7 +197,7 @@ describe('Data tab', () => {
   ])('%s, chosen as "%s": the status line says what the native side answered', async (_name, label, answering, status, kept) => {
     wrapper = await openDataTab()
     await chooseFormat(label)
-    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: PREVIEW })
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: PREVIEW, csv_date_cells: NO_PAGE_DATES })
     answering(fakeBridge)
     await click('Choose File')
     if (buttonNamed('Import')) await click('Import')
@@ -235,25 +237,62 @@ describe('Data tab', () => {
     expect(statusShown()).toEqual({ text: 'Error: database is locked', error: true })
   })
 
-  it.each(TIME_ZONES)('the import sends the order in use, the local today, now, and the dates only the page reads (%s)', async (tz) => {
+  it.each(TIME_ZONES)('the import sends the order in use, the local today, now, and the dates only the page reads, a part at a time (%s)', async (tz) => {
     await inTimeZone(tz, async () => {
       wrapper = await openDataTab()
+      // Two parts of cells, the second read on from where the first ended; the last one empty.
+      const parts = [
+        { cells: ['March 9, 2025 23:30', 'someday'], at: 120, line: 4 },
+        { cells: ['Mar 1 2024'], at: 180, line: 7 },
+        { cells: [], at: null, line: 9 },
+      ]
       fakeBridge.answers({
         'plugin:dialog|open': '/home/ann/in.csv',
         preview_csv_file: { ...PREVIEW, date_order: 'DD/MM/YYYY' },
+        csv_date_cells: (args) => parts[[0, 120, 180].indexOf(args.at)],
+        keep_csv_dates: null,
         import_csv_file: 1,
       })
       await click('Choose File')
       expect([...document.querySelectorAll('table[aria-label="File preview"] th')].map((th) => th.textContent)).toEqual(PREVIEW.rows[0])
       expect(document.querySelector('[data-testid="date-order"]').textContent).toContain('Date format detected: DD/MM/YYYY')
-      fakeBridge.answer('preview_csv_file', { ...PREVIEW, other_dates: ['March 9, 2025 23:30', 'someday'] })
       await click('Import')
+      expect(fakeBridge.argsOf('csv_date_cells')).toEqual([
+        { path: '/home/ann/in.csv', format: 'toggl', at: 0, line: 1 },
+        { path: '/home/ann/in.csv', format: 'toggl', at: 120, line: 4 },
+        { path: '/home/ann/in.csv', format: 'toggl', at: 180, line: 7 },
+      ])
+      expect(fakeBridge.argsOf('keep_csv_dates')).toEqual([
+        { path: '/home/ann/in.csv', dates: { 'March 9, 2025 23:30': '2025-03-09' } },
+        { path: '/home/ann/in.csv', dates: { 'Mar 1 2024': '2024-03-01' } },
+      ])
+      // The dates are kept before the import that takes them.
+      expect(fakeBridge.names().filter((n) => n !== 'csv_date_cells').slice(-2)).toEqual(['keep_csv_dates', 'import_csv_file'])
       const [args] = fakeBridge.argsOf('import_csv_file')
-      expect(args).toMatchObject({ path: '/home/ann/in.csv', format: 'toggl', dateOrder: 'DD/MM/YYYY', dates: { 'March 9, 2025 23:30': '2025-03-09' } })
+      expect(args).toMatchObject({ path: '/home/ann/in.csv', format: 'toggl', dateOrder: 'DD/MM/YYYY', dates: {} })
       expect(args.now).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/)
       expect(args.today).toBe(localDate(new Date(args.now)))
       expect(statusShown()).toEqual({ text: 'Imported 1 entries!', error: false })
     })
+  })
+
+  it('a refusal while the dates are handed over reaches the status line, and nothing is imported', async () => {
+    wrapper = await openDataTab()
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: PREVIEW })
+    fakeBridge.fail('csv_date_cells', 'Line 4: the quoted cell that begins on this line is never closed')
+    await click('Choose File')
+    await click('Import')
+    expect(statusShown()).toEqual({ text: 'Error: Line 4: the quoted cell that begins on this line is never closed', error: true })
+    expect(fakeBridge.names()).not.toContain('import_csv_file')
+  })
+
+  it('a preview of a wide file says how many columns it shows', async () => {
+    wrapper = await openDataTab()
+    const row = Array.from({ length: 64 }, (_, i) => `c${i}`)
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: { rows: [row, row], columns: 100001, date_order: null } })
+    await click('Choose File')
+    expect(document.querySelectorAll('table[aria-label="File preview"] th')).toHaveLength(64)
+    expect(document.querySelector('[data-testid="preview-columns"]').textContent.trim()).toBe('Showing the first 64 of 100001 columns')
   })
 
   it.each([
@@ -319,15 +358,15 @@ describe('Data tab', () => {
     expect(fakeBridge.names()).not.toContain('restore_backup_file')
   })
 
-  it('a file chosen for "Hourwick JSON" is previewed in the CSV format chosen at Import', async () => {
+  it('a file chosen for "Hourwick JSON" is imported in the CSV format chosen at Import', async () => {
     wrapper = await openDataTab()
     await chooseFormat('Hourwick JSON')
-    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', preview_csv_file: PREVIEW, import_csv_file: 1 })
+    fakeBridge.answers({ 'plugin:dialog|open': '/home/ann/in.csv', csv_date_cells: NO_PAGE_DATES, import_csv_file: 1 })
     await click('Choose File')
     expect(fakeBridge.names()).not.toContain('preview_csv_file')
     await chooseFormat('Clockify CSV')
     await click('Import')
-    expect(fakeBridge.argsOf('preview_csv_file')).toEqual([{ path: '/home/ann/in.csv', format: 'clockify' }])
+    expect(fakeBridge.argsOf('csv_date_cells')).toEqual([{ path: '/home/ann/in.csv', format: 'clockify', at: 0, line: 1 }])
     expect(fakeBridge.argsOf('import_csv_file')[0]).toMatchObject({ path: '/home/ann/in.csv', format: 'clockify', dateOrder: 'MM/DD/YYYY', dates: {} })
     expect(statusShown()).toEqual({ text: 'Imported 1 entries!', error: false })
   })

@@ -39,17 +39,29 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
   }
 
   // The import panel's view of the CSV file at `path` (chosen in the open
-  // dialog) in `format`, read by the native side: { rows, dateOrder } with its
-  // first six rows and the day order its dates decide (null: undecided), or
+  // dialog) in `format`, read by the native side: { rows, columns, dateOrder }
+  // with its first six rows (each by its first cells), the number of its
+  // header's cells and the day order its dates decide (null: undecided), or
   // { status } with the status line's text when the file cannot be read or is
   // not text.
   async function previewCsvFile(path, format) {
     try {
       const preview = await invoke('preview_csv_file', { path, format })
-      return { rows: preview.rows, dateOrder: preview.date_order }
+      return { rows: preview.rows, columns: preview.columns, dateOrder: preview.date_order }
     } catch (error) {
       return { status: `Error: ${errorMessage(error)}` }
     }
+  }
+
+  // Hands the native side the page's reading of the file's date cells that
+  // only the web platform's parser reads, a part at a time as it answers
+  // them, so that neither side holds them all at once.
+  async function keepPageDates(path, format) {
+    let part = { at: 0, line: 1 }
+    do {
+      part = await invoke('csv_date_cells', { path, format, at: part.at, line: part.line })
+      if (part.cells.length) await invoke('keep_csv_dates', { path, dates: pageReadDates(part.cells) })
+    } while (part.at != null)
   }
 
   // The import panel's import of a chosen file in `format`: a backup document
@@ -66,14 +78,14 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
         await invoke('restore_backup_file', { path, keys })
         return { imported: true, status: 'Import complete!' }
       }
-      const preview = await invoke('preview_csv_file', { path, format })
+      await keepPageDates(path, format)
       const count = await invoke('import_csv_file', {
         path,
         format,
         dateOrder: order,
         today: localDate(now),
         now: now.toISOString(),
-        dates: pageReadDates(preview.other_dates),
+        dates: {},
       })
       return { imported: true, status: `Imported ${count} entries!` }
     } catch (error) {
