@@ -218,6 +218,7 @@ describe('Data tab', () => {
     fakeBridge.answers({
       'plugin:dialog|open': '/home/ann/in.csv',
       preview_csv_file: { ...PREVIEW, date_order: 'DD/MM/YYYY' },
+      csv_date_cells: NO_PAGE_DATES,
       import_csv_file: 1,
     })
     await click('Choose File')
