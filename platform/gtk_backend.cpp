@@ -164,6 +164,7 @@ void GtkFramework::create_window(const WindowSpec& spec, WebKitWebView* related)
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), e);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), e);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), e);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), e);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), e);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), e);
 

@@ -59,6 +59,9 @@ class GtkFramework final : public Framework {
     GtkWidget* window = nullptr;  // null once destroyed
     WebKitWebView* view = nullptr;
     bool page_gone = false;
+    // Whether the last press of the first button on the page was the second
+    // (or third) of a multiple click.
+    bool repeat_press = false;
   };
 
   Entry* find(std::string_view label) const {
@@ -86,6 +89,7 @@ class GtkFramework final : public Framework {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer entry);
   static void on_destroy(GtkWidget*, gpointer entry);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer entry);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer entry);
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer entry);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer entry);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);

@@ -35,7 +35,8 @@ WindowState GtkFramework::window_state_impl(std::string_view label) const {
 }
 
 void GtkFramework::start_dragging_impl(std::string_view label) {
-  GtkWidget* window = find(label)->window;
+  Entry* e = find(label);
+  GtkWidget* window = e->window;
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return;
@@ -46,6 +47,10 @@ void GtkFramework::start_dragging_impl(std::string_view label) {
   GdkModifierType buttons = static_cast<GdkModifierType>(0);
   if (gdk) gdk_device_get_state(pointer, gdk, nullptr, &buttons);
   if ((buttons & GDK_BUTTON1_MASK) == 0) return;
+  // Nor is one begun on the second press of a double click, which the page takes
+  // for itself: a request that comes that late belongs to the first press, and a
+  // move begun now would take the double click from the page.
+  if (e->repeat_press) return;
   gint x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, GDK_CURRENT_TIME);
@@ -69,6 +74,12 @@ void GtkFramework::destroy_impl(std::string_view label) {
         return G_SOURCE_REMOVE;
       },
       new Later{this, std::string(label)}, [](gpointer data) { delete static_cast<Later*>(data); });
+}
+
+gboolean GtkFramework::on_button_press(GtkWidget*, GdkEventButton* event, gpointer entry_ptr) {
+  // A double click comes as a press, then a second press followed by a double press.
+  if (event->button == 1) static_cast<Entry*>(entry_ptr)->repeat_press = event->type != GDK_BUTTON_PRESS;
+  return FALSE;
 }
 
 gboolean GtkFramework::on_delete(GtkWidget*, GdkEvent*, gpointer entry_ptr) {

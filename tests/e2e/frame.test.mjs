@@ -352,14 +352,26 @@ describe('the title bar under a window manager', () => {
   // after the first (two single clicks, which change nothing): as a person
   // would, it double-clicks again (three tries, each given 20 s), each time
   // after `before`.
+  // The presses that the bar received in each try are written to the output
+  // when it is tried again, and to the failure.
   const doubleClickBarUntil = async (offset, what, check, before = async () => {}) => {
     for (let attempt = 1; ; attempt++) {
       await before()
+      await app.script(`window.__barPresses = []
+        if (!window.__barListening) {
+          window.__barListening = true
+          document.querySelector('header').addEventListener('mousedown', (e) => window.__barPresses.push({ detail: e.detail, at: Math.round(e.timeStamp) }), true)
+        }`)
       await doubleClickBar(offset)
       try {
         return await until(what, check, 20000)
       } catch (error) {
-        if (attempt === 3) throw error
+        const presses = JSON.stringify(await app.script('return window.__barPresses'))
+        if (attempt === 3) {
+          error.message += `; the bar's presses in the last try: ${presses}`
+          throw error
+        }
+        console.log(`# a double click on the bar did not bring ${what} (its presses: ${presses}): it is made again`)
       }
     }
   }
@@ -396,6 +408,46 @@ describe('the title bar under a window manager', () => {
     // The late request is made again before each double click that is tried again.
     const lateRequest = async () => assert.deepEqual(await app.invoke('plugin:window|start_dragging'), { ok: true, value: null })
     await doubleClickBarUntil(500, 'the window maximised', async () => (await hasButton('Restore')) && (await maximized()), lateRequest)
+    await windowButton('Restore').click()
+    await until('the window restored', async () => (await hasButton('Maximize')) && (await app.script('return innerWidth')) === normalWidth)
+  })
+
+  test('a move asked for while the second press of a double click is held leaves the double click to the page', async () => {
+    const pointer = join(helpers, 'hourwick-x-pointer')
+    const normalWidth = await app.script('return innerWidth')
+    await app.script(`window.__barPresses = []
+      window.__releases = 0
+      if (!window.__barListening) {
+        window.__barListening = true
+        document.querySelector('header').addEventListener('mousedown', (e) => window.__barPresses.push({ detail: e.detail, at: Math.round(e.timeStamp) }), true)
+      }
+      document.addEventListener('mouseup', () => window.__releases++, true)`)
+    const [x, y] = await app.script('return [screenX + 600, screenY + 20]')
+    // A request for a move that comes late, while the second press is still
+    // held: the page has toggled for that press and must have its release. A
+    // busy machine may take the presses as two single clicks (no toggle): the
+    // double click is then made again, up to three tries.
+    for (let attempt = 1; ; attempt++) {
+      await app.script('window.__barPresses = []')
+      let presses
+      try {
+        execFileSync(pointer, [String(x), String(y), '2', 'held'])
+        presses = await until('the bar to take both presses', async () => {
+          const p = await app.script('return window.__barPresses')
+          return p.length >= 2 ? p : null
+        })
+        // The first press's move (begun in time) took its release: only the second's counts.
+        await app.script('window.__releases = 0')
+        assert.deepEqual(await app.invoke('plugin:window|start_dragging'), { ok: true, value: null })
+      } finally {
+        execFileSync(pointer, ['release'])
+      }
+      if (presses[1].detail === 2) break
+      assert.ok(attempt < 3, `two presses apart, not a double click, in three tries: ${JSON.stringify(presses)}`)
+      console.log(`# the bar took two single clicks (${JSON.stringify(presses)}): the double click is made again`)
+    }
+    await until('the page to take the second release', async () => (await app.script('return window.__releases')) >= 1)
+    await until('the window maximised', async () => (await hasButton('Restore')) && (await maximized()))
     await windowButton('Restore').click()
     await until('the window restored', async () => (await hasButton('Maximize')) && (await app.script('return innerWidth')) === normalWidth)
   })

@@ -382,6 +382,7 @@ export async function launchProgram({ env = {} } = {}) {
       child.kill('SIGKILL')
       await exited
       noteEngineCrash(stderr.join(''))
+      if (NO_DISPLAY.test(stderr.join(''))) noteEngineFault('a program start could not open the virtual display')
       await removeFolder(dir)
     },
   }

@@ -324,6 +324,7 @@ describe('window state', () => {
         }
         return false
       }, 60000, 1000)
+      assert.equal(program.child.exitCode, 0, `the program's output:\n${program.stderr()}`)
     } finally {
       await program.stop()
     }

@@ -163,10 +163,18 @@ for (const zoom of [80, 100, 120, 150]) {
       await page.press('button[aria-label="Show me how to create a project"]')
       // The screen slides in and the spotlight glides into place once the step is placed.
       let add
+      let seen
       const spot = await page.until('the spotlight around "+ Add"', async () => {
         add = (await page.rects('[data-tour-id="new-project"]'))[0]
         const r = (await page.rects('[data-tour-spotlight]'))[0]
+        seen = { add, spotlight: r }
         return add && r && Math.abs(r.left - (add.left - 6)) <= 1 && Math.abs(r.top - (add.top - 6)) <= 1 ? r : null
+      }).catch(async (error) => {
+        // Where the page stood: its screen, whether a tour runs, and the last rectangles.
+        const where = await app.script(`return { hash: location.hash, tour: document.querySelector('[aria-label^="Feature tour"]')?.getAttribute('aria-label') ?? null,
+          screen: document.getElementById('main-content')?.firstElementChild?.className ?? null }`)
+        error.message += `; ${JSON.stringify({ ...where, ...seen })}`
+        throw error
       })
       near(spot.right, add.right + 6, 1, 'spotlight right')
       near(spot.bottom, add.bottom + 6, 1, 'spotlight bottom')

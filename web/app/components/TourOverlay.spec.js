@@ -116,6 +116,44 @@ describe('a feature tour', () => {
     expect(document.querySelector('[data-tour-spotlight]').style.top).toBe('94px')
   })
 
+  it('keeps the spotlight on its element when the screen beneath it changes or scrolls, until the tour ends', async () => {
+    const observed = []
+    vi.stubGlobal('ResizeObserver', class {
+      constructor(callback) {
+        this.callback = callback
+      }
+      observe(el) {
+        observed.push({ el, observer: this })
+      }
+      disconnect() {
+        observed.splice(0, observed.length, ...observed.filter((o) => o.observer !== this))
+      }
+    })
+    document.body.insertAdjacentHTML('beforeend', '<main id="main-content"><section></section></main>')
+    let top = 100
+    const add = target('new-project', { top: 0, left: 100, width: 80, height: 32 })
+    add.getBoundingClientRect = () => ({ top, left: 100, width: 80, height: 32, right: 180, bottom: top + 32 })
+    tour.start(tours.projects)
+    await placed()
+    const spotlight = () => document.querySelector('[data-tour-spotlight]')
+    expect(spotlight().style.top).toBe('94px')
+    expect(observed.map((o) => o.el.tagName)).toEqual(['MAIN', 'SECTION', 'BUTTON'])
+
+    top = 140 // the screen's data came in above the element
+    observed[0].observer.callback([])
+    await nextTick()
+    expect(spotlight().style.top).toBe('134px')
+    top = 60
+    document.getElementById('main-content').dispatchEvent(new Event('scroll'))
+    await nextTick()
+    expect(spotlight().style.top).toBe('54px')
+
+    key('Escape')
+    await nextTick()
+    expect(observed).toEqual([])
+    vi.unstubAllGlobals()
+  })
+
   it('ends at once when none of its targets is on the screen', async () => {
     tour.start(tours.timer)
     await placed()
