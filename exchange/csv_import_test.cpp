@@ -196,6 +196,11 @@ TEST_F(CsvFiles, ARowWhoseStartNamesNoTimeRefusesTheWholeFileByItsLine) {
        "Line 4: The start time 2024-13-13T10:00:00 cannot be read as a time"},
       {"toggl", "Project,Description,Start date,Start time,Duration\n" + good + "Web,,2024-03-04,25:00,1:00\n",
        "Line 3: The start time 2024-03-04T25:00:00 cannot be read as a time"},
+      // A line feed ends a line of its own inside quoted cells unless it follows a
+      // carriage return: here after a doubled quote, and at the start of the next cell.
+      {"toggl", "Project,Description,Client,Start date,Start time,Duration\nWeb,\"one\r\"\"\ntwo\r\",\"\nthree\",01/02/2024,09:00,1:00\n"
+                "Web,,,13/13/2024,10:00,1:00\n",
+       "Line 7: The start time 2024-13-13T10:00:00 cannot be read as a time"},
       {"clockify", "Project,Description,Start date,Start time,Duration\n\n\n" + good + "Web,,30/02/2024,,1:00\n",
        "Line 5: The start time 2024-02-30T00:00:00 cannot be read as a time"},
       {"harvest", "Date,Project,Notes,Hours\n7.3.24,Web,,1\n29/02/2023,Web,,1\n",

@@ -91,6 +91,7 @@ std::size_t CsvRecords::next(const std::function<bool(std::size_t)>& keeps,
         const char c = w[i_++];
         if (c == '"') {
           state = State::QuoteInQuoted;
+          after_cr = false;
           continue;
         }
         if (c == '\r' || !after_cr) ++line_;
