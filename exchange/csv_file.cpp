@@ -73,6 +73,14 @@ CsvHeader read_header(CsvRecords& records) {
   return header;
 }
 
+// Adds the page's reading of date cells ({cell: its date}) to `to`; a date
+// that is no text is passed over.
+void add_dates(PageDates& to, const Json& dates) {
+  for (const auto& [cell, date] : dates.items()) {
+    if (date.is_string()) to.add(cell, date.get<std::string>());
+  }
+}
+
 // The page's reading of the date cells of one file, handed over a part at a
 // time, until the import of that file takes it or another preview clears it.
 struct KeptDates {
@@ -84,11 +92,15 @@ struct KeptDates {
     static KeptDates kept;
     return kept;
   }
-  void clear() {
+  // What is kept for `file` (nothing for another file), kept no longer.
+  PageDates take(const std::string& file) {
     std::lock_guard lock(mutex);
+    PageDates taken = path == file ? std::move(dates) : PageDates();
     path.clear();
     dates = PageDates();
+    return taken;
   }
+  void clear() { take({}); }
 };
 
 }  // namespace
@@ -102,13 +114,13 @@ Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std:
   CsvRecords records(file.windows());
   std::vector<CsvRow> preview;
   const auto shown = [](size_t index) { return index < kPreviewColumns; };
-  const auto show = [&](size_t, std::string_view cell) { preview.back().push_back(clipped_text(cell, kPreviewCell)); };
+  const auto show = [&](std::string_view cell) { preview.back().push_back(clipped_text(cell, kPreviewCell)); };
 
   preview.emplace_back();
   CsvHeader header = CsvHeader::for_layouts();
   const size_t columns = records.next([](size_t) { return true; }, [&](size_t index, std::string_view cell) {
     header.add(cell);
-    if (shown(index)) show(index, cell);
+    if (shown(index)) show(cell);
   });
   if (columns == 0) preview.clear();
   const int dates = date_column(format, header);
@@ -119,7 +131,7 @@ Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std:
     const size_t read = records.next(
         [&](size_t index) { return (showing && shown(index)) || static_cast<int>(index) == dates; },
         [&](size_t index, std::string_view cell) {
-          if (showing && shown(index)) show(index, cell);
+          if (showing && shown(index)) show(cell);
           if (static_cast<int>(index) == dates && !order) order = date_order_of(cell);
         });
     if (read == 0) {
@@ -189,9 +201,7 @@ Answer keep_csv_dates(CommandContext&, const std::string& path, const Json& date
     kept.path = path;
     kept.dates = PageDates();
   }
-  for (const auto& [cell, date] : dates.items()) {
-    if (date.is_string()) kept.dates.add(cell, date.get<std::string>());
-  }
+  add_dates(kept.dates, dates);
   return Answer::null();
 }
 
@@ -199,19 +209,8 @@ Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::
                        const std::string& date_order, const std::string& today, const std::string& now,
                        const std::optional<Json>& dates) {
   const CsvFormat format = format_named(format_name);
-  PageDates page_dates;
-  {
-    KeptDates& kept = KeptDates::instance();
-    std::lock_guard lock(kept.mutex);
-    if (kept.path == path) page_dates = std::move(kept.dates);
-    kept.path.clear();
-    kept.dates = PageDates();
-  }
-  if (dates && dates->is_object()) {
-    for (const auto& [cell, date] : dates->items()) {
-      if (date.is_string()) page_dates.add(cell, date.get<std::string>());
-    }
-  }
+  PageDates page_dates = KeptDates::instance().take(path);
+  if (dates && dates->is_object()) add_dates(page_dates, *dates);
   page_dates.seal();
   const ImportClock clock{date_order == kDayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst, today, now,
                           &page_dates};

@@ -104,7 +104,6 @@ class PageDates {
   void seal();
   // The date read from `cell` (trimmed), if the page read it.
   std::optional<std::string_view> find(std::string_view cell) const;
-  std::size_t size() const { return dates_.size(); }
 
  private:
   struct Date {

@@ -196,6 +196,11 @@ TEST_F(CsvFiles, ARowWhoseStartNamesNoTimeRefusesTheWholeFileByItsLine) {
        "Line 4: The start time 2024-13-13T10:00:00 cannot be read as a time"},
       {"toggl", "Project,Description,Start date,Start time,Duration\n" + good + "Web,,2024-03-04,25:00,1:00\n",
        "Line 3: The start time 2024-03-04T25:00:00 cannot be read as a time"},
+      // A line feed ends a line of its own inside quoted cells unless it follows a
+      // carriage return: here after a doubled quote, and at the start of the next cell.
+      {"toggl", "Project,Description,Client,Start date,Start time,Duration\nWeb,\"one\r\"\"\ntwo\r\",\"\nthree\",01/02/2024,09:00,1:00\n"
+                "Web,,,13/13/2024,10:00,1:00\n",
+       "Line 7: The start time 2024-13-13T10:00:00 cannot be read as a time"},
       {"clockify", "Project,Description,Start date,Start time,Duration\n\n\n" + good + "Web,,30/02/2024,,1:00\n",
        "Line 5: The start time 2024-02-30T00:00:00 cannot be read as a time"},
       {"harvest", "Date,Project,Notes,Hours\n7.3.24,Web,,1\n29/02/2023,Web,,1\n",
@@ -333,6 +338,15 @@ TEST_F(CsvFiles, RecordsAreReadAsExportersWriteThem) {
        "3",
        "Web,Fix \"login\" page, then deploy,2024-05-06T09:00:00,null,3600,1;Web,A 5\" screen and \"more\",2024-05-06T10:00:00,null,3600,1;"
        "Web,a, b c,2024-05-06T11:00:00,null,3600,1"},
+      // Unicode blanks before a quote open a quoted cell too, in a column the
+      // import does not read as in one it does; a cell that begins with other
+      // text keeps its quotes.
+      {"unicode.csv", "Project,Client,Description,Start date,Start time,Duration\n"
+                      "Web,\u3000\"Acme, Inc\",\u65e5\u672c \"notes\",2024-05-06,09:00,1:00\n"
+                      "Web,\u00a0Solo,\u3000 \"a, b\",2024-05-07,09:00,1:00\n",
+       "Project|Client|Description|Start date|Start time|Duration / Web|Acme, Inc|\u65e5\u672c \"notes\"|2024-05-06|09:00|1:00"
+       " / Web|Solo|a, b|2024-05-07|09:00|1:00",
+       "2", "Web,\u65e5\u672c \"notes\",2024-05-06T09:00:00,null,3600,1;Web,a, b,2024-05-07T09:00:00,null,3600,1"},
       // A quoted cell never closed refuses the file by the line where it opens.
       {"open.csv", short_header + "Web,done,2024-05-06,09:00,1:00\n\nWeb,\"never closed,2024-05-06,10:00,1:00\nWeb,x,2024-05-06,11:00,1:00\n",
        "Error: Line 4: the quoted cell that begins on this line is never closed",

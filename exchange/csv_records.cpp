@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::size_t kWindow = std::size_t{1} << 20;
 
-constexpr bool is_ascii_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 }  // namespace
 
 void check_csv_text(FileWindows& file) {
@@ -91,6 +89,7 @@ std::size_t CsvRecords::next(const std::function<bool(std::size_t)>& keeps,
         const char c = w[i_++];
         if (c == '"') {
           state = State::QuoteInQuoted;
+          after_cr = false;
           continue;
         }
         if (c == '\r' || !after_cr) ++line_;
@@ -105,13 +104,16 @@ std::size_t CsvRecords::next(const std::function<bool(std::size_t)>& keeps,
         const std::string_view run = w.substr(i_, j - i_);
         if (kept || !started) cell_.append(run);
         if (!started) {
-          for (const char c : run) {
-            if (static_cast<unsigned char>(c) < 0x80 && !is_ascii_blank(c)) {
-              started = true;
-              break;
-            }
+          // The blanks a cell begins with are trimmed from it, and a cell not
+          // kept is only looked at for its first character: until then, no
+          // more is held than a character cut at the window's end.
+          const std::string_view whole(cell_.data(), whole_characters(cell_));
+          started = !trim_text(whole).empty();
+          if (!started) {
+            cell_.erase(0, whole.size());
+          } else if (!kept) {
+            cell_.clear();
           }
-          if (started && !kept) cell_.clear();
         }
         i_ = j;
         continue;

@@ -49,16 +49,14 @@ class BackupFile {
   BackupFile(CommandContext& ctx, const std::string& path) : file_(checked(ctx, path), kBackupLimit) {
     if (!file_.error().empty()) throw std::runtime_error(file_.error());
     auto members = page_document_spans(windows(), file_.size());
-    if (members) {
-      // Every byte was read to find them, and so checked, but for a character
-      // cut at the end of the last window.
-      while (text_.checked() < file_.size()) check_text(text_.checked(), file_.from(text_.checked(), kWindow));
-    }
     if (!members) {
       std::string refusal = not_json_text();
       if (json_bound_refusal(refusal)) throw BeyondTheReader(refusal);
       throw std::runtime_error(refusal);
     }
+    // Every byte was read to find them, and so checked, but for a character
+    // cut at the end of the last window.
+    while (text_.checked() < file_.size()) check_text(text_.checked(), file_.from(text_.checked(), kWindow));
     const std::string_view start = file_.from(0, kWindow);
     const size_t first = std::min(start.find_first_not_of(" \t\r\n"), start.size());
     if (first == start.size() || start[first] != '{') {

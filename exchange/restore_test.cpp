@@ -852,7 +852,8 @@ TEST(Restore, AFileOfOneValueIsRefusedWhereItPassesTheReadersBounds) {
 // A file is read a window at a time: rows longer than a window and rows that
 // cross the windows' edges are restored as the page's document of them is. A
 // file that is not text is refused by the line of its first fault, however
-// far into the file. Only a regular file is read: a link or a pipe is refused.
+// far into the file. Only a regular file is read: a pipe is refused, and a
+// file chosen through a symbolic link is read where it lies.
 TEST(Restore, ABackupFileIsReadAWindowAtATime) {
   std::string file = "{\n  \"clients\": [";
   JsonWriter page;

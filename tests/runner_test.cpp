@@ -208,7 +208,7 @@ TEST(CommandTable, HoldsTheOneHundredTwentyEightCommandsOnce) {
   }
   EXPECT_EQ(command_table().size(), 128u);
   EXPECT_EQ(names.size(), 128u);
-  // Thirteen commands do not use the state; get_invoice_templates reads only the data directory.
+  // Fifteen commands do not use the state; get_invoice_templates reads only the data directory.
   // delete_backup_file reads the backup folder from the settings, so it takes the lock.
   size_t unlocked = 0;
   for (const Command* command : command_table()) unlocked += command->locks() ? 0 : 1;

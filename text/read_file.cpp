@@ -17,6 +17,26 @@ namespace {
 
 ReadResult read_failure(std::string text) { return ReadResult(std::in_place_index<1>, std::move(text)); }
 
+// Opens a regular file to read without waiting (a named pipe would block the
+// window until something wrote to it) and takes its status: its descriptor,
+// or -1 with `error` set.
+int open_regular(const std::string& path, struct stat& status, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = os_error_text(errno);
+    return -1;
+  }
+  if (::fstat(fd, &status) != 0) {
+    error = os_error_text(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error = "Cannot read " + path + ": not a regular file";
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -38,15 +58,14 @@ void prefault(char* data, std::size_t size) {
 }
 
 ReadResult read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return read_failure(os_error_text(errno));
+  struct stat status{};
+  std::string error;
+  const int fd = open_regular(path, status, error);
+  if (fd < 0) return read_failure(std::move(error));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat status{};
-  if (::fstat(fd, &status) != 0) return read_failure(os_error_text(errno));
-  if (!S_ISREG(status.st_mode)) return read_failure("Cannot read " + path + ": not a regular file");
   const std::string too_large = "Cannot read " + path + ": the file is larger than 256 MiB, the most a page may read";
   if (status.st_size > kReadLimit) return read_failure(too_large);
   std::string content;
@@ -67,17 +86,10 @@ ReadResult read_whole_file(const std::string& path) {
 }
 
 FileWindows::FileWindows(const std::string& path, long long limit) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd_ < 0) {
-    error_ = os_error_text(errno);
-    return;
-  }
   struct stat status{};
-  if (::fstat(fd_, &status) != 0) {
-    error_ = os_error_text(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    error_ = "Cannot read " + path + ": not a regular file";
-  } else if (status.st_size > limit) {
+  fd_ = open_regular(path, status, error_);
+  if (fd_ < 0) return;
+  if (status.st_size > limit) {
     error_ = "Cannot read " + path + ": the file is larger than " + std::to_string(limit >> 30) + " GiB";
   } else {
     size_ = static_cast<std::size_t>(status.st_size);
