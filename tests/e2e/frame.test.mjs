@@ -346,6 +346,16 @@ describe('the title bar under a window manager', () => {
     const [x, y] = await app.script('return [screenX + arguments[0], screenY + 20]', offset)
     execFileSync(join(helpers, 'hourwick-x-pointer'), [String(x), String(y), '2'])
   }
+  // From here on the page notes each press on the bar (its click count and
+  // time) and counts the releases anywhere.
+  const notePresses = () => app.script(`window.__barPresses = []
+    window.__releases = 0
+    if (!window.__barListening) {
+      window.__barListening = true
+      document.querySelector('header').addEventListener('mousedown', (e) => window.__barPresses.push({ detail: e.detail, at: Math.round(e.timeStamp) }), true)
+      document.addEventListener('mouseup', () => window.__releases++, true)
+    }`)
+  const barPresses = () => app.script('return window.__barPresses')
   // A double click on the bar until the window is as `check` expects: the
   // real pointer's presses get their times as the X server takes them, and a
   // busy machine may take the second more than the desktop's double-click time
@@ -357,16 +367,12 @@ describe('the title bar under a window manager', () => {
   const doubleClickBarUntil = async (offset, what, check, before = async () => {}) => {
     for (let attempt = 1; ; attempt++) {
       await before()
-      await app.script(`window.__barPresses = []
-        if (!window.__barListening) {
-          window.__barListening = true
-          document.querySelector('header').addEventListener('mousedown', (e) => window.__barPresses.push({ detail: e.detail, at: Math.round(e.timeStamp) }), true)
-        }`)
+      await notePresses()
       await doubleClickBar(offset)
       try {
         return await until(what, check, 20000)
       } catch (error) {
-        const presses = JSON.stringify(await app.script('return window.__barPresses'))
+        const presses = JSON.stringify(await barPresses())
         if (attempt === 3) {
           error.message += `; the bar's presses in the last try: ${presses}`
           throw error
@@ -415,25 +421,18 @@ describe('the title bar under a window manager', () => {
   test('a move asked for while the second press of a double click is held leaves the double click to the page', async () => {
     const pointer = join(helpers, 'hourwick-x-pointer')
     const normalWidth = await app.script('return innerWidth')
-    await app.script(`window.__barPresses = []
-      window.__releases = 0
-      if (!window.__barListening) {
-        window.__barListening = true
-        document.querySelector('header').addEventListener('mousedown', (e) => window.__barPresses.push({ detail: e.detail, at: Math.round(e.timeStamp) }), true)
-      }
-      document.addEventListener('mouseup', () => window.__releases++, true)`)
     const [x, y] = await app.script('return [screenX + 600, screenY + 20]')
     // A request for a move that comes late, while the second press is still
     // held: the page has toggled for that press and must have its release. A
     // busy machine may take the presses as two single clicks (no toggle): the
     // double click is then made again, up to three tries.
     for (let attempt = 1; ; attempt++) {
-      await app.script('window.__barPresses = []')
+      await notePresses()
       let presses
       try {
         execFileSync(pointer, [String(x), String(y), '2', 'held'])
         presses = await until('the bar to take both presses', async () => {
-          const p = await app.script('return window.__barPresses')
+          const p = await barPresses()
           return p.length >= 2 ? p : null
         })
         // The first press's move (begun in time) took its release: only the second's counts.
