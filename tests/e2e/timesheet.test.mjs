@@ -138,6 +138,29 @@ describe('typing hours into the week of 2024-03-04', () => {
     assert.equal(JSON.stringify(entries()), before)
   })
 
+  test('under pt-BR "3,25" saves 3 h 15 min; "3,2x" saves nothing and says so', async () => {
+    const locale = (tag) => fromStores(app, `(store('settings').updateSetting('locale', ${JSON.stringify(tag)}), null)`)
+    const before = await fromStores(app, "store('settings').settings.locale ?? 'system'")
+    await locale('pt-BR')
+    try {
+      await until('the locale', async () => (await fromStores(app, "store('settings').settings.locale")) === 'pt-BR')
+      await page.typeInto('Beta', 'Monday', '3,25', Key.ENTER)
+      await until('the saved cell', async () => (await page.cellText('Beta', 'Monday')) === '3:15')
+      assert.equal(await page.live(), 'Saved 3.25 hours for Beta on Monday')
+      const stored = () => entries().filter((e) => e.project_id === 2 && e.start_time.startsWith('2024-03-04')).map((e) => e.duration)
+      assert.deepEqual(stored(), [11700])
+
+      await page.typeInto('Beta', 'Monday', '3,2x', Key.ENTER)
+      await until('the message', async () => (await page.toasts()).includes('Could not read "3,2x" as hours'))
+      assert.equal(await page.cellText('Beta', 'Monday'), '3:15')
+      await page.caughtUp()
+      assert.deepEqual(stored(), [11700])
+    } finally {
+      await page.dismissToasts()
+      await locale(before)
+    }
+  })
+
   test('a day of two entries set to 2:00 shows what is stored: 3:00', async () => {
     await page.typeInto('Alpha', 'Wednesday', '2:00', Key.ENTER)
     await until('the day read again', async () => (await page.cellText('Alpha', 'Wednesday')) === '3:00').catch(async (e) => {

@@ -2,6 +2,7 @@
 // written YYYY-MM-DD; arithmetic on them ignores time zones (a week is seven
 // calendar days wherever the user is).
 import { localDate, parseDate } from '../kit/dates.js'
+import { parseTyped } from '../kit/numberInput.js'
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec']
 export const WEEKDAY_SHORT = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
@@ -53,24 +54,28 @@ export function formatCell(seconds) {
 // The editor's starting text: decimal hours with two decimals, empty for 0.
 export const editorText = (seconds) => (seconds ? (seconds / 3600).toFixed(2) : '')
 
-// The seconds that a cell's typed text stands for, or null when it is not a
-// valid entry: empty is 0; "H:M" is hours and minutes (an empty part counts
-// as 0; minutes 0 to 59); anything else is decimal hours from 0 to 24. At
-// most one day in all.
-export function parseCellInput(text) {
+// What a cell's typed text stands for: `{ seconds }`, or `{ refused }` with
+// 'unreadable' (not one number) or 'range' (a number the cell does not take).
+// Empty is 0; "H:M" is hours and minutes (an empty part counts as 0; minutes
+// 0 to 59); anything else is decimal hours from 0 to 24, read as a number
+// field reads typed text under `locale` (so "3,25" is 3.25 where a comma is
+// the decimal mark). At most one day in all.
+export function readCellInput(text, locale = 'en-US') {
   const value = String(text ?? '').trim()
-  if (value === '') return 0
+  if (value === '') return { seconds: 0 }
   const colon = value.indexOf(':')
   if (colon >= 0) {
     const hours = partNumber(value.slice(0, colon))
     const minutes = partNumber(value.slice(colon + 1))
-    if (hours == null || minutes == null || hours < 0 || minutes < 0 || minutes > 59) return null
+    if (hours == null || minutes == null) return { refused: 'unreadable' }
     const seconds = hours * 3600 + minutes * 60
-    return seconds <= MAX_CELL_SECONDS ? seconds : null
+    if (hours < 0 || minutes < 0 || minutes > 59 || seconds > MAX_CELL_SECONDS) return { refused: 'range' }
+    return { seconds }
   }
-  const hours = parseFloat(value)
-  if (!Number.isFinite(hours) || hours < 0 || hours > 24) return null
-  return Math.round(hours * 3600)
+  const hours = parseTyped(value, locale)
+  if (hours === null) return { refused: 'unreadable' }
+  if (hours < 0 || hours > 24) return { refused: 'range' }
+  return { seconds: Math.round(hours * 3600) }
 }
 
 // The whole number at the start of a colon part; an empty part is 0.

@@ -1,28 +1,47 @@
 import { describe, expect, it } from 'vitest'
 import { inTimeZone, TIME_ZONES } from '../kit/testing/frame.js'
-import { addDays, formatCell, mondayOf, parseCellInput, weekDates, weekTitle } from './timesheetWeek.js'
+import { addDays, formatCell, mondayOf, readCellInput, weekDates, weekTitle } from './timesheetWeek.js'
 
 describe('the cell parser', () => {
+  const UNREADABLE = { refused: 'unreadable' }
+  const RANGE = { refused: 'range' }
   it.each([
-    ['1:30', 5400],
-    ['1.5', 5400],
-    ['1:30:00', 5400],
-    [' 2 ', 7200],
-    [':45', 2700],
-    ['8:', 28800],
-    ['0.25', 900],
-    ['24:00', 86400],
-    ['24', 86400],
-    ['', 0],
-    ['24:01', null],
-    ['25', null],
-    ['-1', null],
-    ['-1:00', null],
-    ['1:60', null],
-    ['abc', null],
-    ['x:30', null],
-  ])('%j -> %j', (text, seconds) => {
-    expect(parseCellInput(text)).toBe(seconds)
+    ['1:30', { seconds: 5400 }],
+    ['1.5', { seconds: 5400 }],
+    ['1:30:00', { seconds: 5400 }],
+    [' 2 ', { seconds: 7200 }],
+    [':45', { seconds: 2700 }],
+    ['8:', { seconds: 28800 }],
+    ['0.25', { seconds: 900 }],
+    ['24:00', { seconds: 86400 }],
+    ['24', { seconds: 86400 }],
+    ['', { seconds: 0 }],
+    ['24:01', RANGE],
+    ['25', RANGE],
+    ['-1', RANGE],
+    ['-1:00', RANGE],
+    ['1:60', RANGE],
+    ['abc', UNREADABLE],
+    ['x:30', UNREADABLE],
+    ['2h', UNREADABLE],
+  ])('%j -> %j', (text, reading) => {
+    expect(readCellInput(text)).toEqual(reading)
+  })
+
+  // Decimal hours read as the locale writes them; the point the editor shows
+  // reads everywhere, H:MM is the same in every locale.
+  it.each([
+    ['3,25', { 'pt-BR': 11700, 'en-GB': UNREADABLE, 'en-US': UNREADABLE }],
+    ['3.25', { 'pt-BR': 11700, 'en-GB': 11700, 'en-US': 11700 }],
+    ['1,5', { 'pt-BR': 5400, 'en-GB': UNREADABLE, 'en-US': UNREADABLE }],
+    ['3:15', { 'pt-BR': 11700, 'en-GB': 11700, 'en-US': 11700 }],
+    ['3,2x', { 'pt-BR': UNREADABLE, 'en-GB': UNREADABLE, 'en-US': UNREADABLE }],
+    ['24,5', { 'pt-BR': RANGE, 'en-GB': UNREADABLE, 'en-US': UNREADABLE }],
+  ])('%j under each locale', (text, byLocale) => {
+    for (const [locale, expected] of Object.entries(byLocale)) {
+      const reading = typeof expected === 'number' ? { seconds: expected } : expected
+      expect([locale, readCellInput(text, locale)]).toEqual([locale, reading])
+    }
   })
 
   it.each([
