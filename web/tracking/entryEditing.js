@@ -37,9 +37,11 @@ export function localInstant(dateText, hour, minute) {
   return new Date(date.year, date.month - 1, date.day, Number(hour) || 0, Number(minute) || 0, 0, 0)
 }
 
-// The entry dialog's form for a stored entry and its tag ids.
+// The entry dialog's form for a stored entry and its tag ids. `stored` keeps
+// the entry's times as they are and the date, hour and minute first shown.
 export function formOfEntry(entry, tagIds = []) {
   const start = storedInstant(entry.start_time) ?? new Date(NaN)
+  const shown = { date: localDate(start), hour: start.getHours(), minute: start.getMinutes() }
   return {
     id: entry.id,
     project_id: entry.project_id,
@@ -47,10 +49,9 @@ export function formOfEntry(entry, tagIds = []) {
     description: entry.description ?? '',
     duration: entry.duration,
     billable: entry.billable ?? 1,
-    date: localDate(start),
-    hour: start.getHours(),
-    minute: start.getMinutes(),
+    ...shown,
     tagIds: [...tagIds],
+    stored: { start_time: entry.start_time, end_time: entry.end_time ?? null, duration: entry.duration, ...shown },
   }
 }
 
@@ -70,16 +71,25 @@ export function formOfTemplate(template, now) {
   }
 }
 
-// The entry the form saves: the start from its local date, hour and minute
-// (seconds 0), the end at start plus duration, both ISO UTC; an empty
-// description left out. A new entry has no task; an edit keeps its own.
+// The entry the form saves; an empty description left out. A new entry has
+// no task; an edit keeps its own. Where the date, hour and minute are as the
+// form first showed them, the stored start stays as it is (its seconds, its
+// form, the instant it names in an hour the clocks repeat), and so does the
+// stored end while the duration is unchanged; otherwise the start is the
+// local date, hour and minute (seconds 0) as ISO UTC, and the end start plus
+// duration in the start's form.
 export function entryOfForm(form) {
+  const stored = form.stored
+  const startKept =
+    stored != null && form.date === stored.date && form.hour === stored.hour && form.minute === stored.minute
+  const endKept = startKept && form.duration === stored.duration && stored.end_time != null
   return newTimeEntry({
     id: form.id,
     project_id: form.project_id,
     task_id: form.id != null ? (form.task_id ?? null) : undefined,
     description: form.description || undefined,
-    start: localInstant(form.date, form.hour, form.minute),
+    start: startKept ? stored.start_time : localInstant(form.date, form.hour, form.minute),
+    end: endKept ? stored.end_time : undefined,
     duration: form.duration,
     billable: form.billable,
   })

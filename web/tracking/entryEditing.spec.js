@@ -4,6 +4,7 @@
 import { describe, expect, it } from 'vitest'
 import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import { formatHoursMinutesBrief } from '@/kit/format/durations.js'
+import { timeAfter } from '@/kit/dates.js'
 import {
   bulkSummary,
   copiesForNextWeek,
@@ -86,8 +87,20 @@ describe('template durations', () => {
   })
 })
 
+describe('the entry dialog in the hour the clocks repeat', () => {
+  // 25 October 2026 in London: 01:00 to 02:00 comes twice; 01:30Z is the second 01:30.
+  it('keeps the second 01:30 on an edit of the description, and reads a typed 01:30 as the first', () =>
+    inTimeZone('Europe/London', () => {
+      const entry = { id: 3, project_id: 1, description: 'x', start_time: '2026-10-25T01:30:00.000Z', end_time: '2026-10-25T02:00:00.000Z', duration: 1800, billable: 1 }
+      const form = formOfEntry(entry)
+      expect([form.date, form.hour, form.minute]).toEqual(['2026-10-25', 1, 30])
+      expect(entryOfForm({ ...form, description: 'y' })).toMatchObject({ start_time: entry.start_time, end_time: entry.end_time })
+      expect(entryOfForm({ ...form, minute: 31 })).toMatchObject({ start_time: '2026-10-25T00:31:00.000Z' })
+    }))
+})
+
 describe.each(TIME_ZONES)('in %s', (tz) => {
-  it('the entry dialog reads and saves local dates at whole minutes, and keeps the task of an edit', () =>
+  it('the entry dialog reads local dates, saves a changed start at whole minutes, and keeps the task of an edit', () =>
     inTimeZone(tz, () => {
       const entry = { id: 3, project_id: 1, task_id: 9, description: null, start_time: local(2024, 3, 10, 23, 45, 30).toISOString(), duration: 1800, billable: null }
       const form = formOfEntry(entry, [5])
@@ -97,16 +110,31 @@ describe.each(TIME_ZONES)('in %s', (tz) => {
         const written = formOfEntry({ ...entry, start_time })
         expect([written.date, written.hour], start_time).toEqual(['2024-03-10', hour])
       }
-      const saved = entryOfForm({ ...form, duration: 2400 })
+      const saved = entryOfForm({ ...form, minute: 44, duration: 2400 })
       expect(saved).toEqual({
         id: 3,
         project_id: 1,
         task_id: 9,
-        start_time: local(2024, 3, 10, 23, 45).toISOString(),
-        end_time: local(2024, 3, 11, 0, 25).toISOString(),
+        start_time: local(2024, 3, 10, 23, 44).toISOString(),
+        end_time: local(2024, 3, 11, 0, 24).toISOString(),
         duration: 2400,
         billable: 1,
       })
+    }))
+
+  // [stored start, stored end, duration]: an edit that leaves the date, hour
+  // and minute as shown keeps the start as stored, whatever its form.
+  it.each([
+    ['2024-03-10T09:00:37Z', '2024-03-10T09:30:37Z', 1800],
+    ['2024-03-10T09:00:37.250+05:30', '2024-03-10T09:30:37.250+05:30', 1800],
+    ['2024-03-10T09:00:37', '2024-03-10T09:30:37', 1800],
+    ['2024-03-10 09:00:37', '2024-03-10 09:30:40', 1800],
+  ])('an edit of the description alone keeps the start %s', (start_time, end_time, duration) =>
+    inTimeZone(tz, () => {
+      const form = formOfEntry({ id: 3, project_id: 1, description: 'a', start_time, end_time, duration, billable: 1 })
+      expect(entryOfForm({ ...form, description: 'a\nb' })).toMatchObject({ start_time, end_time, duration, description: 'a\nb' })
+      // A changed duration moves the end with the kept start, in its form.
+      expect(entryOfForm({ ...form, duration: 600 })).toMatchObject({ start_time, end_time: timeAfter(start_time, 600) })
     }))
 
   it('Copy Yesterday reads the local yesterday and copies to today at the same local clock time', () =>

@@ -7,6 +7,7 @@ import DOMPurify from 'dompurify'
 import { csvText } from '../kit/csv.js'
 import { localDate, localDateOfInstant, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutes } from '../kit/format/durations.js'
+import { withLineFeeds } from '../kit/textLines.js'
 
 // The local Monday of an instant's week (a Sunday belongs to the week that
 // began six days earlier), as YYYY-MM-DD.
@@ -86,7 +87,7 @@ export function inlineMarkdown(text) {
   const source = String(text ?? '')
   let html = markdownCache.get(source)
   if (html === undefined) {
-    const parsed = marked.parseInline(source, { breaks: true, gfm: true, async: false })
+    const parsed = marked.parseInline(withLineFeeds(source), { breaks: true, gfm: true, async: false })
     html = DOMPurify.sanitize(parsed, { ALLOWED_TAGS: MARKDOWN_TAGS, ALLOWED_ATTR: MARKDOWN_ATTRIBUTES })
     if (markdownCache.size >= MARKDOWN_CACHE_SIZE) markdownCache.clear()
     markdownCache.set(source, html)

@@ -87,6 +87,10 @@ describe('Toggle Billable', () => {
 })
 
 describe('inline markdown', () => {
+  it.each(['Gamma\nDelta', 'Gamma\r\nDelta', 'Gamma\rDelta'])('draws every form of line break as one break: %j', (text) => {
+    expect(inlineMarkdown(text)).toBe('Gamma<br>Delta')
+  })
+
   // (Script elements are left to the test in the real program: this test's DOM parses them differently.)
   it('keeps bold, italics, code and safe links, and drops script links and other tags', () => {
     const html = inlineMarkdown('**bold** _it_ `c` [l](javascript:alert(1)) [ok](https://a.test) <img src=x onerror=y>')

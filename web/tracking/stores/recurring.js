@@ -10,7 +10,8 @@ import { newTimeEntry } from './entries.js'
 
 const SNOOZE_MS = 30 * 60 * 1000
 
-// Whether a recurrence rule falls due on the local day of `now`.
+// Whether a recurrence rule falls due on the local day of `now`. A monthly
+// day that a month lacks (the 29th to the 31st) falls on its last day.
 export function ruleFallsDue(rule, now) {
   const text = String(rule ?? '')
   const weekday = localWeekday(now)
@@ -19,7 +20,10 @@ export function ruleFallsDue(rule, now) {
   if (text.startsWith('weekly:')) return text.slice('weekly:'.length).split(',').includes(weekday)
   if (text.startsWith('monthly:')) {
     const m = /^\s*(\d+)/.exec(text.slice('monthly:'.length))
-    return m != null && Number(m[1]) === now.getDate()
+    const day = m == null ? 0 : Number(m[1])
+    if (day < 1 || day > 31) return false
+    const lastDay = new Date(now.getFullYear(), now.getMonth() + 1, 0).getDate()
+    return Math.min(day, lastDay) === now.getDate()
   }
   return false
 }
@@ -27,6 +31,9 @@ export function ruleFallsDue(rule, now) {
 export const useRecurringStore = defineStore('recurring', () => {
   const entries = ref([])
   const pendingPrompt = ref(null)
+  // The instant of the check that raised the open question: its answer
+  // belongs to that local day, however late it comes.
+  let promptRaisedAt = null
   const snoozedUntil = new Map() // entry id -> ms since the epoch
   let checking = false
 
@@ -94,7 +101,7 @@ export const useRecurringStore = defineStore('recurring', () => {
     })
   }
 
-  // Records that an entry fired today.
+  // Records that an entry fired on the local day of `now`.
   async function markTriggered(entry, now) {
     if (entry.id == null) return
     const stamp = new Date(now).toISOString()
@@ -122,6 +129,7 @@ export const useRecurringStore = defineStore('recurring', () => {
       if (created) await markTriggered(entry, now)
     } else if (entry.mode === 'prompt') {
       pendingPrompt.value = entry
+      promptRaisedAt = new Date(now)
     } else if (entry.mode === 'prefill_timer') {
       const timer = useTimerStore()
       if (timer.isStopped) {
@@ -172,15 +180,26 @@ export const useRecurringStore = defineStore('recurring', () => {
     }
   }
 
-  // "Create Entry": creates the time entry and marks the entry.
+  // The instant an answer given at `now` counts for: `now` on the day the
+  // question was raised, else the moment it was raised (a question left open
+  // overnight is answered for its own day).
+  function answeredFor(now) {
+    const raised = promptRaisedAt
+    promptRaisedAt = null
+    return raised && localDate(raised) !== localDate(now) ? raised : now
+  }
+
+  // "Create Entry": creates the time entry of the day the question was raised
+  // for, and marks the entry for that day.
   async function confirmPrompt(now = new Date()) {
     const entry = pendingPrompt.value
+    const day = answeredFor(now)
     pendingPrompt.value = null
     if (!entry) return
     try {
-      await invoke('create_time_entry', { entry: buildTimeEntry(entry, now) })
+      await invoke('create_time_entry', { entry: buildTimeEntry(entry, day) })
       useToastStore().success('Recurring entry created')
-      await markTriggered(entry, now)
+      await markTriggered(entry, day)
     } catch (error) {
       reportError(error, 'Failed to create recurring entry')
     }
@@ -189,15 +208,17 @@ export const useRecurringStore = defineStore('recurring', () => {
   // "Snooze 30min": keeps the entry quiet for 30 minutes.
   function snoozePrompt(now = new Date()) {
     const entry = pendingPrompt.value
+    answeredFor(now)
     pendingPrompt.value = null
     if (entry?.id != null) snoozedUntil.set(entry.id, now.getTime() + SNOOZE_MS)
   }
 
-  // "Skip": marks the entry without creating anything.
+  // "Skip": marks the entry for the day the question was raised for, creating nothing.
   async function skipPrompt(now = new Date()) {
     const entry = pendingPrompt.value
+    const day = answeredFor(now)
     pendingPrompt.value = null
-    if (entry) await markTriggered(entry, now)
+    if (entry) await markTriggered(entry, day)
   }
 
   return {

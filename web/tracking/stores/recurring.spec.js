@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '../../kit/testing/fakeBridge.js'
-import { freshPinia, inTimeZone } from '../../kit/testing/frame.js'
+import { freshPinia, inTimeZone, TIME_ZONES } from '../../kit/testing/frame.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { ruleFallsDue, useRecurringStore } from './recurring.js'
 import { useTimerStore } from './timer.js'
@@ -41,10 +41,39 @@ describe('recurrence rules', () => {
     ['weekly:mon,wed', new Date(2025, 3, 8), false],
     ['weekly:', new Date(2025, 3, 7), false],
     ['monthly:15', new Date(2025, 3, 15), true],
-    ['monthly:31', new Date(2025, 3, 30), false],
+    ['monthly:0', new Date(2025, 3, 30), false],
+    ['monthly:32', new Date(2025, 3, 30), false],
     ['yearly', new Date(2025, 3, 7), false],
   ])('%s on %s: %s', (rule, day, due) => {
     expect(ruleFallsDue(rule, day)).toBe(due)
+  })
+
+  // The days (MM-DD) of a year on which a monthly rule falls due: a day the
+  // month lacks is its last day, and the next month keeps the chosen day.
+  const ALL_MONTHS = (day) => Array.from({ length: 12 }, (_, m) => `${String(m + 1).padStart(2, '0')}-${day}`)
+  const SHORT = { '02': '28', '04': '30', '06': '30', '09': '30', '11': '30' }
+  const clipped = (day) => ALL_MONTHS(day).map((md) => {
+    const month = md.slice(0, 2)
+    return SHORT[month] && SHORT[month] < String(day) ? `${month}-${SHORT[month]}` : md
+  })
+  const daysDue = (rule, year) => {
+    const due = []
+    for (let d = new Date(year, 0, 1, 12); d.getFullYear() === year; d = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1, 12)) {
+      if (ruleFallsDue(rule, d)) due.push(`${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`)
+    }
+    return due
+  }
+  describe.each(TIME_ZONES)('monthly through 2026 and 2028 in %s', (tz) => {
+    it.each([
+      [28, clipped(28), clipped(28)],
+      [29, clipped(29), ALL_MONTHS(29)],
+      [30, clipped(30), clipped(30).map((md) => (md === '02-28' ? '02-29' : md))],
+      [31, clipped(31), clipped(31).map((md) => (md === '02-28' ? '02-29' : md))],
+    ])('monthly:%i', (day, in2026, in2028) =>
+      inTimeZone(tz, () => {
+        expect(daysDue(`monthly:${day}`, 2026)).toEqual(in2026)
+        expect(daysDue(`monthly:${day}`, 2028)).toEqual(in2028)
+      }))
   })
 })
 
@@ -100,6 +129,35 @@ describe('recurring check', () => {
     await store.checkRecurrences(new Date(2025, 2, 10, 10, 30))
     expect(store.pendingPrompt.id).toBe(1)
     expect(fakeBridge.calls).toHaveLength(0)
+  })
+
+  // A question raised on Tuesday 11 March 2025 at 10:00 and answered at
+  // [answer time]: the entry and the mark belong to the day it was raised for,
+  // and Wednesday's question still comes at its time.
+  describe.each(TIME_ZONES)('a question answered late, in %s', (tz) => {
+    const raised = () => new Date(2025, 2, 11, 10)
+    it.each([
+      ['Create Entry', 'the same evening', [2025, 2, 11, 23, 30]],
+      ['Create Entry', 'after midnight', [2025, 2, 12, 0, 30]],
+      ['Skip', 'after midnight', [2025, 2, 12, 0, 30]],
+    ])('%s %s', (button, _when, answer) =>
+      inTimeZone(tz, async () => {
+        store.entries = [entry({ mode: 'prompt' })]
+        await store.checkRecurrences(raised())
+        expect(store.pendingPrompt.id).toBe(1)
+        const answeredAt = new Date(...answer)
+        await (button === 'Skip' ? store.skipPrompt(answeredAt) : store.confirmPrompt(answeredAt))
+        const created = fakeBridge.argsOf('create_time_entry').map(({ entry: e }) => e.start_time)
+        expect(created).toEqual(button === 'Skip' ? [] : [new Date(2025, 2, 11, 9).toISOString()])
+        const sameDay = answeredAt.getDate() === 11
+        const mark = (sameDay ? answeredAt : raised()).toISOString()
+        expect(fakeBridge.argsOf('update_recurring_last_triggered')).toEqual([{ id: 1, lastTriggered: mark }])
+        // Wednesday: nothing before 09:00, the question at 09:00.
+        await store.checkRecurrences(new Date(2025, 2, 12, 8, 59))
+        expect(store.pendingPrompt).toBeNull()
+        await store.checkRecurrences(new Date(2025, 2, 12, 9, 0))
+        expect(store.pendingPrompt?.id).toBe(1)
+      }))
   })
 
   it('pre-fills a stopped timer and marks the entry', async () => {
