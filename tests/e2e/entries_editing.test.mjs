@@ -15,7 +15,7 @@ describe('split, edit and templates', () => {
   let app
   let page
   const now = new Date()
-  // Today at 00:10:30 local: whole minutes are seen to be kept by the dialog's save.
+  // Today at 00:10:30 local: the seconds are seen to be kept by the dialog's save.
   const start = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 0, 10, 30)
 
   before(async () => {
@@ -85,7 +85,8 @@ describe('split, edit and templates', () => {
     await page.click('[role="dialog"] button', 'Cancel')
   })
 
-  test('editing keeps the task, stores whole local minutes and the end at start + duration', async () => {
+  test('editing the duration keeps the task and the start as stored, and stores the end at start + duration', async () => {
+    const [before] = (await page.entries()).filter((e) => e.id === 2)
     await page.rowButton(2, 'Edit')
     await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
     await page.number('[role="dialog"]', 'Duration (minutes)', 45)
@@ -96,10 +97,9 @@ describe('split, edit and templates', () => {
     const edited = (await page.entries()).find((e) => e.id === 2)
     const startMs = Date.parse(edited.start_time)
     assert.deepEqual(
-      [edited.task_id, edited.duration, new Date(startMs).getSeconds(), Date.parse(edited.end_time) - startMs],
-      [1, 2700, 0, 2700e3],
+      [edited.task_id, edited.duration, edited.start_time, Date.parse(edited.end_time) - startMs],
+      [1, 2700, before.start_time, 2700e3],
     )
-    assert.equal(startMs, start.getTime() + 3600e3 - 30e3)
   })
 
   test('a click beside a changed form asks "Unsaved Changes"', async () => {
@@ -169,6 +169,93 @@ describe('split, edit and templates', () => {
     await page.click('button[aria-label="Delete template Standup"]')
     await page.el('p', 'No saved templates. Use "Save as Template" in the Entries view.')
     assert.deepEqual(value(await app.invoke('get_entry_templates')), [])
+  })
+})
+
+describe('descriptions over several lines, and starts kept as stored', () => {
+  let app
+  let page
+  const now = new Date()
+  const today = (h, m, sec) => new Date(now.getFullYear(), now.getMonth(), now.getDate(), h, m, sec)
+  const pad = (n) => String(n).padStart(2, '0')
+  const localText = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}T${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`
+  // The instant of today's 12:00:37 here, written with a +02:00 offset.
+  const withOffset = (d) => `${new Date(d.getTime() + 2 * 3600e3).toISOString().slice(0, 19)}+02:00`
+  const q = (text) => `'${text.replaceAll("'", "''")}'`
+  // [id, description, start, end, duration]
+  const rows = [
+    [1, 'Line one\nLine two\nLine three', today(1, 0, 37).toISOString(), today(1, 30, 37).toISOString(), 1800],
+    [2, 'Gamma\rDelta', today(3, 0, 0).toISOString(), today(3, 10, 0).toISOString(), 600],
+    [3, 'offset', withOffset(today(12, 0, 37)), withOffset(today(12, 30, 37)), 1800],
+    [4, 'zone-less', localText(today(14, 0, 37)), localText(today(14, 30, 37)), 1800],
+    [5, 'Alpha\nBeta', today(16, 0, 0).toISOString(), today(16, 10, 0).toISOString(), 600],
+  ]
+  const stored = async (id) => (await page.entries()).find((e) => e.id === id)
+  const openEdit = async (id) => {
+    await page.rowButton(id, 'Edit')
+    await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
+    return page.el('#entry-dialog-description')
+  }
+  const fieldValue = (id) => app.script('return document.getElementById(arguments[0])?.value ?? null', id)
+
+  before(async () => {
+    app = await startApp({
+      seed: [project('Alpha')],
+      sql: [
+        `INSERT INTO time_entries (id, project_id, description, start_time, end_time, duration, billable) VALUES ${rows
+          .map(([id, description, start, end, duration]) => `(${id}, 1, ${q(description)}, ${q(start)}, ${q(end)}, ${duration}, 1)`)
+          .join(', ')}`,
+      ],
+    })
+    page = pageOf(app)
+    await page.go('#/entries')
+    await until('the rows', () => app.script('return document.querySelectorAll("tbody tr[data-entry-id]").length === 5'))
+  })
+  afterEach(() => page?.clearUp())
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('Edit shows the lines, keeps them as typed into, breaks a line with Shift+Enter and saves with Enter, the start kept to the second', async () => {
+    const field = await openEdit(1)
+    assert.equal(await fieldValue('entry-dialog-description'), 'Line one\nLine two\nLine three')
+    await field.sendKeys(' ok', Key.chord(Key.SHIFT, Key.ENTER), 'Line four')
+    assert.equal(await fieldValue('entry-dialog-description'), 'Line one\nLine two\nLine three ok\nLine four')
+    await field.sendKeys(Key.ENTER)
+    await until('the dialog to close', async () => (await page.dialogTitle('entry-dialog-title')) === null)
+    const [, , start, end] = rows[0]
+    const entry = await stored(1)
+    assert.deepEqual([entry.description, entry.start_time, entry.end_time], ['Line one\nLine two\nLine three ok\nLine four', start, end])
+    await until('the row drawn over four lines', () =>
+      app.script('return document.querySelectorAll(\'tr[data-entry-id="1"] .markdown-inline br\').length === 3'))
+  })
+
+  test('a break written with a carriage return alone is drawn as a break', async () => {
+    assert.equal(await app.script('return document.querySelector(\'tr[data-entry-id="2"] .markdown-inline\').innerHTML'), 'Gamma<br>Delta')
+  })
+
+  test('an edit of the description alone keeps an offset and a zone-less start as stored', async () => {
+    for (const [id, description, start, end] of rows.filter(([id]) => id === 3 || id === 4)) {
+      const field = await openEdit(id)
+      await field.sendKeys(' edited', Key.ENTER)
+      await until('the dialog to close', async () => (await page.dialogTitle('entry-dialog-title')) === null)
+      const entry = await stored(id)
+      assert.deepEqual([entry.description, entry.start_time, entry.end_time], [`${description} edited`, start, end])
+    }
+  })
+
+  test('Split shows the lines for Entry B, takes Shift+Enter as a break and splits with Enter', async () => {
+    await page.rowButton(5, 'Split')
+    await until('the split dialog', async () => (await page.dialogTitle('entry-split-title')) === 'Split Entry')
+    const field = await page.el('#entry-split-description')
+    assert.equal(await fieldValue('entry-split-description'), 'Alpha\nBeta')
+    await field.sendKeys(Key.chord(Key.SHIFT, Key.ENTER), 'Gamma', Key.ENTER)
+    await page.toastSeen('Entry split into two')
+    const all = await page.entries()
+    assert.deepEqual(
+      [all.find((e) => e.id === 5).description, all.filter((e) => e.id > 5).map((e) => e.description)],
+      ['Alpha\nBeta', ['Alpha\nBeta\nGamma']],
+    )
   })
 })
 

@@ -381,6 +381,25 @@ describe('the favorites strip', () => {
     assert.equal(await app.script('return document.getElementById("timer-description").value'), 're')
     await until('the filtered list', async () => (await offered()).sort().join('|') === 'Review PR|Write REport')
   })
+
+  test('a description over several lines, repeated from a recent entry, keeps its lines as typed into; Shift+Enter breaks a line, Enter starts nothing', async () => {
+    const start = Date.now() - 1_800_000
+    await app.runInvoke('create_time_entry', {
+      entry: { project_id: 1, start_time: new Date(start).toISOString(), end_time: new Date(start + 600_000).toISOString(), duration: 600, billable: 1, description: 'Line one\nLine two' },
+    })
+    await leaveTimer(app)
+    await openTimer(app)
+    const repeat = await until('the recent entry', () =>
+      app.script('return [...document.querySelectorAll("li:has(button[aria-label=\'Repeat entry\'])")].find((li) => li.textContent.includes("Line one"))?.querySelector("button[aria-label=\'Repeat entry\']") ?? null'))
+    await repeat.click()
+    const shown = () => app.script('return document.getElementById("timer-description").value')
+    await until('the repeated description', async () => (await shown()) === 'Line one\nLine two')
+    const field = await app.script('return document.getElementById("timer-description")')
+    await field.sendKeys(' ok', Key.chord(Key.SHIFT, Key.ENTER), 'Line three', Key.ENTER)
+    assert.equal(await shown(), 'Line one\nLine two ok\nLine three')
+    assert.equal(await fromStores(app, "store('timer').description"), 'Line one\nLine two ok\nLine three')
+    assert.equal(await timerState(app), 'STOPPED')
+  })
 })
 
 describe('the idle prompt', () => {
