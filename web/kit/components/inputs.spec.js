@@ -1,4 +1,5 @@
-// The shared form controls: date picker, date range presets, number input and select.
+// The shared form controls: date picker, date range presets, number input,
+// multi-line text and select.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick, ref } from 'vue'
 import { mount } from '@vue/test-utils'
@@ -6,6 +7,7 @@ import { freshPinia, inTimeZone } from '../testing/frame.js'
 import { tooltip } from '../directives/tooltip.js'
 import AppDatePicker from './AppDatePicker.vue'
 import AppDateRangePresets from './AppDateRangePresets.vue'
+import AppMultilineInput from './AppMultilineInput.vue'
 import AppNumberInput from './AppNumberInput.vue'
 import AppSelect from './AppSelect.vue'
 import { roundTo } from '../numberInput.js'
@@ -253,6 +255,48 @@ describe('AppNumberInput', () => {
     await vi.advanceTimersByTimeAsync(1000)
     expect(removed).toHaveLength(before)
     expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+describe('AppMultilineInput', () => {
+  // A form holding the field; `taken` lets a listener of the caller's take Enter first.
+  function formWith({ text = 'Line one\r\nLine two', buttonDisabled = false, taken = false } = {}) {
+    const value = ref(text)
+    const submitted = []
+    const Parent = defineComponent({
+      setup: () => () =>
+        h('form', { onSubmit: (e) => (e.preventDefault(), submitted.push(value.value)) }, [
+          h(AppMultilineInput, {
+            modelValue: value.value,
+            'onUpdate:modelValue': (v) => (value.value = v),
+            onKeydown: (e) => taken && e.preventDefault(),
+          }),
+          h('button', { type: 'submit', disabled: buttonDisabled }, 'Save'),
+        ]),
+    })
+    wrapper = mount(Parent, { attachTo: document.getElementById('app') })
+    return { value, submitted, area: wrapper.find('textarea') }
+  }
+
+  it('shows every line of its text, and reports typed text as it stands', async () => {
+    const { value, area } = formWith({ text: 'a\rb\nc' })
+    expect([area.element.value, area.attributes('rows')]).toEqual(['a\nb\nc', '3'])
+    await area.setValue('a\nb\nc ok')
+    expect(value.value).toBe('a\nb\nc ok')
+  })
+
+  it.each([
+    ['Enter', {}, {}, 1],
+    ['Shift+Enter', { shiftKey: true }, {}, 0],
+    ['Enter with the form button disabled', {}, { buttonDisabled: true }, 0],
+    ['Enter taken by the caller', {}, { taken: true }, 0],
+  ])('%s submits the form %i time(s)', async (_name, keys, options, times) => {
+    const { submitted, area } = formWith(options)
+    const event = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true, ...keys })
+    area.element.dispatchEvent(event)
+    await nextTick()
+    // Plain Enter never writes a break; Shift+Enter is left to the field.
+    expect([submitted.length, event.defaultPrevented]).toEqual([times, !keys.shiftKey])
   })
 })
 
