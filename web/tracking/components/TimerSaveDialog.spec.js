@@ -80,12 +80,12 @@ it('asks for a project with every text, and saves under it', async () => {
   options[2].click()
   await nextTick()
   const field = dialog().querySelector('#timer-save-description')
-  field.value = 'Archive cleanup'
+  field.value = 'Archive\ncleanup'
   field.dispatchEvent(new Event('input'))
   await nextTick()
   button('Save').click()
   await settle()
-  expect(fakeBridge.argsOf('create_time_entry')[0].entry).toMatchObject({ project_id: 8, description: 'Archive cleanup', duration: 3900 })
+  expect(fakeBridge.argsOf('create_time_entry')[0].entry).toMatchObject({ project_id: 8, description: 'Archive\ncleanup', duration: 3900 })
   await nextTick()
   expect(dialog()).toBeNull()
   expect(timer.selectedProjectId).toBeNull()
