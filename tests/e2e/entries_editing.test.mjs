@@ -196,6 +196,8 @@ describe('descriptions over several lines, and starts kept as stored', () => {
     await until('the entry dialog', async () => (await page.dialogTitle('entry-dialog-title')) === 'Edit Entry')
     return page.el('#entry-dialog-description')
   }
+  // Shift+Enter in the focused field, the Shift let go after it.
+  const shiftEnter = () => app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ENTER).keyUp(Key.SHIFT).perform()
   const fieldValue = (id) => app.script('return document.getElementById(arguments[0])?.value ?? null', id)
 
   before(async () => {
@@ -219,7 +221,9 @@ describe('descriptions over several lines, and starts kept as stored', () => {
   test('Edit shows the lines, keeps them as typed into, breaks a line with Shift+Enter and saves with Enter, the start kept to the second', async () => {
     const field = await openEdit(1)
     assert.equal(await fieldValue('entry-dialog-description'), 'Line one\nLine two\nLine three')
-    await field.sendKeys(' ok', Key.chord(Key.SHIFT, Key.ENTER), 'Line four')
+    await field.sendKeys(' ok')
+    await shiftEnter()
+    await field.sendKeys('Line four')
     assert.equal(await fieldValue('entry-dialog-description'), 'Line one\nLine two\nLine three ok\nLine four')
     await field.sendKeys(Key.ENTER)
     await until('the dialog to close', async () => (await page.dialogTitle('entry-dialog-title')) === null)
@@ -249,7 +253,9 @@ describe('descriptions over several lines, and starts kept as stored', () => {
     await until('the split dialog', async () => (await page.dialogTitle('entry-split-title')) === 'Split Entry')
     const field = await page.el('#entry-split-description')
     assert.equal(await fieldValue('entry-split-description'), 'Alpha\nBeta')
-    await field.sendKeys(Key.chord(Key.SHIFT, Key.ENTER), 'Gamma', Key.ENTER)
+    await field.sendKeys(Key.END)
+    await shiftEnter()
+    await field.sendKeys('Gamma', Key.ENTER)
     await page.toastSeen('Entry split into two')
     const all = await page.entries()
     assert.deepEqual(

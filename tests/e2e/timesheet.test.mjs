@@ -138,6 +138,17 @@ describe('typing hours into the week of 2024-03-04', () => {
     assert.equal(JSON.stringify(entries()), before)
   })
 
+  test('a day of two entries set to 2:00 shows what is stored: 3:00', async () => {
+    await page.typeInto('Alpha', 'Wednesday', '2:00', Key.ENTER)
+    await until('the day read again', async () => (await page.cellText('Alpha', 'Wednesday')) === '3:00').catch(async (e) => {
+      throw new Error(`${e.message}: ${await page.cellText('Alpha', 'Wednesday')} ${JSON.stringify(entries())}`)
+    })
+    const wednesday = entries().filter((e) => e.start_time.startsWith('2024-03-06')).map((e) => e.duration).sort()
+    assert.deepEqual(wednesday, [3600, 7200])
+    assert.equal(await page.text('[data-testid="timesheet-grand-total"]'), '6:30')
+    await app.screenshot('timesheet-week.png')
+  })
+
   test('under pt-BR "3,25" saves 3 h 15 min; "3,2x" saves nothing and says so', async () => {
     const locale = (tag) => fromStores(app, `(store('settings').updateSetting('locale', ${JSON.stringify(tag)}), null)`)
     const before = await fromStores(app, "store('settings').settings.locale ?? 'system'")
@@ -159,17 +170,6 @@ describe('typing hours into the week of 2024-03-04', () => {
       await page.dismissToasts()
       await locale(before)
     }
-  })
-
-  test('a day of two entries set to 2:00 shows what is stored: 3:00', async () => {
-    await page.typeInto('Alpha', 'Wednesday', '2:00', Key.ENTER)
-    await until('the day read again', async () => (await page.cellText('Alpha', 'Wednesday')) === '3:00').catch(async (e) => {
-      throw new Error(`${e.message}: ${await page.cellText('Alpha', 'Wednesday')} ${JSON.stringify(entries())}`)
-    })
-    const wednesday = entries().filter((e) => e.start_time.startsWith('2024-03-06')).map((e) => e.duration).sort()
-    assert.deepEqual(wednesday, [3600, 7200])
-    assert.equal(await page.text('[data-testid="timesheet-grand-total"]'), '6:30')
-    await app.screenshot('timesheet-week.png')
   })
 
   test('a past week locks and unlocks; the current week offers neither', async () => {
