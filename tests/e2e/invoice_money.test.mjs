@@ -57,8 +57,10 @@ describe('invoice money under de-DE', () => {
     await page.number('form', 'Discount (€)', '10,50')
 
     const totals = () => app.script('return document.querySelector(\'[data-testid="invoice-totals"]\').textContent')
-    const wanted = 'Subtotal: 352,39 € Tax (7.5%): 26,43 € Discount: -10,50 € Total: 368,32 €'
-    await until('the totals', async () => plain(await totals()).includes(wanted))
+    const wanted = 'Subtotal:352,39 €Tax (7.5%):26,43 €Discount:-10,50 €Total:368,32 €'
+    await until('the totals', async () => plain(await totals()).includes(wanted)).catch(async (error) => {
+      assert.equal(plain(await totals()), wanted, error.message)
+    })
     const amounts = await app.script('return [...document.querySelectorAll(\'[data-testid="invoice-line"] td.tabular-nums\')].map((td) => td.textContent)')
     assert.deepEqual(amounts.map(plain), ['21,88 €', '308,63 €', '21,88 €'])
 
