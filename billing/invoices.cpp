@@ -2,6 +2,7 @@
 // invoice; they are stored here as given. The only arithmetic is a line's
 // amount when the page saves its lines.
 #include "billing/invoices.h"
+#include "billing/money.h"
 #include "core/dependents.h"
 #include "model/line_items.h"
 #include "model/record.h"
@@ -58,7 +59,7 @@ Answer delete_invoice_items(CommandContext& ctx, int64_t invoice_id) {
 }
 
 // Replaces every line of the invoice with `items`, read leniently, each line's
-// amount being quantity times unit price, unrounded. Answers the new ids in the
+// amount being quantity times unit price in the unit of the settings' currency. Answers the new ids in the
 // order of `items`. Any failure leaves the previous lines as they were.
 Answer save_invoice_items_batch(CommandContext& ctx, int64_t invoice_id, const std::vector<Json>& items) {
   static const std::string insert_line = insert_sql<InvoiceItem>();
@@ -66,6 +67,7 @@ Answer save_invoice_items_batch(CommandContext& ctx, int64_t invoice_id, const s
   Transaction tx(db);
   db.execute("DELETE FROM invoice_items WHERE invoice_id = ?1", invoice_id);
   Statement insert = db.prepare(insert_line);
+  const int digits = settings_currency_digits(db);
   std::vector<int64_t> ids;
   ids.reserve(items.size());
   for (const Json& element : items) {
@@ -75,7 +77,7 @@ Answer save_invoice_items_batch(CommandContext& ctx, int64_t invoice_id, const s
                                     .description = line.description,
                                     .quantity = line.quantity,
                                     .rate = line.unit_price,
-                                    .amount = line.quantity * line.unit_price,
+                                    .amount = line_amount(line.quantity, line.unit_price, digits),
                                     .time_entry_id = line.time_entry_id});
     insert.execute();
     ids.push_back(db.last_insert_rowid());

@@ -1,14 +1,12 @@
 // An invoice's status, chosen by the user or following from its payments, and
-// the overdue check. Sums and totals are compared in whole cents, the precision
-// they are shown in: a total of 1395.0528 shows as 1,395.05 and is paid by
-// 1395.05. The stored amounts stay as written.
+// the overdue check. Sums and totals are compared in the unit of the currency
+// they are shown in (whole cents for most): a total of 1395.0528 shows as
+// 1,395.05 and is paid by 1395.05. The stored amounts stay as written.
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "billing/money.h"
 #include "billing/payments.h"
 #include "model/record.h"
 #include "sqlite/database.h"
@@ -39,27 +37,12 @@ double invoice_total(Database& db, int64_t invoice_id) {
   return db.query_value<double>("SELECT total FROM invoices WHERE id = ?1", invoice_id);
 }
 
-// An amount in whole cents as it is shown: the shortest decimal text that
-// reads back as the amount, rounded to two decimals, a half away from zero
-// (0.015 shows as 0.02, 1395.0528 as 1,395.05).
-double in_cents(double amount) {
-  if (!std::isfinite(amount)) return amount;
-  std::array<char, 400> text{};  // the longest fixed text of a double is 326 characters
-  const auto written = std::to_chars(text.data(), text.data() + text.size(), std::fabs(amount), std::chars_format::fixed);
-  const std::string_view digits(text.data(), static_cast<size_t>(written.ptr - text.data()));
-  const size_t point = digits.find('.');
-  std::string fraction(point == std::string_view::npos ? "" : digits.substr(point + 1));
-  fraction.resize(3, '0');
-  const std::string whole = std::string(digits.substr(0, point)) + fraction.substr(0, 2);
-  const double cents = std::strtod(whole.c_str(), nullptr) + (fraction[2] >= '5' ? 1 : 0);
-  return std::signbit(amount) ? -cents : cents;
-}
-
 // "paid" once the payments reach the total, "partial" above nothing, else
-// `nothing_paid`; in cents.
-std::string_view status_of(double sum, double total, std::string_view nothing_paid) {
-  const double paid = in_cents(sum);
-  if (paid >= in_cents(total)) return "paid";
+// `nothing_paid`; both in the unit of the settings' currency, as they are shown.
+std::string_view status_of(Database& db, double sum, double total, std::string_view nothing_paid) {
+  const int digits = settings_currency_digits(db);
+  const double paid = round_decimal(sum, digits);
+  if (paid >= round_decimal(total, digits)) return "paid";
   return paid > 0 ? "partial" : nothing_paid;
 }
 
@@ -99,7 +82,7 @@ Answer add_invoice_payment(CommandContext& ctx, const InvoicePayment& payment) {
   const int64_t id = insert_record(db, payment);
   const double sum = paid_sum(db, payment.invoice_id);
   const double total = invoice_total(db, payment.invoice_id);
-  set_status(db, payment.invoice_id, status_of(sum, total, "partial"));
+  set_status(db, payment.invoice_id, status_of(db, sum, total, "partial"));
   tx.commit();
   return Answer::integer(id);
 }
@@ -116,7 +99,7 @@ Answer delete_invoice_payment(CommandContext& ctx, int64_t id, int64_t invoice_i
   }
   const double sum = paid_sum(db, invoice_id);
   const double total = invoice_total(db, invoice_id);
-  set_status(db, invoice_id, status_of(sum, total, "sent"));
+  set_status(db, invoice_id, status_of(db, sum, total, "sent"));
   tx.commit();
   return Answer::null();
 }

@@ -103,8 +103,8 @@ TEST_F(Payments, StatusFollowsThePaymentsBothWays) {
   EXPECT_EQ(status(id), "partial");
 }
 
-// Sums are compared with the total in whole cents, as both are shown: the
-// shortest decimal text of each, rounded to two decimals, halves away from zero.
+// Sums are compared with the total in whole cents, as both are shown: each
+// rounded to two decimals, halves away from zero.
 TEST_F(Payments, SumComparedInCents) {
   const struct {
     double total;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <variant>
 
+#include "billing/money.h"
 #include "billing/recurring.h"
 #include "model/line_items.h"
 #include "model/record.h"
@@ -58,9 +59,11 @@ std::string client_name(Database& db, const RecurringInvoice& s) {
                                      s.client_id);
 }
 
-// One schedule's invoice, its lines and its move to the next date, all or nothing.
+// One schedule's invoice, its lines and its move to the next date, all or
+// nothing; its money in the unit of the settings' currency.
 int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made) {
   Transaction tx(db);
+  const InvoiceFigures figures = invoice_figures(made.lines, s.tax_rate, s.discount, settings_currency_digits(db));
   const std::string number = next_invoice_number(db);
   const int64_t invoice_id =
       insert_record(db, Invoice{.id = std::nullopt,
@@ -68,21 +71,22 @@ int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice
                                 .invoice_number = number,
                                 .date = s.next_due_date,
                                 .due_date = s.next_due_date,
-                                .subtotal = made.subtotal,
+                                .subtotal = figures.subtotal,
                                 .tax_rate = s.tax_rate,
-                                .tax_amount = made.tax_amount,
-                                .discount = s.discount,
-                                .total = made.total,
+                                .tax_amount = figures.tax_amount,
+                                .discount = figures.discount,
+                                .total = figures.total,
                                 .notes = s.notes,
                                 .status = "draft",
                                 .template_id = s.template_id});
-  for (const LineInput& line : made.lines) {
+  for (size_t i = 0; i < made.lines.size(); ++i) {
+    const LineInput& line = made.lines[i];
     insert_record(db, InvoiceItem{.id = std::nullopt,
                                   .invoice_id = invoice_id,
                                   .description = line.description,
                                   .quantity = line.quantity,
                                   .rate = line.unit_price,
-                                  .amount = line.quantity * line.unit_price,
+                                  .amount = figures.amounts[i],
                                   .time_entry_id = std::nullopt});
   }
   const auto next = db.query_value<std::string>("SELECT date(?1, ?2)", s.next_due_date,

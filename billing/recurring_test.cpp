@@ -133,8 +133,9 @@ TEST_F(Recurring, OnlyEnabledSchedulesWithAReadableDateComeDue) {
   EXPECT_EQ(due_date(resumed), "2025-05-17");
 }
 
-// Lines are read leniently; sums are unrounded, the tax multiplied before it is divided.
-TEST_F(Recurring, LinesReadLenientlyAndSummedUnrounded) {
+// Lines are read leniently; amounts, sums and the tax are in cents, the tax
+// multiplied before it is divided (0.1 + 0.2 is 0.30, its 15 % tax 0.045 is 0.05).
+TEST_F(Recurring, LinesReadLenientlyAndSummedInCents) {
   struct Case {
     const char* line_items_json;  // as the content of a JSON string
     const char* tax_and_discount;
@@ -145,7 +146,7 @@ TEST_F(Recurring, LinesReadLenientlyAndSummedUnrounded) {
       {"[]", R"("tax_rate":20,"discount":10)", "0.0 0.0 -10.0", ""},
       {" [] ", R"("tax_rate":20,"discount":0)", "0.0 0.0 0.0", ""},
       {R"( [{\"description\":\"Hosting\",\"quantity\":1,\"unit_price\":0.1},{\"quantity\":1,\"unit_price\":0.2}] )",
-       R"("tax_rate":15,"discount":0)", "0.30000000000000004 0.04500000000000001 0.3450000000000001",
+       R"("tax_rate":15,"discount":0)", "0.3 0.05 0.35",
        "Hosting,1.0,0.1,0.1,null;,1.0,0.2,0.2,null"},
       {R"([{\"description\":7,\"unit_price\":3,\"time_entry_id\":1},{\"description\":null},{\"quantity\":\"2\",\"unit_price\":1}])",
        R"("tax_rate":0,"discount":0)", "0.0 0.0 0.0", ",0.0,3.0,0.0,null;,0.0,0.0,0.0,null;,0.0,1.0,0.0,null"},

@@ -142,7 +142,7 @@ describe('the Invoices screen', () => {
     await page.tab('Create')
     assert.equal(await rangeShown(), 0)
     await page.select('button[aria-labelledby="import-project-label"]', 'Site')
-    await page.el('[data-testid="hours-preview"]', '2 entries, 1.2 hours, $98.89')
+    await page.el('[data-testid="hours-preview"]', '2 entries, 1.2 hours, $99.20')
     assert.equal(await rangeShown(), 2)
     await page.click('button', 'Import')
     await until('the line', async () => (await lineCount(app)) === 1)

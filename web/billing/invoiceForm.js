@@ -2,7 +2,7 @@
 // its pattern, the totals, the tracked-hours line of a project and the lines
 // of imported expenses, each tied to its expense.
 import { localDate } from '../kit/dates.js'
-import { formatNumber } from '../kit/format/index.js'
+import { formatNumber, roundAmount, roundDecimal } from '../kit/format/index.js'
 
 export const DEFAULT_NUMBER_PATTERN = 'INV-{YYYY}-{###}'
 
@@ -39,23 +39,31 @@ export function tokenValues(invoices = [], now = new Date()) {
   return { YYYY: year, YY: year.slice(-2), MM: month, DD: day, next: invoices.length + 1 }
 }
 
-const lineAmount = (line) => (Number(line.quantity) || 0) * (Number(line.unit_price) || 0)
+// A line's amount: quantity times rate in the currency's unit.
+const lineAmount = (line) => roundAmount((Number(line.quantity) || 0) * (Number(line.unit_price) || 0))
 
-// Subtotal, tax and total of the lines, never rounded.
+// Subtotal, tax, discount and total in the currency's unit: the subtotal the
+// sum of the lines' amounts, the tax the subtotal times the rate over 100, the
+// total the subtotal plus the tax less the discount. What is stored and shown.
 export function invoiceTotals(lines, taxRate, discount) {
-  const subtotal = lines.reduce((sum, line) => sum + lineAmount(line), 0)
-  const tax = (subtotal * (Number(taxRate) || 0)) / 100
-  return { subtotal, tax, total: subtotal + tax - (Number(discount) || 0) }
+  const subtotal = roundAmount(lines.reduce((sum, line) => sum + lineAmount(line), 0))
+  const tax = roundAmount((subtotal * (Number(taxRate) || 0)) / 100)
+  const off = roundAmount(Number(discount) || 0)
+  return { subtotal, tax, discount: off, total: roundAmount(subtotal + tax - off) }
 }
 export { lineAmount }
 
+// Hours as a line's quantity: two decimals.
+const hoursQuantity = (hours) => roundDecimal(hours, 2)
+
 // A project's billable entries of a range as counted for it ({ count, seconds }
-// of those whose `billable` is 1 or unset), with their hours and the amount at
-// the project's rate.
+// of those whose `billable` is 1 or unset), with their hours and the amount of
+// the line they import.
 export function trackedHours(billable, project) {
   const hours = (Number(billable?.seconds) || 0) / 3600
   const rate = Number(project?.hourly_rate) || 0
-  return { count: Number(billable?.count) || 0, hours, rate, amount: hours * rate }
+  const amount = lineAmount({ quantity: hoursQuantity(hours), unit_price: rate })
+  return { count: Number(billable?.count) || 0, hours, rate, amount }
 }
 
 // The one line that imports a project's tracked hours, or null when there are none.
@@ -63,7 +71,7 @@ export function trackedHoursLine(project, hours) {
   if (!(hours > 0)) return null
   return {
     description: `${project.name} - ${formatNumber(hours, 1)}h tracked`,
-    quantity: Math.round(hours * 100) / 100,
+    quantity: hoursQuantity(hours),
     unit_price: Number(project.hourly_rate) || 0,
   }
 }

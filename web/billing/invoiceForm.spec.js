@@ -1,7 +1,17 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { freshPinia, inTimeZone } from '@/kit/testing/frame.js'
-import { billedExpenseIds, expenseLines, invoiceTotals, resolveInvoiceNumber, trackedHours, trackedHoursLine } from './invoiceForm.js'
+import { useSettingsStore } from '@/kit/stores/settings.js'
+import { formatNumber } from '@/kit/format/index.js'
+import {
+  billedExpenseIds,
+  expenseLines,
+  invoiceTotals,
+  lineAmount,
+  resolveInvoiceNumber,
+  trackedHours,
+  trackedHoursLine,
+} from './invoiceForm.js'
 import { useInvoicesStore } from './stores/invoices.js'
 import { FALLBACK_TEMPLATE } from './invoiceDesigns.js'
 
@@ -30,21 +40,52 @@ describe('the invoice number', () => {
   })
 })
 
-describe('the totals', () => {
-  it('Design 2 x 50 and Host 1 x 20, tax 10 %, discount 5: 120, 12, 127', () => {
-    const lines = [{ description: 'Design', quantity: 2, unit_price: 50 }, { description: 'Host', quantity: 1, unit_price: 20 }]
-    expect(invoiceTotals(lines, 10, 5)).toEqual({ subtotal: 120, tax: 12, total: 127 })
-    expect(invoiceTotals([], 10, 0)).toEqual({ subtotal: 0, tax: 0, total: 0 })
+const lineOf = (quantity, unit_price) => ({ description: 'Work', quantity, unit_price })
+
+describe('the totals, in the unit of the currency', () => {
+  beforeEach(() => freshPinia())
+  const issue = [lineOf(0.25, 87.5), lineOf(0.25, 1234.5), lineOf(0.25, 87.5)]
+  it.each([
+    // currency, lines, tax rate, discount, the lines' amounts, subtotal, tax, discount, total
+    ['EUR', issue, 7.5, 10.5, [21.88, 308.63, 21.88], 352.39, 26.43, 10.5, 368.32],
+    ['USD', [lineOf(1.48, 95)], 7.5, 0, [140.6], 140.6, 10.55, 0, 151.15],
+    ['USD', [lineOf(2, 50), lineOf(1, 20)], 10, 5, [100, 20], 120, 12, 5, 127],
+    ['USD', [lineOf(1, 100), lineOf(-0.25, 87.5)], 19, 0, [100, -21.88], 78.12, 14.84, 0, 92.96],
+    ['USD', [lineOf(1, 10)], 0, 2.675, [10], 10, 0, 2.68, 7.32],
+    ['JPY', [lineOf(2.5, 1234), lineOf(0.5, 1999)], 8, 85.4, [3085, 1000], 4085, 327, 85, 4327],
+    ['KWD', [lineOf(1.5, 12.345), lineOf(0.25, 40.001)], 5, 0.5, [18.518, 10], 28.518, 1.426, 0.5, 29.444],
+    ['EUR', [], 10, 0, [], 0, 0, 0, 0],
+  ])('%s %j at %s %% less %s', (currency, lines, taxRate, discount, amounts, subtotal, tax, off, total) => {
+    useSettingsStore().settings = { locale: 'de-DE', currency }
+    expect(lines.map(lineAmount)).toEqual(amounts)
+    const totals = invoiceTotals(lines, taxRate, discount)
+    expect(totals).toEqual({ subtotal, tax, discount: off, total })
+    // The printed parts add up: the lines to the subtotal, the parts to the total.
+    const units = (v) => Math.round(v * 1000)
+    expect(units(amounts.reduce((a, b) => a + b, 0))).toBe(units(subtotal))
+    expect(units(subtotal + tax - off)).toBe(units(total))
   })
 })
 
 describe('the tracked hours of a project', () => {
-  const project = { id: 3, name: 'Site', hourly_rate: 80 }
-  it('are the billable seconds at the project\'s rate, imported as one line', () => {
-    const { count, hours, amount } = trackedHours({ count: 2, seconds: 4450 }, project)
-    expect([count, hours.toFixed(4), amount.toFixed(2)]).toEqual([2, '1.2361', '98.89'])
-    expect(trackedHoursLine(project, hours)).toEqual({ description: 'Site - 1.2h tracked', quantity: 1.24, unit_price: 80 })
-    expect(trackedHoursLine(project, trackedHours({ count: 0, seconds: 0 }, project).hours)).toBeNull()
+  beforeEach(() => freshPinia())
+  it.each([
+    // seconds, rate, the preview's hours, the line's quantity, the preview's amount = the line's amount
+    [4450, 80, '1.2361', 1.24, 99.2],
+    [2400, 87.5, '0.6667', 0.67, 58.63],
+    [3618, 100, '1.0050', 1.01, 101],
+    [0, 80, '0.0000', null, 0],
+  ])('%s s at %s: the preview shows the line it imports', (seconds, rate, hours, quantity, amount) => {
+    useSettingsStore().settings = { locale: 'de-DE', currency: 'EUR' }
+    const project = { id: 3, name: 'Site', hourly_rate: rate }
+    const tracked = trackedHours({ count: 2, seconds }, project)
+    expect([tracked.count, tracked.hours.toFixed(4), tracked.amount]).toEqual([2, hours, amount])
+    const line = trackedHoursLine(project, tracked.hours)
+    expect(line?.quantity ?? null).toBe(quantity)
+    if (line) {
+      expect(line).toEqual({ description: `Site - ${formatNumber(tracked.hours, 1)}h tracked`, quantity, unit_price: rate })
+      expect(lineAmount(line)).toBe(tracked.amount)
+    }
   })
 })
 

@@ -1,6 +1,7 @@
 // The pipeline board's figures: its four status columns, the column of a
 // status, the distance a press must travel to become a drag, where a drop
 // leads and the columns' totals.
+import { sumAmounts } from '../kit/format/index.js'
 
 // The board's columns, left to right.
 export const PIPELINE_COLUMNS = Object.freeze([
@@ -28,5 +29,6 @@ export const passedThreshold = (start, point) =>
 // and it differs from the invoice's status, else none (null).
 export const droppedStatus = (invoice, key) => (key && key !== invoice.status ? key : null)
 
-// The sum of the invoices' totals; a missing total counts as 0.
-export const columnTotal = (invoices) => invoices.reduce((sum, i) => sum + (Number(i.total) || 0), 0)
+// The sum of the invoices' totals as their cards show them, each in the
+// currency's unit; a missing total counts as 0.
+export const columnTotal = (invoices) => sumAmounts(invoices.map((i) => Number(i.total) || 0))

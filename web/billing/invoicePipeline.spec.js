@@ -43,5 +43,7 @@ describe('the pipeline board', () => {
     expect(columnTotal([{ total: 100 }, { total: 27.5 }])).toBe(127.5)
     expect(columnTotal([{ total: null }, {}, { total: 3 }])).toBe(3)
     expect(columnTotal([])).toBe(0)
+    // Two cards of 368.303125 show 368.30 each: the column shows 736.60, not 736.61.
+    expect(columnTotal([{ total: 368.303125 }, { total: 368.303125 }])).toBe(736.6)
   })
 })

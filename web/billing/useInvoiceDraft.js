@@ -108,7 +108,7 @@ export function useInvoiceDraft() {
       toast.info('Please select a client')
       return null
     }
-    const { subtotal, tax, total } = totals.value
+    const { subtotal, tax, discount, total } = totals.value
     const invoice = {
       client_id: form.client_id,
       invoice_number: resolvedNumber.value,
@@ -117,7 +117,7 @@ export function useInvoiceDraft() {
       subtotal,
       tax_rate: Number(form.tax_rate) || 0,
       tax_amount: tax,
-      discount: Number(form.discount) || 0,
+      discount,
       total,
       ...(form.notes ? { notes: form.notes } : {}),
       status: 'draft',

@@ -2,11 +2,14 @@
 // tab (the figures of a range's entries, hours by project with the billable
 // filter, profitability totals, the expense breakdowns, the weekday × hour
 // heatmap), the rounding preview, the
-// duration texts, the hours CSV and the export file names. They call no store;
-// "now" is always an argument and projects are looked up through a function.
+// duration texts, the hours CSV and the export file names. They call no store
+// (amounts are rounded to the unit of the settings' currency, as every amount
+// shown is, so that a total is the sum of its rows as shown); "now" is always
+// an argument and projects are looked up through a function.
 import { csvText } from '../kit/csv.js'
 import { localDate, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutes, formatHoursMinutesBrief } from '../kit/format/durations.js'
+import { amountDigits, roundAmount, sumAmounts } from '../kit/format/index.js'
 import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
 import { roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
@@ -87,8 +90,9 @@ export function entryFigures(entries, placeOf = localPlace) {
 }
 
 // The total earnings of a report's project rows at the rates the lookup knows.
+// Each row's earnings in the currency's unit, summed as shown.
 export function earningsOf(byProject, lookup) {
-  return byProject.reduce((sum, row) => sum + ((Number(row.total_seconds) || 0) / 3600) * projectFacts(lookup(row.project_id)).rate, 0)
+  return sumAmounts(byProject.map((row) => ((Number(row.total_seconds) || 0) / 3600) * projectFacts(lookup(row.project_id)).rate))
 }
 
 // The Hours tab under a filter ("all", "billable", "non-billable"): its project
@@ -106,10 +110,11 @@ export function hoursView(report, figures, filter, lookup) {
   rows = rows.map(({ _row, ...row }) => {
     const facts = projectFacts(lookup(row.project_id), _row)
     const hours = row.total_seconds / 3600
-    return { ...row, ...facts, hours, earnings: hours * facts.rate }
+    return { ...row, ...facts, hours, earnings: roundAmount(hours * facts.rate) }
   })
   const totalSeconds = filter === 'all' ? Number(report.totalSeconds) || 0 : rows.reduce((s, r) => s + r.total_seconds, 0)
-  const totalEarnings = filter === 'all' ? Number(report.totalEarnings) || 0 : rows.reduce((s, r) => s + r.earnings, 0)
+  // The rows' earnings as they are shown, summed.
+  const totalEarnings = sumAmounts(rows.map((r) => r.earnings))
   const totalHours = totalSeconds / 3600
   for (const row of rows) row.share = totalHours > 0 ? (row.hours / totalHours) * 100 : 0
   return { rows, totalSeconds, totalEarnings }
@@ -138,12 +143,14 @@ export function roundingPreview(durations, settings) {
 // The Profitability tab's totals over its rows.
 export function profitTotals(rows) {
   const sum = (pick) => rows.reduce((s, row) => s + (Number(pick(row)) || 0), 0)
-  const revenue = sum((r) => r.revenue)
+  // Money columns: each row as it is shown, summed.
+  const money = (pick) => sumAmounts(rows.map((row) => Number(pick(row)) || 0))
+  const revenue = money((r) => r.revenue)
   const hours = sum((r) => r.total_hours)
   return {
     revenue,
-    expenses: sum((r) => r.expenses ?? 0),
-    net: sum((r) => r.net_profit ?? r.revenue),
+    expenses: money((r) => r.expenses ?? 0),
+    net: money((r) => r.net_profit ?? r.revenue),
     hours,
     avgRate: hours > 0 ? revenue / hours : 0,
   }
@@ -167,7 +174,7 @@ export function expenseView(expenses, labelOf = (category) => category) {
   const byCategory = new Map()
   const byProject = new Map()
   for (const expense of expenses) {
-    const amount = Number(expense.amount) || 0
+    const amount = roundAmount(Number(expense.amount) || 0)
     total += amount
     if (Number(expense.invoiced)) invoiced += amount
     const category = labelOf(expense.category || NO_CATEGORY)
@@ -179,12 +186,15 @@ export function expenseView(expenses, labelOf = (category) => category) {
   for (const [category, amount] of byCategory) {
     if (amount > topAmount) [topCategory, topAmount] = [category, amount]
   }
+  total = roundAmount(total)
+  invoiced = roundAmount(invoiced)
+  for (const sums of [byCategory, byProject]) for (const [key, amount] of sums) sums.set(key, roundAmount(amount))
   const empty = expenses.length === 0 || total === 0
   return {
     total,
     count: expenses.length,
     invoiced,
-    uninvoiced: total - invoiced,
+    uninvoiced: roundAmount(total - invoiced),
     topCategory,
     byCategory: empty ? [] : shares(byCategory, total),
     byProject: empty ? [] : shares(byProject, total),
@@ -246,16 +256,20 @@ export function heatCellColor(value, max) {
 
 // The hours CSV: every project of the report (whatever the filter), each line
 // ended by a line feed, the name a quoted text cell (see csvText), numbers
-// with two decimals.
+// with two decimals (earnings with the digits of the currency's unit where it
+// has more); the total of the earnings is the sum of the rows as written.
 export function hoursCsv(report, lookup) {
   const two = (n) => (Number(n) || 0).toFixed(2)
+  const money = (n) => n.toFixed(Math.max(2, amountDigits()))
   const lines = ['Project,Hours,Rate,Earnings']
+  const earnings = []
   for (const row of report.byProject) {
     const facts = projectFacts(lookup(row.project_id), row)
     const hours = (Number(row.total_seconds) || 0) / 3600
-    lines.push(`${csvText(facts.name, { quoted: true })},${two(hours)},${two(facts.rate)},${two(hours * facts.rate)}`)
+    earnings.push(roundAmount(hours * facts.rate))
+    lines.push(`${csvText(facts.name, { quoted: true })},${two(hours)},${two(facts.rate)},${money(earnings.at(-1))}`)
   }
-  lines.push('', `Total,${two((Number(report.totalSeconds) || 0) / 3600)},,${two(report.totalEarnings)}`)
+  lines.push('', `Total,${two((Number(report.totalSeconds) || 0) / 3600)},,${money(sumAmounts(earnings))}`)
   return `${lines.join('\n')}\n`
 }
 

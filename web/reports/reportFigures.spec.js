@@ -8,6 +8,7 @@ import {
   computeHeatmap,
   localPlace,
   defaultRange,
+  earningsOf,
   emptyEntryFigures,
   emptyHeatmap,
   entryFigures,
@@ -34,6 +35,22 @@ describe('the default range', () => {
       expect(defaultRange(new Date(2024, 2, 31, 23, 50))).toEqual({ start: '2024-03-01', end: '2024-03-31' })
     }),
   )
+})
+
+describe('money totals are the sums of their rows as shown', () => {
+  // Three projects of a quarter hour at 87.50: each row 21.875, shown 21.88.
+  const quarter = { 1: { id: 1, name: 'A', hourly_rate: 87.5 }, 2: { id: 2, name: 'B', hourly_rate: 87.5 }, 3: { id: 3, name: 'C', hourly_rate: 87.5 } }
+  const report = { totalSeconds: 2700, totalEarnings: 65.625, byProject: [1, 2, 3].map((id) => ({ project_id: id, total_seconds: 900 })) }
+  it('in the hours view, the CSV, the earnings and the profitability totals', () => {
+    const view = hoursView(report, emptyEntryFigures(), 'all', (id) => quarter[id])
+    expect(view.rows.map((r) => r.earnings)).toEqual([21.88, 21.88, 21.88])
+    expect(view.totalEarnings).toBe(65.64)
+    expect(earningsOf(report.byProject, (id) => quarter[id])).toBe(65.64)
+    expect(hoursCsv(report, (id) => quarter[id]).split('\n').slice(1, 6)).toEqual(['"A",0.25,87.50,21.88', '"B",0.25,87.50,21.88', '"C",0.25,87.50,21.88', '', 'Total,0.75,,65.64'])
+    const rows = [1, 2, 3].map(() => ({ revenue: 21.875, expenses: 0.005, net_profit: 21.87, total_hours: 0.25 }))
+    expect(profitTotals(rows)).toMatchObject({ revenue: 65.64, expenses: 0.03, net: 65.61 })
+    expect(expenseView([1, 2, 3].map((id) => ({ project_id: id, amount: 0.005, invoiced: 1 })))).toMatchObject({ total: 0.03, invoiced: 0.03, uninvoiced: 0 })
+  })
 })
 
 describe('the hours under the billable filter', () => {

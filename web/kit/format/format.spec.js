@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { freshPinia, inTimeZone, TIME_ZONES } from '../testing/frame.js'
 import { useSettingsStore } from '../stores/settings.js'
 import {
-  amountInCents,
   currencySymbol,
   formatCurrency,
   formatDate,
@@ -14,6 +13,7 @@ import {
   getLocale,
   listCurrencies,
   LOCALE_OPTIONS,
+  roundAmount,
 } from './index.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -69,21 +69,26 @@ describe('formatters by locale and currency', () => {
   })
 
   it.each([
-    // amount, whole cents, as shown
-    [1395.0528, 139505, '$1,395.05'],
-    [500 + 64.07, 56407, '$564.07'],
-    [0.015, 2, '$0.02'],
-    [2.675, 268, '$2.68'],
-    [99.994, 9999, '$99.99'],
-    [99.995, 10000, '$100.00'],
-    [-0.015, -2, '-$0.02'],
-    [0.004, 0, '$0.00'],
-    [null, 0, '$0.00'],
-  ])('counts %s as %s cents, as it is shown (%s)', (amount, cents, shown) => {
-    use({ locale: 'de-DE', currency: 'USD' })
-    expect(amountInCents(amount)).toBe(cents)
-    use({ locale: 'en-US' })
-    expect(formatCurrency(amount)).toBe(shown)
+    // currency, amount, in the currency's unit, as shown
+    ['USD', 1395.0528, 1395.05, '$1,395.05'],
+    ['USD', 500 + 64.07, 564.07, '$564.07'],
+    ['USD', 0.015, 0.02, '$0.02'],
+    ['USD', 2.675, 2.68, '$2.68'],
+    ['USD', 99.994, 99.99, '$99.99'],
+    ['USD', 99.995, 100, '$100.00'],
+    ['USD', -0.015, -0.02, '-$0.02'],
+    ['USD', 0.004, 0, '$0.00'],
+    ['USD', -0.004, 0, '$0.00'],
+    ['USD', null, 0, '$0.00'],
+    // 140.60 + 10.545 as the float adds them: the half is not lost.
+    ['USD', 151.14499999999998, 151.15, '$151.15'],
+    ['JPY', 999.5, 1000, '¥1,000'],
+    ['KWD', 18.5175, 18.518, 'KWD 18.518'],
+  ])('rounds %s %s to %s, as it is shown (%s)', (currency, amount, rounded, shown) => {
+    use({ locale: 'de-DE', currency })
+    expect(roundAmount(amount)).toBe(rounded)
+    use({ locale: 'en-US', currency })
+    expect(plain(formatCurrency(amount))).toBe(shown)
   })
 
   it('formats zero and null as zero', () => {

@@ -4,9 +4,11 @@
 // every text of the interface stays English.
 import { useSettingsStore } from '../stores/settings.js'
 import { localDateOfInstant, storedInstant } from '../dates.js'
+import { currencyDigits, roundMoney, sumMoney } from './money.js'
 
 export { LOCALE_OPTIONS } from './locales.js'
 export { FALLBACK_CURRENCIES, listCurrencies } from './currencies.js'
+export { currencyDigits, roundDecimal } from './money.js'
 
 export const FALLBACK_LOCALE = 'en-US'
 export const DEFAULT_CURRENCY = 'USD'
@@ -135,21 +137,27 @@ export function formatDateTime(text) {
   return instant ? dateFormat(usableLocale(), DATE_TIME).format(instant) : ''
 }
 
+// Amounts show the digits of their currency's unit, the unit they are reckoned in.
 function currencyFormat() {
-  return numberFormat(usableLocale(), { style: 'currency', currency: usableCurrency() })
+  const currency = usableCurrency()
+  const digits = currencyDigits(currency)
+  return numberFormat(usableLocale(), { style: 'currency', currency, minimumFractionDigits: digits, maximumFractionDigits: digits })
 }
 
-// An amount in the one currency of the settings; null counts as zero.
+// An amount in the unit of the settings' currency (cents; whole yen), halves
+// away from zero, whatever the float holds: what is stored and shown.
+export const roundAmount = (amount) => roundMoney(amount, usableCurrency())
+
+// The fraction digits of the settings' currency's unit.
+export const amountDigits = () => currencyDigits(usableCurrency())
+
+// A total beside its rows: the sum of the rows as they are shown.
+export const sumAmounts = (amounts) => sumMoney(amounts, usableCurrency())
+
+// An amount in the one currency of the settings, rounded as roundAmount
+// rounds it; null counts as zero.
 export function formatCurrency(amount) {
-  return currencyFormat().format(amount ?? 0)
-}
-
-// An amount in whole cents as it is shown: its shortest decimal form rounded to
-// two decimals, a half away from zero (0.015 gives 2, 1395.0528 gives 139505).
-// Money is compared in these, as the native side compares it.
-export function amountInCents(amount) {
-  const shown = numberFormat(FALLBACK_LOCALE, { minimumFractionDigits: 2, maximumFractionDigits: 2, useGrouping: false })
-  return Math.round(Number(shown.format(Number(amount) || 0)) * 100)
+  return currencyFormat().format(roundAmount(amount ?? 0))
 }
 
 // A number with exactly `digits` fraction digits, grouped.
