@@ -106,8 +106,8 @@ void BM_ImportOverItself(benchmark::State& state) {
 }
 
 void BM_ImportOneLineOf10MB(benchmark::State& state) {
-  const std::string args =
-      import_args(new_source(), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:big\nSUMMARY:" + std::string(10'000'000, 'x') + "\nEND:VEVENT\n");
+  const std::string text = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:big\nSUMMARY:" + std::string(10'000'000, 'x');
+  const std::string args = import_args(new_source(), text + "\nEND:VEVENT\n");
   for (auto _ : state) import(state, args);
 }
 

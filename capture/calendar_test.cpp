@@ -308,6 +308,7 @@ TEST(CalendarImport, HostileTexts) {
 // the source holds exactly the feed's events): each case stores `before` with
 // the command first, then `feed`, and shows the answer and the rows after it.
 TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
+  const std::string kRefused = "error: The text is not a calendar: it has no BEGIN:VCALENDAR line";
   const std::string sign_in = "<!DOCTYPE html>\n<html><head><title>Login</title></head><body>Sign in</body></html>\n";
   const std::string standup = vevent("s", "Stand-up", "20261214T090000Z");
   const std::string series =
@@ -324,21 +325,22 @@ TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
   } cases[] = {
       {"a title with a language parameter", "",
        calendar("BEGIN:VEVENT\r\nUID:o\r\nSUMMARY;LANGUAGE=en-US:Outlook team sync\r\nEND:VEVENT\r\n"), "1",
-       "o,Outlook team sync,null,0,null"},
+       "o,Outlook team sync,null,0,null", "", ""},
       {"escaped texts", "",
        calendar("BEGIN:VEVENT\r\nSUMMARY:Lunch\\, team\r\nLOCATION:Hall \\; upstairs\r\nEND:VEVENT\r\n"), "1",
-       "null,Lunch, team,null,0,Hall ; upstairs"},
+       "null,Lunch, team,null,0,Hall ; upstairs", "", ""},
       {"a folded title keeps the blank after its first one", "",
        calendar("BEGIN:VEVENT\r\nSUMMARY:that\r\n  continues here\r\nEND:VEVENT\r\n"), "1",
-       "null,that continues here,null,0,null"},
+       "null,that continues here,null,0,null", "", ""},
       {"a duration of one day", "",
        calendar("BEGIN:VEVENT\r\nUID:d\r\nSUMMARY:Offsite\r\nDTSTART;VALUE=DATE:20261217\r\nDURATION:P1D\r\n"
                 "END:VEVENT\r\n"),
-       "1", "d,Offsite,2026-12-17,86400,null"},
+       "1", "d,Offsite,2026-12-17,86400,null", "", ""},
       {"a lower-case z", "", calendar(vevent("z", "Review", "20261217T130000z")), "1",
-       "z,Review,2026-12-17T13:00:00Z,0,null"},
+       "z,Review,2026-12-17T13:00:00Z,0,null", "", ""},
       {"a moved instance stays beside its series", "", calendar(series + moved), "2",
-       "weekly,Weekly,2026-12-14T10:00:00Z,3600,null;weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null"},
+       "weekly,Weekly,2026-12-14T10:00:00Z,3600,null;weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null", "",
+       ""},
       {"the same occurrence twice: the later one", "", calendar(series + moved + series), "3",
        "weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null;weekly,Weekly,2026-12-14T10:00:00Z,3600,null", "2",
        "weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null;weekly,Weekly,2026-12-14T10:00:00Z,3600,null"},
@@ -350,9 +352,9 @@ TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
        "null,Focus time,2024-03-15T09:00:00Z,0,null"},
       {"an empty calendar", calendar(standup), calendar(""), "0", "s,Stand-up,2026-12-14T09:00:00Z,0,null", "0", ""},
       {"a sign-in page is refused and changes nothing", calendar(standup), sign_in,
-       "error: The text is not a calendar: it has no BEGIN:VCALENDAR line", "s,Stand-up,2026-12-14T09:00:00Z,0,null"},
+       kRefused, "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
       {"so is an empty answer", calendar(standup), "",
-       "error: The text is not a calendar: it has no BEGIN:VCALENDAR line", "s,Stand-up,2026-12-14T09:00:00Z,0,null"},
+       kRefused, "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
   };
   for (const char* command : {"import_ics_file", "sync_calendar_source"}) {
     const bool sync = std::string(command) == "sync_calendar_source";
@@ -361,17 +363,20 @@ TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
       const int64_t source = add_source(app, "Team");
       const int64_t other = add_source(app, "Other");
       const auto run = [&](int64_t id, const std::string& text) {
-        const auto reply = app.call(command, "{\"sourceId\":" + std::to_string(id) + ",\"content\":" + json_text(text) + "}");
+        const std::string args = "{\"sourceId\":" + std::to_string(id) + ",\"content\":" + json_text(text) + "}";
+        const auto reply = app.call(command, args);
         return (reply.ok ? "" : "error: ") + reply.text;
       };
       ASSERT_EQ(run(other, calendar(standup)), "1");
-      if (!c.before.empty()) ASSERT_FALSE(run(source, c.before).starts_with("error")) << c.what;
+      if (!c.before.empty()) {
+        ASSERT_FALSE(run(source, c.before).starts_with("error")) << c.what;
+      }
       // A stamp the command would not write, to show whether it wrote one.
       app.db().exec("UPDATE calendar_sources SET last_synced = 'earlier'");
       const std::string answer = run(source, c.feed);
       EXPECT_EQ(answer, sync && !c.sync_answer.empty() ? c.sync_answer : c.import_answer) << command << ": " << c.what;
-      EXPECT_EQ(rows(app.db(), "SELECT uid, summary, start_time, duration, location FROM calendar_events WHERE source_id = " +
-                                   std::to_string(source) + " ORDER BY id"),
+      EXPECT_EQ(rows(app.db(), "SELECT uid, summary, start_time, duration, location FROM calendar_events "
+                               "WHERE source_id = " + std::to_string(source) + " ORDER BY id"),
                 sync && !c.sync_answer.empty() ? c.sync_rows : c.import_rows)
           << command << ": " << c.what;
       // Only the source named is touched, and it is stamped exactly when the text was read.

@@ -130,7 +130,8 @@ TEST(IcsReader, EdgeCases) {
        "null|null|2024-03-15T09:00:00Z|2024-03-15T10:00:00Z|5400|null|null\n"},
       {"DURATION without DTEND leaves the end NULL", event({"DTSTART:20240315T090000Z", "DURATION:PT1H30M"}),
        "null|null|2024-03-15T09:00:00Z|null|5400|null|null\n"},
-      {"P1D", event({"DTSTART:20240315T090000Z", "DURATION:P1D"}), "null|null|2024-03-15T09:00:00Z|null|86400|null|null\n"},
+      {"P1D", event({"DTSTART:20240315T090000Z", "DURATION:P1D"}),
+       "null|null|2024-03-15T09:00:00Z|null|86400|null|null\n"},
       {"a lower-case z is UTC", event({"DTSTART:20261217T130000z", "DTEND:20261217T140000z"}),
        "null|null|2026-12-17T13:00:00Z|2026-12-17T14:00:00Z|3600|null|null\n"},
       {"PT15", event({"DURATION:PT15"}), "null|null|null|null|0|null|null\n"},
@@ -140,8 +141,9 @@ TEST(IcsReader, EdgeCases) {
        "null|null|2024-01-31T23:00:00|2024-02-01T01:00:00|0|null|null\n"},
 
       // Names as they stand.
-      {"names with parameters", event({"SUMMARY;LANGUAGE=en-US:Outlook team sync", "UID;X-A=1:x",
-                                        R"(LOCATION;ALTREP="http://a.example/r:1":Room 2)", "DESCRIPTION;LANGUAGE=en:d"}),
+      {"names with parameters",
+       event({"SUMMARY;LANGUAGE=en-US:Outlook team sync", "UID;X-A=1:x",
+              R"(LOCATION;ALTREP="http://a.example/r:1":Room 2)", "DESCRIPTION;LANGUAGE=en:d"}),
        "x|Outlook team sync|null|null|0|Room 2|d\n"},
       {"a longer name is another property", event({"SUMMARYX:a", "UIDS:b", "LOCATION-X;A=b:c", "SUMMARY;LANGUAGE=en"}),
        "null|null|null|null|0|null|null\n"},
