@@ -1,7 +1,7 @@
 // A subscription of 10,000 events synced by hand (fetched by the native side
 // from a local server, then imported), in the built program: the time from the
 // store's sync to its answer, median of several runs. Each run imports the
-// same events again (they carry UIDs, so each replaces its copy).
+// same feed again (the source then holds exactly its events, as before).
 //   dbus-run-session -- xvfb-run -a node bench/calendar_sync_bench.mjs [runs]
 import { startApp } from '../tests/e2e/harness.mjs'
 import { startCalendarServer } from '../tests/e2e/calendarServer.mjs'

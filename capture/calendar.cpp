@@ -40,22 +40,53 @@ Answer delete_calendar_source(CommandContext& ctx, int64_t id) {
   return Answer::null();
 }
 
-// The events of enabled sources whose start falls on a day from startDate to
-// endDate, both included, ordered by start text (a date-only start before the
-// timed starts of its day). A start with a zone counts on its local date.
+// The events of enabled sources that start on a day from startDate to
+// endDate, both included, or start earlier and may last into startDate (by
+// their end or their duration; the page draws each on the days it covers),
+// ordered by start text (a date-only start before the timed starts of its
+// day). A start with a zone counts on its local date.
 Answer get_calendar_events(CommandContext& ctx, const std::string& start_date, const std::string& end_date) {
-  static const std::string sql = "SELECT " + column_list<CalendarEvent>("ce.") +
-                                 " FROM calendar_events ce JOIN calendar_sources cs ON ce.source_id = cs.id "
-                                 "WHERE cs.enabled = 1 AND local_date(ce.start_time) >= date(?1) "
-                                 "AND local_date(ce.start_time) <= date(?2) ORDER BY ce.start_time";
+  // The end a duration gives is written in the start's own form (a UTC time
+  // with its "Z"), so that local_date() reads its day as it reads the start's.
+  static const std::string sql =
+      "SELECT " + column_list<CalendarEvent>("ce.") +
+      " FROM calendar_events ce JOIN calendar_sources cs ON ce.source_id = cs.id "
+      "WHERE cs.enabled = 1 AND local_date(ce.start_time) <= date(?2) "
+      "AND (local_date(ce.start_time) >= date(?1) OR local_date(ce.end_time) >= date(?1) "
+      "OR (ce.duration > 0 AND local_date(strftime('%Y-%m-%dT%H:%M:%S', ce.start_time, '+' || ce.duration || "
+      "' seconds') || CASE WHEN ce.start_time LIKE '%Z' THEN 'Z' ELSE '' END) >= date(?1))) ORDER BY ce.start_time";
   return Answer::of(query_records<CalendarEvent>(ctx.db(), sql, start_date, end_date));
 }
+
+namespace {
+
+// What tells the events of one text apart: the UID, and for a moved instance
+// of a series the occurrence it stands for.
+std::string event_key(const IcsEvent& e) {
+  return *e.uid + '\n' + (e.recurrence_id ? "R" + *e.recurrence_id : std::string("S"));
+}
+
+Statement insert_statement(Database& db) {
+  return db.prepare(
+      "INSERT INTO calendar_events (source_id, uid, summary, start_time, end_time, duration, location, description, "
+      "synced_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+}
+
+void insert_event(Statement& insert, int64_t source_id, const IcsEvent& e, std::string_view stamp) {
+  insert.execute(source_id, e.uid, e.summary, e.start_time, e.end_time, e.duration, e.location, e.description, stamp);
+}
+
+const char* const kNoCalendar = "The text is not a calendar: it has no BEGIN:VCALENDAR line";
+
+}  // namespace
 
 int64_t store_events(Database& db, int64_t source_id, const std::vector<IcsEvent>& events, std::string_view stamp) {
   Transaction tx(db);
   // Each event replaces the rows of this source that carry its UID. Rows
   // stored before this import go in one pass over the table (it has no index
-  // on uid); a row stored earlier in this import goes by its id.
+  // on uid); a row stored earlier in this import goes by its id when it
+  // stands for the same occurrence (a moved instance of a series stays beside
+  // the series).
   std::string uids = "[";
   for (const IcsEvent& e : events) {
     if (!e.uid) continue;
@@ -68,17 +99,16 @@ int64_t store_events(Database& db, int64_t source_id, const std::vector<IcsEvent
                source_id, uids);
   }
   Statement remove = db.prepare("DELETE FROM calendar_events WHERE id = ?1");
-  Statement insert = db.prepare(
-      "INSERT INTO calendar_events (source_id, uid, summary, start_time, end_time, duration, location, description, "
-      "synced_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  std::unordered_map<std::string_view, int64_t> stored;  // uid -> row stored by this import
+  Statement insert = insert_statement(db);
+  std::unordered_map<std::string, int64_t> stored;  // event key -> row stored by this import
   int64_t count = 0;
   for (const IcsEvent& e : events) {
+    std::string key = e.uid ? event_key(e) : std::string();
     if (e.uid) {
-      if (auto it = stored.find(*e.uid); it != stored.end()) remove.execute(it->second);
+      if (auto it = stored.find(key); it != stored.end()) remove.execute(it->second);
     }
-    insert.execute(source_id, e.uid, e.summary, e.start_time, e.end_time, e.duration, e.location, e.description, stamp);
-    if (e.uid) stored[*e.uid] = db.last_insert_rowid();
+    insert_event(insert, source_id, e, stamp);
+    if (e.uid) stored[std::move(key)] = db.last_insert_rowid();
     ++count;
   }
   db.execute("UPDATE calendar_sources SET last_synced = ?1 WHERE id = ?2", stamp, source_id);
@@ -86,13 +116,52 @@ int64_t store_events(Database& db, int64_t source_id, const std::vector<IcsEvent
   return count;
 }
 
+namespace {
+
+// Stores a feed's events as the source's only ones, stamped `stamp`, in one
+// transaction; answers their number.
+int64_t replace_events(Database& db, int64_t source_id, const std::vector<IcsEvent>& events, std::string_view stamp) {
+  // Of the events that stand for one occurrence, the last one counts, in its place.
+  std::unordered_map<std::string, std::size_t> last;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].uid) last[event_key(events[i])] = i;
+  }
+  Transaction tx(db);
+  db.execute("DELETE FROM calendar_events WHERE source_id = ?1", source_id);
+  Statement insert = insert_statement(db);
+  int64_t count = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].uid && last.at(event_key(events[i])) != i) continue;
+    insert_event(insert, source_id, events[i], stamp);
+    ++count;
+  }
+  db.execute("UPDATE calendar_sources SET last_synced = ?1 WHERE id = ?2", stamp, source_id);
+  tx.commit();
+  return count;
+}
+
+}  // namespace
+
 // Reads the text, then stores its events under the source and stamps the
 // source, all in one transaction: a failed import stores nothing and leaves
-// last_synced as it was. Answers the number of events stored.
+// last_synced as it was. A text that is no calendar is refused. Answers the
+// number of events stored.
 Answer import_ics_file(CommandContext& ctx, int64_t source_id, const std::string& content) {
-  const std::vector<IcsEvent> events = read_ics_events(content);
+  const IcsText text = read_ics(content);
+  if (!text.calendar) return Answer::error(kNoCalendar);
   const std::string stamp = sync_stamp(std::chrono::system_clock::now());
-  return Answer::integer(store_events(ctx.db(), source_id, events, stamp));
+  return Answer::integer(store_events(ctx.db(), source_id, text.events, stamp));
+}
+
+// A subscription's feed: afterwards the source holds exactly the feed's
+// events (those gone from the feed go too), stamped, in one transaction. A
+// text that is no calendar (a sign-in page, say) is refused and changes
+// nothing. Answers the number of events the source holds.
+Answer sync_calendar_source(CommandContext& ctx, int64_t source_id, const std::string& content) {
+  const IcsText text = read_ics(content);
+  if (!text.calendar) return Answer::error(kNoCalendar);
+  const std::string stamp = sync_stamp(std::chrono::system_clock::now());
+  return Answer::integer(replace_events(ctx.db(), source_id, text.events, stamp));
 }
 
 }  // namespace hw::capture

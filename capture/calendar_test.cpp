@@ -101,7 +101,7 @@ TEST(CalendarImport, ReplacesByUidCountsAndStampsOnce) {
 
   // No event at all: 0, and the source is stamped.
   const int64_t c = add_source(app, "C");
-  EXPECT_EQ(import(app, c, "hello"), "0");
+  EXPECT_EQ(import(app, c, calendar("")), "0");
   const std::string stamp = rows(app.db(), "SELECT last_synced FROM calendar_sources WHERE id = " + std::to_string(c));
   EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
       << stamp;
@@ -242,20 +242,48 @@ TEST(CalendarEvents, RangeOfDaysEnabledSourcesOrderedByStart) {
                json_text(rows(app.db(), "SELECT synced_at FROM calendar_events WHERE id = 4")) + "}]"));
 }
 
+// Events that start before the range and last into it come with it: the page
+// draws each on every day it covers.
+TEST(CalendarEvents, EventsLastingIntoTheRange) {
+  test::App app;
+  const int64_t a = add_source(app, "A");
+  const auto event = [](const std::string& summary, const std::string& lines) {
+    return "BEGIN:VEVENT\r\nSUMMARY:" + summary + "\r\n" + lines + "END:VEVENT\r\n";
+  };
+  EXPECT_EQ(import(app, a,
+                   calendar(event("three days", "DTSTART;VALUE=DATE:20261212\r\nDTEND;VALUE=DATE:20261215\r\n") +
+                            event("past midnight", "DTSTART:20261213T170000\r\nDTEND:20261214T010000\r\n") +
+                            event("a long duration", "DTSTART:20261210T120000Z\r\nDURATION:P4D\r\n") +
+                            event("ends the day before", "DTSTART:20261212T090000\r\nDTEND:20261213T230000\r\n") +
+                            event("a short duration", "DTSTART:20261211T120000Z\r\nDURATION:PT1H\r\n") +
+                            event("starts after", "DTSTART:20261215T090000\r\n"))),
+            "6");
+  for (const char* zone : {"UTC", "Pacific/Auckland", "America/Los_Angeles"}) {
+    test::ScopedTimeZone in(zone);
+    const auto reply = app.call("get_calendar_events", R"({"startDate":"2026-12-14","endDate":"2026-12-14"})");
+    std::string out;
+    for (std::size_t at = 0; (at = reply.text.find("\"summary\":\"", at)) != std::string::npos;) {
+      at += 11;
+      out += (out.empty() ? "" : ",") + reply.text.substr(at, reply.text.find('"', at) - at);
+    }
+    EXPECT_EQ(out, "a long duration,three days,past midnight") << zone;
+  }
+}
+
 // Hostile texts answer their count of whole events, or an error with nothing stored.
 TEST(CalendarImport, HostileTexts) {
   test::App app;
   const int64_t a = add_source(app, "A");
   // Cut inside an event: that one is dropped, the rest stored.
-  EXPECT_EQ(import(app, a, vevent("1", "whole") + "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:cut"), "1");
+  EXPECT_EQ(import(app, a, "BEGIN:VCALENDAR\r\n" + vevent("1", "whole") + "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:cut"), "1");
 
   // One line of 10 MB.
   const std::string big(10'000'000, 'x');
-  EXPECT_EQ(import(app, a, "BEGIN:VEVENT\nUID:big\nSUMMARY:" + big + "\nEND:VEVENT\n"), "1");
+  EXPECT_EQ(import(app, a, calendar("BEGIN:VEVENT\nUID:big\nSUMMARY:" + big + "\nEND:VEVENT\n")), "1");
   EXPECT_EQ(rows(app.db(), "SELECT length(summary) FROM calendar_events WHERE uid = 'big'"), "10000000");
 
   // 10 MB of continuation lines.
-  std::string folded = "BEGIN:VEVENT\nUID:folded\nDESCRIPTION:";
+  std::string folded = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:folded\nDESCRIPTION:";
   for (int i = 0; i < 1'000'000; ++i) folded += "\n\tabcdefgh";
   folded += "\nEND:VEVENT\n";
   EXPECT_EQ(import(app, a, folded), "1");
@@ -273,6 +301,91 @@ TEST(CalendarImport, HostileTexts) {
             err("invalid args for command `import_ics_file`: parse error at line 1, column 48: syntax error while "
                 "parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"BEGIN:VEVENT\\nSUMMARY:\xef\xbf\xbd'"));
   EXPECT_EQ(rows(app.db(), "SELECT count(*), max(id) FROM calendar_events"), before);
+}
+
+// Feeds as calendar programs write them, through the import of a chosen file
+// (which adds to what the source holds) and a subscription's sync (after which
+// the source holds exactly the feed's events): each case stores `before` with
+// the command first, then `feed`, and shows the answer and the rows after it.
+TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
+  const std::string kRefused = "error: The text is not a calendar: it has no BEGIN:VCALENDAR line";
+  const std::string sign_in = "<!DOCTYPE html>\n<html><head><title>Login</title></head><body>Sign in</body></html>\n";
+  const std::string standup = vevent("s", "Stand-up", "20261214T090000Z");
+  const std::string series =
+      "BEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly\r\nDTSTART:20261214T100000Z\r\nDURATION:PT1H\r\n"
+      "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n";
+  const std::string moved =
+      "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Europe/Berlin:20261221T110000\r\nSUMMARY:Weekly (moved)\r\n"
+      "DTSTART:20261222T100000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+  const struct {
+    const char* what;
+    std::string before, feed;
+    std::string import_answer, import_rows;
+    std::string sync_answer, sync_rows;  // empty: as for the import
+  } cases[] = {
+      {"a title with a language parameter", "",
+       calendar("BEGIN:VEVENT\r\nUID:o\r\nSUMMARY;LANGUAGE=en-US:Outlook team sync\r\nEND:VEVENT\r\n"), "1",
+       "o,Outlook team sync,null,0,null", "", ""},
+      {"escaped texts", "",
+       calendar("BEGIN:VEVENT\r\nSUMMARY:Lunch\\, team\r\nLOCATION:Hall \\; upstairs\r\nEND:VEVENT\r\n"), "1",
+       "null,Lunch, team,null,0,Hall ; upstairs", "", ""},
+      {"a folded title keeps the blank after its first one", "",
+       calendar("BEGIN:VEVENT\r\nSUMMARY:that\r\n  continues here\r\nEND:VEVENT\r\n"), "1",
+       "null,that continues here,null,0,null", "", ""},
+      {"a duration of one day", "",
+       calendar("BEGIN:VEVENT\r\nUID:d\r\nSUMMARY:Offsite\r\nDTSTART;VALUE=DATE:20261217\r\nDURATION:P1D\r\n"
+                "END:VEVENT\r\n"),
+       "1", "d,Offsite,2026-12-17,86400,null", "", ""},
+      {"a lower-case z", "", calendar(vevent("z", "Review", "20261217T130000z")), "1",
+       "z,Review,2026-12-17T13:00:00Z,0,null", "", ""},
+      {"a moved instance stays beside its series", "", calendar(series + moved), "2",
+       "weekly,Weekly,2026-12-14T10:00:00Z,3600,null;weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null", "",
+       ""},
+      {"the same occurrence twice: the later one", "", calendar(series + moved + series), "3",
+       "weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null;weekly,Weekly,2026-12-14T10:00:00Z,3600,null", "2",
+       "weekly,Weekly (moved),2026-12-22T10:00:00Z,3600,null;weekly,Weekly,2026-12-14T10:00:00Z,3600,null"},
+      {"a meeting gone from the feed", calendar(standup + vevent("r", "Retro", "20261218T150000Z")), calendar(standup),
+       "1", "r,Retro,2026-12-18T15:00:00Z,0,null;s,Stand-up,2026-12-14T09:00:00Z,0,null", "1",
+       "s,Stand-up,2026-12-14T09:00:00Z,0,null"},
+      {"an event without a UID, twice", calendar(vevent("", "Focus time")), calendar(vevent("", "Focus time")), "1",
+       "null,Focus time,2024-03-15T09:00:00Z,0,null;null,Focus time,2024-03-15T09:00:00Z,0,null", "1",
+       "null,Focus time,2024-03-15T09:00:00Z,0,null"},
+      {"an empty calendar", calendar(standup), calendar(""), "0", "s,Stand-up,2026-12-14T09:00:00Z,0,null", "0", ""},
+      {"a sign-in page is refused and changes nothing", calendar(standup), sign_in,
+       kRefused, "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
+      {"so is an empty answer", calendar(standup), "",
+       kRefused, "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
+  };
+  for (const char* command : {"import_ics_file", "sync_calendar_source"}) {
+    const bool sync = std::string(command) == "sync_calendar_source";
+    for (const auto& c : cases) {
+      test::App app;
+      const int64_t source = add_source(app, "Team");
+      const int64_t other = add_source(app, "Other");
+      const auto run = [&](int64_t id, const std::string& text) {
+        const std::string args = "{\"sourceId\":" + std::to_string(id) + ",\"content\":" + json_text(text) + "}";
+        const auto reply = app.call(command, args);
+        return (reply.ok ? "" : "error: ") + reply.text;
+      };
+      ASSERT_EQ(run(other, calendar(standup)), "1");
+      if (!c.before.empty()) {
+        ASSERT_FALSE(run(source, c.before).starts_with("error")) << c.what;
+      }
+      // A stamp the command would not write, to show whether it wrote one.
+      app.db().exec("UPDATE calendar_sources SET last_synced = 'earlier'");
+      const std::string answer = run(source, c.feed);
+      EXPECT_EQ(answer, sync && !c.sync_answer.empty() ? c.sync_answer : c.import_answer) << command << ": " << c.what;
+      EXPECT_EQ(rows(app.db(), "SELECT uid, summary, start_time, duration, location FROM calendar_events "
+                               "WHERE source_id = " + std::to_string(source) + " ORDER BY id"),
+                sync && !c.sync_answer.empty() ? c.sync_rows : c.import_rows)
+          << command << ": " << c.what;
+      // Only the source named is touched, and it is stamped exactly when the text was read.
+      EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM calendar_events WHERE source_id = " + std::to_string(other)), "1");
+      EXPECT_EQ(rows(app.db(), "SELECT last_synced = 'earlier' FROM calendar_sources ORDER BY id"),
+                answer.starts_with("error") ? "1;1" : "0;1")
+          << command << ": " << c.what;
+    }
+  }
 }
 
 }  // namespace

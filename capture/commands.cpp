@@ -35,6 +35,7 @@ const std::vector<Command>& capture_commands() {
       command<update_calendar_source>("update_calendar_source", Null, Locked, "source"),
       command<delete_calendar_source>("delete_calendar_source", Null, Locked, "id"),
       command<import_ics_file>("import_ics_file", Integer, Locked, "sourceId", "content"),
+      command<sync_calendar_source>("sync_calendar_source", Integer, Locked, "sourceId", "content"),
       command<get_calendar_events>("get_calendar_events", List, Locked, "startDate", "endDate"),
   };
   return commands;

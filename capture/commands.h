@@ -20,6 +20,7 @@ Answer update_calendar_source(CommandContext& ctx, const CalendarSource& source)
 Answer delete_calendar_source(CommandContext& ctx, int64_t id);
 Answer get_calendar_events(CommandContext& ctx, const std::string& start_date, const std::string& end_date);
 Answer import_ics_file(CommandContext& ctx, int64_t source_id, const std::string& content);
+Answer sync_calendar_source(CommandContext& ctx, int64_t source_id, const std::string& content);
 
 // Tracked applications and the activity timeline (activity.cpp).
 Answer get_tracked_apps(CommandContext& ctx, int64_t project_id);

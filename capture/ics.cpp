@@ -259,7 +259,7 @@ std::optional<std::string> utc_text(int64_t at) {
 // nullopt for every other value: a date, a time without a zone, any other form.
 std::optional<int64_t> ics_instant(std::string_view raw, const icu::BasicTimeZone* zone) {
   std::string_view v = trim(raw);
-  const bool utc = !v.empty() && v.back() == 'Z';
+  const bool utc = !v.empty() && (v.back() == 'Z' || v.back() == 'z');
   if (utc) v.remove_suffix(1);
   const std::optional<int64_t> clock = basic_clock_seconds(v);
   if (!clock) return std::nullopt;
@@ -278,19 +278,40 @@ std::optional<std::string> text_or_nothing(std::string_view s) {
   return std::string(s);
 }
 
-// DESCRIPTION's escapes: backslash-n becomes a line feed, then backslash-comma a comma.
-std::string unescape_description(std::string_view s) {
+// A text value with its escapes decoded, read from the left: a backslash
+// before "n" or "N" is a line feed, before "\\", ";" or "," that character; a
+// backslash before anything else stays as it is.
+std::string unescape_text(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == ',')) {
-      out += s[i + 1] == 'n' ? '\n' : ',';
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (s[i] == '\\' && (next == 'n' || next == 'N' || next == '\\' || next == ';' || next == ',')) {
+      out += next == 'n' || next == 'N' ? '\n' : next;
       ++i;
     } else {
       out += s[i];
     }
   }
   return out;
+}
+
+// The value of a line of property `name`, with or without parameters
+// ("SUMMARY:x", "SUMMARY;LANGUAGE=en-US:x"); nullopt for a line of another
+// property or one without a value.
+std::optional<std::string_view> property_value(std::string_view line, std::string_view name) {
+  if (!starts_with(line, name) || line.size() == name.size()) return std::nullopt;
+  const char after = line[name.size()];
+  if (after == ':') return line.substr(name.size() + 1);
+  if (after != ';') return std::nullopt;
+  return after_colon(line);
+}
+
+// Whether an unfolded line opens a calendar: BEGIN:VCALENDAR in any case,
+// blanks and a byte order mark around it allowed.
+bool opens_calendar(std::string_view line) {
+  if (starts_with(line, "\xEF\xBB\xBF")) line.remove_prefix(3);
+  return equal_ignoring_ascii_case(trim(line), "BEGIN:VCALENDAR");
 }
 
 // The stored text of a DTSTART or DTEND value, given its zone and the instant
@@ -309,22 +330,24 @@ std::optional<std::string> event_time_text(std::string_view raw, const icu::Basi
 // The event being read and what the lines set for it.
 class EventReader {
  public:
-  explicit EventReader(std::vector<IcsEvent>& finished) : finished_(finished) {}
+  explicit EventReader(IcsText& text) : text_(text) {}
 
   void line(std::string_view line) {
+    if (!open_ && !text_.calendar && opens_calendar(line)) text_.calendar = true;
     if (line == "BEGIN:VEVENT") {
       event_ = IcsEvent{};
       raw_start_.clear();
       raw_end_.clear();
       raw_duration_.clear();
-      start_zone_ = end_zone_ = nullptr;
+      raw_recurrence_id_.reset();
+      start_zone_ = end_zone_ = recurrence_zone_ = nullptr;
       nested_ = 0;
       open_ = true;
       return;
     }
     if (line == "END:VEVENT") {
       // Ends the event even inside a nested component that never ended.
-      if (open_) finished_.push_back(finish());
+      if (open_) text_.events.push_back(finish());
       open_ = false;
       return;
     }
@@ -345,10 +368,10 @@ class EventReader {
   // The first prefix that the line begins with decides; a later line of the
   // same property replaces the earlier value.
   void property(std::string_view line) {
-    if (starts_with(line, "UID:")) {
-      event_.uid = text_or_nothing(line.substr(4));
-    } else if (starts_with(line, "SUMMARY:")) {
-      event_.summary = text_or_nothing(line.substr(8));
+    if (auto uid = property_value(line, "UID")) {
+      event_.uid = text_or_nothing(*uid);
+    } else if (auto summary = property_value(line, "SUMMARY")) {
+      event_.summary = text_or_nothing(unescape_text(*summary));
     } else if (starts_with(line, "DTSTART")) {
       if (auto value = after_colon(line)) {
         raw_start_ = *value;
@@ -359,12 +382,15 @@ class EventReader {
         raw_end_ = *value;
         end_zone_ = zone_for(tzid_parameter(line));
       }
-    } else if (starts_with(line, "LOCATION:")) {
-      event_.location = text_or_nothing(line.substr(9));
-    } else if (starts_with(line, "DESCRIPTION:")) {
-      event_.description = text_or_nothing(unescape_description(line.substr(12)));
+    } else if (auto location = property_value(line, "LOCATION")) {
+      event_.location = text_or_nothing(unescape_text(*location));
+    } else if (auto description = property_value(line, "DESCRIPTION")) {
+      event_.description = text_or_nothing(unescape_text(*description));
     } else if (starts_with(line, "DURATION")) {
       if (auto value = after_colon(line)) raw_duration_ = *value;
+    } else if (auto recurrence = property_value(line, "RECURRENCE-ID")) {
+      raw_recurrence_id_ = std::string(*recurrence);
+      recurrence_zone_ = zone_for(tzid_parameter(line));
     }
   }
 
@@ -383,6 +409,12 @@ class EventReader {
     const auto end_at = ics_instant(raw_end_, end_zone_);
     e.start_time = event_time_text(raw_start_, start_zone_, start_at);
     e.end_time = event_time_text(raw_end_, end_zone_, end_at);
+    if (raw_recurrence_id_) {
+      // Written like a start, so that one occurrence named in two ways is one.
+      const auto at = ics_instant(*raw_recurrence_id_, recurrence_zone_);
+      e.recurrence_id = event_time_text(*raw_recurrence_id_, recurrence_zone_, at)
+                            .value_or(std::string(trim(*raw_recurrence_id_)));
+    }
     if (!raw_duration_.empty()) {
       e.duration = ics_duration_seconds(raw_duration_);
     } else if (start_at && end_at) {
@@ -398,11 +430,13 @@ class EventReader {
     return e;
   }
 
-  std::vector<IcsEvent>& finished_;
+  IcsText& text_;
   IcsEvent event_;
   std::string raw_start_, raw_end_, raw_duration_;
+  std::optional<std::string> raw_recurrence_id_;
   const icu::BasicTimeZone* start_zone_ = nullptr;  // the zone of the raw start's TZID, when known
   const icu::BasicTimeZone* end_zone_ = nullptr;
+  const icu::BasicTimeZone* recurrence_zone_ = nullptr;
   std::map<std::string, std::unique_ptr<icu::BasicTimeZone>, std::less<>> zones_;
   int nested_ = 0;  // depth of BEGIN lines inside the open event
   bool open_ = false;
@@ -410,12 +444,12 @@ class EventReader {
 
 }  // namespace
 
-std::vector<IcsEvent> read_ics_events(std::string_view content) {
-  std::vector<IcsEvent> events;
-  EventReader reader(events);
+IcsText read_ics(std::string_view content) {
+  IcsText text;
+  EventReader reader(text);
   // Unfolding: a physical line that begins with a blank or a tab continues
-  // the line before it (its leading white space removed); every other line
-  // starts a new one. Each unfolded line is read once it is complete.
+  // the line before it without that first character; every other line starts
+  // a new one. Each unfolded line is read once it is complete.
   std::string unfolded;
   std::size_t at = 0;
   while (at <= content.size()) {
@@ -424,7 +458,7 @@ std::vector<IcsEvent> read_ics_events(std::string_view content) {
     std::string_view line = content.substr(at, end - at);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      unfolded += trim_start(line);
+      unfolded += line.substr(1);
     } else {
       reader.line(unfolded);
       unfolded.assign(line);
@@ -432,7 +466,7 @@ std::vector<IcsEvent> read_ics_events(std::string_view content) {
     at = end + 1;
   }
   reader.line(unfolded);
-  return events;
+  return text;
 }
 
 std::optional<std::string> ics_value_to_text(std::string_view raw) {
@@ -448,7 +482,7 @@ std::optional<std::string> ics_value_to_text(std::string_view raw) {
   if (!all_boundaries(v, {4, 6, 8, 9, 11, 13, 15})) return std::nullopt;
   out.append(v.substr(0, 4)).append("-").append(v.substr(4, 2)).append("-").append(v.substr(6, 2));
   out.append("T").append(v.substr(9, 2)).append(":").append(v.substr(11, 2)).append(":").append(v.substr(13, 2));
-  if (v.back() == 'Z') out += 'Z';
+  if (v.back() == 'Z' || v.back() == 'z') out += 'Z';
   return out;
 }
 
@@ -468,13 +502,16 @@ std::optional<int64_t> ics_value_to_seconds(std::string_view raw) {
 }
 
 int64_t ics_duration_seconds(std::string_view raw) {
-  if (!starts_with(raw, "PT")) return 0;
+  std::string_view v = trim(raw);
+  if (starts_with(v, "+")) v.remove_prefix(1);
+  if (!starts_with(v, "P")) return 0;  // a negative duration among them
   int64_t total = 0;
   int64_t number = 0;
   bool digits = false;      // the current number has a digit
   bool too_large = false;   // ... and has left the signed 64-bit range
-  for (std::size_t at = 2; at < raw.size();) {
-    const Decoded d = decode_at(raw, at);
+  bool time = false;        // past the "T": hours, minutes and seconds
+  for (std::size_t at = 1; at < v.size();) {
+    const Decoded d = decode_at(v, at);
     at += d.len;
     if (d.cp >= '0' && d.cp <= '9') {
       digits = true;
@@ -484,8 +521,13 @@ int64_t ics_duration_seconds(std::string_view raw) {
       }
       continue;
     }
+    if (d.cp == 'T' && !digits && !time) {
+      time = true;
+      continue;
+    }
     if (!digits || too_large) return 0;
-    const int64_t unit = d.cp == 'H' ? 3600 : d.cp == 'M' ? 60 : d.cp == 'S' ? 1 : 0;
+    const int64_t unit = time ? (d.cp == 'H' ? 3600 : d.cp == 'M' ? 60 : d.cp == 'S' ? 1 : 0)
+                              : (d.cp == 'W' ? 604800 : d.cp == 'D' ? 86400 : 0);
     int64_t seconds = 0;
     if (__builtin_mul_overflow(number, unit, &seconds) || __builtin_add_overflow(total, seconds, &total)) return 0;
     number = 0;

@@ -3,18 +3,23 @@
 // the forms stored in calendar_events. It reads only a small subset of the
 // format, on purpose exactly the same way for a file and a subscription body:
 //
-// - property names are matched case-sensitively, as the line stands;
-// - UID, SUMMARY, LOCATION and DESCRIPTION only with the colon right after the
-//   name; DTSTART, DTEND and DURATION with any parameters, of which only a
-//   time-zone identifier (TZID) counts: a clock time in a zone that ICU's zone
+// - a folded line continues the one before it without its first blank;
+// - property names are matched case-sensitively, as the line stands, with or
+//   without parameters; of these only a time-zone identifier (TZID) on
+//   DTSTART and DTEND counts: a clock time in a zone that ICU's zone
 //   database knows (an IANA name, or a Windows name through ICU's mapping) is
 //   stored as the UTC instant it names; a clock time in an unknown zone stays
 //   a local clock time, and a date stays a date;
-// - the duration is DURATION's ("PT" form only), else the time between a start
-//   and an end that both name instants, else the rough count of
-//   ics_value_to_seconds between them;
-// - only DESCRIPTION has escapes decoded ("\n" and "\,");
-// - the lines of a component nested in an event (an alarm, say) are skipped.
+// - a time ending in "Z" or "z" is a UTC time;
+// - the duration is DURATION's, else the time between a start and an end that
+//   both name instants, else the rough count of ics_value_to_seconds between
+//   them;
+// - SUMMARY, LOCATION and DESCRIPTION have their escapes decoded ("\\", "\;",
+//   "\," and "\n");
+// - the lines of a component nested in an event (an alarm, say) are skipped;
+// - an event with a RECURRENCE-ID (one moved instance of a series) is an event
+//   of its own beside the series that shares its UID. Repeat rules (RRULE)
+//   are not read: a series is its first occurrence.
 //
 // Pure: no database, no clock, and the process's own time zone plays no part.
 // Time linear in the length of the text.
@@ -38,14 +43,24 @@ struct IcsEvent {
   std::optional<std::string> location;
   std::optional<std::string> description;
   int64_t duration = 0;  // whole seconds, from 0 to the longest stored duration
+  // The occurrence of its series that the event stands for (RECURRENCE-ID),
+  // in the form a start is stored in; nullopt for the series itself. Not stored:
+  // with the UID it tells the events of a text apart.
+  std::optional<std::string> recurrence_id;
   bool operator==(const IcsEvent&) const = default;
 };
 
-// The events of `content` whose END:VEVENT came, in the order of the text.
-std::vector<IcsEvent> read_ics_events(std::string_view content);
+// What a text holds: whether it is a calendar at all (a BEGIN:VCALENDAR line,
+// in any case, with blanks and a byte order mark around it), and the events
+// whose END:VEVENT came, in the order of the text.
+struct IcsText {
+  bool calendar = false;
+  std::vector<IcsEvent> events;
+};
+IcsText read_ics(std::string_view content);
 
 // A raw DTSTART or DTEND value to the stored text: YYYY-MM-DD for 8 to 14
-// bytes, YYYY-MM-DDTHH:MM:SS (plus "Z" when the value ends with one) from 15
+// bytes, YYYY-MM-DDTHH:MM:SS (plus "Z" when the value ends with "Z" or "z") from 15
 // bytes on, taken from the fixed positions of the basic form without further
 // checks; nullopt when empty, shorter than 8 bytes after trimming, or cut
 // inside a multi-byte character.
@@ -57,9 +72,10 @@ std::optional<std::string> ics_value_to_text(std::string_view raw);
 // number, or a cut inside a multi-byte character.
 std::optional<int64_t> ics_value_to_seconds(std::string_view raw);
 
-// A raw DURATION value to seconds: only the "PT" form counts (H, M and S
-// numbers summed; a number before another letter is dropped); 0 for every other
-// form, for a letter without a number, and for numbers beyond 64 bits.
+// A raw DURATION value to seconds: "P", then weeks (W) and days (D), then
+// after "T" hours (H), minutes (M) and seconds (S), summed, a leading "+"
+// allowed; a number before any other letter is dropped. 0 for a negative
+// duration, any other form, a letter without a number, and numbers beyond 64 bits.
 int64_t ics_duration_seconds(std::string_view raw);
 
 // The import's time stamp: the instant in UTC in RFC 3339 form with the offset

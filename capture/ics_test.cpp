@@ -15,7 +15,9 @@ namespace {
 
 // Imports `content` into a new source through the dispatcher and answers the
 // stored events as uid|summary|start|end|duration|location|description, one per line.
-std::string read(const std::string& content) {
+// A text that does not open a calendar gets a BEGIN:VCALENDAR line first.
+std::string read(std::string content) {
+  if (content.find("VCALENDAR") == std::string::npos) content = "BEGIN:VCALENDAR\n" + content;
   static test::App app;
   static int sources = 0;
   const std::string id = std::to_string(++sources);
@@ -66,12 +68,12 @@ const std::vector<std::string> kBerlin = {
     "DTEND;TZID=Europe/Berlin:20240315T103000",
     "LOCATION:Room 1",
     "DESCRIPTION:first",
-    " part",
+    "  part",
     "END:VEVENT",
     "END:VCALENDAR",
 };
 // Berlin keeps winter time (UTC+1) until the end of March.
-const std::string kBerlinRead = "berlin-1|a\\, b|2024-03-15T08:30:00Z|2024-03-15T09:30:00Z|3600|Room 1|firstpart\n";
+const std::string kBerlinRead = "berlin-1|a, b|2024-03-15T08:30:00Z|2024-03-15T09:30:00Z|3600|Room 1|first part\n";
 
 std::string joined_lf(std::vector<std::string> lines) {
   std::string out;
@@ -80,8 +82,8 @@ std::string joined_lf(std::vector<std::string> lines) {
 }
 
 TEST(IcsReader, EdgeCases) {
-  std::vector<std::string> two_blanks = kBerlin;
-  two_blanks[9] = "  part";
+  std::vector<std::string> tab = kBerlin;
+  tab[9] = "\t part";
   const struct {
     const char* what;
     std::string content;
@@ -90,10 +92,13 @@ TEST(IcsReader, EdgeCases) {
       // Line ends and unfolding.
       {"CR LF", crlf(kBerlin), kBerlinRead},
       {"LF alone", joined_lf(kBerlin), kBerlinRead},
-      {"two blanks of continuation are both removed", joined_lf(two_blanks), kBerlinRead},
+      {"a continuation loses its first blank or tab only", joined_lf(tab), kBerlinRead},
       {"a tab continues a line; several carriage returns go",
        "BEGIN:VEVENT\r\r\nSUMM\r\n\tARY:x\r\r\nEND:VEV\n ENT\n", "null|x|null|null|0|null|null\n"},
-      {"a continuation before any line starts the text", " BEGIN:VEVENT\nUID:u\nEND:VEVENT", "u|null|null|null|0|null|null\n"},
+      {"a word folded in two joins up", event({"SUMMARY:that", "  continues here"}),
+       "null|that continues here|null|null|0|null|null\n"},
+      {"a continuation before any line starts the text", " BEGIN:VEVENT\nUID:u\nEND:VEVENT\nBEGIN:VCALENDAR",
+       "u|null|null|null|0|null|null\n"},
       {"an empty line ends the line before a continuation", "BEGIN:VEVENT\nSUMMARY:x\n\n y\nEND:VEVENT\n",
        "null|x|null|null|0|null|null\n"},
       {"the last line needs no line end", "BEGIN:VEVENT\nUID:u\nEND:VEVENT", "u|null|null|null|0|null|null\n"},
@@ -125,7 +130,10 @@ TEST(IcsReader, EdgeCases) {
        "null|null|2024-03-15T09:00:00Z|2024-03-15T10:00:00Z|5400|null|null\n"},
       {"DURATION without DTEND leaves the end NULL", event({"DTSTART:20240315T090000Z", "DURATION:PT1H30M"}),
        "null|null|2024-03-15T09:00:00Z|null|5400|null|null\n"},
-      {"P1D", event({"DTSTART:20240315T090000Z", "DURATION:P1D"}), "null|null|2024-03-15T09:00:00Z|null|0|null|null\n"},
+      {"P1D", event({"DTSTART:20240315T090000Z", "DURATION:P1D"}),
+       "null|null|2024-03-15T09:00:00Z|null|86400|null|null\n"},
+      {"a lower-case z is UTC", event({"DTSTART:20261217T130000z", "DTEND:20261217T140000z"}),
+       "null|null|2026-12-17T13:00:00Z|2026-12-17T14:00:00Z|3600|null|null\n"},
       {"PT15", event({"DURATION:PT15"}), "null|null|null|null|0|null|null\n"},
       {"all-day event", event({"DTSTART;VALUE=DATE:20240315", "DTEND;VALUE=DATE:20240316"}),
        "null|null|2024-03-15|2024-03-16|0|null|null\n"},
@@ -133,14 +141,20 @@ TEST(IcsReader, EdgeCases) {
        "null|null|2024-01-31T23:00:00|2024-02-01T01:00:00|0|null|null\n"},
 
       // Names as they stand.
-      {"SUMMARY with a parameter is ignored", event({"SUMMARY;LANGUAGE=en:Hello", "UID:x"}), "x|null|null|null|0|null|null\n"},
+      {"names with parameters",
+       event({"SUMMARY;LANGUAGE=en-US:Outlook team sync", "UID;X-A=1:x",
+              R"(LOCATION;ALTREP="http://a.example/r:1":Room 2)", "DESCRIPTION;LANGUAGE=en:d"}),
+       "x|Outlook team sync|null|null|0|Room 2|d\n"},
+      {"a longer name is another property", event({"SUMMARYX:a", "UIDS:b", "LOCATION-X;A=b:c", "SUMMARY;LANGUAGE=en"}),
+       "null|null|null|null|0|null|null\n"},
       {"lower-case names are not read", event({"summary:x", "uid:y", "dtstart:20240315"}),
        "null|null|null|null|0|null|null\n"},
       {"BEGIN:VEVENT with a trailing blank is not read", "BEGIN:VEVENT \nUID:a\nEND:VEVENT\n", ""},
       {"a later line replaces the earlier value", event({"UID:a", "UID:b", "LOCATION:x", "LOCATION:"}),
        "b|null|null|null|0|null|null\n"},
-      {"only DESCRIPTION decodes escapes", event({"SUMMARY:a\\nb", "LOCATION:c\\,d", "DESCRIPTION:e\\nf\\,g\\;h\\\\,i"}),
-       "null|a\\nb|null|null|0|c\\,d|e\nf,g\\;h\\,i\n"},
+      {"text escapes are decoded from the left", event({"SUMMARY:Lunch\\, team", "LOCATION:c\\;d\\Ne\\x",
+                                                       "DESCRIPTION:e\\nf\\,g\\;h\\\\,i\\\\n\\"}),
+       "null|Lunch, team|null|null|0|c;d\ne\\x|e\nf,g;h\\,i\\n\\\n"},
 
       // Events as a whole.
       {"an event cut off is dropped, the ones before stay",
@@ -149,7 +163,7 @@ TEST(IcsReader, EdgeCases) {
        "2|null|null|null|0|null|null\n"},
       {"lines outside an event are ignored", "UID:0\nBEGIN:VEVENT\nEND:VEVENT\nSUMMARY:later\nEND:VEVENT\n",
        "null|null|null|null|0|null|null\n"},
-      {"no event at all", "hello", ""},
+      {"no event at all", "BEGIN:VCALENDAR\nhello", ""},
 
       // Open points.
       {"a cut inside a multi-byte character makes the value unreadable",
@@ -264,13 +278,15 @@ TEST(IcsReader, ZonedTimesAreTheInstantsTheirZoneNames) {
   }
 }
 
-TEST(IcsReader, PtDurationSums) {
+TEST(IcsReader, DurationSums) {
   const struct {
     const char* raw;
     int64_t seconds;
   } cases[] = {
-      {"PT1H30M", 5400}, {"PT45S", 45}, {"PT15", 0}, {"PTM", 0}, {"PT", 0}, {"P", 0}, {"1", 0}, {"P1D", 0},
-      {"-PT1H", 0}, {"P1DT2H", 0}, {"PT1H1X2M", 3720}, {"PT1HM", 0}, {"PT2H2H", 14400}, {"PT0009M", 540},
+      {"PT1H30M", 5400}, {"PT45S", 45}, {"PT15", 0}, {"PTM", 0}, {"PT", 0}, {"P", 0}, {"1", 0}, {"P1D", 86400},
+      {"P2W", 1209600}, {"P1DT2H", 93600}, {"+P1D", 86400}, {" P1D ", 86400}, {"P1DT", 86400}, {"P1H", 0},
+      {"PT1D", 0}, {"PT1HT2M", 0}, {"p1d", 0},
+      {"-PT1H", 0}, {"-P1D", 0}, {"PT1H1X2M", 3720}, {"PT1HM", 0}, {"PT2H2H", 14400}, {"PT0009M", 540},
       {"PT1\xC3\xA9" "2S", 2},  // a character outside ASCII ends a number like any letter
       {"PT9223372036854775807S", INT64_MAX},
       {"PT9223372036854775808S", 0},  // the number itself is beyond 64 bits

@@ -96,7 +96,7 @@ const std::pair<const char*, const char*> kWrites[] = {
     {"create_calendar_source", R"({"source":{"name":"Team","source_type":"url","url":"https://example.test/team.ics","sync_interval":2147483647}})"},
     {"create_calendar_source", R"({"source":{"name":"File","source_type":"file","sync_interval":-2147483648,"enabled":0}})"},
     {"update_calendar_source", R"({"source":{"id":2,"name":"My file","source_type":"file","sync_interval":0,"enabled":1}})"},
-    {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VEVENT\r\nUID:long\r\nSUMMARY:Century\r\nDTSTART:20260101T000000Z\r\n)"
+    {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:long\r\nSUMMARY:Century\r\nDTSTART:20260101T000000Z\r\n)"
                         R"(DURATION:PT876600H\r\nLOCATION:Here\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:short\r\nDTSTART:20260102\r\n)"
                         R"(DTEND:20260102\r\nEND:VEVENT\r\n"})"},
     {"update_settings", R"({"key":"business_name","value":""})"},
@@ -205,7 +205,7 @@ const std::pair<const char*, const char*> kLeftOut[] = {
     // A hidden source updated without `enabled` and `sync_interval`, with an event to show.
     {"create_calendar_source", R"({"source":{"name":"Team","source_type":"url","url":"https://example.test/t.ics","sync_interval":15,"enabled":0}})"},
     {"update_calendar_source", R"({"source":{"id":1,"name":"Team","source_type":"url","url":"https://example.test/t.ics"}})"},
-    {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Stand-up\r\nDTSTART:20261214T090000\r\n)"
+    {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Stand-up\r\nDTSTART:20261214T090000\r\n)"
                         R"(DTEND:20261214T091500\r\nEND:VEVENT\r\n"})"},
     {"create_timeline_event", R"({"event":{"project_id":1,"exe_name":"code","started_at":"2026-12-14T10:00:00.000Z"}})"},
 };

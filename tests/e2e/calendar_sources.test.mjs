@@ -39,7 +39,7 @@ describe('the Calendar tab', () => {
   const addEnabled = async () => !(await app.script('return arguments[0].disabled', await addButton()))
 
   before(async () => {
-    server = await startCalendarServer({ '/work.ics': ICS })
+    server = await startCalendarServer({ '/work.ics': ICS, '/login': '<html><head><title>Sign in</title></head><body>Password</body></html>' })
     folder = mkdtempSync(join(tmpdir(), 'hourwick-calendar-'))
     writeFileSync(join(folder, 'cal.ics'), ICS)
     answers = join(folder, 'answers')
@@ -87,7 +87,7 @@ describe('the Calendar tab', () => {
     await el('[data-testid="calendar-source"]')
   })
 
-  test('a subscription synced by hand from the loopback and the network address; a 404 and a file address fail', async () => {
+  test('a subscription synced by hand from the loopback and the network address; a 404, a sign-in page and a file address fail', async () => {
     const subscribe = async (name, url) => {
       await press('button', 'Add source')
       await type('#calendar-source-name', name)
@@ -110,6 +110,12 @@ describe('the Calendar tab', () => {
     await subscribe('Gone', `${server.base}/gone.ics`)
     await press('button[aria-label="Sync Gone"]')
     await toastSeen('Failed to sync Gone')
+
+    // A sign-in page answered with 200 is no calendar: the sync fails and the source stays unsynced.
+    await subscribe('Login', `${server.base}/login`)
+    await press('button[aria-label="Sync Login"]')
+    await toastSeen('Failed to sync Login')
+    assert.equal((await sources()).find((s) => s.name === 'Login').last_synced, null)
 
     await subscribe('Disk', `file://${join(folder, 'cal.ics')}`)
     await press('button[aria-label="Sync Disk"]')

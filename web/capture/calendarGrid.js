@@ -76,15 +76,41 @@ export function dayTotalText(seconds) {
 // so that it stays on its own day wherever the user is.
 export const eventStart = (event) => (event?.start_time ? storedInstant(event.start_time) : null)
 
-// An event's length in hours: its duration, else up to its end (none when it
-// ends where it starts, or before), else 1.
+// An event's length in hours: up to where it ends (see eventEnd).
 export function eventHours(event, start = eventStart(event)) {
-  if (Number(event.duration) > 0) return event.duration / 3600
-  if (event.end_time && start) {
-    const end = eventStart({ start_time: event.end_time })
-    if (end) return Math.max(end - start, 0) / 3600000
-  }
-  return 1
+  const end = eventEnd(event, start)
+  return end ? (end - start) / 3600000 : 1
+}
+
+// The instant an event ends at: after its duration, else at its end (never
+// before its start), else an hour after its start; null without a start.
+export function eventEnd(event, start = eventStart(event)) {
+  if (!start) return null
+  if (Number(event.duration) > 0) return new Date(start.getTime() + event.duration * 1000)
+  const end = event.end_time ? eventStart({ start_time: event.end_time }) : null
+  if (event.end_time && end) return end > start ? end : start
+  return new Date(start.getTime() + 3600000)
+}
+
+// Where an event is drawn in the column of a local date: { event, start,
+// place }, with its start (for its texts) and the part of it that lies in that
+// day, cut at the day's midnights: an event past midnight goes on at the top
+// of the next day's column, one of several days fills each day it covers. An
+// event of no length is drawn on the day it starts. null when it has no part
+// in that day.
+export function eventPlacement(event, date) {
+  const start = eventStart(event)
+  if (!start) return null
+  const end = eventEnd(event, start)
+  if (end <= start) return localDate(start) === date ? { event, start, place: placeBlock(start, 0) } : null
+  const dayStart = localDateTimeAt(date, '00:00')
+  const dayEnd = localDateTimeAt(addDays(date, 1), '00:00')
+  if (!dayStart || !dayEnd || start >= dayEnd || end <= dayStart) return null
+  const from = start > dayStart ? start : dayStart
+  // Hours on the day's clock, so that a change of summer time inside it draws where the clock says.
+  const clock = (instant) => instant.getHours() + instant.getMinutes() / 60
+  const until = end < dayEnd ? clock(end) : 24
+  return { event, start, place: placeBlock(from, until - clock(from)) }
 }
 
 // Where a block starting at a local instant and lasting `hours` sits in its

@@ -14,6 +14,7 @@ import {
   entryDate,
   eventDate,
   eventHours,
+  eventPlacement,
   eventStart,
   shiftedStart,
   hourLabel,
@@ -106,6 +107,29 @@ describe.each(TIME_ZONES)('the calendar in %s', (tz) => {
       expect([feb2021.length, feb2021[0][0].date, feb2021.at(-1)[6].date]).toEqual([4, '2021-02-01', '2021-02-28'])
       expect(monthRows(2026, 2)).toHaveLength(6) // March 2026: Sunday the 1st to Tuesday the 31st
       expect(viewRange('month', { month: { year: 2024, month: 2 } })).toEqual({ start: '2024-02-26', end: '2024-03-31' })
+    }))
+
+  it.each([
+    ['an all-day event of three days', { start_time: '2026-12-14', end_time: '2026-12-17' }, [null, [0, 1152], [0, 1152], [0, 1152], null]],
+    ['an evening past midnight', { start_time: '2026-12-14T17:00:00', end_time: '2026-12-15T01:00:00' }, [null, [816, 336], [0, 48], null, null]],
+    ['a duration past midnight', { start_time: '2026-12-14T23:00:00', duration: 7200 }, [null, [1104, 48], [0, 48], null, null]],
+    ['an end at midnight', { start_time: '2026-12-14T22:00:00', end_time: '2026-12-15T00:00:00' }, [null, [1056, 96], null, null, null]],
+    ['no length', { start_time: '2026-12-14T23:30:00', end_time: '2026-12-14T23:30:00' }, [null, [1128, 20], null, null, null]],
+    ['a one-day duration', { start_time: '2026-12-16', duration: 86400 }, [null, null, null, [0, 1152], null]],
+  ])('draws %s on each day it covers', (_, event, places) =>
+    inTimeZone(tz, () => {
+      const days = ['2026-12-13', '2026-12-14', '2026-12-15', '2026-12-16', '2026-12-17']
+      const drawn = days.map((date) => eventPlacement(event, date)?.place ?? null)
+      expect(drawn).toEqual(places.map((p) => p && { top: p[0], height: p[1] }))
+    }),
+  )
+
+  it('fills a day whose clocks change with its all-day event', () =>
+    inTimeZone(tz, () => {
+      for (const [date, next] of [['2026-03-08', '2026-03-09'], ['2026-03-29', '2026-03-30'], ['2026-04-05', '2026-04-06'], ['2026-11-01', '2026-11-02']]) {
+        expect(eventPlacement({ start_time: date, end_time: next }, date).place).toEqual({ top: 0, height: 1152 })
+        expect(eventPlacement({ start_time: date, end_time: next }, next)).toBeNull()
+      }
     }))
 })
 

@@ -38,3 +38,10 @@ export function sourceRecord(form) {
   if (form.id != null) Object.assign(source, { id: form.id, sync_interval: source.sync_interval ?? NEW_SOURCE_INTERVAL })
   return source
 }
+
+// The address a subscription is fetched from: a webcal:// address (as calendar
+// sites hand them out) over https, every other address as it stands.
+export function feedAddress(url) {
+  const address = String(url ?? '').trim()
+  return /^webcal:\/\//i.test(address) ? `https://${address.slice('webcal://'.length)}` : address
+}

@@ -3,7 +3,7 @@ import { useCalendarStore } from './stores/calendar.js'
 
 // Runs at start-up and every 30 minutes. Shows no toast and never rejects.
 // Fetches through the native side (the store's fetchFeed), so servers without
-// CORS headers work too.
+// CORS headers work too; each source then holds exactly its feed's events.
 export async function syncCalendarSubscriptions({ fetchImpl = null } = {}) {
   const calendar = useCalendarStore()
   const fetchFeed = fetchImpl ?? calendar.fetchFeed
@@ -20,7 +20,7 @@ export async function syncCalendarSubscriptions({ fetchImpl = null } = {}) {
       const response = await fetchFeed(source.url)
       if (!response.ok) continue
       const content = await response.text()
-      await calendar.importIcs(source.id, content)
+      await calendar.syncFeed(source.id, content)
     } catch (error) {
       console.error('Calendar sync failed for', source.name, error)
     }

@@ -24,7 +24,7 @@ describe('calendar subscription sync', () => {
         { id: 6, name: 'Empty', source_type: 'url', url: '', enabled: 1 },
         { id: 7, name: 'Last', source_type: 'url', url: 'https://a/last.ics', enabled: 1 },
       ],
-      import_ics_file: 3,
+      sync_calendar_source: 3,
     })
     const fetchImpl = vi.fn(async (url) => {
       if (url.includes('down')) throw new TypeError('Load failed')
@@ -37,7 +37,7 @@ describe('calendar subscription sync', () => {
       'https://down/x.ics',
       'https://a/last.ics',
     ])
-    expect(fakeBridge.argsOf('import_ics_file')).toEqual([
+    expect(fakeBridge.argsOf('sync_calendar_source')).toEqual([
       { sourceId: 1, content: 'BEGIN:VCALENDAR https://a/team.ics' },
       { sourceId: 7, content: 'BEGIN:VCALENDAR https://a/last.ics' },
     ])
@@ -50,20 +50,25 @@ describe('calendar subscription sync', () => {
         { id: 1, name: 'Team', source_type: 'url', url: 'https://a/team.ics', enabled: 1 },
         { id: 2, name: 'Local', source_type: 'url', url: 'file:///etc/passwd', enabled: 1 },
         { id: 3, name: 'Gone', source_type: 'url', url: 'https://a/404.ics', enabled: 1 },
+        { id: 4, name: 'Site', source_type: 'url', url: 'WebCal://a/site.ics', enabled: 1 },
       ],
       'plugin:http|fetch': ({ url }) => {
         if (url.startsWith('file:')) throw `Not allowed to fetch ${url}: only http and https addresses are fetched`
         return url.includes('404') ? { status: 404, text: 'gone' } : { status: 200, text: 'BEGIN:VCALENDAR' }
       },
-      import_ics_file: 0,
+      sync_calendar_source: 0,
     })
     await syncCalendarSubscriptions()
     expect(fakeBridge.argsOf('plugin:http|fetch').map((a) => a.url)).toEqual([
       'https://a/team.ics',
       'file:///etc/passwd',
       'https://a/404.ics',
+      'https://a/site.ics',
     ])
-    expect(fakeBridge.argsOf('import_ics_file')).toEqual([{ sourceId: 1, content: 'BEGIN:VCALENDAR' }])
+    expect(fakeBridge.argsOf('sync_calendar_source')).toEqual([
+      { sourceId: 1, content: 'BEGIN:VCALENDAR' },
+      { sourceId: 4, content: 'BEGIN:VCALENDAR' },
+    ])
     expect(console.error).toHaveBeenCalledWith(
       'Calendar sync failed for',
       'Local',

@@ -1,13 +1,13 @@
 // The Calendar tab: how old a sync reads, whatever the stamp's fraction digits,
-// the source its form stores, and a sync by hand that the server answers with
-// 404.
+// the source its form stores, the address a subscription is fetched from, and a
+// sync by hand that the server answers with 404.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { settle } from '@/kit/testing/frame.js'
 import { mountInFrame } from '@/app/testing/mountInFrame.js'
 import { useToastStore } from '@/kit/stores/toast.js'
 import { useCalendarStore } from '../stores/calendar.js'
-import { sourceRecord, syncAge } from '../calendarSources.js'
+import { feedAddress, sourceRecord, syncAge } from '../calendarSources.js'
 import Settings from '@/settings/views/Settings.vue'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -43,6 +43,16 @@ describe('the source a form stores', () => {
   ])('%s', (_, values, source) => expect(sourceRecord(form(values))).toEqual(source))
 })
 
+describe('the address a subscription is fetched from', () => {
+  it.each([
+    ['webcal://example.com/team.ics', 'https://example.com/team.ics'],
+    [' WEBCAL://p01-caldav.example.com/published/2/x ', 'https://p01-caldav.example.com/published/2/x'],
+    ['https://example.com/webcal://x', 'https://example.com/webcal://x'],
+    ['http://127.0.0.1:8080/a.ics', 'http://127.0.0.1:8080/a.ics'],
+    ['webcals://example.com/a.ics', 'webcals://example.com/a.ics'],
+  ])('%s is fetched as %s', (url, address) => expect(feedAddress(url)).toBe(address))
+})
+
 describe('the Calendar tab', () => {
   beforeEach(() => fakeBridge.reset())
 
@@ -67,7 +77,7 @@ describe('the Calendar tab', () => {
     await wrapper.find('button[aria-label="Sync Work"]').trigger('click')
     await settle(60)
     expect(useToastStore().toasts.map((t) => t.message)).toContain('Failed to sync Work')
-    expect(fakeBridge.calls.some((c) => c.name === 'import_ics_file')).toBe(false)
+    expect(fakeBridge.calls.some((c) => c.name === 'sync_calendar_source')).toBe(false)
     expect(errors).toHaveBeenCalledWith('Calendar sync failed for', 'Work', expect.objectContaining({ message: 'HTTP 404' }))
     errors.mockRestore()
     wrapper.unmount()

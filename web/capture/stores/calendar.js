@@ -8,12 +8,15 @@ import { invoke, nativeFetch } from '../../kit/bridge.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { fileNameOf } from '../../kit/paths.js'
-import { sourceEnabled, sourceRecord } from '../calendarSources.js'
+import { feedAddress, sourceEnabled, sourceRecord } from '../calendarSources.js'
 
 export const useCalendarStore = defineStore('calendar', () => {
   // The sources as last read, and the one a sync by hand is fetching.
   const sources = ref([])
   const syncingId = ref(null)
+  // Counts the imports and syncs that changed stored events, so that the
+  // Calendar screen shows what a sync brought while it is open.
+  const eventsChanged = ref(0)
 
   // Every calendar source, as stored.
   async function fetchSources() {
@@ -21,12 +24,24 @@ export const useCalendarStore = defineStore('calendar', () => {
     return Array.isArray(sources) ? sources : []
   }
 
-  // Imports an iCalendar text into a source's events.
-  const importIcs = (sourceId, content) => invoke('import_ics_file', { sourceId, content })
+  // Imports an iCalendar text into a source's events, beside those it has.
+  async function importIcs(sourceId, content) {
+    const count = await invoke('import_ics_file', { sourceId, content })
+    eventsChanged.value++
+    return count
+  }
+
+  // Makes a subscription's events exactly those of its feed's text; answers
+  // their number. A text that is not a calendar is refused and changes nothing.
+  async function syncFeed(sourceId, content) {
+    const count = await invoke('sync_calendar_source', { sourceId, content })
+    eventsChanged.value++
+    return count
+  }
 
   // A subscription's feed, fetched by the native side (no CORS headers
-  // needed): { ok, status, text() }.
-  const fetchFeed = (url) => nativeFetch(url)
+  // needed; a webcal:// address over https): { ok, status, text() }.
+  const fetchFeed = (url) => nativeFetch(feedAddress(url))
 
   // The events of enabled sources starting on the local days from `startDate`
   // to `endDate` (YYYY-MM-DD, both included).
@@ -48,12 +63,12 @@ export const useCalendarStore = defineStore('calendar', () => {
     return source.id
   }
 
-  // Fetches a subscription's address and imports its events; answers the
-  // number imported. An answer that is not a success fails with its status.
+  // Fetches a subscription's address and syncs its events; answers their
+  // number. An answer that is not a success fails with its status.
   async function syncSource(source) {
     const response = await fetchFeed(source.url)
     if (!response.ok) throw new Error(`HTTP ${response.status}`)
-    return Number(await importIcs(source.id, await response.text()))
+    return Number(await syncFeed(source.id, await response.text()))
   }
 
   // ---- The Calendar tab's flows ----
@@ -147,8 +162,10 @@ export const useCalendarStore = defineStore('calendar', () => {
   return {
     sources,
     syncingId,
+    eventsChanged,
     fetchSources,
     importIcs,
+    syncFeed,
     fetchFeed,
     fetchEvents,
     createSource,
