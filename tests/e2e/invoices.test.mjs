@@ -300,7 +300,7 @@ describe('the Create form bills its own client under its own number', () => {
     await page.chooseClient('B')
     await page.toastSeen('Removed 1 expense line(s) of the previous client')
     await until('the line gone', async () => (await lineCount(app)) === 0)
-    assert.match(await billTo(), /\bB\b/)
+    assert.equal((await billTo()).replace('Bill To', '').trim(), 'B')
     await page.typeLine(1, 'Consulting', 1, 100)
     await page.create()
     const forB = (await page.invoices()).find((i) => i.client_id === 2 && i.invoice_number !== 'INV-9')
