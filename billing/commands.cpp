@@ -29,7 +29,7 @@ const std::vector<Command>& billing_commands() {
       command<update_expense>("update_expense", Null, Locked, "expense"),
       command<delete_expense>("delete_expense", Null, Locked, "id"),
       command<get_uninvoiced_expenses>("get_uninvoiced_expenses", List, Locked, "projectId", "clientId"),
-      command<mark_expenses_invoiced>("mark_expenses_invoiced", Null, Locked, "ids"),
+      command<mark_expenses_invoiced>("mark_expenses_invoiced", Null, Locked, "ids", "invoiceId"),
       command<update_invoice_status>("update_invoice_status", Null, Locked, "id", "status"),
       command<check_overdue_invoices>("check_overdue_invoices", Integer, Locked, "today"),
       command<get_invoice_payments>("get_invoice_payments", List, Locked, "invoiceId"),

@@ -78,12 +78,36 @@ Answer get_uninvoiced_expenses(CommandContext& ctx, std::optional<int64_t> proje
   return Answer::of(query_records<Expense>(db, all));
 }
 
-// Marks every listed expense, all or none; ids that no expense has are passed over.
-Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids) {
+// Marks every listed expense, all or none; ids that no expense has are passed
+// over. With `invoiceId`, each expense is tied to that invoice (its delete
+// frees them) and must belong to a project of the invoice's client: one of
+// another client refuses the whole call, naming it.
+Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids, std::optional<int64_t> invoice_id) {
   Database& db = ctx.db();
   Transaction tx(db);
-  Statement mark = db.prepare("UPDATE expenses SET invoiced = 1 WHERE id = ?1");
-  for (int64_t id : ids) mark.execute(id);
+  if (!invoice_id) {
+    Statement mark = db.prepare("UPDATE expenses SET invoiced = 1 WHERE id = ?1");
+    for (int64_t id : ids) mark.execute(id);
+    tx.commit();
+    return Answer::null();
+  }
+  if (db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE id = ?1)", *invoice_id) == 0) {
+    throw Refusal("Invoice " + std::to_string(*invoice_id) + " not found");
+  }
+  Statement foreign = db.prepare(
+      "SELECT 1 FROM expenses e LEFT JOIN projects p ON p.id = e.project_id "
+      "WHERE e.id = ?1 AND p.client_id IS NOT (SELECT client_id FROM invoices WHERE id = ?2)");
+  Statement mark = db.prepare("UPDATE expenses SET invoiced = 1, invoice_id = ?2 WHERE id = ?1");
+  for (int64_t id : ids) {
+    foreign.bind_all(id, *invoice_id);
+    const bool elsewhere = foreign.step();
+    foreign.reset();
+    if (elsewhere) {
+      throw Refusal("Expense " + std::to_string(id) + " is of another client than invoice " +
+                    std::to_string(*invoice_id) + "; nothing was marked invoiced");
+    }
+    mark.execute(id, *invoice_id);
+  }
   tx.commit();
   return Answer::null();
 }

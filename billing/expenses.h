@@ -18,7 +18,7 @@ Answer update_expense(CommandContext& ctx, const Expense& expense);
 Answer delete_expense(CommandContext& ctx, int64_t id);
 Answer get_uninvoiced_expenses(CommandContext& ctx, std::optional<int64_t> project_id,
                                std::optional<int64_t> client_id);
-Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids);
+Answer mark_expenses_invoiced(CommandContext& ctx, const std::vector<int64_t>& ids, std::optional<int64_t> invoice_id);
 
 // Whether `path` is, exactly, the receipt path of a stored expense: the only
 // files the receipt viewer may show. The caller holds the database lock.

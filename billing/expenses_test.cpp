@@ -160,6 +160,54 @@ TEST_F(Expenses, MarkedInvoicedAllOrNone) {
   EXPECT_EQ(ids("get_uninvoiced_expenses", "{}"), n(b));
 }
 
+// An invoice bills only its own client's expenses; once it is deleted (alone,
+// or with its client while the expense's project has moved to another
+// client) what it billed can be billed again.
+TEST_F(Expenses, BilledOnlyByTheirClientsInvoiceAndFreedWhenItGoes) {
+  const auto invoice = [&](int64_t client, const std::string& number) {
+    return std::stoll(app.ok_call("create_invoice", R"({"invoice":{"client_id":)" + n(client) + R"(,"invoice_number":")" +
+                                                        number + R"(","date":"2025-03-10","subtotal":40,"tax_rate":0,)"
+                                                        R"("tax_amount":0,"discount":0,"total":40,"status":"draft"}})"));
+  };
+  const auto mark = [&](int64_t expense_id, int64_t invoice_id) {
+    return app.call("mark_expenses_invoiced", "{\"ids\":[" + n(expense_id) + "],\"invoiceId\":" + n(invoice_id) + "}");
+  };
+  const auto uninvoiced = [&](int64_t client) { return ids("get_uninvoiced_expenses", "{\"clientId\":" + n(client) + "}"); };
+
+  const int64_t fare = expense(pa, "2025-03-01", R"(,"client_id":)" + n(client_a));
+  const int64_t inv_b = invoice(client_b, "B-1");
+  EXPECT_EQ(mark(fare, inv_b), err("Expense " + n(fare) + " is of another client than invoice " + n(inv_b) +
+                                   "; nothing was marked invoiced"));
+  EXPECT_EQ(mark(fare, 404), err("Invoice 404 not found"));
+  EXPECT_EQ(uninvoiced(client_a), n(fare));
+
+  // Billed on A's invoice, then freed by the invoice's delete, or by A's delete
+  // after the project moved to B; each time it is offered again to its
+  // project's client and billed again.
+  struct Case {
+    const char* command;
+    bool project_moves;
+  };
+  const Case cases[] = {{"delete_invoice", false}, {"delete_client", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int64_t billing = invoice(client_a, std::string("A-") + c.command);
+    EXPECT_EQ(mark(fare, billing), ok("null"));
+    EXPECT_EQ(uninvoiced(client_a), "");
+    int64_t owner = client_a;
+    if (c.project_moves) {
+      app.db().execute("UPDATE projects SET client_id = ?1 WHERE id = ?2", client_b, pa);
+      owner = client_b;
+    }
+    EXPECT_EQ(app.call(c.command, "{\"id\":" + n(c.project_moves ? client_a : billing) + "}"), ok("null"));
+    EXPECT_EQ(rows(app.db(), "SELECT invoiced, invoice_id FROM expenses WHERE id = " + n(fare)), "0,null");
+    EXPECT_EQ(uninvoiced(owner), n(fare));
+    EXPECT_EQ(mark(fare, invoice(owner, std::string("again-") + c.command)), ok("null"));
+    EXPECT_EQ(uninvoiced(owner), "");
+    app.db().execute("UPDATE expenses SET invoiced = 0, invoice_id = NULL WHERE id = ?1", fare);
+  }
+}
+
 // The receipt viewer shows only paths stored as a receipt, matched exactly.
 TEST_F(Expenses, OnlyStoredReceiptsAreShown) {
   app.windows.chosen_to_read = {"/home/u/receipts/taxi.png"};

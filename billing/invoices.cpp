@@ -10,9 +10,22 @@
 
 namespace hw::billing {
 
+namespace {
+
+// An invoice's number is its own: one that another invoice holds is refused.
+void require_free_number(Database& db, const std::string& number, std::optional<int64_t> own_id) {
+  if (db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE invoice_number = ?1 AND id IS NOT ?2)",
+                              number, own_id) != 0) {
+    throw Refusal("Invoice number " + number + " is already in use");
+  }
+}
+
+}  // namespace
+
 // The status and the design are stored as given; an absent design stays NULL
-// rather than taking the column's default.
+// rather than taking the column's default. A number another invoice holds is refused.
 Answer create_invoice(CommandContext& ctx, const Invoice& invoice) {
+  require_free_number(ctx.db(), invoice.invoice_number, std::nullopt);
   return Answer::integer(insert_record(ctx.db(), invoice));
 }
 
@@ -23,13 +36,20 @@ Answer get_invoices(CommandContext& ctx) {
 }
 
 // All twelve columns from the record; without an id, or with one no invoice
-// has, nothing changes.
+// has, nothing changes. A number changed to one another invoice holds is
+// refused; an invoice keeping its own number is written back as it is.
 Answer update_invoice(CommandContext& ctx, const Invoice& invoice) {
-  update_record(ctx.db(), invoice);
+  Database& db = ctx.db();
+  if (invoice.id && db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE id = ?1 AND invoice_number IS ?2)",
+                                            *invoice.id, invoice.invoice_number) == 0) {
+    require_free_number(db, invoice.invoice_number, invoice.id);
+  }
+  update_record(db, invoice);
   return Answer::null();
 }
 
-// The payments, the lines, then the invoice itself: all of them or none.
+// The payments, the lines, then the invoice itself: all of them or none. The
+// expenses it billed can be billed again.
 Answer delete_invoice(CommandContext& ctx, int64_t id) {
   Database& db = ctx.db();
   Transaction tx(db);

@@ -56,10 +56,10 @@ TEST_F(Invoices, StoredAsGivenAndListedNewestFirst) {
   EXPECT_EQ(app.call("create_invoice", invoice(R"("invoice_number":"B-1","date":"2025-02-28","due_date":"2025-03-30",)"
                                                R"("notes":"n","status":"whatever","template_id":"bold")")),
             ok("2"));
-  EXPECT_EQ(app.call("create_invoice", invoice(R"("invoice_number":"A-1","date":"2025-03-02","status":"draft")")),
+  EXPECT_EQ(app.call("create_invoice", invoice(R"("invoice_number":"A-2","date":"2025-03-02","status":"draft")")),
             ok("3"));
   EXPECT_EQ(app.call("get_invoices"),
-            ok(R"([{"id":3,"client_id":1,"invoice_number":"A-1","date":"2025-03-02","due_date":null,"subtotal":100.0,)"
+            ok(R"([{"id":3,"client_id":1,"invoice_number":"A-2","date":"2025-03-02","due_date":null,"subtotal":100.0,)"
                R"("tax_rate":0.0,"tax_amount":0.0,"discount":0.0,"total":100.0,"notes":null,"status":"draft",)"
                R"("template_id":null},)"
                R"({"id":1,"client_id":1,"invoice_number":"A-1","date":"2025-03-01","due_date":null,"subtotal":100.0,)"
@@ -78,7 +78,7 @@ TEST_F(Invoices, StoredAsGivenAndListedNewestFirst) {
   EXPECT_EQ(app.call("update_invoice_template", R"({"id":404,"templateId":"dark"})"), ok("null"));
   EXPECT_EQ(rows(app.db(), "SELECT id, invoice_number, date, due_date, notes, status, template_id FROM invoices ORDER BY id"),
             "1,A-1,2025-03-01,null,null,partial,null;2,B-2,2025-02-27,null,null,sent,null;"
-            "3,A-1,2025-03-02,null,null,draft,any text");
+            "3,A-2,2025-03-02,null,null,draft,any text");
 
   // A client that does not exist is refused.
   const std::string before = snapshot(app.db());
@@ -105,6 +105,35 @@ TEST_F(Invoices, StoredAsGivenAndListedNewestFirst) {
             err("invalid args `invoice` for command `create_invoice`: invalid type: null, expected f64"));
   app.db().exec("UPDATE invoices SET status = NULL WHERE id = 2");
   EXPECT_EQ(app.call("get_invoices"), err("Invalid column type Null at index: 11, name: status"));
+}
+
+// A number another invoice holds is refused, naming it, and nothing is stored;
+// an invoice written back with its own number is kept as it is.
+TEST_F(Invoices, ANumberInUseIsRefused) {
+  app.ok_call("create_invoice", invoice(R"("invoice_number":"INV-9","date":"2025-03-02","status":"draft")"));
+  const std::string before = snapshot(app.db());
+  const struct {
+    const char* command;
+    const char* fields;
+    const char* number;
+  } refused[] = {
+      {"create_invoice", R"("invoice_number":"INV-9","date":"2025-03-03","status":"draft")", "INV-9"},
+      {"create_invoice", R"("invoice_number":"A-1","date":"2025-03-03","status":"draft")", "A-1"},
+      {"update_invoice", R"("id":1,"invoice_number":"INV-9","date":"2025-03-01","status":"partial")", "INV-9"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.fields);
+    EXPECT_EQ(app.call(c.command, invoice(c.fields)), err(std::string("Invoice number ") + c.number + " is already in use"));
+    EXPECT_EQ(snapshot(app.db()), before);
+  }
+  EXPECT_EQ(app.call("update_invoice", invoice(R"("id":2,"invoice_number":"INV-9","date":"2025-03-04","status":"sent")")),
+            ok("null"));
+  // Numbers an earlier version stored twice stay writable as they are.
+  app.db().exec("UPDATE invoices SET invoice_number = 'INV-9' WHERE id = 1");
+  EXPECT_EQ(app.call("update_invoice", invoice(R"("id":1,"invoice_number":"INV-9","date":"2025-03-05","status":"paid")")),
+            ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT id, invoice_number, date, status FROM invoices ORDER BY id"),
+            "1,INV-9,2025-03-05,paid;2,INV-9,2025-03-04,sent");
 }
 
 TEST_F(Invoices, SingleLinesKeptAsGiven) {

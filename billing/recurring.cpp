@@ -1,4 +1,6 @@
 // Invoice schedules and the generator that makes their due invoices.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -14,14 +16,45 @@ namespace hw::billing {
 
 namespace {
 
-// The step from one due date to the next; SQLite's own date arithmetic carries
-// a day past the end of the month into the next one (2025-01-31 + 1 month is 2025-03-03).
-const char* period_modifier(const std::string& rule) {
-  if (rule == "weekly") return "+7 days";
-  if (rule == "biweekly") return "+14 days";
-  if (rule == "quarterly") return "+3 months";
-  if (rule == "yearly") return "+1 year";
-  return "+1 month";  // "monthly" and any other text
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+// A date text as SQLite's date() writes it (YYYY-MM-DD), or nothing.
+std::optional<year_month_day> parse_date(const std::optional<std::string>& text) {
+  int y = 0;
+  unsigned m = 0, d = 0;
+  if (!text || std::sscanf(text->c_str(), "%d-%u-%u", &y, &m, &d) != 3) return std::nullopt;
+  const year_month_day date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+std::string date_text(const year_month_day& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// The due date one period after `due`. Week rules step by days; every other
+// rule steps by whole months ("monthly" and any other text by one) onto the
+// schedule's chosen day, or onto the month's last day when it has no such
+// day: a schedule chosen for the 31st is due 31 January, 28 February, 31 March.
+year_month_day next_due_date(const year_month_day& due, const std::string& rule, unsigned chosen_day) {
+  if (rule == "weekly") return sys_days{due} + days{7};
+  if (rule == "biweekly") return sys_days{due} + days{14};
+  const std::chrono::months step{rule == "quarterly" ? 3 : rule == "yearly" ? 12 : 1};
+  const std::chrono::year_month month = std::chrono::year_month{due.year(), due.month()} + step;
+  const std::chrono::day last = std::chrono::year_month_day_last{month.year(), month.month() / std::chrono::last}.day();
+  return {month.year(), month.month(), std::min(std::chrono::day{chosen_day}, last)};
+}
+
+// The day of the month a schedule keeps: the one it was given, else the day of its due date.
+unsigned chosen_day(Database& db, const RecurringInvoice& s, const year_month_day& due) {
+  const auto day = db.query_value<std::optional<int64_t>>("SELECT due_day FROM recurring_invoices WHERE id = ?1", s.id);
+  if (day && *day >= 1 && *day <= 31) return static_cast<unsigned>(*day);
+  return static_cast<unsigned>(due.day());
 }
 
 std::string invoice_number(int64_t n) {
@@ -59,9 +92,10 @@ std::string client_name(Database& db, const RecurringInvoice& s) {
                                      s.client_id);
 }
 
-// One schedule's invoice, its lines and its move to the next date, all or
+// One schedule's invoice dated `due`, its lines and its move to `next`, all or
 // nothing; its money in the unit of the settings' currency.
-int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made) {
+int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made, const std::string& due,
+                 const std::string& next) {
   Transaction tx(db);
   const InvoiceFigures figures = invoice_figures(made.lines, s.tax_rate, s.discount, settings_currency_digits(db));
   const std::string number = next_invoice_number(db);
@@ -69,8 +103,8 @@ int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice
       insert_record(db, Invoice{.id = std::nullopt,
                                 .client_id = s.client_id,
                                 .invoice_number = number,
-                                .date = s.next_due_date,
-                                .due_date = s.next_due_date,
+                                .date = due,
+                                .due_date = due,
                                 .subtotal = figures.subtotal,
                                 .tax_rate = s.tax_rate,
                                 .tax_amount = figures.tax_amount,
@@ -89,11 +123,34 @@ int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice
                                   .amount = figures.amounts[i],
                                   .time_entry_id = std::nullopt});
   }
-  const auto next = db.query_value<std::string>("SELECT date(?1, ?2)", s.next_due_date,
-                                                std::string(period_modifier(s.recurrence_rule)));
   db.execute("UPDATE recurring_invoices SET next_due_date = ?1 WHERE id = ?2", next, s.id);
   tx.commit();
   return invoice_id;
+}
+
+// Every invoice a due schedule has missed up to `today`, each dated its own
+// due date (the first with the schedule's date as stored), oldest first.
+void generate_missed(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made,
+                     const year_month_day& today, std::vector<int64_t>& created) {
+  auto due = parse_date(db.query_value<std::optional<std::string>>("SELECT date(?1)", s.next_due_date));
+  if (!due) return;
+  const unsigned day = chosen_day(db, s, *due);
+  std::string due_text = s.next_due_date;
+  while (sys_days{*due} <= sys_days{today}) {
+    const year_month_day next = next_due_date(*due, s.recurrence_rule, day);
+    const std::string next_text = date_text(next);
+    created.push_back(generate(db, s, made, due_text, next_text));
+    due = next;
+    due_text = next_text;
+  }
+}
+
+// The day of the month a schedule's date gives it, kept as its chosen day:
+// when it is created, and when an update changes its date.
+void keep_chosen_day(Database& db, int64_t id, const std::string& next_due_date, bool only_when_changed) {
+  db.execute(std::string("UPDATE recurring_invoices SET due_day = CAST(strftime('%d', ?2) AS INTEGER) WHERE id = ?1") +
+                 (only_when_changed ? " AND next_due_date IS NOT ?2" : ""),
+             id, next_due_date);
 }
 
 }  // namespace
@@ -107,14 +164,23 @@ Answer get_recurring_invoices(CommandContext& ctx) {
 // can make no invoice is refused.
 Answer create_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
   require_usable(schedule);
-  return Answer::integer(insert_record(ctx.db(), schedule));
+  Database& db = ctx.db();
+  Transaction tx(db);
+  const int64_t id = insert_record(db, schedule);
+  keep_chosen_day(db, id, schedule.next_due_date, false);
+  tx.commit();
+  return Answer::integer(id);
 }
 
 // An absent `enabled` is stored as 1, as on creation (a schedule generates
 // while it holds 1). A schedule that can make no invoice is refused.
 Answer update_recurring_invoice(CommandContext& ctx, const RecurringInvoice& schedule) {
   require_usable(schedule);
-  update_record(ctx.db(), schedule);
+  Database& db = ctx.db();
+  Transaction tx(db);
+  if (schedule.id) keep_chosen_day(db, *schedule.id, schedule.next_due_date, true);
+  update_record(db, schedule);
+  tx.commit();
   return Answer::null();
 }
 
@@ -123,9 +189,9 @@ Answer delete_recurring_invoice(CommandContext& ctx, int64_t id) {
   return Answer::null();
 }
 
-// Every enabled schedule due on or before `today` makes one draft invoice and
-// moves on by one period, however far behind it is; answers the new invoices'
-// ids. A stored schedule that can make no invoice is skipped and stays due,
+// Every enabled schedule due on or before `today` makes a draft invoice for
+// each due date it has missed up to `today` and moves on past it; answers the
+// new invoices' ids. A stored schedule that can make no invoice is skipped and stays due,
 // while the others are made; the answer is then the refusal naming each one
 // skipped (and how many were made). A schedule whose writes fail leaves nothing
 // of itself and its failure is the answer; the ones made before it stay.
@@ -134,6 +200,7 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
       select_sql<RecurringInvoice>("WHERE enabled = 1 AND date(next_due_date) <= date(?1)");
   Database& db = ctx.db();
   const std::vector<RecurringInvoice> due = query_records<RecurringInvoice>(db, sql, today);
+  const auto until = parse_date(db.query_value<std::optional<std::string>>("SELECT date(?1)", today));
   std::vector<int64_t> created;
   created.reserve(due.size());
   std::string skipped;
@@ -146,7 +213,7 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
                  std::string(fault->why);
       continue;
     }
-    created.push_back(generate(db, schedule, std::get<ScheduledInvoice>(made)));
+    if (until) generate_missed(db, schedule, std::get<ScheduledInvoice>(made), *until, created);
   }
   if (skipped.empty()) return Answer::of(created);
   if (!created.empty()) skipped += "; " + std::to_string(created.size()) + " other recurring invoice(s) created";

@@ -86,29 +86,83 @@ TEST_F(Recurring, DueSchedulesNumberedInOneCallThenNothingMore) {
   EXPECT_EQ(due_date(weekly), "2025-05-11");
 }
 
-// The date moves by SQLite's date arithmetic; the rule is compared exactly.
-TEST_F(Recurring, EachCallMovesTheDateByOnePeriod) {
+// One check makes every invoice a schedule has missed up to today, each dated
+// its own due date. Month steps keep the chosen day, or fall on a shorter
+// month's last day; the rule is compared exactly.
+TEST_F(Recurring, MissedInvoicesAreMadeInOneCheckOnTheirOwnDueDates) {
   struct Case {
     const char* rule;
     const char* from;
-    const char* to;
+    const char* today;
+    const char* dates;  // the invoices' dates, oldest first
+    const char* next;
   };
   const Case cases[] = {
-      {"monthly", "2025-01-31", "2025-03-03"}, {"monthly", "2024-01-31", "2024-03-02"},
-      {"Monthly", "2025-04-15", "2025-05-15"}, {"daily", "2025-04-15", "2025-05-15"},
-      {"weekly", "2025-12-29", "2026-01-05"},  {"biweekly", "2025-12-29", "2026-01-12"},
-      {"quarterly", "2025-11-30", "2026-03-02"}, {"yearly", "2024-02-29", "2025-03-01"},
-      {"weekly", "2025-05-10 23:30:00", "2025-05-17"},  // the time part is dropped
+      {"monthly", "2025-01-28", "2025-12-31",
+       "2025-01-28;2025-02-28;2025-03-28;2025-04-28;2025-05-28;2025-06-28;2025-07-28;2025-08-28;2025-09-28;"
+       "2025-10-28;2025-11-28;2025-12-28", "2026-01-28"},
+      {"monthly", "2025-01-29", "2025-12-31",
+       "2025-01-29;2025-02-28;2025-03-29;2025-04-29;2025-05-29;2025-06-29;2025-07-29;2025-08-29;2025-09-29;"
+       "2025-10-29;2025-11-29;2025-12-29", "2026-01-29"},
+      {"monthly", "2025-01-30", "2025-12-31",
+       "2025-01-30;2025-02-28;2025-03-30;2025-04-30;2025-05-30;2025-06-30;2025-07-30;2025-08-30;2025-09-30;"
+       "2025-10-30;2025-11-30;2025-12-30", "2026-01-30"},
+      {"monthly", "2025-01-31", "2025-12-31",
+       "2025-01-31;2025-02-28;2025-03-31;2025-04-30;2025-05-31;2025-06-30;2025-07-31;2025-08-31;2025-09-30;"
+       "2025-10-31;2025-11-30;2025-12-31", "2026-01-31"},
+      {"monthly", "2024-01-31", "2024-03-30", "2024-01-31;2024-02-29", "2024-03-31"},
+      {"monthly", "2025-10-31", "2025-12-01", "2025-10-31;2025-11-30", "2025-12-31"},
+      {"Monthly", "2025-04-15", "2025-05-15", "2025-04-15;2025-05-15", "2025-06-15"},
+      {"daily", "2025-04-15", "2025-04-15", "2025-04-15", "2025-05-15"},
+      {"quarterly", "2025-11-30", "2026-06-01", "2025-11-30;2026-02-28;2026-05-30", "2026-08-30"},
+      {"yearly", "2024-02-29", "2028-03-01", "2024-02-29;2025-02-28;2026-02-28;2027-02-28;2028-02-29", "2029-02-28"},
+      {"weekly", "2025-12-29", "2026-01-04", "2025-12-29", "2026-01-05"},
+      {"biweekly", "2025-12-29", "2026-01-12", "2025-12-29;2026-01-12", "2026-01-26"},
+      // Ten weeks behind: eleven invoices in one check.
+      {"weekly", "2025-03-01", "2025-05-10",
+       "2025-03-01;2025-03-08;2025-03-15;2025-03-22;2025-03-29;2025-04-05;2025-04-12;2025-04-19;2025-04-26;"
+       "2025-05-03;2025-05-10", "2025-05-17"},
+      // The first invoice keeps the stored text; the time part goes from the next date.
+      {"weekly", "2025-05-10 23:30:00", "2025-05-10", "2025-05-10 23:30:00", "2025-05-17"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rule) + " " + c.from);
+    app.db().exec("DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices");
     const int64_t id = schedule(c.rule, c.from);
-    ASSERT_TRUE(check("2026-12-31").ok);
-    EXPECT_EQ(due_date(id), c.to);
-    EXPECT_EQ(rows(app.db(), "SELECT date || '|' || due_date FROM invoices ORDER BY id DESC LIMIT 1"),
-              std::string(c.from) + "|" + c.from);
-    app.ok_call("delete_recurring_invoice", "{\"id\":" + n(id) + "}");
+    const test::Reply made = check(c.today);
+    ASSERT_TRUE(made.ok) << made.text;
+    EXPECT_EQ(check(c.today), ok("[]"));
+    EXPECT_EQ(made.text, "[" + rows(app.db(), "SELECT group_concat(id, ',') FROM (SELECT id FROM invoices ORDER BY id)") + "]");
+    EXPECT_EQ(rows(app.db(), "SELECT date FROM invoices WHERE due_date = date ORDER BY id"), c.dates);
+    EXPECT_EQ(due_date(id), c.next);
   }
+}
+
+// The chosen day is the day of the date the schedule was given: kept while an
+// edit leaves the date as it stands, taken anew from a changed date, and
+// carried by the backup.
+TEST_F(Recurring, TheChosenDayOutlivesEditsAndBackups) {
+  const int64_t id = schedule("monthly", "2025-01-31");
+  ASSERT_TRUE(check("2025-02-28").ok);
+  ASSERT_EQ(due_date(id), "2025-03-31");
+  const auto edit = [&](const std::string& due, const std::string& notes) {
+    app.ok_call("update_recurring_invoice", R"({"invoice":{"id":)" + n(id) + R"(,"client_id":)" + n(client) +
+                                                R"(,"line_items_json":"[]","tax_rate":0,"discount":0,"recurrence_rule":"monthly","next_due_date":")" +
+                                                due + R"(","notes":")" + notes + R"("}})");
+  };
+  app.db().exec("UPDATE recurring_invoices SET next_due_date = '2025-04-30'");  // as after the April invoice
+  edit("2025-04-30", "only the notes changed");
+  ASSERT_TRUE(check("2025-04-30").ok);
+  EXPECT_EQ(due_date(id), "2025-05-31");
+
+  test::App restored;
+  restored.ok_call("import_json_data", R"({"data":)" + app.ok_call("export_data") + "}");
+  ASSERT_TRUE(restored.call("check_recurring_invoices", R"({"today":"2025-06-30"})").ok);
+  EXPECT_EQ(rows(restored.db(), "SELECT next_due_date FROM recurring_invoices"), "2025-07-31");
+
+  edit("2025-06-15", "a new date");
+  ASSERT_TRUE(check("2025-07-01").ok);
+  EXPECT_EQ(due_date(id), "2025-07-15");
 }
 
 TEST_F(Recurring, OnlyEnabledSchedulesWithAReadableDateComeDue) {
@@ -166,17 +220,6 @@ TEST_F(Recurring, LinesReadLenientlyAndSummedInCents) {
     EXPECT_EQ(rows(app.db(), "SELECT description, quantity, rate, amount, time_entry_id FROM invoice_items ORDER BY id"),
               c.lines);
   }
-}
-
-TEST_F(Recurring, AScheduleFarBehindCatchesUpOneCallAtATime) {
-  const int64_t id = schedule("weekly", "2025-03-15");  // eight weeks before 2025-05-10
-  for (int call = 1; call <= 9; ++call) {
-    SCOPED_TRACE(call);
-    EXPECT_EQ(check("2025-05-10"), ok("[" + std::to_string(call) + "]"));
-  }
-  EXPECT_EQ(check("2025-05-10"), ok("[]"));
-  EXPECT_EQ(due_date(id), "2025-05-17");
-  EXPECT_EQ(rows(app.db(), "SELECT min(date) || '..' || max(date) FROM invoices"), "2025-03-15..2025-05-10");
 }
 
 // A generated number that an invoice already carries is passed over for the next free one.
@@ -250,14 +293,13 @@ TEST_F(Recurring, StoredSchedulesThatCanMakeNoInvoiceAreSkippedAndNamed) {
                               " (Acme, due 2025-04-01) skipped: its line_items_json adds up to more than a number "
                               "can hold; Recurring invoice " + n(no_list) +
                               " (Acme, due 2025-05-01) skipped: its line_items_json is not a list of invoice lines";
-  EXPECT_EQ(check("2025-05-01"), err(skipped + "; 1 other recurring invoice(s) created"));
+  EXPECT_EQ(check("2025-05-01"), err(skipped + "; 2 other recurring invoice(s) created"));
   EXPECT_FALSE(app.db().in_transaction());
-  EXPECT_EQ(rows(app.db(), "SELECT id, date, total FROM invoices"), "1,2025-04-24,0.0");
-  EXPECT_EQ(due_date(good), "2025-05-01");
+  EXPECT_EQ(rows(app.db(), "SELECT id, date, total FROM invoices"), "1,2025-04-24,0.0;2,2025-05-01,0.0");
+  EXPECT_EQ(due_date(good), "2025-05-08");
   EXPECT_EQ(due_date(too_large), "2025-04-01");
   EXPECT_EQ(due_date(no_list), "2025-05-01");
-  // The good one made up to today, the bad ones are still named at every call.
-  EXPECT_EQ(check("2025-05-01"), err(skipped + "; 1 other recurring invoice(s) created"));
+  // The good one is made up to today; the bad ones are still named at every call.
   EXPECT_EQ(check("2025-05-01"), err(skipped));
   EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM invoices"), "2");
   // Deleted, they are named no more.

@@ -19,8 +19,9 @@ Answer update_client(CommandContext& ctx, const Client& client) {
   return Answer::null();
 }
 
-// The client with its projects and everything on them, its invoices, recurring
-// invoices and expenses: all or nothing. The first failing step's text is the
+// The client with its projects and everything on them, its invoices and
+// recurring invoices: all or nothing. An expense of another client's project
+// that still names this client stays. The first failing step's text is the
 // answer, and the transaction is rolled back.
 Answer delete_client(CommandContext& ctx, int64_t id) {
   Transaction tx(ctx.db());
@@ -29,12 +30,15 @@ Answer delete_client(CommandContext& ctx, int64_t id) {
   return Answer::null();
 }
 
-// Counts are taken projects, invoices, expenses; the object's keys are in byte order.
+// Counts are taken projects, invoices, expenses; the object's keys are in byte
+// order. The expenses counted are those the delete takes: the ones of the
+// client's projects.
 Answer get_client_dependents(CommandContext& ctx, int64_t client_id) {
   Database& db = ctx.db();
   const auto projects = db.query_value<int64_t>("SELECT COUNT(*) FROM projects WHERE client_id = ?1", client_id);
   const auto invoices = db.query_value<int64_t>("SELECT COUNT(*) FROM invoices WHERE client_id = ?1", client_id);
-  const auto expenses = db.query_value<int64_t>("SELECT COUNT(*) FROM expenses WHERE client_id = ?1", client_id);
+  const auto expenses = db.query_value<int64_t>(
+      "SELECT COUNT(*) FROM expenses WHERE project_id IN (SELECT id FROM projects WHERE client_id = ?1)", client_id);
   JsonWriter w;
   SortedObject(w).field("expenses", expenses).field("invoices", invoices).field("projects", projects).end();
   return Answer::json(w.take());

@@ -42,15 +42,16 @@ TEST(Clients, DependentsCountedByClientKeysInByteOrder) {
   EXPECT_EQ(app.call("get_client_dependents", "{\"clientId\":" + n(w.client_a) + "}"),
             ok(R"({"expenses":2,"invoices":1,"projects":2})"));
   EXPECT_EQ(app.call("get_client_dependents", "{\"clientId\":" + n(w.client_b) + "}"),
-            ok(R"({"expenses":1,"invoices":1,"projects":1})"));
+            ok(R"({"expenses":2,"invoices":1,"projects":1})"));
   EXPECT_EQ(app.call("get_client_dependents", R"({"clientId":404})"), ok(R"({"expenses":0,"invoices":0,"projects":0})"));
   app.db().exec("DROP TABLE expenses");
   EXPECT_EQ(app.call("get_client_dependents", R"({"clientId":1})"), err("no such table: expenses"));
 }
 
 // The client goes with its projects and all that hangs on them, its invoices
-// (items and payments), recurring invoices and the expenses that name it. Another
-// client's invoice keeps every line, the one made from this client's entry unlinked.
+// (items and payments) and recurring invoices. An expense of another client's
+// project that names it stays, naming its project's client. Another client's
+// invoice keeps every line, the one made from this client's entry unlinked.
 TEST(Clients, DeleteRemovesExactlyTheClientsRows) {
   test::App app;
   World w(app.db());
@@ -72,7 +73,7 @@ TEST(Clients, DeleteRemovesExactlyTheClientsRows) {
       {"SELECT project_id FROM timeline_events", n(w.pb)},
       {"SELECT project_id FROM tracked_apps", n(w.pb)},
       {"SELECT description, task_id FROM favorites ORDER BY id", "fav PB naming TA,null;fav PB,null"},
-      {"SELECT description FROM expenses ORDER BY id", "PB client B"},
+      {"SELECT description, client_id FROM expenses ORDER BY id", "PB client A," + n(w.client_b) + ";PB client B," + n(w.client_b)},
       {"SELECT project_id FROM recurring_entries", n(w.pb)},
       {"SELECT project_id FROM entry_templates", n(w.pb)},
       {"SELECT project_id FROM timesheet_rows", n(w.pb)},
@@ -83,6 +84,41 @@ TEST(Clients, DeleteRemovesExactlyTheClientsRows) {
   EXPECT_EQ(app.call("delete_client", "{\"id\":" + n(w.client_b) + "}"), ok("null"));
   EXPECT_EQ(app.call("delete_client", R"({"id":404})"), ok("null"));
   EXPECT_EQ(rows(app.db(), "SELECT (SELECT COUNT(*) FROM clients) + (SELECT COUNT(*) FROM invoice_items)"), "0");
+}
+
+// A project moved to another client (or to none) takes its expenses along: the
+// former client's delete keeps them and its dependents do not count them.
+TEST(Clients, AProjectMovedAwayKeepsItsExpensesWhenItsFormerClientGoes) {
+  struct Case {
+    const char* moved_to;    // the project's client after the move, as JSON
+    const char* dependents;  // of the former client, before its delete
+    const char* kept;        // the expenses after it: description, client_id
+  };
+  const Case cases[] = {
+      {"1", R"({"expenses":2,"invoices":0,"projects":1})", ""},
+      {"2", R"({"expenses":0,"invoices":0,"projects":0})", "Train,2;Taxi,2"},
+      {"null", R"({"expenses":0,"invoices":0,"projects":0})", "Train,null;Taxi,null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved_to);
+    test::App app;
+    app.ok_call("create_client", R"({"client":{"name":"Former"}})");
+    app.ok_call("create_client", R"({"client":{"name":"Other"}})");
+    app.ok_call("create_project", R"({"project":{"client_id":1,"name":"Site","hourly_rate":0,"color":"#000000","archived":false}})");
+    for (const char* what : {"Train", "Taxi"}) {
+      app.ok_call("create_expense", R"({"expense":{"project_id":1,"client_id":1,"category":"travel","description":")" +
+                                        std::string(what) + R"(","amount":40,"date":"2025-03-01"}})");
+    }
+    const std::string moved = c.moved_to;
+    app.ok_call("update_project", R"({"project":{"id":1,"client_id":)" + moved +
+                                      R"(,"name":"Site","hourly_rate":0,"color":"#000000","archived":false}})");
+    EXPECT_EQ(app.call("get_client_dependents", R"({"clientId":1})"), ok(c.dependents));
+    EXPECT_EQ(app.call("delete_client", R"({"id":1})"), ok("null"));
+    EXPECT_EQ(rows(app.db(), "SELECT description, client_id FROM expenses ORDER BY id"), c.kept);
+    if (moved == "2") {
+      EXPECT_EQ(app.call("get_client_dependents", R"({"clientId":2})"), ok(R"({"expenses":2,"invoices":0,"projects":1})"));
+    }
+  }
 }
 
 // When one step is refused, every table is left as it was and the connection is

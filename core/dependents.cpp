@@ -12,7 +12,8 @@ void add_steps(std::vector<std::string>& steps, std::span<const Dependent> depen
     if (d.action == OnDelete::Delete) {
       steps.push_back("DELETE FROM " + std::string(d.table) + " WHERE " + where);
     } else {
-      steps.push_back("UPDATE " + std::string(d.table) + " SET " + std::string(d.column) + " = NULL WHERE " + where);
+      const std::string set = d.unlink_set.empty() ? std::string(d.column) + " = NULL" : std::string(d.unlink_set);
+      steps.push_back("UPDATE " + std::string(d.table) + " SET " + set + " WHERE " + where);
     }
   }
 }

@@ -26,6 +26,7 @@ struct Dependent {
   std::span<const Dependent> dependents = {};  // what names these rows in turn, handled before them
   bool counted = false;          // one of get_project_dependents' counts, in table order
   bool goes_with_task = false;   // rows whose task_id names a deleted task go with it
+  std::string_view unlink_set = {};  // what an Unlink sets in place of "<column> = NULL"
 };
 
 // What names a time entry. Invoice lines made from it stay on their invoices
@@ -51,14 +52,20 @@ inline constexpr Dependent kProjectDependents[] = {
     {"tracked_apps", "project_id", OnDelete::Delete, {}, true},
 };
 
-// What names a client besides its projects (which go through the project
-// cascade first): the expenses that name it and its invoices whole.
+// What names an invoice: its payments and lines go with it; the expenses it
+// billed stay, to be billed again.
 inline constexpr Dependent kInvoiceDependents[] = {
     {"invoice_payments", "invoice_id", OnDelete::Delete},
     {"invoice_items", "invoice_id", OnDelete::Delete},
+    {"expenses", "invoice_id", OnDelete::Unlink, {}, false, false, "invoice_id = NULL, invoiced = 0"},
 };
+// What names a client besides its projects (which go through the project
+// cascade first, their expenses with them): the expenses that still name it
+// belong to a project of another client (or of none) and stay, naming their
+// project's client; its invoices go whole.
 inline constexpr Dependent kClientDependents[] = {
-    {"expenses", "client_id", OnDelete::Delete},
+    {"expenses", "client_id", OnDelete::Unlink, {}, false, false,
+     "client_id = (SELECT p.client_id FROM projects p WHERE p.id = expenses.project_id)"},
     {"invoices", "client_id", OnDelete::Delete, kInvoiceDependents},
     {"recurring_invoices", "client_id", OnDelete::Delete},
 };

@@ -156,6 +156,7 @@ const std::vector<SchemaStatement>& schema_statements() {
        "FOREIGN KEY (project_id) REFERENCES projects(id), "
        "FOREIGN KEY (client_id) REFERENCES clients(id))",
        false},
+      {"ALTER TABLE expenses ADD COLUMN invoice_id INTEGER REFERENCES invoices(id)", true},
 
       {"CREATE TABLE IF NOT EXISTS timeline_events ("
        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -250,6 +251,7 @@ const std::vector<SchemaStatement>& schema_statements() {
        "created_at TEXT DEFAULT CURRENT_TIMESTAMP, "
        "FOREIGN KEY (client_id) REFERENCES clients(id))",
        false},
+      {"ALTER TABLE recurring_invoices ADD COLUMN due_day INTEGER", true},
   };
   return statements;
 }

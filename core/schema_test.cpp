@@ -101,8 +101,9 @@ const std::vector<TableShape>& expected_tables() {
       {"expenses",
        {"id INTEGER PK 1", "project_id INTEGER NOT NULL", "client_id INTEGER", "category TEXT DEFAULT 'other'",
         "description TEXT", "amount REAL DEFAULT 0", "date TEXT NOT NULL", "receipt_path TEXT",
-        "invoiced INTEGER DEFAULT 0", "created_at TEXT DEFAULT CURRENT_TIMESTAMP"},
-       {"client_id -> clients(id) NO ACTION", "project_id -> projects(id) NO ACTION"}},
+        "invoiced INTEGER DEFAULT 0", "created_at TEXT DEFAULT CURRENT_TIMESTAMP", "invoice_id INTEGER"},
+       {"client_id -> clients(id) NO ACTION", "invoice_id -> invoices(id) NO ACTION",
+        "project_id -> projects(id) NO ACTION"}},
       {"timeline_events",
        {"id INTEGER PK 1", "project_id INTEGER NOT NULL", "exe_name TEXT", "exe_path TEXT", "window_title TEXT",
         "started_at TEXT NOT NULL", "ended_at TEXT", "duration INTEGER DEFAULT 0"},
@@ -136,7 +137,8 @@ const std::vector<TableShape>& expected_tables() {
       {"recurring_invoices",
        {"id INTEGER PK 1", "client_id INTEGER NOT NULL", "template_id TEXT", "line_items_json TEXT NOT NULL",
         "tax_rate REAL DEFAULT 0", "discount REAL DEFAULT 0", "notes TEXT", "recurrence_rule TEXT NOT NULL",
-        "next_due_date TEXT NOT NULL", "enabled INTEGER DEFAULT 1", "created_at TEXT DEFAULT CURRENT_TIMESTAMP"},
+        "next_due_date TEXT NOT NULL", "enabled INTEGER DEFAULT 1", "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
+        "due_day INTEGER"},
        {"client_id -> clients(id) NO ACTION"}},
   };
   return tables;
@@ -172,7 +174,7 @@ TEST_F(SchemaTest, FreshDatabaseHasEveryTableColumnAndForeignKey) {
     EXPECT_EQ(foreign_keys_of(db, table.name), expected_keys);
     foreign_keys += expected_keys.size();
   }
-  EXPECT_EQ(foreign_keys, 24u);
+  EXPECT_EQ(foreign_keys, 25u);
   // The two UNIQUE constraints, and no index of our own.
   EXPECT_EQ(db.query_value<int64_t>("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 0);
   EXPECT_EQ(db.query_value<int64_t>("SELECT count(*) FROM pragma_index_list('tags') WHERE \"unique\" = 1"), 1);

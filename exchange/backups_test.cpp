@@ -130,7 +130,7 @@ TEST(BackupDocument, RowsKeepStoredValues) {
            R"("calendar_sources":[{"enabled":1,"id":2,"last_synced":null,"name":"Cal","source_type":"ics",)"
            R"("sync_interval":null,"url":"u"}])",
            R"("expenses":[{"amount":12.25,"category":"other","client_id":null,"date":"2025-03-07",)"
-           R"("description":null,"id":5,"invoiced":null,"project_id":4,"receipt_path":null}])",
+           R"("description":null,"id":5,"invoice_id":null,"invoiced":null,"project_id":4,"receipt_path":null}])",
            R"({"key":"zz_empty","value":null}])",
        }) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin " << text;

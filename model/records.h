@@ -322,7 +322,9 @@ struct RecordInfo<Expense> {
       Field{"category", &Expense::category}, Field{"description", &Expense::description},
       Field{"amount", &Expense::amount}, Field{"date", &Expense::date}.not_blank("Expense date"),
       Field{"receipt_path", &Expense::receipt_path}, Field{"invoiced", &Expense::invoiced}.int32_column().absent_as(0));
-  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
+  // invoice_id: the invoice that billed the expense; its delete frees the expense.
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text},
+                                             StoredColumn{"invoice_id", ColumnType::Integer, true, "invoices"}};
 };
 
 struct RecurringInvoice {
@@ -347,7 +349,10 @@ struct RecordInfo<RecurringInvoice> {
       Field{"discount", &RecurringInvoice::discount}, Field{"notes", &RecurringInvoice::notes},
       Field{"recurrence_rule", &RecurringInvoice::recurrence_rule}.not_blank("Recurrence rule"),
       Field{"next_due_date", &RecurringInvoice::next_due_date}.not_blank("Next due date"), Field{"enabled", &RecurringInvoice::enabled}.int32_column().absent_as(1));
-  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
+  // due_day: the day of the month the schedule was given, which it keeps when
+  // a shorter month puts one invoice on its last day.
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true},
+                                             StoredColumn{"due_day", ColumnType::Integer, true}};
 };
 
 // ---- Calendar and activity capture ----

@@ -35,6 +35,7 @@ struct StoredColumn {
   std::string_view name;
   ColumnType type;
   bool in_backups = false;  // the backup document carries it
+  std::string_view references = {};  // the table whose id it names (NULL when it names none), or empty
 };
 
 // ---- The stored table a record describes ----
@@ -120,7 +121,8 @@ TableInfo describe_table() {
                              field.absent});
   });
   for (const StoredColumn& column : detail::StoredOnly<R>::value) {
-    table.columns.push_back({column.name, column.name, column.type, {}, column.in_backups, false, false});
+    table.columns.push_back({column.name, column.name, column.type, column.references, column.in_backups, false, false,
+                             true});
   }
   return table;
 }

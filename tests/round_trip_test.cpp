@@ -79,6 +79,7 @@ const std::pair<const char*, const char*> kWrites[] = {
                        R"("date":"2026-12-14","receipt_path":"/tmp/receipt.png","invoiced":1}})"},
     {"create_expense", R"({"expense":{"project_id":2,"category":"","amount":0,"date":"2026-12-15"}})"},
     {"update_expense", R"({"expense":{"id":2,"project_id":2,"category":"other","amount":3,"date":"2026-12-16","invoiced":0}})"},
+    {"mark_expenses_invoiced", R"({"ids":[1],"invoiceId":1})"},
     {"create_recurring_invoice", R"({"invoice":{"client_id":1,"template_id":"dark","line_items_json":"[{\"description\":\"Retainer\",)"
                                  R"(\"quantity\":1,\"unit_price\":100}]","tax_rate":10,"discount":5,"notes":"Monthly",)"
                                  R"("recurrence_rule":"monthly","next_due_date":"2026-12-01"}})"},

@@ -265,6 +265,97 @@ describe('the Invoices screen', () => {
   })
 })
 
+describe('the Create form bills its own client under its own number', () => {
+  let app
+  let page
+
+  before(async () => {
+    app = await startApp({
+      seed: [
+        ['create_client', { client: { name: 'A' } }],
+        ['create_client', { client: { name: 'B' } }],
+        ['create_project', { project: { name: 'Rail', client_id: 1, hourly_rate: 0, color: '#10B981', archived: false } }],
+        ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Train fare', amount: 40, date: today } }],
+        ['create_invoice', { invoice: { client_id: 2, invoice_number: 'INV-9', date: today, subtotal: 0, tax_rate: 0, tax_amount: 0, discount: 0, total: 0, status: 'draft' } }],
+      ],
+    })
+    page = invoicesPage(app)
+    await page.go('#/invoices')
+  })
+  after(async () => {
+    await app?.stop()
+  })
+  afterEach(() => page?.clearUp())
+
+  const fare = async () => (await page.expenses()).find((e) => e.description === 'Train fare')
+  const billTo = () => app.script('return document.querySelector(\'[data-testid="bill-to"]\').textContent')
+
+  test('a changed client takes the imported expense lines away; only the invoice\'s client\'s expense is marked, and freed by its delete', async () => {
+    await page.tab('Create')
+    await page.chooseClient('A')
+    await page.click('button', 'Import Expenses')
+    await page.toastSeen('Imported 1 expense(s)')
+    assert.equal(await lineCount(app), 1)
+
+    await page.chooseClient('B')
+    await page.toastSeen('Removed 1 expense line(s) of the previous client')
+    await until('the line gone', async () => (await lineCount(app)) === 0)
+    assert.equal((await billTo()).replace('Bill To', '').trim(), 'B')
+    await page.typeLine(1, 'Consulting', 1, 100)
+    await page.create()
+    const forB = (await page.invoices()).find((i) => i.client_id === 2 && i.invoice_number !== 'INV-9')
+    assert.deepEqual((await page.items(forB.id)).map((i) => i.description), ['Consulting'])
+    assert.equal((await fare()).invoiced, 0)
+    await page.backToList()
+
+    // A's invoice bills it; deleting that invoice lets it be imported again.
+    await page.tab('Create')
+    await page.chooseClient('A')
+    await page.click('button', 'Import Expenses')
+    await until('the fare\'s line', async () => (await lineCount(app)) === 1)
+    await page.create()
+    assert.equal((await fare()).invoiced, 1)
+    const forA = (await page.invoices()).find((i) => i.client_id === 1)
+    await page.backToList()
+    await page.click(`tr[data-invoice-id="${forA.id}"] button[aria-label="Delete invoice"]`)
+    await page.click('[role="alertdialog"] button', 'Delete')
+    await until('A\'s invoice gone', async () => !(await page.invoices()).some((i) => i.id === forA.id))
+    assert.equal((await fare()).invoiced, 0)
+    await page.tab('Create')
+    await page.chooseClient('A')
+    await fromStores(app, "store('toast').toasts.splice(0).length")
+    await page.click('button', 'Import Expenses')
+    await page.toastSeen('Imported 1 expense(s)')
+    await page.chooseClient('B')
+    await until('the line gone again', async () => (await lineCount(app)) === 0)
+  })
+
+  test('a typed number another invoice holds is refused, naming it, and nothing is stored', async () => {
+    const before = (await page.invoices()).length
+    // One the page lists, and one stored behind its back that only the command knows.
+    value(await app.invoke('create_invoice', { invoice: { client_id: 2, invoice_number: 'INV-10', date: today, subtotal: 0, tax_rate: 0, tax_amount: 0, discount: 0, total: 0, status: 'draft' } }))
+    const refused = await app.invoke('create_invoice', { invoice: { client_id: 1, invoice_number: 'INV-9', date: today, subtotal: 0, tax_rate: 0, tax_amount: 0, discount: 0, total: 0, status: 'draft' } })
+    assert.deepEqual(refused, { ok: false, error: 'Invoice number INV-9 is already in use' })
+
+    await page.tab('Create')
+    await page.chooseClient('A')
+    await page.typeLine(1, 'Design', 1, 50)
+    for (const [number, toast] of [
+      ['INV-9', 'Invoice number INV-9 is already in use'],
+      ['INV-10', 'Failed to create invoice: Invoice number INV-10 is already in use'],
+    ]) {
+      const field = await page.el('#invoice-number')
+      await field.clear()
+      await field.sendKeys(number)
+      await until(`the number ${number}`, () => app.script('return document.getElementById("invoice-number").value === arguments[0]', number))
+      await page.click('form button[type="submit"]', 'Create Invoice')
+      await page.toastSeen(toast)
+      assert.equal(await lineCount(app), 1, 'the form keeps its line')
+      assert.equal((await page.invoices()).length, before + 1)
+    }
+  })
+})
+
 describe('recurring schedules that can make no invoice', () => {
   let app
   let page

@@ -2,7 +2,7 @@
 // tracked-hours preview and import, the expense import (each expense tied to
 // its line) and the create itself. It lives as long as the Invoices screen,
 // so the Create view keeps what was typed across a visit to another view.
-import { computed, reactive, ref } from 'vue'
+import { computed, reactive, ref, watch } from 'vue'
 import { localDate } from '../kit/dates.js'
 import { errorMessage } from '../kit/reportError.js'
 import { formatCurrency, formatNumber } from '../kit/format/index.js'
@@ -37,6 +37,19 @@ export function useInvoiceDraft() {
 
   const resolvedNumber = computed(() => resolveInvoiceNumber(form.invoice_number, invoices.invoices, new Date()))
   const totals = computed(() => invoiceTotals(lines.value, form.tax_rate, form.discount))
+
+  // An invoice bills only its own client's expenses: the lines imported from
+  // the expenses of the client chosen before go when another one is chosen.
+  watch(
+    () => form.client_id,
+    () => {
+      const kept = lines.value.filter((l) => l.expense_id == null)
+      const dropped = lines.value.length - kept.length
+      if (!dropped) return
+      lines.value = kept
+      toast.info(`Removed ${dropped} expense line(s) of the previous client`)
+    },
+  )
 
   const addRow = () => lines.value.push(newInvoiceItem())
   // Removing a line forgets the expense tied to it.
@@ -108,10 +121,15 @@ export function useInvoiceDraft() {
       toast.info('Please select a client')
       return null
     }
+    const number = resolvedNumber.value
+    if (invoices.invoices.some((i) => i.invoice_number === number)) {
+      toast.error(`Invoice number ${number} is already in use`)
+      return null
+    }
     const { subtotal, tax, discount, total } = totals.value
     const invoice = {
       client_id: form.client_id,
-      invoice_number: resolvedNumber.value,
+      invoice_number: number,
       date: form.date,
       ...(form.due_date ? { due_date: form.due_date } : {}),
       subtotal,
@@ -141,7 +159,7 @@ export function useInvoiceDraft() {
     const billed = linesSaved ? billedExpenseIds(saved) : []
     if (billed.length) {
       try {
-        await expenses.markInvoiced(billed)
+        await expenses.markInvoiced(billed, id)
       } catch (error) {
         console.error('Failed to mark expenses as invoiced:', errorMessage(error))
       }

@@ -110,10 +110,11 @@ export const useExpensesStore = defineStore('expenses', () => {
     }
   }
 
-  // Marks expenses as billed, in the database and in the list.
-  async function markInvoiced(ids) {
+  // Marks expenses as billed, in the database and in the list; with
+  // `invoiceId`, as billed on that invoice (its delete frees them again).
+  async function markInvoiced(ids, invoiceId = null) {
     try {
-      await invoke('mark_expenses_invoiced', { ids })
+      await invoke('mark_expenses_invoiced', invoiceId == null ? { ids } : { ids, invoiceId })
       const marked = new Set(ids)
       expenses.value = expenses.value.map((e) => (marked.has(e.id) ? { ...e, invoiced: 1 } : e))
       return true

@@ -39,14 +39,14 @@ describe('the expenses store', () => {
     const { id: _, ...fresh } = PENS
     await expect(store.createExpense({ ...fresh, description: 'Ink' })).resolves.toBe(9)
     expect(await store.updateExpense({ ...TAXI, amount: 25 })).toBe(true)
-    expect(await store.markInvoiced([9, 1, 77])).toBe(true)
+    expect(await store.markInvoiced([9, 1, 77], 3)).toBe(true)
     expect(await store.deleteExpense(2)).toBe(true)
 
     expect(store.expenses.map((e) => [e.id, e.amount, e.invoiced])).toEqual([
       [9, 4.5, 1],
       [1, 25, 1],
     ])
-    expect(fakeBridge.argsOf('mark_expenses_invoiced')).toEqual([{ ids: [9, 1, 77] }])
+    expect(fakeBridge.argsOf('mark_expenses_invoiced')).toEqual([{ ids: [9, 1, 77], invoiceId: 3 }])
   })
 
   it('reads uninvoiced expenses without keeping them', async () => {

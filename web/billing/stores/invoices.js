@@ -3,7 +3,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
-import { errorMessage, reportError } from '../../kit/reportError.js'
+import { errorMessage, reportError, reportRefusal } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
 import { keepUnchanged } from '../../kit/records.js'
 import { useToastStore } from '../../kit/stores/toast.js'
@@ -129,7 +129,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
       invoices.value.unshift({ ...invoice, id })
       return id
     } catch (error) {
-      reportError(error, 'Failed to create invoice')
+      reportRefusal(error, 'Failed to create invoice')
       return null
     }
   }
