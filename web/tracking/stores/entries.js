@@ -291,6 +291,13 @@ export const useEntriesStore = defineStore('entries', () => {
     }
   }
 
+  // A project's latest entries (at most `limit`), newest first, and how many
+  // it has in all: { entries, total }; kept nowhere. Rejects with the error text.
+  async function latestOfProject(projectId, limit = PAGE_SIZE) {
+    const page = await readPage('', '', 0, projectId, limit)
+    return { entries: Array.isArray(page?.entries) ? page.entries : [], total: Number(page?.total ?? 0) }
+  }
+
   // The entries whose start falls on the days from `startDate` to `endDate`
   // (local YYYY-MM-DD, both included); kept nowhere. Rejects with the error text.
   async function entriesBetween(startDate, endDate) {
@@ -385,6 +392,7 @@ export const useEntriesStore = defineStore('entries', () => {
     updateEntry,
     deleteEntry,
     entriesBetween,
+    latestOfProject,
     billableTime,
     searchEntries,
     bulkSetBillable,
