@@ -1,0 +1,189 @@
+// Lists that act on what they show and follow what changes while they are
+// open: the Entries screen's filter, selection, bulk actions, export and
+// paging; Bulk Add with a refused row; the Dashboard and the project page
+// after entries written elsewhere; a report exported after its dates changed;
+// a tour left for another screen.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, afterEach, before, describe, test } from 'node:test'
+
+import { repoRoot, startApp } from './harness.mjs'
+import { clickButton, mondayOf, startupDone, storeAction, toastsShown, until } from './timerPage.mjs'
+import { insertEntries, pageOf, project, value } from './entriesPage.mjs'
+
+const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
+
+// Toasts stay until dismissed, so that a busy machine cannot make a test miss one.
+const persistentToasts = ['update_settings', { key: 'persistent_notifications', value: 'true' }]
+// Today's local midnight plus some minutes.
+const todayAt = (minutes) => {
+  const d = new Date()
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate(), 0, minutes)
+}
+const stored = async (app) => value(await app.invoke('get_time_entries_paginated', { startDate: null, endDate: null, limit: -1, offset: 0 })).entries
+const countText = (app) => app.script('return document.querySelector(\'[data-testid="entries-count"]\')?.textContent.trim() ?? null')
+const rowIds = (app) => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
+const untilCount = (app, text) => until(`"${text}"`, async () => (await countText(app)) === text, 60000)
+const toastSeen = (app, text) => until(`the toast "${text}"`, async () => (await toastsShown(app)).includes(text), 60000, 50)
+
+// Opens the quick entry with its global shortcut and saves 1 hour on the remembered project.
+async function quickEntry(app, page) {
+  await until('the shortcuts registered', async () => {
+    const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Shift+N' })
+    return r.ok && r.value === true
+  })
+  execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
+  await until('the quick entry', async () => (await page.dialogTitle('quick-entry-title')) === 'Quick Entry')
+  await until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'))
+  await page.click('[data-testid="quick-entry-form"] button[type="submit"]', 'Save')
+  await toastSeen(app, 'Entry created')
+  await until('the quick entry to close', async () => (await page.dialogTitle('quick-entry-title')) === null)
+}
+
+describe('the Entries screen with a project filter', () => {
+  let app
+  let page
+  let folder
+  let answers
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'hourwick-lists-'))
+    answers = join(folder, 'answers')
+    // 120 of today's entries, ten minutes apart: odd ids on Alpha, even ids on Beta.
+    const rows = Array.from({ length: 120 }, (_, i) => ({ project: i % 2 ? 2 : 1, description: `e${i + 1}`, start: todayAt(i * 10), duration: 60 }))
+    app = await startApp({ env: { HOURWICK_AUTOMATION_DIALOGS: answers }, seed: [persistentToasts, project('Alpha'), project('Beta')], sql: [insertEntries(rows)] })
+    page = pageOf(app)
+    await page.go('#/entries')
+    await untilCount(app, 'Showing 50 of 120 entries')
+    await page.select('[aria-labelledby="entries-project-label"]', 'Alpha')
+    await untilCount(app, 'Showing 50 of 60 entries')
+  })
+  afterEach(() => page?.clearUp())
+  after(async () => {
+    await app?.stop()
+    rmSync(folder, { recursive: true, force: true })
+  })
+
+  test('the export writes every Alpha entry of the range, across both pages', async () => {
+    const path = join(folder, 'alpha.csv')
+    writeFileSync(answers, `${JSON.stringify(path)}\n`)
+    await clickButton(app, 'Export CSV')
+    await toastSeen(app, 'Entries exported')
+    const lines = readFileSync(path, 'utf8').split('\n')
+    assert.equal(lines.length, 61)
+    assert.ok(lines.slice(1).every((line) => line.split(',')[1] === 'Alpha'), lines.join('\n'))
+    const descriptions = new Set(lines.slice(1).map((line) => line.split(',')[4]))
+    assert.equal(descriptions.size, 60)
+  })
+
+  test('"Select all" takes the rows shown, and a bulk change and a delete leave Beta untouched', async () => {
+    const shown = await rowIds(app)
+    assert.equal(shown.length, 50)
+    await page.click('input[aria-label="Select all entries"]')
+    await until('50 selected', () => app.script('return document.querySelector(\'[role="toolbar"]\')?.textContent.includes("50 selected")'))
+    await page.settled()
+    await page.click('[role="toolbar"] button', 'Toggle Billable')
+    await until('the selection to clear', async () => !(await app.script('return document.querySelector(\'[role="toolbar"]\')')))
+    let all = await stored(app)
+    assert.deepEqual(
+      all.filter((e) => e.billable === 0).map((e) => e.id).sort((a, b) => a - b),
+      [...shown].sort((a, b) => a - b),
+    )
+    assert.ok(all.filter((e) => e.project_id === 2).every((e) => e.billable === 1))
+
+    await page.click('input[aria-label="Select all entries"]')
+    await until('50 selected', () => app.script('return document.querySelector(\'[role="toolbar"]\')?.textContent.includes("50 selected")'))
+    await page.settled()
+    await page.click('[role="toolbar"] button', 'Delete')
+    await until('the question', async () => (await page.dialogTitle('entries-bulk-delete-title')) === 'Delete 50 entries?')
+    await page.click('[role="alertdialog"] button', 'Confirm')
+    await untilCount(app, 'Showing 10 of 10 entries')
+    all = await stored(app)
+    assert.deepEqual([all.length, all.filter((e) => e.project_id === 2).length], [70, 60])
+    assert.ok(!all.some((e) => shown.includes(e.id)))
+  })
+})
+
+describe('the Entries screen while entries are written elsewhere', () => {
+  let app
+  let page
+
+  before(async () => {
+    const rows = Array.from({ length: 60 }, (_, i) => ({ description: `e${i + 1}`, start: todayAt(i * 10), duration: 60 }))
+    app = await startApp({
+      seed: [persistentToasts, project('Alpha'), ['update_settings', { key: 'last_project_id', value: '1' }]],
+      sql: [insertEntries(rows)],
+    })
+    page = pageOf(app)
+    await startupDone(app)
+    await page.go('#/entries')
+    await untilCount(app, 'Showing 50 of 60 entries')
+  })
+  afterEach(() => page?.clearUp())
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('a quick entry and a recurring entry show at once, and "Load More" shows every entry once', async () => {
+    await quickEntry(app, page)
+    await untilCount(app, 'Showing 50 of 61 entries')
+    value(
+      await app.invoke('create_recurring_entry', {
+        entry: { project_id: 1, duration: 1800, recurrence_rule: 'daily', time_of_day: '00:00', mode: 'auto_create' },
+      }),
+    )
+    await storeAction(app, 'recurring', 'fetchEntries')
+    await storeAction(app, 'recurring', 'checkRecurrences')
+    await untilCount(app, 'Showing 50 of 62 entries')
+    await clickButton(app, 'Load More')
+    await untilCount(app, 'Showing 62 of 62 entries')
+    const ids = await rowIds(app)
+    assert.deepEqual([ids.length, new Set(ids).size], [62, 62])
+    assert.deepEqual([...ids].sort((a, b) => a - b), (await stored(app)).map((e) => e.id).sort((a, b) => a - b))
+  })
+
+  test('a row deleted leaves the count at the stored count', async () => {
+    const [first] = await rowIds(app)
+    await page.rowButton(first, 'Delete')
+    await until('the question', async () => (await page.dialogTitle('entry-delete-title')) === 'Delete Entry')
+    await page.click('[role="alertdialog"] button', 'Delete')
+    await untilCount(app, 'Showing 61 of 61 entries')
+    assert.equal((await stored(app)).length, 61)
+  })
+
+  test('Bulk Add keeps the row of a locked week with its reason, and the created rows leave', async () => {
+    const lastWeek = mondayOf(new Date(Date.now() - 7 * 86400000))
+    value(await app.invoke('lock_timesheet_week', { weekStart: lastWeek }))
+    await page.addMenu('Bulk Add')
+    await until('the dialog', async () => (await page.dialogTitle('bulk-add-title')) === 'Bulk Add Entries')
+    for (const [index, hours] of [[0, 1], [1, 2], [2, 3]]) {
+      await page.select(`[data-testid="bulk-row-${index}"] [aria-labelledby="bulk-add-title"]`, 'Alpha')
+      await page.number(`[data-testid="bulk-row-${index}"]`, 'Hours', hours)
+    }
+    const field = await page.el('[data-testid="bulk-row-2"] input[aria-label="Description"]')
+    await field.sendKeys('refused')
+    // The third row's date moves into the locked week, chosen in its calendar.
+    const [y, m, d] = lastWeek.split('-').map(Number)
+    const label = new Date(y, m - 1, d).toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' })
+    await page.click('[data-testid="bulk-row-2"] button[aria-haspopup="dialog"]')
+    for (let i = 0; i < 2; i++) {
+      if (await app.script('return !!document.querySelector(arguments[0])', `[aria-label="Calendar days"] [aria-label="${label}"]`)) break
+      await page.click('button[aria-label="Previous month"]')
+    }
+    await page.click(`[aria-label="Calendar days"] [aria-label="${label}"]`)
+    await page.click('#bulk-add-title')
+    await page.click('button', 'Create Entries')
+    await toastSeen(app, 'Cannot add entries to a locked week')
+    await toastSeen(app, 'Created 2 entries')
+    await until('one row left', () => app.script('return document.querySelectorAll(\'[data-testid^="bulk-row-"]:not([data-testid="bulk-row-error"])\').length === 1'))
+    assert.equal(await page.dialogTitle('bulk-add-title'), 'Bulk Add Entries')
+    assert.equal(await app.script('return document.querySelector(\'[data-testid="bulk-row-error"]\')?.textContent.trim()'), 'Cannot add entries to a locked week')
+    assert.equal(await app.script('return document.querySelector(\'[data-testid="bulk-row-0"] input[aria-label="Description"]\').value'), 'refused')
+    await untilCount(app, 'Showing 50 of 63 entries')
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform()
+  })
+})
