@@ -4,7 +4,6 @@
 // after entries written elsewhere; a report exported after its dates changed;
 // a tour left for another screen.
 import assert from 'node:assert/strict'
-import { execFileSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
@@ -13,7 +12,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { clickButton, mondayOf, startupDone, storeAction, toastsShown, until } from './timerPage.mjs'
-import { insertEntries, pageOf, project, value } from './entriesPage.mjs'
+import { insertEntries, pageOf, project, quickEntry, value } from './entriesPage.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -29,20 +28,6 @@ const countText = (app) => app.script('return document.querySelector(\'[data-tes
 const rowIds = (app) => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
 const untilCount = (app, text) => until(`"${text}"`, async () => (await countText(app)) === text, 60000)
 const toastSeen = (app, text) => until(`the toast "${text}"`, async () => (await toastsShown(app)).includes(text), 60000, 50)
-
-// Opens the quick entry with its global shortcut and saves 1 hour on the remembered project.
-async function quickEntry(app, page) {
-  await until('the shortcuts registered', async () => {
-    const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Shift+N' })
-    return r.ok && r.value === true
-  })
-  execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
-  await until('the quick entry', async () => (await page.dialogTitle('quick-entry-title')) === 'Quick Entry')
-  await until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'))
-  await page.click('[data-testid="quick-entry-form"] button[type="submit"]', 'Save')
-  await toastSeen(app, 'Entry created')
-  await until('the quick entry to close', async () => (await page.dialogTitle('quick-entry-title')) === null)
-}
 
 describe('the Entries screen with a project filter', () => {
   let app
