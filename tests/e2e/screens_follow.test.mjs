@@ -54,7 +54,7 @@ describe('the Dashboard and a tour while things happen over them', () => {
     await (await page.el(`${SEARCH} input`)).sendKeys('Alpha')
     await until('a result', () => app.script('return !!document.querySelector(arguments[0] + \' [role="option"]\')', SEARCH), 60000)
     await app.driver.actions().sendKeys(Key.ENTER).perform()
-    await until('the project page', async () => (await app.script('return location.hash')) === '#/projects/1', 60000)
+    await until('the Projects screen', async () => (await app.script('return location.hash')) === '#/projects', 60000)
     await until('the tour to end', async () => !(await shown(app, TOUR)), 60000)
     // The rail takes clicks again.
     await page.click('nav button[aria-label="Timer"]')
