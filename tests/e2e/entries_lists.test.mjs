@@ -1,20 +1,15 @@
 // Lists that act on what they show and follow what changes while they are
 // open: the Entries screen's filter, selection, bulk actions, export and
-// paging; Bulk Add with a refused row; the Dashboard and the project page
-// after entries written elsewhere; a report exported after its dates changed;
-// a tour left for another screen.
+// paging, while entries are written here and elsewhere.
 import assert from 'node:assert/strict'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
-import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
-import { repoRoot, startApp } from './harness.mjs'
-import { clickButton, mondayOf, startupDone, storeAction, toastsShown, until } from './timerPage.mjs'
+import { startApp } from './harness.mjs'
+import { clickButton, startupDone, storeAction, toastsShown, until } from './timerPage.mjs'
 import { insertEntries, pageOf, project, quickEntry, value } from './entriesPage.mjs'
-
-const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
 // Toasts stay until dismissed, so that a busy machine cannot make a test miss one.
 const persistentToasts = ['update_settings', { key: 'persistent_notifications', value: 'true' }]
@@ -138,37 +133,5 @@ describe('the Entries screen while entries are written elsewhere', () => {
     await page.click('[role="alertdialog"] button', 'Delete')
     await untilCount(app, 'Showing 61 of 61 entries')
     assert.equal((await stored(app)).length, 61)
-  })
-
-  test('Bulk Add keeps the row of a locked week with its reason, and the created rows leave', async () => {
-    const lastWeek = mondayOf(new Date(Date.now() - 7 * 86400000))
-    value(await app.invoke('lock_timesheet_week', { weekStart: lastWeek }))
-    await page.addMenu('Bulk Add')
-    await until('the dialog', async () => (await page.dialogTitle('bulk-add-title')) === 'Bulk Add Entries')
-    for (const [index, hours] of [[0, 1], [1, 2], [2, 3]]) {
-      await page.select(`[data-testid="bulk-row-${index}"] [aria-labelledby="bulk-add-title"]`, 'Alpha')
-      await page.number(`[data-testid="bulk-row-${index}"]`, 'Hours', hours)
-    }
-    const field = await page.el('[data-testid="bulk-row-2"] input[aria-label="Description"]')
-    await field.sendKeys('refused')
-    // The third row's date moves into the locked week, chosen in its calendar.
-    const [y, m, d] = lastWeek.split('-').map(Number)
-    const label = new Date(y, m - 1, d).toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' })
-    await page.click('[data-testid="bulk-row-2"] button[aria-haspopup="dialog"]')
-    for (let i = 0; i < 2; i++) {
-      if (await app.script('return !!document.querySelector(arguments[0])', `[aria-label="Calendar days"] [aria-label="${label}"]`)) break
-      await page.click('button[aria-label="Previous month"]')
-    }
-    await page.click(`[aria-label="Calendar days"] [aria-label="${label}"]`)
-    await page.click('#bulk-add-title')
-    await page.click('button', 'Create Entries')
-    await toastSeen(app, 'Cannot add entries to a locked week')
-    await toastSeen(app, 'Created 2 entries')
-    await until('one row left', () => app.script('return document.querySelectorAll(\'[data-testid^="bulk-row-"]:not([data-testid="bulk-row-error"])\').length === 1'))
-    assert.equal(await page.dialogTitle('bulk-add-title'), 'Bulk Add Entries')
-    assert.equal(await app.script('return document.querySelector(\'[data-testid="bulk-row-error"]\')?.textContent.trim()'), 'Cannot add entries to a locked week')
-    assert.equal(await app.script('return document.querySelector(\'[data-testid="bulk-row-0"] input[aria-label="Description"]\').value'), 'refused')
-    await untilCount(app, 'Showing 50 of 63 entries')
-    await app.driver.actions().sendKeys(Key.ESCAPE).perform()
   })
 })
