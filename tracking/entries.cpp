@@ -280,10 +280,11 @@ Answer delete_time_entry(CommandContext& ctx, int64_t id) {
   return Answer::null();
 }
 
-// One page, newest first, with the count of all entries the filter admits.
+// One page, newest first, with the count of all entries the filter admits
+// (the dates when both are given, the project when one is).
 Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::string>& start,
                                   const std::optional<std::string>& end, std::optional<int64_t> page_limit,
-                                  std::optional<int64_t> page_offset) {
+                                  std::optional<int64_t> page_offset, std::optional<int64_t> project_id) {
   const int64_t limit = page_limit.value_or(50);
   const int64_t offset = page_offset.value_or(0);
   Database& db = ctx.db();
@@ -291,9 +292,18 @@ Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::
   std::vector<TimeEntry> entries;
   {
     ReadSnapshot snapshot(db);
-    std::optional<Page> near = start && end ? page_in_one_pass(db, sql::kStartsInRange, limit, offset, *start, *end)
-                                            : page_in_one_pass(db, sql::kStarts, limit, offset);
-    if (near) {
+    if (project_id) {
+      // A project's entries are few beside all of them: counted and paged by their own query.
+      if (start && end) {
+        total = db.query_value<int64_t>(sql::kCountOfProjectInRange, *start, *end, *project_id);
+        entries = query_records<TimeEntry>(db, sql::kPageOfProjectInRange, *start, *end, *project_id, limit, offset);
+      } else {
+        total = db.query_value<int64_t>(sql::kCountOfProject, *project_id);
+        entries = query_records<TimeEntry>(db, sql::kPageOfProject, *project_id, limit, offset);
+      }
+    } else if (std::optional<Page> near = start && end
+                                             ? page_in_one_pass(db, sql::kStartsInRange, limit, offset, *start, *end)
+                                             : page_in_one_pass(db, sql::kStarts, limit, offset)) {
       total = near->total;
       entries = std::move(near->entries);
     } else if (start && end) {

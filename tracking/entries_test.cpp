@@ -255,6 +255,8 @@ TEST_F(EntriesTest, PagesCountAndTellWhetherMoreFollow) {
   const std::string text = app.ok_call("get_time_entries_paginated", "{}");
   EXPECT_EQ(text.rfind(R"({"entries":[{"id":120,"project_id":1,)", 0), 0u) << text;
   EXPECT_TRUE(text.ends_with(R"(],"total":120,"has_more":true})")) << text;
+  // Every third entry moves to project 2: 80 stay with project 1.
+  sql("UPDATE time_entries SET project_id = 2 WHERE id % 3 = 0");
 
   struct Case {
     std::string args;
@@ -286,6 +288,13 @@ TEST_F(EntriesTest, PagesCountAndTellWhetherMoreFollow) {
       {R"({"startDate":"2024-01-02","endDate":"2024-01-02"})", 24, 24, false, 47},
       {R"({"startDate":"2024-01-02","endDate":"2024-01-02","limit":10,"offset":10})", 10, 24, true, 37},
       {R"({"startDate":"2024-01-02"})", 50, 120, true, 120},
+      // One project: its own count and pages, with or without the dates.
+      {R"({"projectId":2})", 40, 40, false, 120},
+      {R"({"projectId":1,"limit":10,"offset":75})", 5, 80, false, 7},
+      {R"({"projectId":1,"limit":-1})", 80, 80, false, 119},
+      {R"({"projectId":2,"startDate":"2024-01-02","endDate":"2024-01-02"})", 8, 8, false, 45},
+      {R"({"projectId":1,"startDate":"2024-01-02","endDate":"2024-01-02","limit":4,"offset":14})", 2, 16, false, 26},
+      {R"({"projectId":9})", 0, 0, false, 0},
   };
   for (const Case& c : cases) {
     const Json page = parse_json(app.ok_call("get_time_entries_paginated", c.args));

@@ -46,6 +46,17 @@ inline constexpr const char* kPageFromOldest =
     "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE id IN (SELECT id FROM time_entries "
     "ORDER BY start_time ASC, id DESC LIMIT ?1 OFFSET ?2) ORDER BY start_time DESC, id";
 
+// One project's (?3, or ?1 without dates) entries, counted and paged newest
+// first: ?4 (?2) rows after skipping ?5 (?3).
+inline constexpr const char* kCountOfProjectInRange =
+    "SELECT COUNT(*) FROM time_entries WHERE project_id = ?3 AND " HW_ENTRY_DAY_IN_RANGE;
+inline constexpr const char* kCountOfProject = "SELECT COUNT(*) FROM time_entries WHERE project_id = ?1";
+inline constexpr const char* kPageOfProjectInRange =
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE project_id = ?3 AND " HW_ENTRY_DAY_IN_RANGE
+    " ORDER BY start_time DESC, id LIMIT ?4 OFFSET ?5";
+inline constexpr const char* kPageOfProject =
+    "SELECT " HW_ENTRY_COLUMNS " FROM time_entries WHERE project_id = ?1 ORDER BY start_time DESC, id LIMIT ?2 OFFSET ?3";
+
 // The pairs that a newest-first pass over the entries reads, and one entry.
 inline constexpr const char* kStartsInRange =
     "SELECT id, start_time FROM time_entries WHERE " HW_ENTRY_DAY_IN_RANGE;

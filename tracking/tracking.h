@@ -113,7 +113,7 @@ Answer update_time_entry(CommandContext& ctx, const TimeEntry& entry);
 Answer delete_time_entry(CommandContext& ctx, int64_t id);
 Answer get_time_entries_paginated(CommandContext& ctx, const std::optional<std::string>& start_date,
                                   const std::optional<std::string>& end_date, std::optional<int64_t> limit,
-                                  std::optional<int64_t> offset);
+                                  std::optional<int64_t> offset, std::optional<int64_t> project_id);
 Answer search_entries(CommandContext& ctx, const std::string& query, std::optional<int64_t> limit);
 Answer get_recent_descriptions(CommandContext& ctx);
 Answer check_entry_overlap(CommandContext& ctx, const std::string& start_time, const std::string& end_time,

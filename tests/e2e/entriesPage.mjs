@@ -2,6 +2,7 @@
 // page object over a running app (clicks that wait out fading dialogs, the
 // "Add" menu, number inputs, drop-down lists, toasts and the stored entries).
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { createRequire } from 'node:module'
 import { join } from 'node:path'
 
@@ -69,4 +70,18 @@ export function pageOf(app) {
       await until('the list to close', () => app.script('return !document.querySelector(\'[role="listbox"]:not(#template-picker-list)\')'))
     },
   }
+}
+
+// Opens the quick entry with its global shortcut and saves 1 hour on the remembered project.
+export async function quickEntry(app, page) {
+  await until('the shortcuts registered', async () => {
+    const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Shift+N' })
+    return r.ok && r.value === true
+  })
+  execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
+  await until('the quick entry', async () => (await page.dialogTitle('quick-entry-title')) === 'Quick Entry')
+  await until('the dialogs to settle', () => app.script('return !document.querySelector(".modal-enter-active, .modal-leave-active")'))
+  await page.click('[data-testid="quick-entry-form"] button[type="submit"]', 'Save')
+  await toastSeen(app, 'Entry created')
+  await until('the quick entry to close', async () => (await page.dialogTitle('quick-entry-title')) === null)
 }

@@ -133,6 +133,27 @@ describe('the Reports screen', () => {
     await fromStores(app, "store('reports').billableFilter = 'all'")
   })
 
+  test('an export after a new start date, without Generate, is made for the dates it names', async () => {
+    await setRange(today, today)
+    assert.equal(await storeAction(app, 'reports', 'generate'), true)
+    assert.equal(await fromStores(app, "store('reports').hoursReport.totalSeconds"), 7200)
+    // A start date picked, Generate not pressed.
+    await setRange('2024-03-01', today)
+    const pdf = join(folder, 'changed.pdf')
+    await clearToasts()
+    willChoose(pdf)
+    await clickButton(app, 'Export PDF')
+    await toastSeen('Report PDF exported')
+    const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' })
+    assert.ok(text.includes(`2024-03-01 to ${today}`), text)
+    assert.equal(await fromStores(app, "store('reports').hoursReport.totalSeconds"), 14400)
+    const csv = join(folder, 'changed.csv')
+    willChoose(csv)
+    await clickButton(app, 'Export CSV')
+    await until('the CSV file', () => existsSync(csv) && readFileSync(csv, 'utf8').length > 0)
+    assert.equal(readFileSync(csv, 'utf8'), 'Project,Hours,Rate,Earnings\n"A",3.50,80.00,280.00\n"x""y",0.50,0.00,0.00\n\nTotal,4.00,,280.00\n')
+  })
+
   test('each tab shows its data, and Export PDF writes its report', async () => {
     const exported = async (tabName, title) => {
       const path = join(folder, `${tabName}.pdf`)

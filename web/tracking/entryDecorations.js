@@ -100,5 +100,18 @@ export function useEntryDecorations() {
     }
   }
 
-  return { taskNames, decorating, tagsOfEntry, isLocked, loadTagsAndTasks, loadLocks }
+  // The task and tag names of `rows` as the rows show them ({ taskName(taskId),
+  // tagNames(entryId) }), reading what the held rows did not bring (an
+  // export reaches entries of pages not loaded).
+  async function namesOf(rows) {
+    const unread = rows.filter((e) => !(e.id in tagIdsOf) || (e.task_id != null && !(e.task_id in taskNames)))
+    const { tagsFound, namesFound } = unread.length ? await readRowDecorations(unread) : { tagsFound: {}, namesFound: {} }
+    const tagById = new Map(tagsStore.tags.map((t) => [t.id, t]))
+    return {
+      taskName: (id) => taskNames[id] ?? namesFound[id],
+      tagNames: (entryId) => (tagsFound[entryId] ?? tagIdsOf[entryId] ?? []).map((id) => tagById.get(id)?.name).filter(Boolean),
+    }
+  }
+
+  return { taskNames, decorating, tagsOfEntry, isLocked, loadTagsAndTasks, loadLocks, namesOf }
 }

@@ -95,6 +95,14 @@ export function inlineMarkdown(text) {
   return html
 }
 
+// The selection cut to the rows shown: a new set when some selected id is
+// not among them, else null (the selection stands).
+export function keptSelection(selection, rows) {
+  const shownIds = new Set(rows.map((e) => e.id))
+  if ([...selection].every((id) => shownIds.has(id))) return null
+  return new Set([...selection].filter((id) => shownIds.has(id)))
+}
+
 // The billable value that "Toggle Billable" gives the selected entries held:
 // 0 when more than half of them are billable, else 1.
 export function billableAfterToggle(selected) {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { freshPinia } from '../../kit/testing/frame.js'
+import { createMemoryHistory, createRouter } from 'vue-router'
 import { mountInFrame } from '../testing/mountInFrame.js'
 import TourOverlay from './TourOverlay.vue'
 import { useTourStore } from '../../kit/stores/tour.js'
@@ -10,6 +11,7 @@ vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
 let wrapper
 let tour
+let router
 
 function target(id, rect) {
   const el = document.createElement('button')
@@ -37,7 +39,10 @@ beforeEach(() => {
   document.body.innerHTML = '<div id="app"></div>'
   const pinia = freshPinia()
   tour = useTourStore()
-  wrapper = mountInFrame(TourOverlay, { pinia, attachTo: document.getElementById('app') })
+  // Screens of nothing: what counts is the path the tour stands on.
+  const blank = { render: () => null }
+  router = createRouter({ history: createMemoryHistory(), routes: ['/reports', '/timer'].map((path) => ({ path, component: blank })) })
+  wrapper = mountInFrame(TourOverlay, { pinia, router, attachTo: document.getElementById('app') })
 })
 afterEach(() => {
   wrapper.unmount()
@@ -160,6 +165,18 @@ describe('a feature tour', () => {
     await placed()
     await placed()
     expect(tour.isActive).toBe(false)
+  })
+
+  it('stays while its screen shows, and ends when the user goes to another screen', async () => {
+    await router.push('/reports')
+    target('reports-daterange', { top: 100, left: 100, width: 200, height: 40 })
+    tour.start(tours.reports)
+    await placed()
+    await router.push('/reports?tab=hours')
+    await nextTick()
+    expect(tour.isActive).toBe(true)
+    await router.push('/timer')
+    await vi.waitFor(() => expect([tour.isActive, dialog()]).toEqual([false, null]))
   })
 
   it('ends on Escape and on a click outside the card', async () => {

@@ -1,6 +1,6 @@
 // One project's screen: the project with its client, tasks, task actuals,
-// budget status and tracked applications, its share of the latest entries,
-// and its hours over all dates. Loaded once when the screen opens; every
+// budget status and tracked applications, its own latest entries with their
+// count, and its hours over all dates. Loaded once when the screen opens; every
 // failed read leaves its part empty.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
@@ -23,6 +23,8 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
   const project = ref(null)
   const tasks = ref([])
   const entries = ref([])
+  // How many entries the project has in all (`entries` holds the latest).
+  const entryCount = ref(0)
   const taskActuals = ref([])
   const budgetStatus = ref(null)
   const trackedApps = ref([])
@@ -32,6 +34,7 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
     project.value = null
     tasks.value = []
     entries.value = []
+    entryCount.value = 0
     taskActuals.value = []
     budgetStatus.value = null
     trackedApps.value = []
@@ -72,7 +75,8 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
 
   function show(id, answers) {
     tasks.value = answers.tasks
-    entries.value = projectEntries(answers.latest ?? [], id)
+    entries.value = projectEntries(answers.latest?.entries ?? [], id)
+    entryCount.value = answers.latest?.total ?? entries.value.length
     taskActuals.value = answers.actuals ?? []
     if (answers.statuses) budgetStatus.value = answers.statuses[id] ?? null
     trackedApps.value = answers.apps ?? []
@@ -83,7 +87,7 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
   }
 
   // The screen's reads, in this order: the projects and the clients together;
-  // once they are in, the project's tasks, the latest entries of all projects,
+  // once they are in, the project's tasks, its latest entries,
   // its task actuals, its budget status (when it has an hour budget), its
   // tracked applications and the profitability over all dates, sent at once
   // (the program answers them one after the other, in the order sent).
@@ -97,7 +101,7 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
     const reports = useReportsStore()
     const reads = {
       tasks: projectsStore.fetchTasks(id),
-      latest: orNull(useEntriesStore().entriesBetween('', '')),
+      latest: orNull(useEntriesStore().latestOfProject(id)),
       actuals: orNull(reports.getTaskActuals(id)),
       statuses: Number(found.budget_hours) ? projectsStore.fetchBudgetStatuses([found], now) : null,
       apps: orNull(useTrackedAppsStore().fetchTrackedApps(id)),
@@ -117,5 +121,5 @@ export const useProjectDetailStore = defineStore('projectDetail', () => {
     reads.catch(() => {})
   }
 
-  return { loading, project, tasks, entries, taskActuals, budgetStatus, trackedApps, totalSeconds, open, refresh, readAhead }
+  return { loading, project, tasks, entries, entryCount, taskActuals, budgetStatus, trackedApps, totalSeconds, open, refresh, readAhead }
 })

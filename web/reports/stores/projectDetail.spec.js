@@ -13,7 +13,7 @@ const READS = [
   'get_projects',
   'get_clients',
   'get_tasks',
-  'get_time_entries',
+  'get_time_entries_paginated',
   'get_task_actuals',
   'get_project_budget_statuses',
   'get_tracked_apps',
@@ -27,10 +27,12 @@ beforeEach(() => {
     get_projects: [{ id: 1, name: 'Site', budget_hours: 10, hourly_rate: 50 }],
     get_clients: [],
     get_tasks: [{ id: 3, project_id: 1, name: 'Design' }],
-    get_time_entries: [
-      { id: 7, project_id: 1, start_time: '2024-03-19T09:00:00.000Z', duration: 3600 },
-      { id: 8, project_id: 2, start_time: '2024-03-19T11:00:00.000Z', duration: 60 },
-    ],
+    // The project's latest page: 1 of its 120 entries shown here.
+    get_time_entries_paginated: {
+      entries: [{ id: 7, project_id: 1, start_time: '2024-03-19T09:00:00.000Z', duration: 3600 }],
+      total: 120,
+      has_more: true,
+    },
     get_task_actuals: [{ task_id: 3, actual_hours: 1 }],
     get_project_budget_statuses: { 1: { hours_used: 4 } },
     get_tracked_apps: [{ id: 9, exe_name: 'editor' }],
@@ -45,6 +47,8 @@ describe('the project screen', () => {
     expect(commands()).toEqual(READS)
     expect(fakeBridge.argsOf('get_project_budget_statuses')).toEqual([{ projectIds: [1], today: '2024-03-20' }])
     expect(store.entries.map((e) => e.id)).toEqual([7])
+    expect(fakeBridge.argsOf('get_time_entries_paginated')).toEqual([{ startDate: null, endDate: null, limit: 50, offset: 0, projectId: 1 }])
+    expect(store.entryCount).toBe(120)
     expect([store.tasks.length, store.taskActuals.length, store.trackedApps.length]).toEqual([1, 1, 1])
     expect(store.budgetStatus).toEqual({ hours_used: 4 })
     expect(store.totalSeconds).toBe(14400)
@@ -72,6 +76,6 @@ describe('the project screen', () => {
     fakeBridge.fail('get_profitability_report', 'disk I/O error').fail('get_tracked_apps', 'disk I/O error')
     await store.open(1, now)
     expect(store.trackedApps).toEqual([])
-    expect(store.totalSeconds).toBe(3600) // its share of the latest entries
+    expect(store.totalSeconds).toBe(3600) // its latest entries
   })
 })

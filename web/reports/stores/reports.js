@@ -219,6 +219,7 @@ export const useReportsStore = defineStore('reports', () => {
       const report = await reads.report
       if (mine !== generation) return false
       hoursReport.value = { ...report, totalEarnings: earningsOf(report.byProject, lookup) }
+      generated = { start, end }
       if (activeTab.value === 'profitability') await loadProfitability(profitRead)
       else if (activeTab.value === 'expenses') await loadExpenses()
       else if (activeTab.value === 'patterns') computePatterns()
@@ -230,6 +231,15 @@ export const useReportsStore = defineStore('reports', () => {
     } finally {
       if (mine === generation) generating.value = false
     }
+  }
+
+  // An export is made for the range it names: when the dates changed since the
+  // report was generated (or none was), it is generated for them first.
+  // Resolves to false when that failed.
+  let generated = null
+  async function generatedForDates() {
+    if (generated && generated.start === startDate.value && generated.end === endDate.value) return true
+    return generate()
   }
 
   // The profitability rows of the range (`sent`: their read, sent already);
@@ -281,6 +291,7 @@ export const useReportsStore = defineStore('reports', () => {
 
   // The hours by project of the range (every project, whatever the filter) as CSV.
   async function exportCsv() {
+    if (!(await generatedForDates())) return false
     if (hoursReport.value.byProject.length === 0) {
       toast.info('No data to export')
       return false
@@ -303,6 +314,7 @@ export const useReportsStore = defineStore('reports', () => {
 
   // The active tab as an A4 PDF.
   async function exportPdf() {
+    if (!(await generatedForDates())) return false
     const tab = activeTab.value
     const input = reportPdfInput(tab, {
       range: { start: startDate.value, end: endDate.value },

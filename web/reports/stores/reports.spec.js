@@ -204,6 +204,24 @@ describe('exports', { timeout: 30_000 }, () => {
     expect(fakeBridge.argsOf('plugin:dialog|save')).toHaveLength(2)
   })
 
+  it('generates for dates changed since the last Generate before writing, once', async () => {
+    fakeBridge.answer('plugin:dialog|save', '/home/u/report.csv')
+    fakeBridge.answer('get_reports', ({ startDate }) =>
+      startDate === '2024-02-01' ? { totalSeconds: 3 * 5400, byProject: [{ ...report.byProject[0], total_seconds: 3 * 5400 }] } : report,
+    )
+    const store = await opened()
+    store.startDate = '2024-02-01'
+    expect(await store.exportCsv()).toBe(true)
+    expect(await store.exportCsv()).toBe(true)
+    expect(fakeBridge.argsOf('get_reports').map((a) => a.startDate)).toEqual(['2024-03-01', '2024-02-01'])
+    expect(fakeBridge.argsOf('plugin:dialog|save')[0].options.defaultPath).toBe('time-report-2024-02-01-to-2024-03-31.csv')
+    expect(new TextDecoder().decode(new Uint8Array(fakeBridge.argsOf('save_binary_file')[0].data))).toContain('"A",4.50,80.00,360.00')
+    // A range that cannot be generated writes nothing.
+    store.endDate = ''
+    expect(await store.exportPdf()).toBe(false)
+    expect(fakeBridge.argsOf('save_binary_file')).toHaveLength(2)
+  })
+
   it('writes a PDF of the tab and says so; a refused write is reported', async () => {
     fakeBridge.answer('plugin:dialog|save', '/home/u/r.pdf')
     const store = await opened()

@@ -45,6 +45,24 @@ export const useEntriesStore = defineStore('entries', () => {
   const loading = ref(false)
   const total = ref(0)
   const hasMore = ref(false)
+  // What the held list is when it is the paged list ({ start, end, projectId },
+  // as fetchEntriesPaginated read it), else null (fetchEntries replaced it).
+  const pagedQuery = ref(null)
+  // Counts the writes of entries made on the page (through this store, or
+  // noted by the code that made them): a screen that lists entries watches it
+  // and reads its list again.
+  const revision = ref(0)
+  const noteChanged = () => {
+    revision.value++
+  }
+  // Each read of the paged list takes a number; an answer is applied only
+  // while no later read has started, so a slow older answer never replaces
+  // a newer one.
+  let pagedReads = 0
+  // The read of the held pages under way (refreshPaged), and whether one more
+  // was asked for meanwhile.
+  let refreshing = null
+  let refreshAgain = false
 
   // Replaces the list with every entry of the local days from `start` to `end`
   // (YYYY-MM-DD, both included; empty = open). Resolves to true on success; a
@@ -56,6 +74,7 @@ export const useEntriesStore = defineStore('entries', () => {
       const result = (early && (await early)) ?? (await invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) }))
       // Unchanged entries stay the same objects: a list drawn from them draws again only the changed ones.
       entries.value = keepUnchanged(toRaw(entries.value), Array.isArray(result) ? result : [])
+      pagedQuery.value = null
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch time entries', () => fetchEntries(start, end))
@@ -65,9 +84,16 @@ export const useEntriesStore = defineStore('entries', () => {
     }
   }
 
-  // One page of the list from `offset`, as the command answers it.
-  const readPage = (start, end, offset) =>
-    invoke('get_time_entries_paginated', { startDate: bound(start), endDate: bound(end), limit: PAGE_SIZE, offset })
+  // One page of the list from `offset` (`limit` entries, -1 for all that
+  // follow), as the command answers it; a project id keeps that project's only.
+  const readPage = (start, end, offset, projectId = null, limit = PAGE_SIZE) =>
+    invoke('get_time_entries_paginated', {
+      startDate: bound(start),
+      endDate: bound(end),
+      limit,
+      offset,
+      ...(projectId != null ? { projectId } : {}),
+    })
 
   // A page's entries, keeping its total and whether more follow.
   function pageEntries(page) {
@@ -106,9 +132,11 @@ export const useEntriesStore = defineStore('entries', () => {
       invoke('get_time_entries', { startDate: bound(start), endDate: bound(end) }).catch(() => null),
     )
   }
-  function written(command, args) {
+  async function written(command, args) {
     dropAhead()
-    return invoke(command, args)
+    const answer = await invoke(command, args)
+    noteChanged()
+    return answer
   }
   const isFresh = (read, start, end) => read && read.start === start && read.end === end && Date.now() - read.at < AHEAD_KEPT_MS
   // Whether a read of the range's first page is held ahead, not yet taken.
@@ -126,15 +154,19 @@ export const useEntriesStore = defineStore('entries', () => {
   }
 
   // Replaces the list with the first page of the range (read ahead already,
-  // or now). Resolves to true on success; a failure keeps the list.
-  async function fetchEntriesPaginated(start, end) {
+  // or now), of one project when `projectId` is given. Resolves to true on
+  // success; a failure keeps the list.
+  async function fetchEntriesPaginated(start, end, projectId = null) {
     loading.value = true
     following = null
+    const read = ++pagedReads
     try {
-      const early = takeAhead(start, end)
+      const early = projectId == null ? takeAhead(start, end) : null
       const earlyPage = early && (await early.page)
-      const page = earlyPage ?? (await readPage(start, end, 0))
+      const page = earlyPage ?? (await readPage(start, end, 0, projectId))
+      if (read !== pagedReads) return true
       entries.value = pageEntries(page)
+      pagedQuery.value = { start: start ?? '', end: end ?? '', projectId }
       if (earlyPage) following = early.next
       return true
     } catch (error) {
@@ -145,11 +177,18 @@ export const useEntriesStore = defineStore('entries', () => {
     }
   }
 
-  // Appends the next page of the range after the entries held.
-  async function fetchMore(start, end) {
+  // Appends the next page of the range (of one project when `projectId` is
+  // given) after the entries held.
+  async function fetchMore(start, end, projectId = null) {
     loading.value = true
+    // The next page follows the list as the store now holds it: a read of the
+    // held pages under way ends first.
+    if (refreshing) await refreshing
+    const read = ++pagedReads
     try {
-      const more = pageEntries(await readPage(start, end, entries.value.length))
+      const page = await readPage(start, end, entries.value.length, projectId)
+      if (read !== pagedReads) return true
+      const more = pageEntries(page)
       entries.value = [...entries.value, ...more]
       return true
     } catch (error) {
@@ -160,13 +199,60 @@ export const useEntriesStore = defineStore('entries', () => {
     }
   }
 
-  // Stores a new entry and puts it first in the list; answers its id. A failure
-  // is shown and then passed on (rejects with the error text).
+  // Reads the paged list again as far as it is held (at least a page), so
+  // that it holds every stored entry of its query once, and its count is the
+  // stored count. Reads asked for while one runs make one more read after it.
+  // Does nothing while the list is not the paged list. Resolves to true when
+  // the list was read.
+  function refreshPaged() {
+    if (refreshing) {
+      refreshAgain = true
+      return refreshing
+    }
+    refreshing = (async () => {
+      let done = false
+      try {
+        do {
+          refreshAgain = false
+          const query = pagedQuery.value
+          if (!query) return done
+          const read = ++pagedReads
+          const limit = Math.max(entries.value.length, PAGE_SIZE)
+          const page = await readPage(query.start, query.end, 0, query.projectId, limit)
+          if (read === pagedReads && pagedQuery.value === query) {
+            entries.value = keepUnchanged(toRaw(entries.value), pageEntries(page))
+            hasMore.value = Number(page?.total ?? 0) > entries.value.length
+            done = true
+          }
+        } while (refreshAgain)
+      } catch (error) {
+        reportError(error, 'Failed to fetch time entries', () => refreshPaged())
+      } finally {
+        refreshing = null
+      }
+      return done
+    })()
+    return refreshing
+  }
+
+  // Every entry of the paged list's query, across all its pages (none while
+  // the list is not the paged list). Rejects with the error text.
+  async function allOfPagedQuery() {
+    const query = pagedQuery.value
+    if (!query) return []
+    const page = await readPage(query.start, query.end, 0, query.projectId, -1)
+    return Array.isArray(page?.entries) ? page.entries : []
+  }
+
+  // Stores a new entry and puts it first in the list (the paged list is read
+  // again instead, by the screen that shows it); answers its id. A failure is
+  // shown and then passed on (rejects with the error text).
   async function createEntry(entry) {
     dropAhead()
     try {
       const id = Number(await invoke('create_time_entry', { entry }))
-      entries.value = [{ ...entry, id }, ...entries.value]
+      if (!pagedQuery.value) entries.value = [{ ...entry, id }, ...entries.value]
+      noteChanged()
       return id
     } catch (error) {
       reportError(error, 'Failed to create time entry')
@@ -182,6 +268,7 @@ export const useEntriesStore = defineStore('entries', () => {
       await invoke('update_time_entry', { entry })
       const index = entries.value.findIndex((e) => e.id === entry.id)
       if (index >= 0) entries.value[index] = { ...entry }
+      noteChanged()
       return true
     } catch (error) {
       reportError(error, 'Failed to update time entry')
@@ -196,11 +283,19 @@ export const useEntriesStore = defineStore('entries', () => {
     try {
       await invoke('delete_time_entry', { id })
       entries.value = entries.value.filter((e) => e.id !== id)
+      noteChanged()
       return true
     } catch (error) {
       reportError(error, 'Failed to delete time entry')
       throw error
     }
+  }
+
+  // A project's latest entries (at most `limit`), newest first, and how many
+  // it has in all: { entries, total }; kept nowhere. Rejects with the error text.
+  async function latestOfProject(projectId, limit = PAGE_SIZE) {
+    const page = await readPage('', '', 0, projectId, limit)
+    return { entries: Array.isArray(page?.entries) ? page.entries : [], total: Number(page?.total ?? 0) }
   }
 
   // The entries whose start falls on the days from `startDate` to `endDate`
@@ -248,11 +343,11 @@ export const useEntriesStore = defineStore('entries', () => {
     return new Set((Array.isArray(locks) ? locks : []).map((l) => l.week_start))
   }
 
-  // Writes the held entries as CSV to a file the user chooses. The CSV is made
-  // once the path is chosen, with the clients read anew; `names` gives an
-  // entry's task name and tag names as the screen shows them
+  // Writes entries as CSV to a file the user chooses. The CSV is made once
+  // the path is chosen, with the clients read anew: `rows()` answers the
+  // entries and `names(entries)` their names as the screen shows them
   // ({ taskName(taskId), tagNames(entryId) }). Answers true once written.
-  async function exportCsv(names, now = new Date()) {
+  async function exportCsv(rows, names, now = new Date()) {
     try {
       // The list's helpers load with the Entries screen, not with this store.
       const { csvFileName, entriesCsv } = await import('../entryList.js')
@@ -260,11 +355,11 @@ export const useEntriesStore = defineStore('entries', () => {
       const projectsStore = useProjectsStore()
       const filter = { name: 'CSV', extensions: ['csv'] }
       const saved = await useDesktopStore().saveToChosenFile({ defaultPath: csvFileName(now), filter }, async () => {
-        await clientsStore.fetchClients()
-        return entriesCsv(entries.value, {
+        const [chosen] = await Promise.all([rows(), clientsStore.fetchClients()])
+        return entriesCsv(chosen, {
           project: (id) => projectsStore.projectById(id),
           client: (id) => clientsStore.clientById(id),
-          ...names,
+          ...(await names(chosen)),
         })
       })
       if (saved) useToastStore().success('Entries exported')
@@ -281,6 +376,11 @@ export const useEntriesStore = defineStore('entries', () => {
     exportCsv,
     total,
     hasMore,
+    pagedQuery,
+    revision,
+    noteChanged,
+    refreshPaged,
+    allOfPagedQuery,
     fetchEntries,
     fetchEntriesPaginated,
     readFirstPageAhead,
@@ -292,6 +392,7 @@ export const useEntriesStore = defineStore('entries', () => {
     updateEntry,
     deleteEntry,
     entriesBetween,
+    latestOfProject,
     billableTime,
     searchEntries,
     bulkSetBillable,

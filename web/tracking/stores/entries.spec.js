@@ -20,14 +20,17 @@ const entry = (id, extra = {}) => ({
   ...extra,
 })
 
-// A paged list of `count` entries, answered as the native command does.
-function pagedList(count) {
-  const all = Array.from({ length: count }, (_, i) => entry(count - i))
-  fakeBridge.answer('get_time_entries_paginated', ({ limit, offset }) => ({
-    entries: all.slice(offset, offset + limit),
-    total: count,
-    has_more: offset + limit < count,
-  }))
+// A paged list of `count` entries, answered as the native command does (a
+// limit of -1 reads all that follow; a project id keeps that project's);
+// answers the stored list, newest first, for a test to change.
+function pagedList(count, projectOf = () => 1) {
+  const all = Array.from({ length: count }, (_, i) => entry(count - i, { project_id: projectOf(count - i) }))
+  fakeBridge.answer('get_time_entries_paginated', ({ limit, offset, projectId }) => {
+    const kept = projectId == null ? all : all.filter((e) => e.project_id === projectId)
+    const end = limit < 0 ? kept.length : offset + limit
+    return { entries: kept.slice(offset, end), total: kept.length, has_more: end < kept.length }
+  })
+  return all
 }
 
 const toastTexts = () => useToastStore().toasts.map((t) => [t.message, t.actionLabel])
@@ -53,6 +56,51 @@ describe('paging', () => {
       ['2024-03-04', null, 50, 50],
       ['2024-03-04', null, 50, 100],
     ])
+  })
+})
+
+describe('the paged list after writes', () => {
+  it('shows every stored entry once, with the stored count, however it was written', async () => {
+    const stored = pagedList(60)
+    fakeBridge.answer('create_time_entry', () => {
+      stored.unshift(entry(100 + stored.length))
+      return stored[0].id
+    })
+    fakeBridge.answer('delete_time_entry', ({ id }) => {
+      stored.splice(
+        stored.findIndex((e) => e.id === id),
+        1,
+      )
+      return null
+    })
+    const store = useEntriesStore()
+    await store.fetchEntriesPaginated('', '')
+    const before = store.revision
+    // Created here (not put first: the list is read again), then elsewhere (noted).
+    await store.createEntry(entry(undefined))
+    stored.unshift(entry(99))
+    store.noteChanged()
+    expect([store.entries.length, store.revision - before]).toEqual([50, 2])
+    await Promise.all([store.refreshPaged(), store.refreshPaged()])
+    expect([store.entries.length, store.total, store.hasMore]).toEqual([50, 62, true])
+    await store.fetchMore('', '')
+    await store.deleteEntry(stored[10].id)
+    await store.refreshPaged()
+    const ids = store.entries.map((e) => e.id)
+    expect([ids.length, new Set(ids).size, store.total, store.hasMore]).toEqual([61, 61, 61, false])
+    expect(ids).toEqual(stored.map((e) => e.id))
+  })
+
+  it('reads the pages of one project, and every entry of its query across pages', async () => {
+    pagedList(120, (id) => (id % 2 ? 1 : 2))
+    const store = useEntriesStore()
+    await store.fetchEntriesPaginated('', '', 2)
+    expect([store.entries.length, store.total, store.hasMore]).toEqual([50, 60, true])
+    await store.fetchMore('', '', 2)
+    expect(store.entries.every((e) => e.project_id === 2)).toBe(true)
+    const all = await store.allOfPagedQuery()
+    expect([all.length, all.every((e) => e.project_id === 2)]).toEqual([60, true])
+    expect(fakeBridge.argsOf('get_time_entries_paginated').at(-1)).toMatchObject({ limit: -1, offset: 0, projectId: 2 })
   })
 })
 

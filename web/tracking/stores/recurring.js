@@ -6,7 +6,7 @@ import { reportError } from '../../kit/reportError.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { localDate, localDateOfInstant, localDateTimeAt, localTimeHM, localWeekday } from '../../kit/dates.js'
 import { useTimerStore } from './timer.js'
-import { newTimeEntry } from './entries.js'
+import { newTimeEntry, useEntriesStore } from './entries.js'
 
 const SNOOZE_MS = 30 * 60 * 1000
 
@@ -121,6 +121,7 @@ export const useRecurringStore = defineStore('recurring', () => {
       try {
         await invoke('create_time_entry', { entry: buildTimeEntry(entry, now) })
         created = true
+        useEntriesStore().noteChanged()
         toast.success('Recurring entry created')
       } catch (error) {
         console.error('Failed to auto-create recurring entry:', error)
@@ -198,6 +199,7 @@ export const useRecurringStore = defineStore('recurring', () => {
     if (!entry) return
     try {
       await invoke('create_time_entry', { entry: buildTimeEntry(entry, day) })
+      useEntriesStore().noteChanged()
       useToastStore().success('Recurring entry created')
       await markTriggered(entry, day)
     } catch (error) {
