@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/base64.h"
+
 namespace hw::detection {
 
 // ---- Text (valid UTF-8) ----
@@ -48,7 +50,7 @@ std::optional<std::string> read_proc_file(const std::string& path);
 // Reads a whole desktop entry or icon file: only a regular file (links followed)
 // of at most kMaxDesktopFileBytes. A pipe, a device or anything larger gives nothing.
 std::optional<std::string> read_bounded_file(const std::string& path);
-std::string base64(std::string_view bytes);
+using ::hw::base64;
 
 // The names in a directory, in the order the file system gives them.
 template <typename Visit>

@@ -21,6 +21,7 @@
 
 #include "platform/desktop.h"
 #include "platform/framework.h"
+#include "platform/page_restarts.h"
 #include "platform/tray.h"
 #include "platform/window_state.h"
 
@@ -59,6 +60,10 @@ class GtkFramework final : public Framework {
     GtkWidget* window = nullptr;  // null once destroyed
     WebKitWebView* view = nullptr;
     bool page_gone = false;
+    // Loads of the page after its web process ended; once they run out, the
+    // window shows why it stays empty, and its page counts as gone for good.
+    PageRestarts restarts;
+    bool page_given_up = false;
     // Whether the last press of the first button on the page was the second
     // (or third) of a multiple click.
     bool repeat_press = false;
@@ -86,6 +91,7 @@ class GtkFramework final : public Framework {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer entry);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer entry);
+  static gboolean on_reload_page(gpointer entry);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer entry);
   static void on_destroy(GtkWidget*, gpointer entry);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer entry);

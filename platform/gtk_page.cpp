@@ -87,6 +87,9 @@ gboolean GtkFramework::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   return TRUE;
 }
 
+// A page whose web process ended is loaded again from its start, as at
+// start-up (it restores what it shows from the database), a few times a
+// minute at most; past that the window says why it stays empty.
 void GtkFramework::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                              gpointer entry_ptr) {
   auto* e = static_cast<Entry*>(entry_ptr);
@@ -94,13 +97,42 @@ void GtkFramework::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
                                                                          : "was ended";
-  // The window stays empty from here on: an error, and so logged by default.
-  g_critical("the web process of window %s %s", e->label.c_str(), why);
+  if (e->owner->exit_requested_ || e->page_given_up) {
+    g_critical("the web process of window %s %s", e->label.c_str(), why);
+    return;
+  }
+  if (!e->restarts.allow(PageRestarts::Clock::now())) e->page_given_up = true;
+  // An error either way, and so logged by default.
+  g_critical("the web process of window %s %s; %s", e->label.c_str(), why,
+             e->page_given_up ? "it ended too often, the window stays empty" : "its page is loaded again");
+  // Not from inside the signal of the process that ended.
+  g_idle_add(on_reload_page, e);
+}
+
+gboolean GtkFramework::on_reload_page(gpointer entry_ptr) {
+  auto* e = static_cast<Entry*>(entry_ptr);
+  const WindowSpec* spec = e->owner->spec(e->label);
+  if (!e->window || !spec || e->owner->exit_requested_) return G_SOURCE_REMOVE;
+  if (!e->page_given_up) {
+    webkit_web_view_load_uri(e->view, e->owner->page_address(*spec).c_str());
+    return G_SOURCE_REMOVE;
+  }
+  // Text of the program's own, drawn without scripts; the page stays gone
+  // (a close request is not sent to it).
+  const std::string& name = e->owner->config().display_name;
+  g_autofree gchar* text = g_markup_printf_escaped(
+      "<!DOCTYPE html><meta charset=\"utf-8\"><body style=\"font:15px sans-serif;margin:2em;color:#ddd;background:#1c1c1f\">"
+      "<p role=\"alert\" id=\"page-stopped\">This window's page stopped %d times within a minute and is not loaded again.</p>"
+      "<p>Restart %s to bring it back. Your data is kept.</p></body>",
+      static_cast<int>(PageRestarts::kMostPerMinute) + 1, name.c_str());
+  const std::string address = std::string(kAppOrigin) + "/page-stopped";
+  webkit_web_view_load_alternate_html(e->view, text, address.c_str(), nullptr);
+  return G_SOURCE_REMOVE;
 }
 
 void GtkFramework::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer entry_ptr) {
   auto* e = static_cast<Entry*>(entry_ptr);
-  if (event == WEBKIT_LOAD_COMMITTED) e->page_gone = false;
+  if (event == WEBKIT_LOAD_COMMITTED && !e->page_given_up) e->page_gone = false;
   if (event == WEBKIT_LOAD_FINISHED) g_info("page loaded in window %s: %s", e->label.c_str(), webkit_web_view_get_uri(view));
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/desktop.h"
 #include "platform/navigation.h"
+#include "text/base64.h"
 #include "text/json_reader.h"
 #include "text/read_file.h"
 
@@ -68,6 +69,15 @@ class Arguments {
     auto it = args_.find(key);
     if (it == args_.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
+  }
+  // An optional count above zero: nothing when absent; 0 when present but not such a count.
+  std::optional<long long> count(const char* key) const {
+    auto it = args_.find(key);
+    if (it == args_.end()) return std::nullopt;
+    return it->is_number_unsigned() && it->get<unsigned long long>() > 0 &&
+                   it->get<unsigned long long>() <= static_cast<unsigned long long>(kReadLimit)
+               ? static_cast<long long>(it->get<unsigned long long>())
+               : 0;
   }
   // The "options" object; a bare string counts as its title.
   json options() const {
@@ -206,17 +216,16 @@ void Plugins::fs(const Call& call, const Responder& respond) {
     return respond(null_reply());
   }
 
+  // A caller that takes less than any file a page may read says so ("maxBytes").
+  const auto limit = args.count("maxBytes");
+  if (limit == 0) return respond(CallReply::error(args.invalid("maxBytes must be a count of bytes")));
   if (auto refused = paths_.check_read(*path)) return respond(CallReply::error(*refused));
-  auto content = read_whole_file(*path);
+  auto content = read_whole_file(*path, limit.value_or(kReadLimit));
   if (content.index() == 1) return respond(CallReply::error(std::get<1>(content)));
   const std::string& bytes = std::get<0>(content);
   if (call.command == "read_text_file") return respond(CallReply::value(to_text(json(bytes))));
-  std::string out = "[";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ',';
-    out += std::to_string(static_cast<unsigned char>(bytes[i]));
-  }
-  respond(CallReply::value(out + "]"));
+  // Bytes travel as Base64 text: a third more than the file, never a number per byte.
+  respond(CallReply::value(to_text(json(base64(bytes)))));
 }
 
 // ---- Notifications ----

@@ -150,7 +150,7 @@ TEST_F(PluginsTest, OnlyAFileChosenInAnOpenDialogCanBeRead) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text, "\"BEGIN:VCALENDAR\\n\xef\xbf\xbd\"");  // a byte that is not UTF-8 reads as U+FFFD
   r = call("main", "plugin:fs|read_file", R"({"path":)" + json_string(bytes) + "}");
-  EXPECT_EQ(r.text, "[137,80,78,71,0,255]");
+  EXPECT_EQ(r.text, "\"iVBORwD/\"");  // Base64 text, never a number per byte
 
   // A chosen file that is gone: the system's error.
   std::filesystem::remove(text);
@@ -185,6 +185,37 @@ TEST_F(PluginsTest, OnlyARegularFileWithinTheBoundIsRead) {
   const CallReply r = call("main", "plugin:fs|read_text_file", R"({"path":)" + json_string(at_bound) + "}");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text.size(), (std::size_t{256} << 20) + 2);
+}
+
+// A caller's own bound: a file within it is read whole, a larger one is
+// refused with its size and the bound, before a byte of it is read.
+TEST_F(PluginsTest, AFileAboveTheCallersBoundIsRefusedWithItsSize) {
+  const std::string logo = file("logo.png");
+  const auto args = [&](const std::string& bound) { return R"({"path":)" + json_string(logo) + R"(,"maxBytes":)" + bound + "}"; };
+  const struct {
+    std::uintmax_t size;
+    std::string bound, answer;
+    bool ok;
+  } cases[] = {
+      {2u << 20, "2097152", "", true},
+      {(2u << 20) + 1, "2097152", "The file is 2.1 MiB, more than the 2 MiB allowed", false},
+      {24000000, "2097152", "The file is 22.9 MiB, more than the 2 MiB allowed", false},
+      {1536, "1024", "The file is 1.5 KiB, more than the 1 KiB allowed", false},
+      {12, "10", "The file is 12 bytes, more than the 10 bytes allowed", false},
+      {3, "0", "invalid arguments for plugin:fs|read_file: maxBytes must be a count of bytes", false},
+      {3, "\"2\"", "invalid arguments for plugin:fs|read_file: maxBytes must be a count of bytes", false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::resize_file((std::ofstream(logo), logo), c.size);
+    pick("open", std::vector<std::string>{logo});
+    const CallReply r = call("main", "plugin:fs|read_file", args(c.bound));
+    EXPECT_EQ(r.ok, c.ok) << c.size;
+    if (c.ok) {
+      EXPECT_EQ(r.text.size(), (c.size + 2) / 3 * 4 + 2) << c.size;
+    } else {
+      EXPECT_EQ(r.text, c.answer);
+    }
+  }
 }
 
 // A text write replaces the file whole: a link put at the chosen path is

@@ -57,7 +57,20 @@ void prefault(char* data, std::size_t size) {
 #endif
 }
 
-ReadResult read_whole_file(const std::string& path) {
+std::string size_text(long long bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const bool mib = bytes >= (1LL << 20);
+  const long long unit = mib ? (1LL << 20) : 1024;
+  const long long tenths = (bytes * 10 + unit - 1) / unit;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10) text += "." + std::to_string(tenths % 10);
+  return text + (mib ? " MiB" : " KiB");
+}
+
+ReadResult read_whole_file(const std::string& path) { return read_whole_file(path, kReadLimit); }
+
+ReadResult read_whole_file(const std::string& path, long long limit) {
+  limit = std::min(limit, kReadLimit);
   struct stat status{};
   std::string error;
   const int fd = open_regular(path, status, error);
@@ -66,8 +79,11 @@ ReadResult read_whole_file(const std::string& path) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  const std::string too_large = "Cannot read " + path + ": the file is larger than 256 MiB, the most a page may read";
-  if (status.st_size > kReadLimit) return read_failure(too_large);
+  const auto too_large = [&](long long size) {
+    if (limit == kReadLimit) return "Cannot read " + path + ": the file is larger than 256 MiB, the most a page may read";
+    return "The file is " + size_text(size) + ", more than the " + size_text(limit) + " allowed";
+  };
+  if (status.st_size > limit) return read_failure(too_large(status.st_size));
   std::string content;
   content.reserve(static_cast<std::size_t>(status.st_size));
   prefault(content.data(), content.capacity());
@@ -80,7 +96,7 @@ ReadResult read_whole_file(const std::string& path) {
       return read_failure(os_error_text(errno));
     }
     content.append(buffer, static_cast<std::size_t>(n));
-    if (content.size() > static_cast<std::size_t>(kReadLimit)) return read_failure(too_large);
+    if (content.size() > static_cast<std::size_t>(limit)) return read_failure(too_large(static_cast<long long>(content.size())));
   }
   return ReadResult(std::in_place_index<0>, std::move(content));
 }

@@ -32,6 +32,16 @@ using ReadResult = std::variant<std::string, std::string>;
 // stops at the bound too.
 ReadResult read_whole_file(const std::string& path);
 
+// As read_whole_file, for a file that may hold at most `limit` bytes (below
+// kReadLimit): a larger one is refused before a byte of it is read, with a
+// text that names its size and the bound ("The file is 22.9 MiB, more than
+// the 2 MiB allowed").
+ReadResult read_whole_file(const std::string& path, long long limit);
+
+// A size for people: "512 bytes", "1.5 KiB", "22.9 MiB", rounded up to a
+// tenth, so that a size above a bound never reads as the bound itself.
+std::string size_text(long long bytes);
+
 // A regular file of at most `limit` bytes read a window at a time, for a text
 // too large to hold whole beside what is made of it. It is opened as
 // read_whole_file opens it (through a symbolic link to a regular file, as the

@@ -11,7 +11,7 @@ import { join } from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp, startFakeTray } from './harness.mjs'
-import { fakePrograms, fromStores, sleep, until } from './timerPage.mjs'
+import { fakePrograms, fromStores, sleep, toastSeen, until } from './timerPage.mjs'
 import { finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
@@ -170,7 +170,7 @@ describe('the Settings screen in the real program', () => {
     assert.equal(await page.find('button[aria-label="Test Timer start"]'), null)
   })
 
-  test('the logo is read from the file chosen in the open dialog, removed, and shown only as an inline image', async () => {
+  test('the logo is read from the file chosen in the open dialog, refused above 2 MiB, removed, and shown only as an inline image', async () => {
     const png = join(folder, 'logo.PNG')
     const jpg = join(folder, 'logo.jpg')
     writeFileSync(png, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))
@@ -186,6 +186,14 @@ describe('the Settings screen in the real program', () => {
     willChoose(jpg)
     await page.click('button', 'Change')
     await until('the JPEG stored', () => stored(app, 'business_logo') === 'data:image/jpeg;base64,/9j/4A==')
+
+    // An image above 2 MiB is refused with its size, and the logo stays.
+    const large = join(folder, 'large.png')
+    writeFileSync(large, Buffer.alloc(3 * 1024 * 1024))
+    willChoose(large)
+    await page.click('button', 'Change')
+    await toastSeen(app, 'Failed to upload logo: The file is 3 MiB, more than the 2 MiB allowed')
+    assert.equal(stored(app, 'business_logo'), 'data:image/jpeg;base64,/9j/4A==')
 
     // A cancelled dialog changes nothing.
     willChoose(null)

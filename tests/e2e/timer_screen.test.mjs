@@ -558,3 +558,73 @@ describe('the recent entries in Auckland', () => {
     await app.screenshot('timer-recent-auckland.png')
   })
 })
+
+// What does not stand whole on the Timer screen: the clock cut or out of its
+// card, a control out of its card or under the Recent card, a select whose
+// text is cut short, the screen wider than the window.
+const LAYOUT_FAULTS = `
+  const faults = []
+  const box = (e) => e.getBoundingClientRect()
+  const inside = (inner, outer) => inner.left >= outer.left - 1 && inner.right <= outer.right + 1 && inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1
+  const meets = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1
+  const screen = document.querySelector('[data-testid=timer-screen]')
+  const recent = box(document.querySelector('[data-testid=timer-recent]'))
+  const clock = document.querySelector('[data-testid=timer-clock]')
+  if (clock.scrollWidth > clock.clientWidth + 1) faults.push('the clock is cut')
+  const controls = [clock, ...clock.closest('.rounded-xl').querySelectorAll('button')]
+  for (const e of controls) {
+    const name = e.getAttribute('aria-label') || e.textContent.trim()
+    if (!inside(box(e), box(e.closest('.rounded-xl')))) faults.push(name + ' leaves its card')
+    if (meets(box(e), recent)) faults.push(name + ' lies under Recent')
+  }
+  for (const id of ['timer-project', 'timer-task']) {
+    const select = document.querySelector('[aria-labelledby="' + id + '-label"]')
+    const text = select.querySelector('.truncate')
+    if (!inside(box(select), box(select.closest('.rounded-xl')))) faults.push(id + ' leaves its card')
+    if (meets(box(select), recent)) faults.push(id + ' lies under Recent')
+    if (text.scrollWidth > text.clientWidth + 1) faults.push(id + ' shows "' + text.textContent.trim() + '" cut')
+  }
+  if (screen.scrollWidth > screen.clientWidth + 1) faults.push('the screen is wider than the window')
+  return faults`
+
+describe('the Timer screen in the smallest windows', () => {
+  let app
+  before(async () => {
+    app = await startApp({
+      seed: [projectSeed('Website redesign'), ['create_task', { task: { project_id: 1, name: 'Design review' } }]],
+    })
+    await openTimer(app)
+    await chooseProject(app, 'Website redesign')
+    await (await app.script('return document.querySelector(\'[aria-labelledby="timer-task-label"]\')')).click()
+    await pickOption(app, 'Design review')
+    await clickButton(app, 'Start')
+    await until('the run', async () => (await timerState(app)) === 'RUNNING')
+  })
+  after(async () => {
+    if (app) await storeAction(app, 'timer', 'discard')
+    await app?.stop()
+  })
+
+  test('at 110, 120 and 150 % in 800x600 and 900x600 the clock, the buttons and the fields stand whole in their cards', async () => {
+    const shown = {}
+    for (const [width, height] of [[800, 600], [900, 600]]) {
+      await app.driver.manage().window().setRect({ width, height })
+      await until(`the window at ${width}x${height}`, async () => {
+        const [w, h] = await app.script('return [innerWidth, innerHeight]')
+        return w === width && h === height
+      })
+      for (const zoom of [110, 120, 150]) {
+        await app.script('document.getElementById("app").style.zoom = arguments[0]', `${zoom}%`)
+        let faults
+        // The layout follows the zoom within a frame or two.
+        await until(`${zoom} % in ${width}x${height}`, async () => (faults = await app.script(LAYOUT_FAULTS)).length === 0, 5000).catch(() => {})
+        shown[`${zoom} % in ${width}x${height}`] = faults
+        if (zoom === 150) await app.screenshot(`timer-${zoom}-${width}x${height}.png`)
+      }
+    }
+    await app.script('document.getElementById("app").style.zoom = "100%"')
+    assert.deepEqual(shown, Object.fromEntries(Object.keys(shown).map((k) => [k, []])))
+    // Whole, the clock shows its hours.
+    assert.match(await app.script('return document.querySelector("[data-testid=timer-clock]").textContent.trim()'), /^\d+:\d\d:\d\d$/)
+  })
+})

@@ -6,6 +6,7 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
 import { descendants, processName, repoRoot, startApp, until } from './harness.mjs'
+import { fromStores, projectSeed, snapshotSeed } from './timerPage.mjs'
 
 describe('the running program', () => {
   let app
@@ -307,5 +308,52 @@ describe('a program whose page is gone', () => {
     } finally {
       await app.stop()
     }
+  })
+})
+
+describe('a page whose web process ends', () => {
+  let app
+  before(async () => {
+    app = await startApp({
+      env: { HOURWICK_LOG: 'error,hourwick=info' },
+      seed: [projectSeed('Alpha'), snapshotSeed({ startedMsAgo: 90000, description: 'through the crash' })],
+    })
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  // WebDriver ends its session with the page's process, so the program's own
+  // log tells what happened to the windows from then on.
+  const log = () => app.driverLog.join('')
+  const loads = (page) => log().split('\n').filter((line) => line.includes(`page loaded in window main: app://localhost/${page}`)).length
+  const webProcess = () => descendants(app.programPid()).find((pid) => processName(pid) === 'WebKitWebProces') ?? null
+  // Ends the web process of both windows as a crash does. The engine takes a
+  // SIGSEGV sent from outside for none of its own faults and goes on; a
+  // SIGKILL ends it as a fault would.
+  const crash = async () => {
+    const ended = await until('the web process', webProcess)
+    process.kill(ended, 'SIGKILL')
+    await until('the web process reaped', () => !existsSync(`/proc/${ended}`))
+  }
+
+  test('is loaded again from its start, three times a minute at most; then the window says why it stays empty', async () => {
+    await app.use('main')
+    await until('the run restored at start', async () =>
+      (await fromStores(app, "store('timer').timerState + ' ' + store('timer').description")) === 'RUNNING through the crash',
+    )
+    assert.equal(loads('index.html'), 1)
+    for (let i = 1; i <= 3; i++) {
+      await crash()
+      await until(`the page loaded again after crash ${i}`, () => loads('index.html') === i + 1 && webProcess())
+    }
+    assert.equal((log().match(/the web process of window main crashed; its page is loaded again/g) ?? []).length, 3)
+    await crash()
+    await until('the reason shown', () => loads('page-stopped') === 1)
+    assert.match(log(), /the web process of window main crashed; it ended too often, the window stays empty/)
+    assert.equal(loads('index.html'), 4)
+    // The program runs on, and the run is kept as it was.
+    assert.equal(JSON.parse(app.runInvoke('get_settings').timer_state_backup).timerState, 'RUNNING')
+    assert.ok(app.programPid())
   })
 })

@@ -196,16 +196,18 @@ describe('global shortcuts', () => {
 
 describe('plugins', () => {
   it('sends each plugin call with its arguments', async () => {
-    channel.mockImplementation(async (name) => (name === 'plugin:fs|read_file' ? '[1,2,255]' : 'null'))
+    channel.mockImplementation(async (name) => (name === 'plugin:fs|read_file' ? '"AQL/"' : 'null'))
     const { dialog, fs, notification, openLink } = await load()
     await dialog.save({ defaultPath: 'a.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] })
-    await expect(fs.readFile('/a.png')).resolves.toEqual(Uint8Array.from([1, 2, 255]))
+    await expect(fs.readFile('/a.png')).resolves.toBe('AQL/')
+    await fs.readFile('/b.png', { maxBytes: 2048 })
     await fs.writeTextFile('/a.json', '{}')
     await notification.sendNotification({ title: 'Hourwick', body: 'Paused' })
     await openLink('mailto:a@b.c')
     expect(channel.mock.calls).toEqual([
       ['plugin:dialog|save', '{"options":{"defaultPath":"a.pdf","filters":[{"name":"PDF","extensions":["pdf"]}]}}'],
       ['plugin:fs|read_file', '{"path":"/a.png"}'],
+      ['plugin:fs|read_file', '{"path":"/b.png","maxBytes":2048}'],
       ['plugin:fs|write_text_file', '{"path":"/a.json","contents":"{}"}'],
       ['plugin:notification|notify', '{"options":{"title":"Hourwick","body":"Paused"}}'],
       ['plugin:shell|open', '{"path":"mailto:a@b.c"}'],

@@ -40,7 +40,8 @@ export function passThroughApi(call, listen) {
     fs: {
       readTextFile: (path) => call('plugin:fs|read_text_file', { path }),
       // Resolves with a Uint8Array.
-      readFile: async (path) => Uint8Array.from((await call('plugin:fs|read_file', { path })) ?? []),
+      // The file's bytes as Base64 text; `maxBytes` refuses a larger file, naming its size.
+      readFile: (path, { maxBytes } = {}) => call('plugin:fs|read_file', maxBytes ? { path, maxBytes } : { path }),
       writeTextFile: (path, contents) => call('plugin:fs|write_text_file', { path, contents }),
     },
 

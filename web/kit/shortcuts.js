@@ -70,15 +70,28 @@ export function createGlobalShortcuts({ settings, timer, openQuickEntry }) {
 
   const read = (key) => settings()[key] || DEFAULT_SHORTCUTS[key]
 
+  // Each shortcut is registered on its own: one the desktop refuses (another
+  // program holds it, or two settings name the same keys) leaves the others
+  // registered.
   async function pass() {
+    const desktop = useDesktopStore()
     try {
-      const desktop = useDesktopStore()
       await desktop.unregisterAllShortcuts()
-      await desktop.registerShortcut(read('shortcut_toggle_timer'), onPress(toggleTimer))
-      await desktop.registerShortcut(read('shortcut_show_app'), onPress(() => showApp().catch(() => {})))
-      await desktop.registerShortcut(read('shortcut_quick_entry'), onPress(quickEntry))
     } catch (error) {
       console.error('Failed to register shortcuts:', error)
+      return
+    }
+    const actions = [
+      ['shortcut_toggle_timer', toggleTimer],
+      ['shortcut_show_app', () => showApp().catch(() => {})],
+      ['shortcut_quick_entry', quickEntry],
+    ]
+    for (const [key, action] of actions) {
+      try {
+        await desktop.registerShortcut(read(key), onPress(action))
+      } catch (error) {
+        console.error('Failed to register shortcuts:', error)
+      }
     }
   }
 

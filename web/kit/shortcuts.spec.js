@@ -35,12 +35,26 @@ describe('global shortcut registration', () => {
     expect(registered()).toEqual(['CmdOrCtrl+Shift+T', 'CmdOrCtrl+Alt+H', 'CmdOrCtrl+Shift+N'])
   })
 
-  it('leaves the later shortcuts of a pass unregistered after a failure, with one console line', async () => {
-    fakeBridge.fail('plugin:global-shortcut|register', 'cannot parse accelerator')
+  it('registers the others when one is refused, with a console line for the refused one', async () => {
+    // Two settings naming the same keys, as an earlier version could store them.
+    settings = { shortcut_show_app: 'CmdOrCtrl+Shift+T' }
+    fakeBridge.answer('plugin:global-shortcut|register', ({ shortcut }) => {
+      if (shortcut === 'CmdOrCtrl+Shift+T' && registered().filter((s) => s === shortcut).length > 1) {
+        throw 'The shortcut CmdOrCtrl+Shift+T is already registered (as CmdOrCtrl+Shift+T)'
+      }
+      return null
+    })
     await shortcuts.registerGlobalShortcuts()
-    expect(registered()).toHaveLength(1)
+    expect(registered()).toEqual(['CmdOrCtrl+Shift+T', 'CmdOrCtrl+Shift+T', 'CmdOrCtrl+Shift+N'])
+    expect(fakeBridge.registeredShortcuts).toEqual(['CmdOrCtrl+Shift+T', 'CmdOrCtrl+Shift+N'])
+    fakeBridge.pressShortcut('CmdOrCtrl+Shift+N')
+    await settle()
+    expect(quickEntry).toHaveBeenCalledTimes(1)
     expect(console.error).toHaveBeenCalledTimes(1)
-    expect(console.error).toHaveBeenCalledWith('Failed to register shortcuts:', 'cannot parse accelerator')
+    expect(console.error).toHaveBeenCalledWith(
+      'Failed to register shortcuts:',
+      'The shortcut CmdOrCtrl+Shift+T is already registered (as CmdOrCtrl+Shift+T)',
+    )
   })
 
   it('applies a change made during a pass with one more pass afterwards', async () => {

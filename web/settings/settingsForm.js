@@ -113,13 +113,8 @@ export function zoomOut(value) {
 // The image type of a logo file: "png" for a name ending in .png in any case, else "jpeg".
 export const logoType = (path) => (/\.png$/i.test(String(path)) ? 'png' : 'jpeg')
 
-// Bytes as Base64 text.
-export function toBase64(bytes) {
-  let binary = ''
-  const CHUNK = 0x8000
-  for (let i = 0; i < bytes.length; i += CHUNK) binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK))
-  return btoa(binary)
-}
+// The largest logo file taken: a logo shows at 200x80 px.
+export const LOGO_MAX_BYTES = 2 * 1024 * 1024
 
-// The logo as stored: a data URL of the file's bytes.
-export const logoDataUrl = (path, bytes) => `data:image/${logoType(path)};base64,${toBase64(bytes)}`
+// The logo as stored: a data URL of the file's bytes, given as Base64 text.
+export const logoDataUrl = (path, base64) => `data:image/${logoType(path)};base64,${base64}`

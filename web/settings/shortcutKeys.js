@@ -24,3 +24,50 @@ export function keyCaps(accelerator, mac = false) {
     .split('+')
     .map((part) => (part === 'CmdOrCtrl' ? (mac ? 'Cmd' : 'Ctrl') : part))
 }
+
+// The three global shortcuts as the Settings screen names them.
+export const SHORTCUT_SETTINGS = [
+  { key: 'shortcut_toggle_timer', label: 'Toggle Timer', description: 'Start/stop the active timer' },
+  { key: 'shortcut_show_app', label: 'Show App', description: 'Bring the app to front' },
+  { key: 'shortcut_quick_entry', label: 'Quick Entry', description: 'Open quick entry dialog from anywhere' },
+]
+
+const MODIFIER_NAMES = {
+  cmdorctrl: 'Ctrl',
+  commandorcontrol: 'Ctrl',
+  ctrl: 'Ctrl',
+  control: 'Ctrl',
+  cmd: 'Ctrl',
+  command: 'Ctrl',
+  super: 'Ctrl',
+  meta: 'Ctrl',
+  shift: 'Shift',
+  alt: 'Alt',
+  option: 'Alt',
+}
+
+// One spelling of a key combination, whatever the order and case of its parts.
+function combination(accelerator) {
+  const parts = String(accelerator ?? '')
+    .split('+')
+    .map((part) => part.trim())
+  const key = parts.pop()?.toLowerCase() ?? ''
+  const modifiers = [...new Set(parts.map((part) => MODIFIER_NAMES[part.toLowerCase()] ?? part.toLowerCase()))].sort()
+  return [...modifiers, key].join('+')
+}
+
+// Whether two accelerators name the same key combination.
+export const sameAccelerator = (a, b) => combination(a) === combination(b)
+
+// The shortcut an accelerator gives the setting `key` (its default when empty).
+export const shortcutInEffect = (key, value, defaults) => value || defaults[key]
+
+// The setting among `values` other than `key` whose shortcut is already
+// `accelerator` (empty values counting as their defaults), or null.
+export function shortcutTakenBy(key, accelerator, values, defaults) {
+  const wanted = shortcutInEffect(key, accelerator, defaults)
+  const other = SHORTCUT_SETTINGS.find(
+    (s) => s.key !== key && sameAccelerator(shortcutInEffect(s.key, values[s.key], defaults), wanted),
+  )
+  return other ?? null
+}

@@ -12,7 +12,9 @@ import { SoundEngine } from '../tracking/sound/soundEngine.js'
 import { useRecurringStore } from '../tracking/stores/recurring.js'
 import { useProjectsStore } from '../clients/stores/projects.js'
 import { useCalendarStore } from '../capture/stores/calendar.js'
-import { logoDataUrl, readSettingsForm, settingText, WRITE_GROUPS } from './settingsForm.js'
+import { logoDataUrl, LOGO_MAX_BYTES, readSettingsForm, settingText, WRITE_GROUPS } from './settingsForm.js'
+import { DEFAULT_SHORTCUTS } from '../kit/shortcuts.js'
+import { keyCaps, sameAccelerator, shortcutInEffect, shortcutTakenBy } from './shortcutKeys.js'
 
 const KEY = Symbol('settings screen')
 
@@ -87,6 +89,24 @@ export function createSettingsScreen() {
     return change('timeline_recording', on)
   }
 
+  // Why a shortcut just recorded for `key` (or "" for its default) cannot be
+  // stored, or null: another of the three has it, or the desktop does not
+  // register it (another program holds it, or the session offers none).
+  async function shortcutRefusal(key, accelerator) {
+    const wanted = shortcutInEffect(key, accelerator, DEFAULT_SHORTCUTS)
+    const shown = keyCaps(wanted).join('+')
+    const other = shortcutTakenBy(key, accelerator, form, DEFAULT_SHORTCUTS)
+    if (other) return `${shown} is already the ${other.label} shortcut`
+    if (sameAccelerator(wanted, shortcutInEffect(key, form[key], DEFAULT_SHORTCUTS))) return null
+    try {
+      await desktop.tryShortcut(wanted)
+      return null
+    } catch (error) {
+      const reason = String(error?.message ?? error).replace(/^Failed to register the shortcut [^:]*: /, '')
+      return `${shown} cannot be registered with the desktop: ${reason}`
+    }
+  }
+
   const testSound = (key) => SoundEngine.playTest(key)
 
   // The checklist switch is on while the checklist is not dismissed.
@@ -95,12 +115,18 @@ export function createSettingsScreen() {
 
   async function uploadLogo() {
     try {
-      const chosen = await desktop.readChosenFile({ filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }], bytes: true })
+      const chosen = await desktop.readChosenFile({
+        filters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg'] }],
+        base64: true,
+        maxBytes: LOGO_MAX_BYTES,
+      })
       if (!chosen) return
-      await change('business_logo', logoDataUrl(chosen.path, chosen.bytes))
+      await change('business_logo', logoDataUrl(chosen.path, chosen.base64))
     } catch (error) {
       console.error('Failed to upload logo:', error)
-      toast.error('Failed to upload logo')
+      // A refusal of the file's size says how large it is.
+      const reason = String(error?.message ?? error)
+      toast.error(/^The file is .* allowed$/.test(reason) ? `Failed to upload logo: ${reason}` : 'Failed to upload logo')
     }
   }
 
@@ -120,6 +146,7 @@ export function createSettingsScreen() {
     setSoundEvent,
     setTimelineRecording,
     testSound,
+    shortcutRefusal,
     toggleChecklist,
     resetChecklist,
     uploadLogo,

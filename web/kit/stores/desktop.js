@@ -36,6 +36,12 @@ export const useDesktopStore = defineStore('desktop', () => {
     // The handler receives { shortcut, id, state } with state "Pressed" or "Released".
     registerShortcut: (accelerator, handler) => globalShortcut.register(accelerator, handler),
     unregisterAllShortcuts: () => globalShortcut.unregisterAll(),
+    // Whether the desktop takes an accelerator: it is registered and released
+    // at once; rejects with the reason when it is not taken.
+    async tryShortcut(accelerator) {
+      await globalShortcut.register(accelerator, () => {})
+      await globalShortcut.unregister(accelerator)
+    },
 
     // ---- Dialogs ----
     // Resolves with the chosen path (or list of paths with multiple: true), or null.
@@ -69,12 +75,13 @@ export const useDesktopStore = defineStore('desktop', () => {
     // which the native side may then read, or null when the dialog was cancelled.
     chooseFileToRead,
     // Asks for one file with the open dialog (`filters`) and reads it: resolves
-    // to { path, text }, or { path, bytes } (a Uint8Array) when `bytes` is set;
-    // null when the dialog was cancelled.
-    async readChosenFile({ filters, bytes = false }) {
+    // to { path, text }, or { path, base64 } (the bytes as Base64 text) when
+    // `base64` is set, a file above `maxBytes` refused with its size; null
+    // when the dialog was cancelled.
+    async readChosenFile({ filters, base64 = false, maxBytes }) {
       const path = await chooseFileToRead({ filters })
       if (!path) return null
-      return bytes ? { path, bytes: await fs.readFile(path) } : { path, text: await fs.readTextFile(path) }
+      return base64 ? { path, base64: await fs.readFile(path, { maxBytes }) } : { path, text: await fs.readTextFile(path) }
     },
 
     // ---- Links ----

@@ -50,9 +50,8 @@ describe('stored texts in the controls', () => {
   })
 
   it('shows a logo only when it is an inline PNG, JPEG or WebP image', () => {
-    const bytes = Uint8Array.from([0x89, 0x50, 0x4e, 0x47])
-    expect(logoDataUrl('/home/ann/logo.PNG', bytes)).toBe('data:image/png;base64,iVBORw==')
-    expect(logoDataUrl('/home/ann/logo.jpg', bytes)).toBe('data:image/jpeg;base64,iVBORw==')
+    expect(logoDataUrl('/home/ann/logo.PNG', 'iVBORw==')).toBe('data:image/png;base64,iVBORw==')
+    expect(logoDataUrl('/home/ann/logo.jpg', 'iVBORw==')).toBe('data:image/jpeg;base64,iVBORw==')
     expect(isShowableLogo('data:image/webp;base64,AAAA')).toBe(true)
     expect(isShowableLogo('https://example.com/logo.png')).toBe(false)
     expect(isShowableLogo('data:image/svg+xml;base64,PHN2Zz4=')).toBe(false)
@@ -206,16 +205,55 @@ describe('Settings screen', () => {
     expect(writes()).toEqual([])
   })
 
-  it('a logo that cannot be read is reported and nothing is written', async () => {
+  it.each([
+    ['Not allowed to read /home/ann/logo.png', 'Failed to upload logo'],
+    ['The file is 22.9 MiB, more than the 2 MiB allowed', 'Failed to upload logo: The file is 22.9 MiB, more than the 2 MiB allowed'],
+  ])('a logo that cannot be read (%s) is reported and nothing is written', async (failure, message) => {
     wrapper = await openSettings()
     await showTab(wrapper, 'Billing')
     fakeBridge.answer('plugin:dialog|open', '/home/ann/logo.png')
-    fakeBridge.fail('plugin:fs|read_file', 'Not allowed to read /home/ann/logo.png')
+    fakeBridge.fail('plugin:fs|read_file', failure)
     await wrapper.findAll('button').find((b) => b.text() === 'Upload').trigger('click')
     await settle()
-    expect(console.error).toHaveBeenCalledWith('Failed to upload logo:', 'Not allowed to read /home/ann/logo.png')
-    expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Failed to upload logo'])
+    expect(fakeBridge.argsOf('plugin:fs|read_file')).toEqual([{ path: '/home/ann/logo.png', maxBytes: 2 * 1024 * 1024 }])
+    expect(console.error).toHaveBeenCalledWith('Failed to upload logo:', failure)
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual([message])
     expect(writes()).toEqual([])
+  })
+
+  const TAKEN = 'Failed to register the shortcut CmdOrCtrl+Alt+K: the key combination is taken by another program'
+  it.each([
+    // name, stored, keys pressed ('' clears), the desktop's refusal, message shown
+    ['another shortcut has it', {}, { key: 't', ctrlKey: true, shiftKey: true }, null, 'Ctrl+Shift+T is already the Toggle Timer shortcut'],
+    ['another has it in other letters', { shortcut_quick_entry: 'Alt+Ctrl+k' }, { key: 'k', ctrlKey: true, altKey: true }, null, 'Ctrl+Alt+K is already the Quick Entry shortcut'],
+    ['clearing gives a default another has', { shortcut_toggle_timer: 'CmdOrCtrl+Shift+Z', shortcut_show_app: 'CmdOrCtrl+Alt+H' }, '', null, 'Ctrl+Shift+Z is already the Toggle Timer shortcut'],
+    ['the desktop refuses it', {}, { key: 'k', ctrlKey: true, altKey: true }, TAKEN, 'Ctrl+Alt+K cannot be registered with the desktop: the key combination is taken by another program'],
+    ['a free combination', {}, { key: 'k', ctrlKey: true, altKey: true }, null, null],
+  ])('a shortcut recorded for Show App when %s', async (_name, stored, press, refusal, message) => {
+    wrapper = await openSettings(stored)
+    await showTab(wrapper, 'Timer')
+    if (refusal) fakeBridge.fail('plugin:global-shortcut|register', refusal)
+    const recorder = () => wrapper.find('[role="group"][aria-label="Show App"]')
+    if (press) {
+      await recorder().findAll('button').find((b) => b.text() === 'Record').trigger('click')
+      await recorder().find('[data-recording]').trigger('keydown', press)
+    } else {
+      await recorder().find('button[aria-label="Clear shortcut"]').trigger('click')
+    }
+    await settle()
+    const shown = wrapper.find('[data-testid="shortcut-refused"]')
+    if (message) {
+      expect(shown.text()).toBe(message)
+      expect(shown.attributes('role')).toBe('alert')
+      expect(writes()).toEqual([])
+    } else {
+      expect(shown.exists()).toBe(false)
+      expect(writes().map(([key]) => key)).toEqual(['shortcut_toggle_timer', 'shortcut_show_app', 'shortcut_quick_entry'])
+      expect(writes()[1]).toEqual(['shortcut_show_app', 'CmdOrCtrl+Alt+K'])
+      // Tried with the desktop and released at once.
+      expect(fakeBridge.registeredShortcuts).toEqual([])
+      expect(fakeBridge.argsOf('plugin:global-shortcut|unregister')).toEqual([{ shortcut: 'CmdOrCtrl+Alt+K' }])
+    }
   })
 
   it('the tabs move with the arrows, wrapping around, and with Home and End', async () => {
