@@ -80,7 +80,7 @@ std::optional<SlashDate> slash_date(std::string_view s) {
   return SlashDate{first->value, second->value, s.substr(second->end + 1)};
 }
 
-std::string pad2(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string pad2(int n) { return n < 10 ? std::string("0").append(std::to_string(n)) : std::to_string(n); }
 
 bool starts_with_ci(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
