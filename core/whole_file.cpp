@@ -107,7 +107,7 @@ void remove_stale_partials(const std::string& dir, std::string_view name_prefix)
   DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
   if (listing == nullptr) return;
   const int dir_fd = ::dirfd(listing);
-  const std::string hidden_prefix = "." + std::string(name_prefix);
+  const std::string hidden_prefix = std::string(".").append(name_prefix);
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
     if (!name.starts_with(hidden_prefix) || name.find(kPartialMark) == std::string_view::npos) continue;

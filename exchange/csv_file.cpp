@@ -61,9 +61,14 @@ CsvFormat format_named(const std::string& name) {
   return *format;
 }
 
+// The longest date cell handed to the page's reader: its longest forms (a
+// weekday, a month's name, a time, an offset and a zone's long name, as the
+// platform writes a date) stay well within it; a longer cell reads as today.
+constexpr size_t kLongestPageDate = 200;
+
 // A date cell only the page's reader reads.
 bool read_by_page(std::string_view cell) {
-  return !cell.empty() && !read_import_date(cell, DateOrder::MonthFirst, {});
+  return !cell.empty() && cell.size() <= kLongestPageDate && !read_import_date(cell, DateOrder::MonthFirst, {});
 }
 
 // The header of the file, read from its first record.
@@ -74,10 +79,17 @@ CsvHeader read_header(CsvRecords& records) {
 }
 
 // Adds the page's reading of date cells ({cell: its date}) to `to`; a date
-// that is no text is passed over.
+// that is no text, or of a cell longer than the page is asked for, is passed
+// over; one holding a NUL byte refuses them all.
 void add_dates(PageDates& to, const Json& dates) {
   for (const auto& [cell, date] : dates.items()) {
-    if (date.is_string()) to.add(cell, date.get<std::string>());
+    if (date.is_string() && date.get_ref<const std::string&>().find('\0') != std::string::npos) {
+      throw Refusal("The date " + quoted_part(date.get_ref<const std::string&>()) + " of the cell " +
+                    quoted_part(cell) + " holds a NUL byte");
+    }
+  }
+  for (const auto& [cell, date] : dates.items()) {
+    if (date.is_string() && cell.size() <= kLongestPageDate) to.add(cell, date.get_ref<const std::string&>());
   }
 }
 
@@ -123,6 +135,8 @@ Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std:
     if (shown(index)) show(cell);
   });
   if (columns == 0) preview.clear();
+  // A header that is not the format's is refused as the import refuses it.
+  const CsvLayout layout(format, header);
   const int dates = date_column(format, header);
   std::optional<DateOrder> order;
   for (;;) {
@@ -230,15 +244,15 @@ Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::
     const size_t read = records.next([&](size_t index) { return layout.reads(index); },
                                      [&](size_t index, std::string_view cell) { cells[index].assign(cell); });
     if (read == 0) break;
-    const ImportRow row = layout.row(cells, clock);
     const std::string at_line = "Line " + std::to_string(records.line()) + ": ";
-    if (!start_instant_ms(row.start)) {
-      throw Refusal(at_line + unreadable_time_text("start time", row.start));
+    std::optional<ImportRow> row;
+    try {
+      row = layout.row(cells, clock);
+    } catch (const Refusal& refusal) {
+      throw Refusal(at_line + refusal.what());
     }
-    if (row.duration < 0 || row.duration > kLongestDuration) {
-      throw Refusal(at_line + stored_range_text("duration", row.duration, 0, kLongestDuration));
-    }
-    inserter.insert(row.project, row.description, row.start, std::nullopt, row.duration, 1);
+    if (const auto fault = import_row_fault(*row, format)) throw Refusal(at_line + *fault);
+    inserter.insert(row->project, row->description, row->start, std::nullopt, static_cast<int64_t>(*row->duration), 1);
     ++count;
   }
   tx.commit();

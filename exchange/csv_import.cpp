@@ -11,6 +11,10 @@
 #include <utility>
 
 #include "core/command.h"
+#include "model/record.h"
+#include "model/records.h"
+#include "sqlite/stored_time.h"
+#include "text/utf8.h"
 
 namespace hw::exchange {
 namespace {
@@ -76,7 +80,7 @@ std::optional<SlashDate> slash_date(std::string_view s) {
   return SlashDate{first->value, second->value, s.substr(second->end + 1)};
 }
 
-std::string pad2(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string pad2(int n) { return n < 10 ? std::string("0").append(std::to_string(n)) : std::to_string(n); }
 
 bool starts_with_ci(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -158,16 +162,14 @@ double whole_number(std::string_view s) {
   return decimal_length(s) == s.size() && !s.empty() ? sign * decimal_value(s) : kNaN;
 }
 
-// Seconds as the page sent them: Math.round of a finite number (0 for
-// anything else), and 0 for a whole number that the JSON reader would not
-// read back as a 64-bit integer.
-int64_t whole_seconds(double seconds) {
-  if (!std::isfinite(seconds)) return 0;
+// Seconds as the page reckons them: Math.round of the number, nothing for
+// one that is no number.
+std::optional<double> whole_seconds(double seconds) {
+  if (std::isnan(seconds)) return std::nullopt;
+  if (!std::isfinite(seconds)) return seconds;
   double rounded = std::floor(seconds);
   if (seconds - rounded >= 0.5) rounded += 1;
-  constexpr double kTwo63 = 9223372036854775808.0;
-  if (rounded < -kTwo63 || rounded >= kTwo63) return 0;
-  return static_cast<int64_t>(rounded);
+  return rounded;
 }
 
 // A header cell lower-cased, for finding columns by name.
@@ -349,9 +351,9 @@ std::string normalize_import_time(std::string_view cell) {
   return pad2(h) + ":" + std::string(text.substr(minutes->end - 2, 2)) + ":" + std::string(seconds);
 }
 
-int64_t parse_duration_text(std::string_view cell) {
+std::optional<double> parse_duration_text(std::string_view cell) {
   const std::string_view text = trim_text(cell);
-  if (text.empty()) return 0;
+  if (text.empty()) return 0.0;
   std::vector<std::string_view> parts;
   for (size_t from = 0;;) {
     const size_t colon = text.find(':', from);
@@ -367,7 +369,7 @@ int64_t parse_duration_text(std::string_view cell) {
   return whole_seconds(leading_number(text) * 3600);
 }
 
-int64_t decimal_hours(std::string_view cell) { return whole_seconds(whole_number(cell) * 3600); }
+std::optional<double> decimal_hours(std::string_view cell) { return whole_seconds(whole_number(cell) * 3600); }
 
 std::optional<CsvFormat> csv_format(std::string_view name) {
   if (name == "toggl") return CsvFormat::Toggl;
@@ -399,31 +401,57 @@ std::string_view date_column_name(CsvFormat format) {
 
 int date_column(CsvFormat format, const CsvHeader& header) {
   const std::string_view name = date_column_name(format);
-  return name.empty() ? -1 : header.find({name});
+  if (name.empty()) return -1;
+  // Harvest's "Date" is a cell of that name alone ("Start date" is another layout's).
+  return format == CsvFormat::Harvest ? header.exact(name) : header.find({name});
 }
 
 CsvLayout::CsvLayout(CsvFormat format, const CsvHeader& header) : format_(format), date_(date_column(format, header)) {
   const std::string not_the_format = "This is not a " + std::string(csv_format_label(format)) + " file: ";
-  const std::string date_name = "\"" + std::string(date_column_name(format)) + "\"";
-  if (format != CsvFormat::Generic && date_ < 0) throw Refusal(not_the_format + "it has no " + date_name + " column");
+  const auto named = [](std::string_view name) { return "\"" + std::string(name) + "\""; };
+  const auto no_column = [&](std::string_view names) { return Refusal(not_the_format + "it has no " + std::string(names) + " column"); };
+  // A semicolon- or tab-separated file reads as one cell holding every name.
+  const auto not_commas = [&](std::string_view name) {
+    return Refusal(not_the_format + "its header holds " + named(name) +
+                   " in a cell with other names, not as a column of its own (its cells are not separated by commas)");
+  };
+  const std::string_view date_name = date_column_name(format);
+  if (format != CsvFormat::Generic && date_ < 0) {
+    if (header.holds_separators(date_name)) throw not_commas(date_name);
+    throw no_column(named(date_name));
+  }
+  // The columns the start and the duration are read from, by the names that
+  // found them; Clockify's durations are needed as one of three.
+  struct Needed {
+    std::string_view name;
+    int column;
+    bool alone = true;
+  };
+  std::vector<Needed> needed = {{date_name, date_}};
   switch (format) {
     case CsvFormat::Toggl:
     case CsvFormat::Clockify:
       project_ = header.find({"project"});
       description_ = header.find({"description"});
       time_ = header.find({"start time"});
+      needed.push_back({"start time", time_});
       if (format == CsvFormat::Toggl) {
         duration_ = header.find({"duration"});
+        needed.push_back({"duration", duration_});
       } else {
         clock_ = header.containing("duration (h)");
         decimal_ = header.containing("duration (decimal)");
         plain_ = header.exact("duration");
+        needed.push_back({"duration (h)", clock_, false});
+        needed.push_back({"duration (decimal)", decimal_, false});
+        needed.push_back({"duration", plain_, false});
       }
       break;
     case CsvFormat::Harvest:
       project_ = header.exact("project");
       description_ = header.find({"notes"});
       duration_ = header.exact("hours");
+      needed.push_back({"hours", duration_});
       break;
     case CsvFormat::Generic:
       if (header.cells() < 4) {
@@ -439,11 +467,19 @@ CsvLayout::CsvLayout(CsvFormat format, const CsvHeader& header) : format_(format
   }
   const int columns[] = {project_, description_, time_, duration_, clock_, decimal_, plain_};
   if (format != CsvFormat::Generic) {
-    // A semicolon- or tab-separated file reads as one cell holding every name.
-    const bool shared = std::find(std::begin(columns), std::end(columns), date_) != std::end(columns);
-    if (header.holds_separators(date_column_name(format)) || shared) {
-      throw Refusal(not_the_format + "its header holds " + date_name +
-                    " in a cell with other names, not as a column of its own (its cells are not separated by commas)");
+    // Each needed column stands alone: no other column read is the same cell.
+    for (const Needed& n : needed) {
+      if (n.column < 0) continue;
+      const bool shared = std::count(std::begin(columns), std::end(columns), n.column) + (n.column == date_ ? 1 : 0) > 1;
+      if (header.holds_separators(n.name) || shared) throw not_commas(n.name);
+    }
+    for (const Needed& n : needed) {
+      if (n.column >= 0 || !n.alone) continue;
+      if (header.holds_separators(n.name)) throw not_commas(n.name);
+      throw no_column(named(n.name));
+    }
+    if (format == CsvFormat::Clockify && clock_ < 0 && decimal_ < 0 && plain_ < 0) {
+      throw no_column(named("duration (h)") + ", " + named("duration (decimal)") + " or " + named("duration"));
     }
   }
   for (const int column : columns) width_ = std::max(width_, static_cast<size_t>(column + 1));
@@ -473,24 +509,42 @@ std::string CsvLayout::start_of(const CsvRow& row, const ImportClock& clock) con
   return date + "T" + (timed ? normalize_import_time(cell_at(row, time_)) : std::string("00:00:00"));
 }
 
-int64_t CsvLayout::duration_of(const CsvRow& row) const {
+std::pair<std::string_view, std::optional<double>> CsvLayout::duration_of(const CsvRow& row) const {
   switch (format_) {
     case CsvFormat::Toggl:
-    case CsvFormat::Generic: return parse_duration_text(cell_at(row, duration_));
-    case CsvFormat::Harvest: return decimal_hours(cell_at(row, duration_));
+    case CsvFormat::Generic: return {cell_at(row, duration_), parse_duration_text(cell_at(row, duration_))};
+    case CsvFormat::Harvest: return {cell_at(row, duration_), decimal_hours(cell_at(row, duration_))};
     case CsvFormat::Clockify:
-      if (const auto cell = cell_at(row, clock_); !cell.empty()) return parse_duration_text(cell);
-      if (const auto cell = cell_at(row, decimal_); !cell.empty()) return decimal_hours(cell);
-      if (const auto cell = cell_at(row, plain_); !cell.empty()) return parse_duration_text(cell);
-      return 0;
+      if (const auto cell = cell_at(row, clock_); !cell.empty()) return {cell, parse_duration_text(cell)};
+      if (const auto cell = cell_at(row, decimal_); !cell.empty()) return {cell, decimal_hours(cell)};
+      if (const auto cell = cell_at(row, plain_); !cell.empty()) return {cell, parse_duration_text(cell)};
+      return {{}, 0.0};
   }
-  return 0;
+  return {{}, 0.0};
 }
 
 ImportRow CsvLayout::row(const CsvRow& row, const ImportClock& clock) const {
+  const auto [cell, seconds] = duration_of(row);
+  if (format_ == CsvFormat::Generic && cell_at(row, time_).empty() && cell_at(row, duration_).empty()) {
+    throw Refusal("The row gives neither the start nor the duration a Generic CSV row needs");
+  }
   const std::string_view project = cell_at(row, project_);
-  return ImportRow{project.empty() ? kImported : project, cell_at(row, description_), start_of(row, clock),
-                   duration_of(row)};
+  return ImportRow{project.empty() ? kImported : project, cell_at(row, description_), start_of(row, clock), seconds,
+                   cell};
+}
+
+std::optional<std::string> import_row_fault(const ImportRow& row, CsvFormat format) {
+  if (!start_instant_ms(row.start)) return unreadable_time_text("start time", row.start);
+  if (!row.duration) {
+    return "The duration " + quoted_part(row.duration_cell) + " cannot be read as a " +
+           std::string(csv_format_label(format)) + " duration";
+  }
+  const double seconds = *row.duration;
+  if (seconds >= 0 && seconds <= static_cast<double>(kLongestDuration)) return std::nullopt;
+  // A value beyond 64 bits is named by its cell.
+  const bool whole = std::isfinite(seconds) && std::fabs(seconds) < 9.2e18;
+  return whole ? stored_range_text("duration", static_cast<int64_t>(seconds), 0, kLongestDuration)
+               : stored_range_text("duration", trim_text(row.duration_cell), 0, kLongestDuration);
 }
 
 }  // namespace hw::exchange

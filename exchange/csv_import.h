@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hw::exchange {
@@ -79,12 +80,14 @@ std::optional<std::string> read_import_date(std::string_view cell, DateOrder ord
 // "00:00:00" for anything else. Hours are not limited to 23.
 std::string normalize_import_time(std::string_view cell);
 
-// A duration cell as seconds: H:MM or H:MM:SS, else decimal hours from its
-// leading number; 0 when empty or unreadable.
-int64_t parse_duration_text(std::string_view cell);
+// A duration cell as seconds, rounded to the second (the value may lie beyond
+// any duration stored): H:MM or H:MM:SS, else decimal hours from its leading
+// number; 0 when empty; nothing when it holds text that reads as no duration.
+std::optional<double> parse_duration_text(std::string_view cell);
 
-// A cell holding a number of hours as seconds; 0 when it is not a number.
-int64_t decimal_hours(std::string_view cell);
+// A cell holding a number of hours as seconds, rounded to the second; 0 when
+// empty; nothing when it is not a number.
+std::optional<double> decimal_hours(std::string_view cell);
 
 enum class CsvFormat { Toggl, Clockify, Harvest, Generic };
 
@@ -128,23 +131,26 @@ struct ImportRow {
   std::string_view project;
   std::string_view description;
   std::string start;
-  int64_t duration = 0;
+  std::optional<double> duration;  // seconds, maybe beyond any duration stored; nothing: unreadable
+  std::string_view duration_cell;  // the cell it was read from
 };
 
 // The name of the column a format reads its dates from ("start date"; Harvest
 // "date"); empty for Generic, which reads none.
 std::string_view date_column_name(CsvFormat format);
 
-// That column in a file's header; -1 for none.
+// That column in a file's header (Harvest's only a cell equal to its name);
+// -1 for none.
 int date_column(CsvFormat format, const CsvHeader& header);
 
 // A format's columns found in a file's header.
 class CsvLayout {
  public:
-  // Throws Refusal when the header cannot be the format's: Toggl, Clockify
-  // and Harvest need their date column as a cell of its own (equal to its
-  // name, or containing it without a semicolon or tab and standing for no
-  // other column the format reads), Generic four cells.
+  // Throws Refusal when the header cannot be the format's: Toggl and Clockify
+  // need their date, time and duration columns (Clockify any of its three),
+  // Harvest a cell equal to "date" and one equal to "hours", each as a cell of
+  // its own (equal to its name, or containing it without a semicolon or tab
+  // and standing for no other column the format reads); Generic four cells.
   CsvLayout(CsvFormat format, const CsvHeader& header);
 
   // The number of cells a data row needs to be held for the columns read;
@@ -153,12 +159,14 @@ class CsvLayout {
   bool reads(std::size_t column) const;
 
   // The entry a data row gives (its texts point into `row`, which holds at
-  // least the columns read).
+  // least the columns read). Throws Refusal for a Generic row that gives
+  // neither a start nor a duration.
   ImportRow row(const CsvRow& row, const ImportClock& clock) const;
 
  private:
   std::string start_of(const CsvRow& row, const ImportClock& clock) const;
-  int64_t duration_of(const CsvRow& row) const;
+  // The duration cell read and its seconds (nothing: unreadable).
+  std::pair<std::string_view, std::optional<double>> duration_of(const CsvRow& row) const;
 
   CsvFormat format_;
   int project_ = -1, description_ = -1, date_ = -1, time_ = -1;
@@ -169,5 +177,10 @@ class CsvLayout {
 
 // The format's name as the panel shows it ("Toggl CSV").
 std::string_view csv_format_label(CsvFormat format);
+
+// Why `row` (the entry of a data row in `format`) cannot be stored, or
+// nothing: a start that names no time on a day that exists, a duration that
+// reads as none or lies beyond the stored durations' range.
+std::optional<std::string> import_row_fault(const ImportRow& row, CsvFormat format);
 
 }  // namespace hw::exchange

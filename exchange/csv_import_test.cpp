@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,16 +73,20 @@ TEST(CsvReaders, DatesTimesAndDurations) {
   };
   for (const auto& [cell, time] : times) EXPECT_EQ(exchange::normalize_import_time(cell), time) << cell;
 
-  const std::pair<std::string, int64_t> durations[] = {
+  // Nothing: text that reads as no duration.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::pair<std::string, std::optional<double>> durations[] = {
       {"1:30", 5400},  {"1:30:15", 5415}, {"1.5", 5400},     {"", 0},          {"0:00:01", 1},
-      {"2h", 7200},    {"1:xx", 0},       {"1:2:3:4", 3600}, {"abc", 0},       {"1:", 3600},
-      {" 1 : 30 ", 5400}, {"0x10:0", 57600}, {"1e3:0", 3600000}, {"-0.5", -1800}, {"Infinity", 0},
-      {"1e999:5", 0},  {"1e20", 0},       {"0.000138888", 0},  {"0.000138889", 1},
+      {"2h", 7200},    {"1:xx", std::nullopt}, {"1:2:3:4", 3600}, {"abc", std::nullopt}, {"1:", 3600},
+      {" 1 : 30 ", 5400}, {"0x10:0", 57600}, {"1e3:0", 3600000}, {"-0.5", -1800}, {"Infinity", kInfinity},
+      {"1e999:5", kInfinity}, {"1e20", 3.6e23}, {"0.000138888", 0}, {"0.000138889", 1}, {"x:30", std::nullopt},
+      {"Website", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
   };
   for (const auto& [cell, seconds] : durations) EXPECT_EQ(exchange::parse_duration_text(cell), seconds) << cell;
 
-  const std::pair<std::string, int64_t> hours[] = {{"1.25", 4500}, {" 2 ", 7200}, {"", 0},      {"n/a", 0},
-                                                   {"1.5h", 0},    {".5", 1800},  {"1e-1", 360}, {"0b11", 10800}};
+  const std::pair<std::string, std::optional<double>> hours[] = {
+      {"1.25", 4500}, {" 2 ", 7200}, {"", 0},      {"n/a", std::nullopt},
+      {"1.5h", std::nullopt}, {".5", 1800},  {"1e-1", 360}, {"0b11", 10800}};
   for (const auto& [cell, seconds] : hours) EXPECT_EQ(exchange::decimal_hours(cell), seconds) << cell;
 }
 
@@ -128,67 +134,95 @@ std::string random_bytes(size_t size) {
 
 const std::string kPng = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"s;
 
+// A refusal of the file's bytes or of its header is answered by the preview
+// as soon as the file is chosen, and by the import.
 TEST_F(CsvFiles, AFileThatIsNoCsvOfItsFormatIsRefusedWithNothingStored) {
   app.db().exec("INSERT INTO projects (name, hourly_rate, color) VALUES ('Web', 50, '#111111')");
   const std::string before = test::snapshot(app.db());
   const std::string not_utf8 = "This file is not text: line 1 holds bytes that are not UTF-8";
+  const auto no_column = [](const std::string& format, const std::string& column) {
+    return "This is not a " + format + " CSV file: it has no " + column + " column";
+  };
+  const std::string no_clockify_duration =
+      no_column("Clockify", R"x("duration (h)", "duration (decimal)" or "duration")x");
   const struct {
     std::string name, content;
-    std::string preview_refusal;  // empty: the preview reads it
     std::map<std::string, std::string> refusals;  // by format; "*" for all
   } files[] = {
       // Its first line holds a NUL byte or bytes that are not UTF-8, whichever comes first.
-      {"random.csv", random_bytes(65536), "This file is not text: line 1 holds ", {{"*", "This file is not text: line 1 holds "}}},
-      {"image.png", kPng, not_utf8, {{"*", not_utf8}}},
+      {"random.csv", random_bytes(65536), {{"*", "This file is not text: line 1 holds "}}},
+      {"image.png", kPng, {{"*", not_utf8}}},
       {"nul.csv", "Project,Start date,Duration\nWeb,2024-03-04,1:00\nWeb,\0,1:00\n"s,
-       "This file is not text: line 3 holds a NUL byte", {{"*", "This file is not text: line 3 holds a NUL byte"}}},
+       {{"*", "This file is not text: line 3 holds a NUL byte"}}},
       {"late.csv", "Project,Start date,Start time,Duration\n" + std::string(2000, '\n') + "Web,2024-03-04,9:00,\xC3\x28\n",
-       "This file is not text: line 2002 holds bytes that are not UTF-8",
        {{"*", "This file is not text: line 2002 holds bytes that are not UTF-8"}}},
-      {"letter.txt", "Dear Ann,\nThank you for the invoice.\nBest, Bob\n", "",
-       {{"toggl", R"(This is not a Toggl CSV file: it has no "start date" column)"},
-        {"clockify", R"(This is not a Clockify CSV file: it has no "start date" column)"},
-        {"harvest", R"(This is not a Harvest CSV file: it has no "date" column)"},
+      {"letter.txt", "Dear Ann,\nThank you for the invoice.\nBest, Bob\n",
+       {{"toggl", no_column("Toggl", R"("start date")")},
+        {"clockify", no_column("Clockify", R"("start date")")},
+        {"harvest", no_column("Harvest", R"("date")")},
         {"generic", "This is not a Generic CSV file: its header has 2 cells, fewer than the four it needs"}}},
-      {"no-date.csv", "Project,Description,Duration\nWeb,x,1:00\n", "",
-       {{"toggl", R"(This is not a Toggl CSV file: it has no "start date" column)"},
-        {"clockify", R"(This is not a Clockify CSV file: it has no "start date" column)"},
-        {"harvest", R"(This is not a Harvest CSV file: it has no "date" column)"},
+      {"no-date.csv", "Project,Description,Duration\nWeb,x,1:00\n",
+       {{"toggl", no_column("Toggl", R"("start date")")},
+        {"clockify", no_column("Clockify", R"("start date")")},
+        {"harvest", no_column("Harvest", R"("date")")},
         {"generic", "This is not a Generic CSV file: its header has 3 cells, fewer than the four it needs"}}},
-      {"empty.csv", "\n \n", "",
-       {{"toggl", R"(This is not a Toggl CSV file: it has no "start date" column)"},
-        {"clockify", R"(This is not a Clockify CSV file: it has no "start date" column)"},
-        {"harvest", R"(This is not a Harvest CSV file: it has no "date" column)"},
+      {"empty.csv", "\n \n",
+       {{"toggl", no_column("Toggl", R"("start date")")},
+        {"clockify", no_column("Clockify", R"("start date")")},
+        {"harvest", no_column("Harvest", R"("date")")},
         {"generic", "This is not a Generic CSV file: its header has 0 cells, fewer than the four it needs"}}},
+      // Each column the start and the duration are read from is needed; Harvest's
+      // by its exact names.
+      {"untimed.csv", "Project,Start date,Duration\nWeb,2024-03-04,1:00\n",
+       {{"toggl", no_column("Toggl", R"("start time")")},
+        {"clockify", no_column("Clockify", R"("start time")")},
+        {"harvest", no_column("Harvest", R"("date")")},
+        {"generic", "This is not a Generic CSV file: its header has 3 cells, fewer than the four it needs"}}},
+      {"no-duration.csv", "Project,Start Date,Start Time,Date,Hours (rounded)\nWeb,2024-03-04,09:00,2024-03-04,1\n",
+       {{"toggl", no_column("Toggl", R"("duration")")},
+        {"clockify", no_clockify_duration},
+        {"harvest", no_column("Harvest", R"("hours")")},
+        {"generic", ""}}},
+      {"harvest-semicolons.csv", "Date;Project;Notes;Hours\n2024-03-04;Web;x;1\n",
+       {{"toggl", no_column("Toggl", R"("start date")")},
+        {"clockify", no_column("Clockify", R"("start date")")},
+        {"harvest", R"(This is not a Harvest CSV file: its header holds "date" in a cell with other names, )"
+                    "not as a column of its own (its cells are not separated by commas)"},
+        {"generic", "This is not a Generic CSV file: its header has 1 cell, fewer than the four it needs"}}},
   };
   for (const auto& file : files) {
     const std::string path = chosen(file.name, file.content);
     for (const std::string format : kFormats) {
       SCOPED_TRACE(file.name + " as " + format);
-      const test::Reply shown = preview(path, format);
+      const std::string refusal = file.refusals.count("*") ? file.refusals.at("*") : file.refusals.at(format);
+      if (refusal.empty()) continue;
       // A refusal ending in "holds " is the start of the answer.
-      const auto expect_refused = [](const test::Reply& reply, const std::string& refusal) {
+      for (const test::Reply& reply : {preview(path, format), import(path, format)}) {
         EXPECT_FALSE(reply.ok);
-        if (refusal.ends_with("holds ")) {
-          EXPECT_EQ(reply.text.substr(0, refusal.size()), refusal);
-        } else {
-          EXPECT_EQ(reply.text, refusal);
-        }
-      };
-      if (file.preview_refusal.empty()) {
-        EXPECT_TRUE(shown.ok) << shown.text;
-      } else {
-        expect_refused(shown, file.preview_refusal);
+        EXPECT_EQ(refusal.ends_with("holds ") ? reply.text.substr(0, refusal.size()) : reply.text, refusal);
       }
-      expect_refused(import(path, format), file.refusals.count("*") ? file.refusals.at("*") : file.refusals.at(format));
       EXPECT_EQ(test::snapshot(app.db()), before);
     }
   }
 }
 
-TEST_F(CsvFiles, ARowWhoseStartNamesNoTimeRefusesTheWholeFileByItsLine) {
+// A row whose start names no time, whose duration is text that reads as no
+// duration or lies out of range, or a Generic row that gives neither refuses
+// the whole file, naming the line where the row begins.
+TEST_F(CsvFiles, ARowWithoutAStartOrADurationRefusesTheWholeFileByItsLine) {
   const std::string before = test::snapshot(app.db());
   const std::string good = "Web,,01/02/2024,09:00,1:00\n";
+  // A carriage return as the last byte of the reader's first 1 MiB window and
+  // its line feed as the first of the next, ending a row and inside a quoted cell.
+  constexpr size_t kWindow = size_t{1} << 20;
+  const std::string header = "Project,Description,Start date,Start time,Duration\n";
+  const std::string tail = ",2024-05-06,09:00,1:00", bad = "Web,,13/13/2024,10:00,1:00\n";
+  const std::string split_row_end =
+      header + "Web," + std::string(kWindow - 1 - header.size() - 4 - tail.size(), 'd') + tail + "\r\n" + bad;
+  const std::string split_in_cell =
+      header + "Web,\"" + std::string(kWindow - 1 - header.size() - 5, 'd') + "\r\nb\"" + tail + "\n" + bad;
+  ASSERT_EQ(split_row_end.substr(kWindow - 1, 2), "\r\n");
+  ASSERT_EQ(split_in_cell.substr(kWindow - 1, 2), "\r\n");
   const struct {
     std::string format, content, refusal;
   } files[] = {
@@ -213,11 +247,31 @@ TEST_F(CsvFiles, ARowWhoseStartNamesNoTimeRefusesTheWholeFileByItsLine) {
        "Line 2: Refused to store duration: 3155763600 is not between 0 and 3155760000"},
       {"generic", "P,D,S,T\nWeb,,2024-03-04T09:00:00,-1:00\n",
        "Line 2: Refused to store duration: -3600 is not between 0 and 3155760000"},
+      {"toggl", "Project,Start date,Start time,Duration\nWeb,2024-03-04,09:00,Infinity\n",
+       "Line 2: Refused to store duration: Infinity is not between 0 and 3155760000"},
+      {"toggl", "Project,Start date,Start time,Duration\nWeb,01/02/2024,09:00,1:00\nWeb,2024-03-04,09:00,1:xx\n",
+       "Line 3: The duration 1:xx cannot be read as a Toggl CSV duration"},
+      {"clockify", "Project,Start Date,Start Time,Duration (h),Duration (decimal)\nWeb,2024-03-04,09:00,,n/a\n",
+       "Line 2: The duration n/a cannot be read as a Clockify CSV duration"},
+      {"harvest", "Date,Project,Notes,Hours\n2024-03-04,Web,,1.5h\n",
+       "Line 2: The duration 1.5h cannot be read as a Harvest CSV duration"},
+      {"generic", "P,D,S,T\nWeb,x,,Website\n", "Line 2: The duration Website cannot be read as a Generic CSV duration"},
+      {"generic", "P,D,S,T\nWeb,,,1:00\nWeb,x,,\n",
+       "Line 3: The row gives neither the start nor the duration a Generic CSV row needs"},
+      // An unreadable start is named before the duration of its row.
+      {"generic", "P,D,S,T\nWeb,x,Acme,Website\n", "Line 2: The start time Acme cannot be read as a time"},
+      // A carriage return and line feed end one line, inside a quoted cell and
+      // across the reader's windows.
+      {"toggl", split_row_end, "Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time"},
+      {"toggl", split_in_cell, "Line 4: The start time 2024-13-13T10:00:00 cannot be read as a time"},
+      {"toggl", "Project,Description,Start date,Start time,Duration\nWeb,\"a\r\nb\",2024-05-06,09:00,1:00\n"
+                "Web,,13/13/2024,10:00,1:00\n",
+       "Line 4: The start time 2024-13-13T10:00:00 cannot be read as a time"},
   };
   int n = 0;
   for (const auto& file : files) {
     const std::string path = chosen("bad" + std::to_string(++n) + ".csv", file.content);
-    EXPECT_EQ(import(path, file.format, "DD/MM/YYYY"), err(file.refusal)) << file.content;
+    EXPECT_EQ(import(path, file.format, "DD/MM/YYYY"), err(file.refusal)) << file.content.substr(0, 200);
     EXPECT_EQ(test::snapshot(app.db()), before);
   }
 }
@@ -248,12 +302,10 @@ TEST_F(CsvFiles, EachLayoutImportsItsRows) {
        3,
        "App,Design,2024-03-04T08:00:00,null,600,1;App,Review,2024-03-04T08:00:00,null,1800,1;"
        "App,None,2024-03-04T08:00:00,null,0,1"},
-      // Its plain "Duration" column; a file without one stores 0 s.
+      // Its plain "Duration" column.
       {"clockify", "MM/DD/YYYY",
        "Project,Description,Start Date,Start Time,Duration\nApp,Plain,03/04/2024,08:00,01:30:00\nApp,Short,03/04/2024,09:00,0:45\n",
        2, "App,Plain,2024-03-04T08:00:00,null,5400,1;App,Short,2024-03-04T09:00:00,null,2700,1"},
-      {"clockify", "MM/DD/YYYY", "Project,Description,Start Date,Start Time\nApp,Untimed,03/04/2024,08:00\n", 1,
-       "App,Untimed,2024-03-04T08:00:00,null,0,1"},
       {"harvest", "DD/MM/YYYY",
        "Date,Client,Project,Project Code,Task,Notes,Hours,Hours Rounded\n"
        "7.3.24,Acme,Website,WEB,Dev,Layout,1.5,2\n"
@@ -278,6 +330,82 @@ TEST_F(CsvFiles, EachLayoutImportsItsRows) {
   EXPECT_EQ(rows(app.db(), "SELECT name, hourly_rate, color, archived, client_id FROM projects ORDER BY id"),
             "Website,50.0,#111111,0,null;Imported,0.0,#F59E0B,0,null;New,0.0,#F59E0B,0,null;"
             "App,0.0,#F59E0B,0,null");
+}
+
+// Each service's export, and the program's own Entries export, chosen as each
+// format: imported value by value where the file is of that layout, else
+// refused by the preview and the import alike (the header) or by the import
+// (a row), naming the format and the column or the line, nothing stored.
+TEST_F(CsvFiles, AnExportChosenAsAnotherFormatIsRefused) {
+  const std::string toggl_header =
+      "User,Email,Client,Project,Task,Description,Billable,Start date,Start time,End date,End time,Duration,Tags,Amount ()\n";
+  const std::string toggl = toggl_header +
+      "Ann,ann@example.com,Acme,Website,Design,Home page,Yes,2024-05-06,09:00:00,2024-05-06,10:30:00,01:30:00,,75.00\n"
+      "Ann,ann@example.com,Acme,Website,,\"Review, notes\",No,2024-05-07,14:15:00,2024-05-07,14:45:00,00:30:00,,0.00\n";
+  const std::string toggl_without_client = toggl_header +
+      "Ann,ann@example.com,,Website,Design,Home page,Yes,2024-05-06,09:00:00,2024-05-06,10:30:00,01:30:00,,75.00\n";
+  const std::string clockify =
+      "\"Project\",\"Client\",\"Description\",\"Task\",\"User\",\"Group\",\"Email\",\"Tags\",\"Billable\",\"Start Date\","
+      "\"Start Time\",\"End Date\",\"End Time\",\"Duration (h)\",\"Duration (decimal)\",\"Billable Rate (USD)\","
+      "\"Billable Amount (USD)\"\n"
+      "\"Website\",\"Acme\",\"Home page\",\"Design\",\"Ann\",\"\",\"ann@example.com\",\"\",\"Yes\",\"05/06/2024\","
+      "\"09:00:00 AM\",\"05/06/2024\",\"10:30:00 AM\",\"01:30:00\",\"1.50\",\"50.00\",\"75.00\"\n";
+  const std::string harvest =
+      "Date,Client,Project,Project Code,Task,Notes,Hours,Hours Rounded,Billable?,Invoiced?,Approved?,First Name,"
+      "Last Name,Roles,Employee?,Billable Rate,Billable Amount,Cost Rate,Cost Amount,Currency,External Reference URL\n"
+      "2024-05-06,Acme,Website,WEB,Design,Home page,1.5,1.5,Yes,No,No,Ann,Lee,,Yes,50,75,0,0,US Dollar - USD,\n";
+  const std::string own =
+      "\"Date\",\"Project\",\"Client\",\"Task\",\"Description\",\"Duration (hours)\",\"Billable\",\"Tags\"\n"
+      "\"2026-12-16\",\"Website\",\"\",\"\",\"Home page\",1.50,\"Yes\",\"\"\n"
+      "\"2026-12-16\",\"Website\",\"Acme\",\"Design\",\"Review\",0.50,\"No\",\"\"\n";
+  const std::string home_page = "Website,Home page,2024-05-06T09:00:00,null,5400,1";
+  const auto no_column = [](const std::string& format, const std::string& column) {
+    return "Error: This is not a " + format + " CSV file: it has no \"" + column + "\" column";
+  };
+  const struct {
+    std::string name, content, format;
+    bool header_refused;
+    std::string answer;  // the entries stored, or "Error: " and the refusal
+  } cases[] = {
+      {"toggl", toggl, "toggl", false, home_page + ";Website,Review, notes,2024-05-07T14:15:00,null,1800,1"},
+      {"toggl", toggl, "clockify", false, home_page + ";Website,Review, notes,2024-05-07T14:15:00,null,1800,1"},
+      {"toggl", toggl, "harvest", true, no_column("Harvest", "date")},
+      {"toggl", toggl, "generic", false, "Error: Line 2: The start time Acme cannot be read as a time"},
+      {"toggl-without-client", toggl_without_client, "generic", false,
+       "Error: Line 2: The duration Website cannot be read as a Generic CSV duration"},
+      {"clockify", clockify, "toggl", false, home_page},
+      {"clockify", clockify, "clockify", false, home_page},
+      {"clockify", clockify, "harvest", true, no_column("Harvest", "date")},
+      {"clockify", clockify, "generic", false, "Error: Line 2: The start time Home page cannot be read as a time"},
+      {"harvest", harvest, "toggl", true, no_column("Toggl", "start date")},
+      {"harvest", harvest, "clockify", true, no_column("Clockify", "start date")},
+      {"harvest", harvest, "harvest", false, "Website,Home page,2024-05-06T00:00:00,null,5400,1"},
+      {"harvest", harvest, "generic", false, "Error: Line 2: The start time Website cannot be read as a time"},
+      {"own", own, "toggl", true, no_column("Toggl", "start date")},
+      {"own", own, "clockify", true, no_column("Clockify", "start date")},
+      {"own", own, "harvest", true, no_column("Harvest", "hours")},
+      {"own", own, "generic", false,
+       "Error: Line 2: The row gives neither the start nor the duration a Generic CSV row needs"},
+  };
+  app.db().exec("INSERT INTO projects (name, hourly_rate, color) VALUES ('Website', 50, '#111111')");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " as " + c.format);
+    app.db().exec("DELETE FROM time_entries");
+    const std::string before = test::snapshot(app.db());
+    const std::string path = chosen(c.name + ".csv", c.content);
+    const test::Reply shown = preview(path, c.format);
+    EXPECT_EQ(shown.ok ? "shown" : "Error: " + shown.text, c.header_refused ? c.answer : "shown");
+    const test::Reply imported = import(path, c.format, "MM/DD/YYYY");
+    if (c.answer.starts_with("Error: ")) {
+      EXPECT_EQ("Error: " + imported.text, c.answer);
+      EXPECT_FALSE(imported.ok);
+      EXPECT_EQ(test::snapshot(app.db()), before);
+    } else {
+      EXPECT_TRUE(imported.ok) << imported.text;
+      EXPECT_EQ(entries(), c.answer);
+      EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM projects"), "1");  // the entries landed in "Website"
+    }
+  }
 }
 
 // The preview's rows as text: cells joined by "|", rows by " / ".
@@ -360,13 +488,14 @@ TEST_F(CsvFiles, RecordsAreReadAsExportersWriteThem) {
        "Project|Description|Start date|Start time|Duration / Web|a|2024-05-06|09:00|1:00 / Web|b|2024-05-07|09:00|0:30", "2",
        "Web,a,2024-05-06T09:00:00,null,3600,1;Web,b,2024-05-07T09:00:00,null,1800,1"},
       // Cells separated by semicolons or tabs are not columns of their own.
-      {"semicolons.csv", semicolons,
-       "User;Email;Project;Description;Start date;Start time;Duration / Ann;a@x;Web;x;2024-05-06;09:00;1:00",
-       "Error: " + not_commas, ""},
-      {"tabs.csv", tabs, "User\tEmail\tProject\tDescription\tStart date\tStart time\tDuration / Ann\ta@x\tWeb\tx\t2024-05-06\t09:00\t1:00",
-       "Error: " + not_commas, ""},
-      {"spaces.csv", "Project Start date Duration\nWeb 2024-05-06 1:00\n", "Project Start date Duration / Web 2024-05-06 1:00",
-       "Error: " + not_commas, ""},
+      {"semicolons.csv", semicolons, "Error: " + not_commas, "Error: " + not_commas, ""},
+      {"tabs.csv", tabs, "Error: " + not_commas, "Error: " + not_commas, ""},
+      {"spaces.csv", "Project Start date Duration\nWeb 2024-05-06 1:00\n", "Error: " + not_commas, "Error: " + not_commas, ""},
+      // An unclosed quote is named by the line where it opens, here the second
+      // line of its row.
+      {"second-line.csv", short_header + "Web,\"one\ntwo\",\"never closed,2024-05-06,10:00,1:00\n",
+       "Error: Line 3: the quoted cell that begins on this line is never closed",
+       "Error: Line 3: the quoted cell that begins on this line is never closed", ""},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
@@ -384,20 +513,22 @@ TEST_F(CsvFiles, ThePreviewShowsTheFirstRowsAndTheDateOrder) {
   const struct {
     std::string format, content, answer;
   } files[] = {
-      {"toggl", "Project,Start date\r\n\nWeb,03/04/2024\nWeb,someday\nWeb,25/12/2024\nWeb,someday\nWeb,12/25/2024\nWeb,\nWeb,Mar 9\n",
-       R"({"date_order":"DD/MM/YYYY","columns":2,"rows":[["Project","Start date"],)"
+      {"toggl", "Project,Start date,Start time,Duration\r\n\nWeb,03/04/2024\nWeb,someday\nWeb,25/12/2024\nWeb,someday\nWeb,12/25/2024\nWeb,\nWeb,Mar 9\n",
+       R"({"date_order":"DD/MM/YYYY","columns":4,"rows":[["Project","Start date","Start time","Duration"],)"
        R"(["Web","03/04/2024"],["Web","someday"],["Web","25/12/2024"],["Web","someday"],["Web","12/25/2024"]]})"},
-      {"harvest", "Date,Project\n03/04/2024,\"A, B\"\n", R"({"date_order":null,"columns":2,"rows":[["Date","Project"],["03/04/2024","A, B"]]})"},
+      {"harvest", "Date,Project,Hours\n03/04/2024,\"A, B\"\n",
+       R"({"date_order":null,"columns":3,"rows":[["Date","Project","Hours"],["03/04/2024","A, B"]]})"},
       // The order is decided past the rows shown.
-      {"toggl", "Start date\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n25/12/2024\n",
-       R"({"date_order":"DD/MM/YYYY","columns":1,"rows":[["Start date"],["1/2/2024"],["1/2/2024"],["1/2/2024"],["1/2/2024"],["1/2/2024"]]})"},
+      {"toggl", "Start date,Start time,Duration\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n1/2/2024\n25/12/2024\n",
+       R"({"date_order":"DD/MM/YYYY","columns":3,"rows":[["Start date","Start time","Duration"],)"
+       R"(["1/2/2024"],["1/2/2024"],["1/2/2024"],["1/2/2024"],["1/2/2024"]]})"},
       // The header row decides nothing; Generic reads no dates.
-      {"toggl", "12/25/2024,Start date\n", R"({"date_order":null,"columns":2,"rows":[["12/25/2024","Start date"]]})"},
+      {"toggl", "12/25/2024,Start date,Start time,Duration\n",
+       R"({"date_order":null,"columns":4,"rows":[["12/25/2024","Start date","Start time","Duration"]]})"},
       {"generic", "a,b,c,d\n25/12/2024,x,someday,1\n",
        R"({"date_order":null,"columns":4,"rows":[["a","b","c","d"],["25/12/2024","x","someday","1"]]})"},
-      {"generic", "a,b," + long_cell + "\n",
-       R"({"date_order":null,"columns":3,"rows":[["a","b",")" + std::string(300, 'x') + R"(…"]]})"},
-      {"toggl", "\n \n", R"({"date_order":null,"columns":0,"rows":[]})"},
+      {"generic", "a,b," + long_cell + ",d\n",
+       R"({"date_order":null,"columns":4,"rows":[["a","b",")" + std::string(300, 'x') + R"(…","d"]]})"},
   };
   int n = 0;
   for (const auto& file : files) {
@@ -424,24 +555,27 @@ TEST_F(CsvFiles, ALineOfAnyWidthIsReadWithoutHoldingItsCells) {
   std::string header;
   for (int i = 0; i < 100000; ++i) header += "a,";
   const std::string commas = chosen("commas.csv", header);
-  EXPECT_EQ(preview(commas, "toggl"),
+  EXPECT_EQ(preview(commas, "generic"),
             ok(R"({"date_order":null,"columns":100001,"rows":[[)" + [] {
                  std::string cells;
                  for (int i = 0; i < 64; ++i) cells += i ? R"(,"a")" : R"("a")";
                  return cells;
                }() + "]]}"));
+  EXPECT_EQ(preview(commas, "toggl"), err(R"(This is not a Toggl CSV file: it has no "start date" column)"));
   EXPECT_EQ(import(commas, "toggl"), err(R"(This is not a Toggl CSV file: it has no "start date" column)"));
-  const std::string far = chosen("far.csv", header + "Start date,Duration\n" + std::string(100000, ',') + "2024-05-06,1:00\n");
+  const std::string far =
+      chosen("far.csv", header + "Start date,Start time,Duration\n" + std::string(100000, ',') + "2024-05-06,09:00,1:00\n");
   app.db().exec("DELETE FROM time_entries");
   EXPECT_EQ(import(far, "toggl"), ok("1"));
-  EXPECT_EQ(entries(), "Imported,,2024-05-06T00:00:00,null,3600,1");
+  EXPECT_EQ(entries(), "Imported,,2024-05-06T09:00:00,null,3600,1");
 }
 
 TEST_F(CsvFiles, DatesOnlyThePageReadsAreHandedOverAPartAtATime) {
-  // 50,002 distinct stamps and one repeated: the first part holds 50,000.
-  std::string content = "Project,Start date,Start time,Duration\n";
-  for (int i = 0; i < 50002; ++i) content += "Web,stamp " + std::to_string(i) + ",09:00,1:00\n";
-  content += "Web,stamp 7,10:00,1:00\nWeb,unread,11:00,1:00\nWeb,2024-05-06,12:00,1:00\n";
+  // 50,002 distinct stamps and one repeated: the first part holds 50,000. The
+  // date is each record's first cell, so the next part begins at its very byte.
+  std::string content = "Start date,Project,Start time,Duration\n";
+  for (int i = 0; i < 50002; ++i) content += "stamp " + std::to_string(i) + ",Web,09:00,1:00\n";
+  content += "stamp 7,Web,10:00,1:00\nunread,Web,11:00,1:00\n2024-05-06,Web,12:00,1:00\n";
   const std::string path = chosen("stamps.csv", content);
   const auto cells = [&](int64_t at, int64_t line) {
     return Json::parse(app.call("csv_date_cells", Json{{"path", path}, {"format", "toggl"}, {"at", at}, {"line", line}}.dump()).text);
@@ -480,9 +614,34 @@ TEST_F(CsvFiles, DatesOnlyThePageReadsAreHandedOverAPartAtATime) {
   EXPECT_EQ(rows(app.db(), row_50001), "2025-03-07T09:00:00");
 }
 
+// No date cell longer than any date the page reads is handed to it (such a
+// cell reads as today), and a date the page answers holding a NUL byte is
+// refused, none of its part kept.
+TEST_F(CsvFiles, DatesForThePageAreBoundedAndChecked) {
+  const std::string longest = "Mon " + std::string(196, 'x'), longer = "Tue " + std::string(197, 'y');
+  ASSERT_EQ(longest.size(), 200u);
+  const std::string path = chosen("dates.csv", "Project,Start date,Start time,Duration\nWeb," + longest +
+                                                   ",09:00,1:00\nWeb," + longer + ",10:00,1:00\nWeb,Mar 9,11:00,1:00\n");
+  const Json part = Json::parse(
+      app.call("csv_date_cells", Json{{"path", path}, {"format", "toggl"}, {"at", 0}, {"line", 1}}.dump()).text);
+  EXPECT_EQ(part.at("cells"), Json({longest, "Mar 9"}));
+
+  const std::string nul = "2024-05-06\0x"s;
+  EXPECT_EQ(app.call("keep_csv_dates", Json{{"path", path}, {"dates", {{"Mar 9", "2024-03-09"}, {longest, nul}}}}.dump()),
+            err("The date 2024-05-06\u2400x of the cell " + longest.substr(0, 64) + "… holds a NUL byte"));
+  EXPECT_EQ(import(path, "toggl", "MM/DD/YYYY", {{"Mar 9", nul}}),
+            err("The date 2024-05-06\u2400x of the cell Mar 9 holds a NUL byte"));
+  EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM time_entries"), "0");
+  // What the page read, handed over whole: the longer cell was never asked for.
+  EXPECT_EQ(import(path, "toggl", "MM/DD/YYYY", {{"Mar 9", "2025-03-09"}, {longest, "2024-01-01"}, {longer, "2024-01-02"}}),
+            ok("3"));
+  EXPECT_EQ(rows(app.db(), "SELECT start_time FROM time_entries ORDER BY id"),
+            "2024-01-01T09:00:00;2025-03-07T10:00:00;2025-03-09T11:00:00");
+}
+
 TEST_F(CsvFiles, OnlyARegularFileChosenInTheOpenDialogIsRead) {
   const std::string path = (dir / "unchosen.csv").string();
-  test::write_file(path, "Project,Start date\nWeb,2024-03-04\n");
+  test::write_file(path, "Project,Start date,Start time,Duration\nWeb,2024-03-04,09:00,1:00\n");
   const std::string pipe = (dir / "pipe").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   app.windows.chosen_to_read.insert(pipe);
@@ -497,9 +656,9 @@ TEST_F(CsvFiles, OnlyARegularFileChosenInTheOpenDialogIsRead) {
   const std::string link = (dir / "link.csv").string();
   fs::create_symlink(path, link);
   app.windows.chosen_to_read.insert(link);
-  EXPECT_EQ(shown_rows(preview(link, "toggl")), "Project|Start date / Web|2024-03-04");
+  EXPECT_EQ(shown_rows(preview(link, "toggl")), "Project|Start date|Start time|Duration / Web|2024-03-04|09:00|1:00");
   EXPECT_EQ(import(link, "toggl"), ok("1"));
-  EXPECT_EQ(entries(), "Web,,2024-03-04T00:00:00,null,0,1");
+  EXPECT_EQ(entries(), "Web,,2024-03-04T09:00:00,null,3600,1");
 }
 
 // ---- import_entries ----

@@ -38,13 +38,15 @@ class EntryInserter {
 // records, each by its first 64 cells (long cells clipped), "columns": the
 // number of cells of its header, "date_order": the order the format's date
 // column decides ("DD/MM/YYYY", "MM/DD/YYYY") or null}. Refuses a file that
-// cannot be read, is not text or holds a quoted cell never closed. Forgets
-// the dates kept by keep_csv_dates.
+// cannot be read, is not text, holds a quoted cell never closed or whose
+// header is not the format's, as the import refuses it. Forgets the dates
+// kept by keep_csv_dates.
 Answer preview_csv_file(CommandContext& ctx, const std::string& path, const std::string& format);
 
 // The date cells of the chosen file that only the page's date reader reads,
 // a part at a time: {"cells": the distinct such cells of the next records
-// (at most 50,000, or 8 MiB of them), "at" and "line": where the next part
+// (at most 50,000, or 8 MiB of them; none longer than 200 bytes, which reads
+// as today), "at" and "line": where the next part
 // begins (its byte and line; "at" null after the last part)}. The first part
 // is asked for with `at` 0 and `line` 1.
 Answer csv_date_cells(CommandContext& ctx, const std::string& path, const std::string& format, int64_t at,
@@ -52,7 +54,8 @@ Answer csv_date_cells(CommandContext& ctx, const std::string& path, const std::s
 
 // Keeps the page's reading of date cells of the chosen file ({cell: its local
 // date, YYYY-MM-DD}) for the import of that file, added to what was kept for
-// it before; a cell left out is read as today.
+// it before; a cell left out is read as today. Refuses them all, keeping
+// none, when a date holds a NUL byte.
 Answer keep_csv_dates(CommandContext& ctx, const std::string& path, const Json& dates);
 
 // Imports every data record of the chosen CSV file in `format` as a time
@@ -62,7 +65,8 @@ Answer keep_csv_dates(CommandContext& ctx, const std::string& path, const Json& 
 // date cells (by cell), beside those kept for the file by keep_csv_dates,
 // which the import takes. Refuses a file that is not text, a header that is
 // not the format's, a quoted cell never closed, and a record whose start is
-// no time on a day that exists, naming the line where it begins.
+// no time on a day that exists or whose duration cell reads as no duration
+// (or, in Generic, that gives neither), naming the line where it begins.
 Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::string& format,
                        const std::string& dateOrder, const std::string& today, const std::string& now,
                        const std::optional<Json>& dates);

@@ -45,7 +45,8 @@ enum class Kind {
 // default when absent, never NULL; a reference the record requires is needed.
 
 struct Fallback {
-  enum { Null, Integer, Number, Text } kind = Null;
+  // Moment: the moment of the restore, as the schema stamps a new row.
+  enum { Null, Integer, Number, Text, Moment } kind = Null;
   int64_t integer = 0;
   double number = 0;
   std::string_view text;
@@ -54,6 +55,7 @@ constexpr Fallback kNull{};
 constexpr Fallback integer(int64_t value) { return {Fallback::Integer, value, 0, {}}; }
 constexpr Fallback number(double value) { return {Fallback::Number, 0, value, {}}; }
 constexpr Fallback text(std::string_view value) { return {Fallback::Text, 0, 0, value}; }
+constexpr Fallback kMoment{Fallback::Moment, 0, 0, {}};
 
 enum class Need {
   None,
@@ -137,7 +139,8 @@ const std::vector<Own>& own_rules() {
        {def(&Favorite::project_id, integer(0)), def(&Favorite::sort_order, integer(0))}},
       {table_of<RecurringEntry>(), "Recurring entry", "INSERT", false, kNotCounted, {req(&RecurringEntry::recurrence_rule)},
        {def(&RecurringEntry::project_id, integer(0)), def(&RecurringEntry::duration, integer(0)),
-        def(&RecurringEntry::time_of_day, text("09:00")), def(&RecurringEntry::mode, text("prompt"))}},
+        def(&RecurringEntry::time_of_day, text("09:00")), def(&RecurringEntry::mode, text("prompt")),
+        {"created_at", kMoment}}},
       {table_of<Expense>(), "Expense", "INSERT", false, kNotCounted, {req(&Expense::date)},
        {def(&Expense::project_id, integer(0)), def(&Expense::category, text("other")), def(&Expense::amount, number(0))}},
       {table_of<TimelineEvent>(), "Timeline event", "INSERT", false, kNotCounted, {req(&TimelineEvent::started_at)},
@@ -157,7 +160,7 @@ const std::vector<Own>& own_rules() {
        {req(&Setting::key), {key_of(&Setting::value), Need::Value}}, {}},
       {table_of<EntryTemplate>(), "Entry template", "INSERT", false, kNotCounted, {{key_of(&EntryTemplate::name), Need::Value}},
        {def(&EntryTemplate::project_id, integer(0)), def(&EntryTemplate::duration, integer(0)),
-        def(&EntryTemplate::billable, integer(1))}},
+        def(&EntryTemplate::billable, integer(1)), def(&EntryTemplate::created_at, kMoment)}},
       {table_of<TimesheetRow>(), "Timesheet row", "INSERT", false, kNotCounted, {req(&TimesheetRow::week_start)},
        {def(&TimesheetRow::project_id, integer(0)), def(&TimesheetRow::sort_order, integer(0))}},
       {table_of<TimesheetLock>(), "Timesheet lock", "INSERT OR IGNORE", false, kNotCounted, {req(&TimesheetLock::week_start)}, {}},
@@ -241,7 +244,10 @@ std::vector<Rule> make_rules(const std::vector<TableInfo>& stored) {
       }
       rule.fields.push_back(field);
       columns.append(columns.empty() ? "" : ", ").append(column.name);
-      values.append(values.empty() ? "?" : ", ?").append(std::to_string(rule.fields.size()));
+      const std::string parameter = "?" + std::to_string(rule.fields.size());
+      values.append(values.empty() ? "" : ", ");
+      // A document without the stamp (an older backup) gets the restore's moment.
+      values.append(field.fallback.kind == Fallback::Moment ? "COALESCE(" + parameter + ", CURRENT_TIMESTAMP)" : parameter);
     }
     rule.sql.append(own.verb).append(" INTO ").append(table.name).append(" (").append(columns);
     rule.sql.append(") VALUES (").append(values).append(")");
@@ -412,7 +418,8 @@ Bound bind_row(Statement& stmt, const Rule& rule, const Row& row, size_t positio
       continue;
     }
     switch (field.fallback.kind) {
-      case Fallback::Null: stmt.bind_null(index); break;
+      case Fallback::Null:
+      case Fallback::Moment: stmt.bind_null(index); break;
       case Fallback::Integer: stmt.bind(index, field.fallback.integer); break;
       case Fallback::Number: stmt.bind(index, field.fallback.number); break;
       case Fallback::Text: stmt.bind(index, field.fallback.text); break;

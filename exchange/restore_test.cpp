@@ -128,7 +128,10 @@ TEST(Restore, EveryTableAsRecorded) {
   app.db().exec(
       "UPDATE invoice_payments SET created_at = '2024-03-05 10:00:00';"
       "UPDATE recurring_invoices SET created_at = '2024-03-06 11:00:00';"
-      "UPDATE timesheet_locks SET locked_at = '2024-03-07 12:00:00';");
+      "UPDATE timesheet_locks SET locked_at = '2024-03-07 12:00:00';"
+      "UPDATE entry_templates SET created_at = '2024-03-08 13:00:00';"
+      "UPDATE recurring_entries SET created_at = '2024-03-09 14:00:00';"
+      "UPDATE calendar_events SET synced_at = '2024-03-10T15:00:00.000Z';");
   const std::string exported = app.ok_call("export_data");
   auto other_values = [](const Json& doc, auto change) {
     Json out = doc;
@@ -293,6 +296,55 @@ TEST(Restore, RoundTripThroughAClearedDatabase) {
   }
   EXPECT_EQ(canonical(doubled, 1), canonical(exported));
   EXPECT_EQ(canonical(doubled, 2), canonical(exported));
+}
+
+// What the readers answer of every table: the rows by the columns their
+// records carry, in the order stored (the settings by key), and the recurring
+// entries as their list answers them, in creation order.
+Json answers(test::App& app) {
+  Json doc = Json::object();
+  for (const TableInfo& table : stored_tables()) {
+    std::string pairs;
+    for (const ColumnInfo& column : table.columns) {
+      if (column.carried) pairs += (pairs.empty() ? "'" : ", '") + std::string(column.key) + "', " + std::string(column.name);
+    }
+    const std::string order = table.name == RecordInfo<Setting>::table ? "key" : "rowid";
+    Statement rows = app.db().prepare("SELECT json_object(" + pairs + ") FROM " + std::string(table.name) + " ORDER BY " + order);
+    Json list = Json::array();
+    while (rows.step()) list.push_back(parse_json(rows.get_text(0)));
+    doc[std::string(table.name)] = list;
+  }
+  doc["recurring_entries"] = parse_json(app.ok_call("get_recurring_entries"));
+  return doc;
+}
+
+// Exported, cleared and restored, every value a reader answers comes back
+// unchanged, the stamps of the rows' creation and of a calendar's sync included.
+TEST(Restore, EveryValueTheReadersAnswerComesBack) {
+  test::App app;
+  fill_every_table(app);
+  app.db().exec(
+      "UPDATE entry_templates SET created_at = '2024-01-02 03:04:05';"
+      "UPDATE calendar_events SET synced_at = '2024-03-04T09:30:00.000Z';"
+      "UPDATE recurring_entries SET description = 'made ' || id, created_at = '2024-01-0' || (9 - id) || ' 08:00:00';");
+  const Json before = answers(app);
+  ASSERT_EQ(before.at("recurring_entries")[0].at("description"), "made " + std::to_string(before.at("recurring_entries").size()));
+  const std::string exported = app.ok_call("export_data");
+  EXPECT_EQ(app.call("clear_all_data"), ok("null"));
+  EXPECT_TRUE(app.call("import_json_data", R"({"data":)" + exported + "}").ok);
+  EXPECT_EQ(canonical(answers(app)), canonical(before));
+
+  // A backup written before the stamps were carried takes the restore's moment, as a new row does.
+  Json older = parse_json(exported);
+  for (const char* table : {"entry_templates", "recurring_entries"}) {
+    for (Json& row : older.at(table)) row.erase("created_at");
+  }
+  EXPECT_EQ(app.call("clear_all_data"), ok("null"));
+  EXPECT_TRUE(app.call("import_json_data", R"({"data":)" + to_json_text(older) + "}").ok);
+  EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM entry_templates WHERE created_at >= datetime('now', '-1 minute')"),
+            std::to_string(older.at("entry_templates").size()));
+  EXPECT_EQ(rows(app.db(), "SELECT COUNT(*) FROM recurring_entries WHERE created_at >= datetime('now', '-1 minute')"),
+            std::to_string(older.at("recurring_entries").size()));
 }
 
 // Each table's last row id.

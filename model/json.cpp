@@ -97,7 +97,7 @@ std::string reader_message(std::string_view what, std::string_view last_token) {
     if (end != std::string_view::npos) text.remove_prefix(end + 2);
   }
   // The reader quotes the token it read last in single quotes.
-  const std::string quote = "'" + std::string(last_token) + "'";
+  const std::string quote = std::string("'").append(last_token).append("'");
   const auto at = last_token.size() > kQuotedCharacters ? text.find(quote) : std::string_view::npos;
   if (at == std::string_view::npos) return std::string(text);
   return std::string(text.substr(0, at)) + "'" + quoted_part(last_token) + "'" +
@@ -166,7 +166,7 @@ std::string plain(const std::string& digits, int point, std::string_view whole) 
 
 std::string with_exponent(const std::string& digits, int exponent) {
   std::string out = digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
+  if (digits.size() > 1) out.append(".").append(digits, 1);
   out += exponent < 0 ? "e-" : "e+";
   out += std::to_string(std::abs(exponent));
   return out;

@@ -179,7 +179,8 @@ struct RecordInfo<RecurringEntry> {
       Field{"duration", &RecurringEntry::duration}.within(0, kLongestDuration), Field{"recurrence_rule", &RecurringEntry::recurrence_rule}.not_blank("Recurrence rule"),
       Field{"time_of_day", &RecurringEntry::time_of_day}, Field{"mode", &RecurringEntry::mode},
       Field{"enabled", &RecurringEntry::enabled}.int32_column().absent_as(1), Field{"last_triggered", &RecurringEntry::last_triggered});
-  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text}};
+  // Carried by backups: the list is in creation order.
+  static constexpr std::array stored_only = {StoredColumn{"created_at", ColumnType::Text, true}};
 };
 
 struct TimesheetLock {
@@ -216,8 +217,7 @@ struct RecordInfo<EntryTemplate> {
       Field{"project_id", &EntryTemplate::project_id}.refers_to("projects"),
       Field{"task_id", &EntryTemplate::task_id}.refers_to("tasks"),
       Field{"description", &EntryTemplate::description}, Field{"duration", &EntryTemplate::duration}.within(0, kLongestDuration),
-      Field{"billable", &EntryTemplate::billable}.int32_column(),
-      Field{"created_at", &EntryTemplate::created_at}.not_in_backups());
+      Field{"billable", &EntryTemplate::billable}.int32_column(), Field{"created_at", &EntryTemplate::created_at});
 };
 
 // One saved row of a week's timesheet layout.
@@ -427,7 +427,7 @@ struct RecordInfo<CalendarEvent> {
       Field{"id", &CalendarEvent::id}, Field{"source_id", &CalendarEvent::source_id}.refers_to("calendar_sources"), Field{"uid", &CalendarEvent::uid},
       Field{"summary", &CalendarEvent::summary}, Field{"start_time", &CalendarEvent::start_time},
       Field{"end_time", &CalendarEvent::end_time}, Field{"duration", &CalendarEvent::duration}.within(0, kLongestDuration),
-      Field{"location", &CalendarEvent::location}, Field{"synced_at", &CalendarEvent::synced_at}.not_in_backups());
+      Field{"location", &CalendarEvent::location}, Field{"synced_at", &CalendarEvent::synced_at});
   static constexpr std::array stored_only = {StoredColumn{"description", ColumnType::Text}};
 };
 

@@ -329,7 +329,7 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     assert.equal(count(app, 'time_entries'), before + 2)
   })
 
-  test('a binary file and a file with a start that names no day are refused on the status line, and nothing is stored', async () => {
+  test('a binary file, a header of another layout and a file with a start that names no day are refused on the status line, and nothing is stored', async () => {
     const before = JSON.stringify(app.runInvoke('export_data'))
     const png = join(folder, 'picture.csv')
     writeFileSync(png, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52]))
@@ -337,6 +337,16 @@ describe('the Data tab in the real program', { timeout: 240000 }, () => {
     await clickButton(app, 'Choose File')
     await until('the refusal shown', async () => (await statusLine(app)) === 'Error: This file is not text: line 1 holds bytes that are not UTF-8')
     assert.equal(await textOf(app, '[data-testid="import-file"]'), null)
+
+    // Cells separated by semicolons: refused as soon as the file is chosen, never previewed as one wide column.
+    const semicolons = join(folder, 'semicolons.csv')
+    writeFileSync(semicolons, 'User;Email;Project;Description;Start date;Start time;Duration\nAnn;a@x;Web;x;2024-05-06;09:00;1:00\n')
+    willAnswer(answers, semicolons)
+    await clickButton(app, 'Choose File')
+    await until('the header refused', async () => (await statusLine(app)) ===
+      'Error: This is not a Toggl CSV file: its header holds "start date" in a cell with other names, not as a column of its own (its cells are not separated by commas)')
+    assert.equal(await textOf(app, '[data-testid="import-file"]'), null)
+    assert.equal(await app.script('return document.querySelector(\'table[aria-label="File preview"]\') === null'), true)
 
     const bad = join(folder, 'bad-row.csv')
     writeFileSync(bad, 'Project,Start date,Start time,Duration\nWeb,01/02/2024,09:00,1:00\nWeb,13/13/2024,10:00,1:00\n')

@@ -187,8 +187,11 @@ describe('Data tab', () => {
       { text: 'Error: This file is not text: line 1 holds a NUL byte', error: true }, false],
     ['a PNG as Generic', 'Generic CSV', (b) => b.fail('preview_csv_file', 'This file is not text: line 1 holds bytes that are not UTF-8'),
       { text: 'Error: This file is not text: line 1 holds bytes that are not UTF-8', error: true }, false],
-    ['a letter as Harvest', 'Harvest CSV', (b) => b.fail('import_csv_file', 'This is not a Harvest CSV file: it has no "date" column'),
-      { text: 'Error: This is not a Harvest CSV file: it has no "date" column', error: true }, true],
+    // A header of another layout is refused as soon as the file is chosen.
+    ['a letter as Harvest', 'Harvest CSV', (b) => b.fail('preview_csv_file', 'This is not a Harvest CSV file: it has no "date" column'),
+      { text: 'Error: This is not a Harvest CSV file: it has no "date" column', error: true }, false],
+    ['a Toggl export as Generic', 'Generic CSV', (b) => b.fail('import_csv_file', 'Line 2: The duration Website cannot be read as a Generic CSV duration'),
+      { text: 'Error: Line 2: The duration Website cannot be read as a Generic CSV duration', error: true }, true],
     ['a bad row as Clockify', 'Clockify CSV', (b) => b.fail('import_csv_file', 'Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time'),
       { text: 'Error: Line 3: The start time 2024-13-13T10:00:00 cannot be read as a time', error: true }, true],
     ['a refused write', 'Toggl CSV', (b) => b.fail('import_csv_file', 'database is locked'), { text: 'Error: database is locked', error: true }, true],
