@@ -108,6 +108,9 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await toastSeen(app, PROJECT_GONE)
     assert.deepEqual(await fromStores(app, "[store('timer').selectedProjectId, store('timer').selectedTaskId]"), [null, null])
     assert.equal(JSON.parse(stored(app, 'timer_state_backup')).selectedProjectId, null)
+    await until('the screen showing no project', async () =>
+      (await app.script('return document.querySelector(\'[aria-labelledby="timer-project-label"]\')?.textContent.trim()')) === 'Select project',
+    )
 
     // A minute's work, without waiting a minute.
     await advancePageClock(app, 60_000)

@@ -2,7 +2,7 @@
 // (kit/dataChanges.js): the settings (with the onboarding checklist kept in
 // them), the projects and invoices the global search looks through, the
 // recurring entries and their open question, and the timer's chosen project
-// and task. A task delete touches only the timer's task.
+// and task.
 import { onDataChanged } from '../kit/dataChanges.js'
 
 // `stores` holds the settings, onboarding, projects, invoices, recurring and
@@ -21,7 +21,7 @@ export function installDataReload(stores) {
       await projects.fetchProjects()
       await invoices.fetchInvoices()
     }
-    if (change !== 'task') await recurring.fetchEntries()
+    await recurring.fetchEntries()
     await timer.releaseRemovedSelection()
   })
 }
