@@ -74,7 +74,7 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
 
     await page.go('#/settings')
     await tab('Timer')
-    assert.deepEqual([await numberShown('Daily Goal'), await numberShown('Reminder Interval')], ['6.0hrs', '20min'])
+    assert.deepEqual([await numberShown('Daily Goal'), await numberShown('Reminder Interval')], ['6.0', '20'])
 
     await tab('Data')
     await clickButton(app, 'Restore from Backup')
@@ -85,8 +85,8 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
 
     await tab('Timer')
-    await until('the restored values shown', async () => (await numberShown('Daily Goal')) === '0.0hrs')
-    assert.deepEqual([await numberShown('Reminder Interval'), await numberShown('Idle Timeout')], ['45min', '9min'])
+    await until('the restored values shown', async () => (await numberShown('Daily Goal')) === '0.0')
+    assert.deepEqual([await numberShown('Reminder Interval'), await numberShown('Idle Timeout')], ['45', '9'])
     await (await page.el('[role="group"][aria-label="Weekly Goal"] button[aria-label="Increase value"]')).click()
     await until('the weekly goal stored', () => stored(app, 'weekly_goal_hours') === '41')
     await tab('Billing')
