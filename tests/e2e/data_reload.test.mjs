@@ -14,7 +14,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { advancePageClock, clickButton, fromStores, runPageJob, saveDialogTitle, startupDone, storeAction, toastSeen, until } from './timerPage.mjs'
-import { clearUpMain, finders } from './finders.mjs'
+import { clearUpMain, clickFound, finders } from './finders.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -54,6 +54,9 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await until(`the ${label} tab`, () => app.script('return document.getElementById("settings-panel")?.dataset.tab === arguments[0]', label.toLowerCase()))
     await page.settled()
   }
+  // A click that a toast or a dialog fading in takes is made again once they moved.
+  const dismissToasts = () => app.script('document.querySelectorAll("[data-toast-id] button[aria-label=Dismiss]").forEach((b) => b.click())')
+  const click = (css, text = null) => clickFound(until, `${css}${text ? ` "${text}"` : ''}`, () => page.find(css, text), dismissToasts)
   const numberShown = (label) =>
     app.script(
       'return document.querySelector(`[role="group"][aria-label="${arguments[0]}"] [aria-label^="Edit value: "]`)?.getAttribute("aria-label").slice(12)',
@@ -116,9 +119,9 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await advancePageClock(app, 60_000)
     await clickButton(app, 'Stop')
     await until('the save dialog', async () => (await saveDialogTitle(app)) === 'Save Entry')
-    await (await page.el('[aria-labelledby="timer-save-project-label"]')).click()
-    await (await page.el('[role="listbox"] [role="option"]', 'Intranet')).click()
-    await (await page.el('[role="alertdialog"] button', 'Save')).click()
+    await click('[aria-labelledby="timer-save-project-label"]')
+    await click('[role="listbox"] [role="option"]', 'Intranet')
+    await click('[role="alertdialog"] button', 'Save')
     await until('the run saved', async () => (await fromStores(app, "store('timer').timerState")) === 'STOPPED')
     const entries = app.runInvoke('export_data').time_entries
     assert.deepEqual(
@@ -139,8 +142,8 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
       assert.equal(await app.script('return document.querySelector(\'[aria-labelledby="quick-entry-project-label"]\').textContent.trim()'), 'Select project')
       const save = () => app.script('return [...document.querySelectorAll(\'[data-testid="quick-entry-form"] button[type="submit"]\')].find((b) => b.textContent.trim() === "Save").disabled')
       assert.equal(await save(), true, remembered)
-      await (await page.el('[aria-labelledby="quick-entry-project-label"]')).click()
-      await (await page.el('[role="listbox"] [role="option"]', 'Intranet')).click()
+      await click('[aria-labelledby="quick-entry-project-label"]')
+      await click('[role="listbox"] [role="option"]', 'Intranet')
       await until('Save offered', async () => (await save()) === false)
       await app.driver.actions().sendKeys(Key.ESCAPE).perform()
       await until('the dialog closed', async () => !(await dialogShown()))
