@@ -1,23 +1,24 @@
 // The Settings screen's form: how stored setting texts become control values,
-// how control values become texts again, which keys are written together, and
-// the UI Scale steps. Pure functions; the screen does the reading and writing.
+// how control values become texts again, and the UI Scale steps. Pure
+// functions; the screen does the reading and writing.
 import { ZOOM_STEPS } from '../kit/composables/useZoomMetrics.js'
 import { DEFAULT_SOUND_EVENTS, parseSoundEvents, parseSoundVolume } from '../tracking/sound/soundEngine.js'
 import { DEFAULT_SHORTCUTS } from '../kit/shortcuts.js'
 import { DEFAULT_TIMER_FONT, DEFAULT_UI_FONT } from '../kit/appearance/fonts.js'
 import { DEFAULT_ACCENT, DEFAULT_THEME_MODE } from '../kit/appearance/theme.js'
 
-// Numbers: read from the start of the text; absent, unreadable or 0 give the default.
+// Numbers: read from the start of the text; absent or unreadable give the
+// default, and so does 0 for a field that does not take 0.
 const WHOLE_NUMBERS = {
   idle_timeout: 5,
-  reminder_interval: 15,
   app_check_interval: 5,
   ui_zoom: 100,
-  weekly_goal_hours: 40,
   rounding_increment: 15,
   auto_backup_retention: 7,
 }
-const DECIMAL_NUMBERS = { hourly_rate: 0, daily_goal_hours: 8 }
+// Fields whose range starts at 0: a stored 0 is shown as the 0 it is.
+const WHOLE_NUMBERS_FROM_ZERO = { reminder_interval: 15, weekly_goal_hours: 40 }
+const DECIMAL_NUMBERS_FROM_ZERO = { hourly_rate: 0, daily_goal_hours: 8 }
 
 // Texts: absent or empty give the default.
 const TEXTS = {
@@ -55,33 +56,22 @@ const SWITCHES = [
   'auto_backup',
 ]
 
-// Keys that one control change writes together, each with its value on screen, in this order.
-export const WRITE_GROUPS = Object.freeze({
-  activity: ['hourly_rate', 'idle_detection', 'idle_timeout', 'reminder_interval', 'app_tracking_mode', 'app_check_interval'],
-  region: ['locale', 'currency'],
-  theme: ['theme_mode', 'accent_color'],
-  shortcuts: ['shortcut_toggle_timer', 'shortcut_show_app', 'shortcut_quick_entry'],
-  sound: ['sound_mode', 'sound_volume'],
-  goals: ['daily_goal_hours', 'weekly_goal_hours'],
-  reminders: ['eod_reminder_enabled', 'eod_reminder_time', 'weekly_summary_enabled'],
-  rounding: ['rounding_enabled', 'rounding_increment', 'rounding_method'],
-  business: ['business_name', 'business_address', 'business_email', 'business_phone'],
-})
+const WHOLE = /^\s*(\d+)/
+const DECIMAL = /^\s*(\d+(?:\.\d+)?|\.\d+)/
 
-function leadingNumber(text, pattern) {
+// The number at the start of the text, or the fallback when there is none.
+function leadingNumber(text, pattern, fallback) {
   const m = pattern.exec(String(text ?? ''))
-  return m ? Number(m[1]) : 0
+  return m ? Number(m[1]) : fallback
 }
-
-const wholeOrDefault = (text, fallback) => leadingNumber(text, /^\s*(\d+)/) || fallback
-const decimalOrDefault = (text, fallback) => leadingNumber(text, /^\s*(\d+(?:\.\d+)?|\.\d+)/) || fallback
 
 // The control values from the stored settings. `linux` keeps the timeline
 // switch off whatever is stored.
 export function readSettingsForm(settings = {}, { linux = false } = {}) {
   const form = {}
-  for (const [key, fallback] of Object.entries(WHOLE_NUMBERS)) form[key] = wholeOrDefault(settings[key], fallback)
-  for (const [key, fallback] of Object.entries(DECIMAL_NUMBERS)) form[key] = decimalOrDefault(settings[key], fallback)
+  for (const [key, fallback] of Object.entries(WHOLE_NUMBERS)) form[key] = leadingNumber(settings[key], WHOLE, 0) || fallback
+  for (const [key, fallback] of Object.entries(WHOLE_NUMBERS_FROM_ZERO)) form[key] = leadingNumber(settings[key], WHOLE, fallback)
+  for (const [key, fallback] of Object.entries(DECIMAL_NUMBERS_FROM_ZERO)) form[key] = leadingNumber(settings[key], DECIMAL, fallback)
   for (const [key, fallback] of Object.entries(TEXTS)) form[key] = settings[key] ? String(settings[key]) : fallback
   for (const key of SWITCHES) form[key] = settings[key] === 'true'
   form.idle_detection = settings.idle_detection !== 'false'

@@ -1,7 +1,7 @@
 // The Settings screen's state and actions, made once by the screen and shared
 // with its tabs: the form of control values, the opening in its steps, and
 // every write a control sets off.
-import { inject, provide, reactive, ref } from 'vue'
+import { inject, onBeforeUnmount, provide, reactive, ref, watch } from 'vue'
 import { useSettingsStore } from '../kit/stores/settings.js'
 import { useToastStore } from '../kit/stores/toast.js'
 import { useDesktopStore } from '../kit/stores/desktop.js'
@@ -12,7 +12,8 @@ import { SoundEngine } from '../tracking/sound/soundEngine.js'
 import { useRecurringStore } from '../tracking/stores/recurring.js'
 import { useProjectsStore } from '../clients/stores/projects.js'
 import { useCalendarStore } from '../capture/stores/calendar.js'
-import { logoDataUrl, LOGO_MAX_BYTES, readSettingsForm, settingText, WRITE_GROUPS } from './settingsForm.js'
+import { onDataChanged } from '../kit/dataChanges.js'
+import { logoDataUrl, LOGO_MAX_BYTES, readSettingsForm, settingText } from './settingsForm.js'
 import { DEFAULT_SHORTCUTS } from '../kit/shortcuts.js'
 import { keyCaps, sameAccelerator, shortcutInEffect, shortcutTakenBy } from './shortcutKeys.js'
 
@@ -48,16 +49,29 @@ export function createSettingsScreen() {
     ])
   }
 
+  // The controls follow every reading of the whole mirror (a clear or a
+  // restore reads it again), so that none shows a value from before.
+  watch(
+    () => settingsStore.settings,
+    (settings) => {
+      if (loaded.value) Object.assign(form, readSettingsForm(settings, { linux: linux.value }))
+    },
+  )
+  // A clear or a restore changes the calendar sources too.
+  const stopListening = onDataChanged((change) => (change === 'all' && loaded.value ? useCalendarStore().loadSources() : null))
+  onBeforeUnmount(stopListening)
+
   // Writes keys one after the other, each with its value on screen; the store
   // reports a failure and the next key is still written.
   async function writeKeys(keys) {
     for (const key of keys) await settingsStore.updateSetting(key, settingText(key, form[key]))
   }
 
-  // Sets a control's value and writes its key, or the group the control belongs to.
-  function change(key, value, group = null) {
+  // Sets a control's value and writes its key alone: a value the form holds
+  // for another key may be older than the stored one.
+  function change(key, value) {
     form[key] = value
-    return writeKeys(group ? WRITE_GROUPS[group] : [key])
+    return writeKeys([key])
   }
 
   // UI Scale: zooms the page at once and stores the value without waiting.

@@ -3,6 +3,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { reportError, reportRefusal } from '../../kit/reportError.js'
+import { dataChanged } from '../../kit/dataChanges.js'
 
 // The optional texts of a client, in the order of the client form.
 const CLIENT_TEXTS = ['email', 'phone', 'address', 'company', 'tax_id', 'payment_terms', 'notes', 'currency']
@@ -89,6 +90,7 @@ export const useClientsStore = defineStore('clients', () => {
     try {
       await invoke('delete_client', { id })
       clients.value = clients.value.filter((c) => c.id !== id)
+      await dataChanged('client')
       return true
     } catch (error) {
       reportError(error, 'Failed to delete client')

@@ -7,6 +7,7 @@ import { invoke } from '../../kit/bridge.js'
 import { reportError, reportRefusal } from '../../kit/reportError.js'
 import { localDate } from '../../kit/dates.js'
 import { NO_PROJECT_COLOR } from '../../kit/appearance/entryColors.js'
+import { dataChanged } from '../../kit/dataChanges.js'
 
 export const DEFAULT_PROJECT_COLOR = '#F59E0B'
 
@@ -135,6 +136,7 @@ export const useProjectsStore = defineStore('projects', () => {
     try {
       await invoke('delete_project', { id })
       projects.value = projects.value.filter((p) => p.id !== id)
+      await dataChanged('project')
       return true
     } catch (error) {
       reportError(error, 'Failed to delete project')
@@ -151,6 +153,12 @@ export const useProjectsStore = defineStore('projects', () => {
       reportError(error, 'Failed to check project dependencies')
       return null
     }
+  }
+
+  // The stored tasks of one project, kept nowhere. Rejects with the error text.
+  async function storedTasks(projectId) {
+    const result = await invoke('get_tasks', { projectId })
+    return Array.isArray(result) ? result : []
   }
 
   // The tasks of one project, by name (not kept here).
@@ -178,6 +186,7 @@ export const useProjectsStore = defineStore('projects', () => {
   async function deleteTask(id) {
     try {
       await invoke('delete_task', { id })
+      await dataChanged('task')
       return true
     } catch (error) {
       reportError(error, 'Failed to delete task')
@@ -294,6 +303,7 @@ export const useProjectsStore = defineStore('projects', () => {
     fetchTasks,
     createTask,
     deleteTask,
+    storedTasks,
     updateTask,
     fetchBudgetStatuses,
     fetchTaskActuals,

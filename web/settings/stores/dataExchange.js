@@ -5,6 +5,7 @@
 import { defineStore } from 'pinia'
 import { invoke } from '../../kit/bridge.js'
 import { errorMessage, reportError } from '../../kit/reportError.js'
+import { dataChanged } from '../../kit/dataChanges.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
@@ -76,6 +77,7 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
       if (format === 'json') {
         const keys = (await readBackupKinds(path)).map((kind) => kind.key)
         await invoke('restore_backup_file', { path, keys })
+        await dataChanged('all')
         return { imported: true, status: 'Import complete!' }
       }
       await keepPageDates(path, format)
@@ -113,6 +115,7 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
       return false
     }
     toast.success(restoredText(counts))
+    await dataChanged('all')
     return true
   }
 
@@ -125,6 +128,7 @@ export const useDataExchangeStore = defineStore('dataExchange', () => {
       return false
     }
     useToastStore().success('All data has been cleared')
+    await dataChanged('all')
     return true
   }
 

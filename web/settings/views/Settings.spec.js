@@ -1,5 +1,5 @@
 // The Settings screen: stored texts read into its controls, the UI Scale
-// steps, the keys a control writes together and in which order, the logo
+// steps, the one key a control writes, the controls after a restore, the logo
 // upload's failure, and the shortcut recorder's keys.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
@@ -11,6 +11,14 @@ import { isShowableLogo } from '@/billing/invoicePreview.js'
 import { acceleratorFromKey } from '../shortcutKeys.js'
 import AppShortcutRecorder from '../components/AppShortcutRecorder.vue'
 import Settings from './Settings.vue'
+import { useSettingsStore } from '@/kit/stores/settings.js'
+import { useOnboardingStore } from '@/kit/stores/onboarding.js'
+import { useProjectsStore } from '@/clients/stores/projects.js'
+import { useInvoicesStore } from '@/billing/stores/invoices.js'
+import { useRecurringStore } from '@/tracking/stores/recurring.js'
+import { useTimerStore } from '@/tracking/stores/timer.js'
+import { dataChanged } from '@/kit/dataChanges.js'
+import { installDataReload } from '@/app/dataReload.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
 
@@ -27,7 +35,11 @@ describe('stored texts in the controls', () => {
     ['the timeline is on for "on"', { timeline_recording: 'on' }, {}, 'timeline_recording', true],
     ['the timeline is never on under Linux', { timeline_recording: 'on' }, { linux: true }, 'timeline_recording', false],
     ['a daily goal keeps its fraction', { daily_goal_hours: '7.5' }, {}, 'daily_goal_hours', 7.5],
-    ['a daily goal of 0 shows 8', { daily_goal_hours: '0' }, {}, 'daily_goal_hours', 8],
+    ['a daily goal of 0 shows 0, as the field takes it', { daily_goal_hours: '0' }, {}, 'daily_goal_hours', 0],
+    ['a reminder interval of 0 shows 0', { reminder_interval: '0' }, {}, 'reminder_interval', 0],
+    ['a weekly goal of 0 shows 0', { weekly_goal_hours: '0' }, {}, 'weekly_goal_hours', 0],
+    ['an unreadable daily goal shows 8', { daily_goal_hours: 'lots' }, {}, 'daily_goal_hours', 8],
+    ['a check interval of 0, which the field refuses, shows 5', { app_check_interval: '0' }, {}, 'app_check_interval', 5],
     ['the rate keeps its cents', { hourly_rate: '45.50' }, {}, 'hourly_rate', 45.5],
     ['a volume of 0 shows 0, as it plays silently', { sound_volume: '0' }, {}, 'sound_volume', 0],
     ['an absent volume shows 70', {}, {}, 'sound_volume', 70],
@@ -136,30 +148,45 @@ describe('Settings screen', () => {
     }
   })
 
-  it('a change of Idle Timeout writes the six keys of its group in order, with the values on screen', async () => {
-    wrapper = await openSettings({ hourly_rate: '80', idle_timeout: '0', app_tracking_mode: 'prompt', app_check_interval: '10' })
-    await showTab(wrapper, 'Timer')
-    const before = writes().length
-    await wrapper.find('[role="group"][aria-label="Idle Timeout"] button[aria-label="Increase value"]').trigger('click')
+  it.each([
+    // tab, how the control is changed, the one write it makes
+    ['Timer', (w) => w.find('[role="group"][aria-label="Idle Timeout"] button[aria-label="Increase value"]').trigger('click'), ['idle_timeout', '6']],
+    ['Timer', (w) => w.find('[role="group"][aria-label="Daily Goal"] button[aria-label="Decrease value"]').trigger('click'), ['daily_goal_hours', '0']],
+    ['General', (w) => w.find('[data-accent-option="cyan"]').trigger('click'), ['accent_color', 'cyan']],
+    ['Billing', (w) => w.find('#business-email').trigger('blur'), ['business_email', 'ann@example.com']],
+  ])('a control on the %s tab writes its own key alone', async (tab, act, write) => {
+    wrapper = await openSettings({ hourly_rate: '80', daily_goal_hours: '0.5', business_email: 'ann@example.com' })
+    await showTab(wrapper, tab)
+    await act(wrapper)
     await settle(40)
-    expect(writes().slice(before)).toEqual([
-      ['hourly_rate', '80'],
-      ['idle_detection', 'true'],
-      ['idle_timeout', '6'],
-      ['reminder_interval', '15'],
-      ['app_tracking_mode', 'prompt'],
-      ['app_check_interval', '10'],
-    ])
+    expect(writes()).toEqual([write])
   })
 
-  it('an accent button writes the theme, then the accent', async () => {
-    wrapper = await openSettings({ accent_color: 'green' })
-    await wrapper.find('[data-accent-option="cyan"]').trigger('click')
-    await settle(20)
-    expect(writes()).toEqual([
-      ['theme_mode', 'dark'],
-      ['accent_color', 'cyan'],
-    ])
+  it('after a restore the controls show the restored settings, and an edit writes only its own key', async () => {
+    wrapper = await openSettings({ daily_goal_hours: '6', reminder_interval: '20', business_name: 'Old Co' })
+    const stopReload = installDataReload({
+      settings: useSettingsStore(),
+      onboarding: useOnboardingStore(),
+      projects: useProjectsStore(),
+      invoices: useInvoicesStore(),
+      recurring: useRecurringStore(),
+      timer: useTimerStore(),
+    })
+    try {
+      await showTab(wrapper, 'Timer')
+      fakeBridge.answer('get_settings', { daily_goal_hours: '0', reminder_interval: '45', business_name: 'New Co' })
+      await dataChanged('all')
+      await settle()
+      const shown = (label) => wrapper.find(`[role="group"][aria-label="${label}"] [role="button"]`).attributes('aria-label')
+      expect([shown('Daily Goal'), shown('Reminder Interval')]).toEqual(['Edit value: 0.0', 'Edit value: 45'])
+      await wrapper.find('[role="group"][aria-label="Weekly Goal"] button[aria-label="Increase value"]').trigger('click')
+      await settle(40)
+      expect(writes()).toEqual([['weekly_goal_hours', '41']])
+      await showTab(wrapper, 'Billing')
+      expect(wrapper.find('#business-name').element.value).toBe('New Co')
+    } finally {
+      stopReload()
+    }
   })
 
   it('persistent notifications: the toasts stay before the key is written', async () => {

@@ -1,5 +1,6 @@
 // The quick entry dialog: when Save may be pressed, the entry it makes of a
-// date and a duration in every time zone, the remembered project, and a failed
+// date and a duration in every time zone, the remembered project (only one
+// its list offers), and a failed
 // save that keeps the dialog with its values.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
@@ -64,9 +65,19 @@ describe('QuickEntryDialog', () => {
   }
   const saveButton = () => [...document.querySelectorAll('button[type="submit"]')].find((b) => b.textContent.trim() === 'Save')
 
-  it('preselects the remembered project, even an archived one, and enables Save only with a duration', async () => {
-    await open('2')
-    expect(document.querySelector('[aria-labelledby="quick-entry-project-label"]').textContent.trim()).toBe('Old')
+  it.each([
+    // last_project_id, the project shown
+    ['1', 'Atlas'],
+    ['2', 'Select project'],
+    ['9', 'Select project'],
+  ])('last_project_id %s preselects only a project the list offers: %s', async (last, shown) => {
+    await open(last)
+    expect(document.querySelector('[aria-labelledby="quick-entry-project-label"]').textContent.trim()).toBe(shown)
+    expect(saveButton().disabled).toBe(shown === 'Select project')
+  })
+
+  it('enables Save only with a duration', async () => {
+    await open('1')
     expect(saveButton().disabled).toBe(false)
     // 0 h 0 min: nothing to save.
     wrapper.vm.$.setupState.hours = 0

@@ -42,6 +42,9 @@ export const useRecurringStore = defineStore('recurring', () => {
     try {
       const result = await invoke('get_recurring_entries')
       entries.value = Array.isArray(result) ? result : []
+      // A question about an entry that is no longer stored is not asked.
+      const asked = pendingPrompt.value
+      if (asked && !entries.value.some((e) => e.id === asked.id)) pendingPrompt.value = null
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch recurring entries', fetchEntries)

@@ -160,6 +160,19 @@ describe('recurring check', () => {
       }))
   })
 
+  it('lets go of an open question whose entry is no longer stored once the list is read again', async () => {
+    store.entries = [entry({ mode: 'prompt' })]
+    await store.checkRecurrences(new Date(2025, 2, 10, 10))
+    fakeBridge.answer('get_recurring_entries', [entry({ mode: 'prompt' })])
+    await store.fetchEntries()
+    expect(store.pendingPrompt.id).toBe(1)
+    fakeBridge.answer('get_recurring_entries', [])
+    await store.fetchEntries()
+    expect(store.pendingPrompt).toBeNull()
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 1))
+    expect(store.pendingPrompt).toBeNull()
+  })
+
   it('pre-fills a stopped timer and marks the entry', async () => {
     store.entries = [entry({ mode: 'prefill_timer', task_id: 5 })]
     await store.checkRecurrences(new Date(2025, 2, 10, 10))

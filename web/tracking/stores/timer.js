@@ -12,6 +12,7 @@ import { announce } from '../../kit/composables/useAnnouncer.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useTagsStore } from '../../clients/stores/tags.js'
+import { useProjectsStore } from '../../clients/stores/projects.js'
 import { SoundEngine } from '../sound/soundEngine.js'
 import { appTrackingMode } from '../timerSettings.js'
 import { formatClock, formatLogged } from '../timerFormat.js'
@@ -19,10 +20,10 @@ import { newTimeEntry } from './entries.js'
 import { createActivityWatch, noTimelineEvent } from './timer/activityWatch.js'
 import { createMiniTimerSync } from './timer/miniTimerSync.js'
 import { createRunReminders } from './timer/runReminders.js'
-import { createSnapshot } from './timer/snapshot.js'
+import { createSnapshot, PROJECT_GONE_TEXT } from './timer/snapshot.js'
 
 export { formatClock, formatLogged, formatRestoredTime } from '../timerFormat.js'
-export { noTimelineEvent }
+export { noTimelineEvent, PROJECT_GONE_TEXT }
 
 const PAUSED_STATES = ['PAUSED_MANUAL', 'PAUSED_IDLE', 'PAUSED_APP']
 // A run longer than this asks before it is saved (exactly 8 hours does not).
@@ -448,6 +449,44 @@ export const useTimerStore = defineStore('timer', () => {
     }
   }
 
+  // ---- What a delete, a clear or a restore took away ----
+
+  // Lets go of the chosen project when it is no longer stored, and of the
+  // chosen task when its project no longer has it. A run goes on without
+  // them, and the user is told that its stop will ask for a project, as for a
+  // run begun without one. A list that cannot be read changes nothing.
+  async function releaseRemovedSelection() {
+    const projectId = selectedProjectId.value
+    const taskId = selectedTaskId.value
+    if (projectId == null && taskId == null) return
+    const projects = useProjectsStore()
+    let projectGone
+    let taskGone
+    try {
+      projectGone = projectId != null && !(await projects.storedProjects()).some((p) => p.id === projectId)
+      taskGone =
+        taskId != null && (projectGone || projectId == null || !(await projects.storedTasks(projectId)).some((t) => t.id === taskId))
+    } catch (error) {
+      console.error('Failed to check the timer\'s project:', errorMessage(error))
+      return
+    }
+    if (!projectGone && !taskGone) return
+    if (projectId !== selectedProjectId.value || taskId !== selectedTaskId.value) return
+    if (projectGone) selectedProjectId.value = null
+    if (taskGone) selectedTaskId.value = null
+    if (timerState.value === 'STOPPED') return
+    if (projectGone) useToastStore().info(PROJECT_GONE_TEXT)
+    mini.sendSync()
+    await snapshot.save()
+  }
+
+  // The snapshot stored in the settings describes this page's run, whatever a
+  // restore wrote over it: rewritten while a run is on, emptied while none is.
+  function keepSnapshot() {
+    if (timerState.value !== 'STOPPED') return snapshot.save()
+    if (settingsStore.settings.timer_state_backup) return snapshot.clear()
+  }
+
   // ---- Restore ----
 
   // Rebuilds a run from the snapshot in the loaded settings. Never rejects.
@@ -526,6 +565,8 @@ export const useTimerStore = defineStore('timer', () => {
     handleSaveDialogCancel,
     dialogSettled,
     restoreState,
+    releaseRemovedSelection,
+    keepSnapshot,
     setTrackedAppsReader,
     fetchTrackedApps: activity.fetchTrackedApps,
     runAppCheck: activity.runAppCheck,

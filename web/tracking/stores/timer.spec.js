@@ -4,7 +4,7 @@ import { freshPinia, settle } from '../../kit/testing/frame.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useAnnouncer } from '../../kit/composables/useAnnouncer.js'
-import { formatClock, useTimerStore } from './timer.js'
+import { formatClock, PROJECT_GONE_TEXT, useTimerStore } from './timer.js'
 import { DEFAULT_SOUND_EVENTS, SOUND_CATALOGUE, SoundEngine } from '../sound/soundEngine.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -65,12 +65,32 @@ describe('timer restore', () => {
     expect(timer.formattedTime).toBe('01:00:00')
   })
 
-  it('clears a snapshot whose project is gone', async () => {
-    snapshot({ selectedProjectId: 99 })
+  it.each([
+    // snapshot's project and task, what get_tasks answers, the selection restored, whether the user is told
+    ['a project that is gone: kept without it', { selectedProjectId: 99, selectedTaskId: 4 }, [], [null, null], true],
+    ['a task that is gone: kept on its project', { selectedTaskId: 4 }, [{ id: 5 }], [7, null], false],
+    ['a task still stored: kept', { selectedTaskId: 4 }, [{ id: 4 }], [7, 4], false],
+    ['a run without a project: kept', { selectedProjectId: null }, [], [null, null], false],
+  ])('%s', async (_name, fields, tasks, [projectId, taskId], told) => {
+    fakeBridge.answer('get_tasks', tasks)
+    snapshot(fields)
     await timer.restoreState()
-    expect(timer.isStopped).toBe(true)
-    expect(fakeBridge.argsOf('update_settings')).toEqual([{ key: 'timer_state_backup', value: '' }])
-    expect(await announced()).toBe('Previous timer session could not be restored')
+    expect(timer.timerState).toBe('RUNNING')
+    expect([timer.selectedProjectId, timer.selectedTaskId]).toEqual([projectId, taskId])
+    expect(timer.description).toBe('Landing page')
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual(told ? [PROJECT_GONE_TEXT] : [])
+    const stored = fakeBridge.argsOf('update_settings').at(-1)
+    if (told) expect(JSON.parse(stored.value)).toMatchObject({ selectedProjectId: null, selectedTaskId: null })
+    else expect(stored).toBeUndefined()
+  })
+
+  it('keeps the snapshot\'s project when the projects cannot be read', async () => {
+    fakeBridge.fail('get_projects', 'database is locked')
+    snapshot({})
+    await timer.restoreState()
+    expect(timer.timerState).toBe('RUNNING')
+    expect(timer.selectedProjectId).toBe(7)
+    expect(fakeBridge.names((n) => n === 'update_settings')).toHaveLength(0)
   })
 
   it('reports a snapshot that is not JSON and leaves it', async () => {
@@ -240,6 +260,47 @@ async function runEnded(end) {
   await end()
   await settle()
 }
+
+describe('a run whose project or task is deleted', () => {
+  it.each([
+    // what is still stored, whether a run is on, the selection after, whether the user is told
+    ['the project gone while running', [], [], true, [null, null], true],
+    ['the task gone while running', [{ id: 7, name: 'Website' }], [{ id: 5 }], true, [7, null], false],
+    ['both still stored', [{ id: 7, name: 'Website' }], [{ id: 4 }], true, [7, 4], false],
+    ['the project gone while stopped', [], [], false, [null, null], false],
+  ])('%s', async (_name, projects, tasks, running, selection, told) => {
+    timer.setProject(7)
+    timer.setTask(4)
+    if (running) timer.start()
+    fakeBridge.answers({ get_projects: projects, get_tasks: tasks })
+    await timer.releaseRemovedSelection()
+    expect([timer.selectedProjectId, timer.selectedTaskId]).toEqual(selection)
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual(told ? [PROJECT_GONE_TEXT] : [])
+    if (running) expect(JSON.parse(lastSnapshot())).toMatchObject({ selectedProjectId: selection[0], selectedTaskId: selection[1] })
+  })
+
+  it('is saved under the project chosen at Stop once its own is gone', async () => {
+    fakeBridge.answer('create_time_entry', 12)
+    timer.setProject(7)
+    timer.start()
+    vi.advanceTimersByTime(90_000)
+    fakeBridge.answer('get_projects', [{ id: 8, name: 'Intranet' }])
+    await timer.releaseRemovedSelection()
+    await timer.stop()
+    expect([timer.showSaveDialog, timer.saveDialogMode]).toEqual([true, 'no-project'])
+    await timer.handleSaveDialogSave(8, 'Rescued')
+    expect(saved()).toMatchObject([{ project_id: 8, description: 'Rescued', duration: 90 }])
+    expect(timer.isStopped).toBe(true)
+  })
+
+  it('keeps its selection when the projects cannot be read', async () => {
+    timer.setProject(7)
+    timer.start()
+    fakeBridge.fail('get_projects', 'database is locked')
+    await timer.releaseRemovedSelection()
+    expect(timer.selectedProjectId).toBe(7)
+  })
+})
 
 describe("the run's chosen tags", () => {
   beforeEach(() => fakeBridge.answers({ create_time_entry: 41, set_entry_tags: null }))
