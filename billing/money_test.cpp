@@ -88,6 +88,7 @@ class MoneyOfInvoices : public ::testing::Test {
 };
 
 TEST_F(MoneyOfInvoices, GeneratorAndItemWriterStoreWhatIsPrinted) {
+  int written_count = 0;
   for (const Case& c : kCases) {
     currency(c.currency);
     const std::string lines = std::string("[") + c.lines + "]";
@@ -104,10 +105,12 @@ TEST_F(MoneyOfInvoices, GeneratorAndItemWriterStoreWhatIsPrinted) {
     EXPECT_EQ(amounts(generated), c.amounts) << c.currency << " " << c.lines;
 
     // The item writer stores the same amounts for the same lines.
-    const int64_t written = std::stoll(app.ok_call(
-        "create_invoice",
-        R"({"invoice":{"client_id":1,"invoice_number":"W","date":"2025-03-01","subtotal":0,"tax_rate":0,)"
-        R"("tax_amount":0,"discount":0,"total":0,"status":"draft"}})"));
+    Json written_invoice = Json::parse(
+        R"({"client_id":1,"date":"2025-03-01","subtotal":0,"tax_rate":0,"tax_amount":0,"discount":0,"total":0,)"
+        R"("status":"draft"})");
+    written_invoice["invoice_number"] = "W-" + std::to_string(++written_count);
+    const int64_t written =
+        std::stoll(app.ok_call("create_invoice", Json{{"invoice", written_invoice}}.dump()));
     app.ok_call("save_invoice_items_batch", R"({"invoiceId":)" + n(written) + ",\"items\":" + lines + "}");
     EXPECT_EQ(amounts(written), c.amounts) << c.currency << " " << c.lines;
   }
@@ -121,9 +124,10 @@ TEST_F(MoneyOfInvoices, PaymentsAreComparedInTheCurrencysUnit) {
     const char* status;
   } cases[] = {{"4326.5", "paid"}, {"4326.4", "partial"}};
   for (const auto& c : cases) {
-    const std::string id = app.ok_call(
-        "create_invoice", R"({"invoice":{"client_id":1,"invoice_number":"Y","date":"2025-03-01","subtotal":4327,)"
-                          R"("tax_rate":0,"tax_amount":0,"discount":0,"total":4327,"status":"sent"}})");
+    Json invoice = Json::parse(R"({"client_id":1,"date":"2025-03-01","subtotal":4327,"tax_rate":0,"tax_amount":0,)"
+                               R"("discount":0,"total":4327,"status":"sent"})");
+    invoice["invoice_number"] = std::string("Y-") + c.amount;
+    const std::string id = app.ok_call("create_invoice", Json{{"invoice", invoice}}.dump());
     app.ok_call("add_invoice_payment",
                 R"({"payment":{"id":0,"invoice_id":)" + id + R"(,"amount":)" + c.amount + R"(,"date":"2025-03-02"}})");
     EXPECT_EQ(rows(app.db(), "SELECT status FROM invoices WHERE id = " + id), c.status) << c.amount;

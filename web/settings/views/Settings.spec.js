@@ -275,8 +275,7 @@ describe('Settings screen', () => {
       expect(writes()).toEqual([])
     } else {
       expect(shown.exists()).toBe(false)
-      expect(writes().map(([key]) => key)).toEqual(['shortcut_toggle_timer', 'shortcut_show_app', 'shortcut_quick_entry'])
-      expect(writes()[1]).toEqual(['shortcut_show_app', 'CmdOrCtrl+Alt+K'])
+      expect(writes()).toEqual([['shortcut_show_app', 'CmdOrCtrl+Alt+K']])
       // Tried with the desktop and released at once.
       expect(fakeBridge.registeredShortcuts).toEqual([])
       expect(fakeBridge.argsOf('plugin:global-shortcut|unregister')).toEqual([{ shortcut: 'CmdOrCtrl+Alt+K' }])
