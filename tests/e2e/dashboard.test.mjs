@@ -111,16 +111,16 @@ describe('the Dashboard with a working history', () => {
     assert.deepEqual(figures, ['No client', '$5,000.00 fixed', '12.0h', '$5,000.00'])
     assert.deepEqual(await texts(app, '[data-testid="budget-remaining"]'), ['0.0h remaining - complete'])
     assert.deepEqual((await texts(app, '[data-testid="tracked-app-chip"]')).sort(), ['Inkscape', 'gimp'])
-    assert.deepEqual(await texts(app, '[data-testid="entry-count"]'), ['0 entries'])
+    assert.deepEqual(await texts(app, '[data-testid="entry-count"]'), ['1 entries'])
     await app.screenshot('project-detail.png')
   })
 
-  test('a project worked on long ago keeps its whole total, while its recent entries are empty', async () => {
+  test('a project worked on long ago keeps its whole total and lists its own entries', async () => {
     await go('/projects/5')
     const figures = await texts(app, '[data-testid^="figure-"] > div:nth-child(2)')
     assert.deepEqual(figures, ['No client', '$50.00/hr', '2.5h', '$125.00'])
-    assert.deepEqual(await texts(app, '[data-testid="entry-count"]'), ['0 entries'])
-    assert.match(await pageText(app), /No time entries for this project yet\./)
+    assert.deepEqual(await texts(app, '[data-testid="entry-count"]'), ['1 entries'])
+    assert.doesNotMatch(await pageText(app), /No time entries for this project yet\./)
   })
 
   test('" Edit Project " opens the project\'s form on the Projects screen', async () => {

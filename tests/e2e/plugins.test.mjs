@@ -82,7 +82,7 @@ describe('files chosen in dialogs', () => {
     assert.equal((await inPage(app, 'return B.fs.readTextFile(args[0])', json)).ok, false)
   })
 
-  test('a file chosen in an open dialog is read as text and as bytes', async () => {
+  test('a file chosen in an open dialog is read as text and as Base64', async () => {
     const ics = join(folder, 'cal.ics')
     const png = join(folder, 'logo.png')
     writeFileSync(ics, 'BEGIN:VCALENDAR\nEND:VCALENDAR\n')
@@ -90,8 +90,8 @@ describe('files chosen in dialogs', () => {
     willChoose(ics, [png])
     let r = await inPage(app, 'return B.fs.readTextFile(await B.dialog.open({ filters: [{ name: "ICS Calendar Files", extensions: ["ics"] }] }))')
     assert.deepEqual(r, { ok: true, value: 'BEGIN:VCALENDAR\nEND:VCALENDAR\n' })
-    r = await inPage(app, 'const [p] = await B.dialog.open({ multiple: true }); return Array.from(await B.fs.readFile(p))')
-    assert.deepEqual(r, { ok: true, value: [0x89, 0x50, 0x4e, 0x47, 0, 255] })
+    r = await inPage(app, 'const [p] = await B.dialog.open({ multiple: true }); return await B.fs.readFile(p)')
+    assert.deepEqual(r, { ok: true, value: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 255]).toString('base64') })
     // Chosen to read is not chosen to write.
     r = await app.invoke('save_binary_file', { path: ics, data: [1] })
     assert.equal(r.ok, false)
