@@ -63,7 +63,10 @@ namespace {
 // What tells the events of one text apart: the UID, and for a moved instance
 // of a series the occurrence it stands for.
 std::string event_key(const IcsEvent& e) {
-  return *e.uid + '\n' + (e.recurrence_id ? "R" + *e.recurrence_id : std::string("S"));
+  std::string key = e.uid.value_or(std::string());
+  key += '\n';
+  key += e.recurrence_id ? "R" + *e.recurrence_id : std::string("S");
+  return key;
 }
 
 Statement insert_statement(Database& db) {

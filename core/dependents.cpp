@@ -13,7 +13,10 @@ void add_steps(std::vector<std::string>& steps, std::span<const Dependent> depen
       steps.push_back("DELETE FROM " + std::string(d.table) + " WHERE " + where);
     } else {
       const std::string set = d.unlink_set.empty() ? std::string(d.column) + " = NULL" : std::string(d.unlink_set);
-      steps.push_back("UPDATE " + std::string(d.table) + " SET " + set + " WHERE " + where);
+      std::string update = "UPDATE " + std::string(d.table) + " SET " + set;
+      update += " WHERE ";
+      update += where;
+      steps.push_back(std::move(update));
     }
   }
 }

@@ -252,7 +252,7 @@ Answer import_csv_file(CommandContext& ctx, const std::string& path, const std::
       throw Refusal(at_line + refusal.what());
     }
     if (const auto fault = import_row_fault(*row, format)) throw Refusal(at_line + *fault);
-    inserter.insert(row->project, row->description, row->start, std::nullopt, static_cast<int64_t>(*row->duration), 1);
+    inserter.insert(row->project, row->description, row->start, std::nullopt, static_cast<int64_t>(row->duration.value_or(0)), 1);
     ++count;
   }
   tx.commit();
