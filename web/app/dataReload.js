@@ -1,8 +1,8 @@
 // What the page holds of the data follows a delete, a clear or a restore
 // (kit/dataChanges.js): the settings (with the onboarding checklist kept in
 // them), the projects and invoices the global search looks through, the
-// recurring entries and their open question, and the timer's chosen project
-// and task.
+// recurring entries and their open question, and the timer's chosen project,
+// task and tags.
 import { onDataChanged } from '../kit/dataChanges.js'
 
 // `stores` holds the settings, onboarding, projects, invoices, recurring and

@@ -4,8 +4,8 @@
 // tells it here once it is stored; every part of the page that holds data of
 // its own listens and reloads what it holds.
 //
-// A change is one of 'project', 'task', 'client' (each deleted, with what
-// hangs on it) or 'all' (cleared or restored: anything may differ).
+// A change is one of 'project', 'task', 'client', 'tag' (each deleted, with
+// what hangs on it) or 'all' (cleared or restored: anything may differ).
 
 const listeners = []
 

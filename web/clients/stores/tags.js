@@ -3,6 +3,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invoke } from '../../kit/bridge.js'
 import { reportError } from '../../kit/reportError.js'
+import { dataChanged } from '../../kit/dataChanges.js'
 
 export const useTagsStore = defineStore('tags', () => {
   const tags = ref([])
@@ -17,6 +18,12 @@ export const useTagsStore = defineStore('tags', () => {
       reportError(error, 'Failed to fetch tags', fetchTags)
       return false
     }
+  }
+
+  // Every stored tag, read again; rejects when they cannot be read.
+  async function storedTags() {
+    const result = await invoke('get_tags')
+    return Array.isArray(result) ? result : []
   }
 
   // Stores a new tag ({name, color}) and appends it; answers its id, or null.
@@ -49,6 +56,7 @@ export const useTagsStore = defineStore('tags', () => {
     try {
       await invoke('delete_tag', { id })
       tags.value = tags.value.filter((t) => t.id !== id)
+      await dataChanged('tag')
       return true
     } catch (error) {
       reportError(error, 'Failed to delete tag')
@@ -78,5 +86,5 @@ export const useTagsStore = defineStore('tags', () => {
     }
   }
 
-  return { tags, fetchTags, createTag, updateTag, deleteTag, getEntryTags, setEntryTags }
+  return { tags, fetchTags, storedTags, createTag, updateTag, deleteTag, getEntryTags, setEntryTags }
 })

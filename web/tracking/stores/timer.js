@@ -456,6 +456,7 @@ export const useTimerStore = defineStore('timer', () => {
   // them, and the user is told that its stop will ask for a project, as for a
   // run begun without one. A list that cannot be read changes nothing.
   async function releaseRemovedSelection() {
+    await releaseRemovedTags()
     const projectId = selectedProjectId.value
     const taskId = selectedTaskId.value
     if (projectId == null && taskId == null) return
@@ -478,6 +479,22 @@ export const useTimerStore = defineStore('timer', () => {
     if (projectGone) useToastStore().info(PROJECT_GONE_TEXT)
     mini.sendSync()
     await snapshot.save()
+  }
+
+  // Lets go of chosen tags that are no longer stored, so that the run's entry
+  // gets the others; kept as they are when the tags cannot be read.
+  async function releaseRemovedTags() {
+    const chosen = tagIds.value
+    if (!chosen.length) return
+    let stored
+    try {
+      stored = new Set((await useTagsStore().storedTags()).map((t) => t.id))
+    } catch (error) {
+      console.error('Failed to check the timer\'s tags:', errorMessage(error))
+      return
+    }
+    if (tagIds.value !== chosen || chosen.every((id) => stored.has(id))) return
+    setTags(chosen.filter((id) => stored.has(id)))
   }
 
   // The snapshot stored in the settings describes this page's run, whatever a

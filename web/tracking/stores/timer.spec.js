@@ -372,6 +372,20 @@ describe("the run's chosen tags", () => {
     expect(useToastStore().toasts.map((t) => t.message)).toEqual(['Failed to set entry tags'])
   })
 
+  it('lose a tag deleted while the run goes on, and keep all when the tags cannot be read', async () => {
+    timer.setProject(7)
+    timer.setTags([2, 3])
+    timer.start()
+    fakeBridge.fail('get_tags', 'database is locked')
+    await timer.releaseRemovedSelection()
+    expect(timer.tagIds).toEqual([2, 3])
+    fakeBridge.answer('get_tags', [{ id: 3, name: 'Design' }])
+    await timer.releaseRemovedSelection()
+    expect([timer.tagIds, JSON.parse(lastSnapshot()).tagIds]).toEqual([[3], [3]])
+    await timer.stop()
+    expect(tagged()).toEqual([[41, [3]]])
+  })
+
   it('are written with the snapshot while the run goes on, and come back with it after a restart', async () => {
     timer.setProject(7)
     timer.start()
