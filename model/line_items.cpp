@@ -58,21 +58,22 @@ std::variant<ScheduledInvoice, UnusableSchedule> scheduled_invoice(std::string_v
                                                                    double discount) {
   std::optional<std::vector<LineInput>> lines = read_line_list(line_items_json);
   if (!lines) return UnusableSchedule{"line_items_json", "is not a list of invoice lines"};
-  ScheduledInvoice made{std::move(*lines)};
   bool finite = true;
-  for (const LineInput& line : made.lines) {
+  double subtotal = 0;
+  for (const LineInput& line : *lines) {
     const double amount = line.quantity * line.unit_price;
     finite = finite && std::isfinite(amount);
-    made.subtotal += amount;
+    subtotal += amount;
   }
-  if (!finite || !std::isfinite(made.subtotal)) {
+  if (!finite || !std::isfinite(subtotal)) {
     return UnusableSchedule{"line_items_json", "adds up to more than a number can hold"};
   }
-  made.tax_amount = tax_rate * made.subtotal / 100;
-  if (!std::isfinite(made.tax_amount)) return UnusableSchedule{"tax_rate", "makes a tax of more than a number can hold"};
-  made.total = made.tax_amount + made.subtotal - discount;
-  if (!std::isfinite(made.total)) return UnusableSchedule{"discount", "makes a total of more than a number can hold"};
-  return made;
+  const double tax_amount = tax_rate * subtotal / 100;
+  if (!std::isfinite(tax_amount)) return UnusableSchedule{"tax_rate", "makes a tax of more than a number can hold"};
+  if (!std::isfinite(tax_amount + subtotal - discount)) {
+    return UnusableSchedule{"discount", "makes a total of more than a number can hold"};
+  }
+  return ScheduledInvoice{std::move(*lines)};
 }
 
 std::string unusable_schedule_text(const UnusableSchedule& fault, std::string_view of) {

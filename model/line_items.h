@@ -30,11 +30,10 @@ LineInput read_line(const Json& element);
 // array, or holds an element that is not an object: it is no list of lines.
 std::optional<std::vector<LineInput>> read_line_list(std::string_view text);
 
-// The invoice a schedule makes: its lines and its figures, all 64-bit floats,
-// unrounded, the tax multiplied before it is divided.
+// The invoice a schedule makes: its lines. Its figures are reckoned when it is
+// made, in the unit of the currency.
 struct ScheduledInvoice {
   std::vector<LineInput> lines;
-  double subtotal = 0, tax_amount = 0, total = 0;
 };
 
 // Why a schedule can make no invoice: the field at fault and what is wrong with it.
@@ -44,7 +43,8 @@ struct UnusableSchedule {
 };
 
 // A schedule's invoice, or why it has none: lines that are no list of lines,
-// or figures beyond a float's range, which no column could store.
+// or figures beyond a float's range (its subtotal, tax or total, reckoned
+// unrounded, the tax multiplied before it is divided), which no column could store.
 std::variant<ScheduledInvoice, UnusableSchedule> scheduled_invoice(std::string_view line_items_json, double tax_rate,
                                                                    double discount);
 

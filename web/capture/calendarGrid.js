@@ -76,12 +76,6 @@ export function dayTotalText(seconds) {
 // so that it stays on its own day wherever the user is.
 export const eventStart = (event) => (event?.start_time ? storedInstant(event.start_time) : null)
 
-// An event's length in hours: up to where it ends (see eventEnd).
-export function eventHours(event, start = eventStart(event)) {
-  const end = eventEnd(event, start)
-  return end ? (end - start) / 3600000 : 1
-}
-
 // The instant an event ends at: after its duration, else at its end (never
 // before its start), else an hour after its start; null without a start.
 export function eventEnd(event, start = eventStart(event)) {
@@ -134,10 +128,6 @@ export function blockTint(color) {
 
 // The local date a block belongs to.
 export const entryDate = (entry) => localDateOfInstant(entry.start_time)
-export const eventDate = (event) => {
-  const start = eventStart(event)
-  return start ? localDate(start) : null
-}
 
 // A pointer offset from a day column's top, snapped to 15 minutes:
 // { hour, minute, minutes }, 23:45 at the latest.

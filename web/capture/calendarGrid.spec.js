@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest'
 import { inTimeZone, TIME_ZONES } from '@/kit/testing/frame.js'
 import { weekTitle } from '@/tracking/timesheetWeek.js'
-import { storedInstant } from '@/kit/dates.js'
+import { localDate, storedInstant } from '@/kit/dates.js'
 import {
   createBlockKeys,
   blockTint,
@@ -12,8 +12,7 @@ import {
   daySummary,
   dayViewHeader,
   entryDate,
-  eventDate,
-  eventHours,
+  eventEnd,
   eventPlacement,
   eventStart,
   shiftedStart,
@@ -29,6 +28,8 @@ import {
   weekColumnHeader,
 } from './calendarGrid.js'
 
+// An event's length in hours, from its start to where it ends.
+const hoursOf = (event) => (eventEnd(event) - eventStart(event)) / 3600000
 
 describe.each(TIME_ZONES)('the calendar in %s', (tz) => {
   it.each([
@@ -58,12 +59,12 @@ describe.each(TIME_ZONES)('the calendar in %s', (tz) => {
   it('puts entries and events on the local day of their start, all-day events from 00:00 of their own date', () =>
     inTimeZone(tz, () => {
       const allDay = { start_time: '2024-03-10' }
-      expect(eventDate(allDay)).toBe('2024-03-10')
-      expect(placeBlock(eventStart(allDay), eventHours(allDay)).top).toBe(0)
+      expect(localDate(eventStart(allDay))).toBe('2024-03-10')
+      expect(placeBlock(eventStart(allDay), hoursOf(allDay)).top).toBe(0)
       const late = { start_time: '2024-03-10T23:30:00Z' }
       const day = { UTC: '2024-03-10', 'America/Los_Angeles': '2024-03-10', 'Asia/Kolkata': '2024-03-11', 'Pacific/Auckland': '2024-03-11' }[tz]
-      expect([eventDate(late), entryDate(late)]).toEqual([day, day])
-      expect(eventDate({})).toBeNull()
+      expect([localDate(eventStart(late)), entryDate(late)]).toEqual([day, day])
+      expect(eventStart({})).toBeNull()
       // An entry whose start is a bare date moves from 00:00 of that local
       // date, written as a zone-less time as the native side writes its end.
       expect(shiftedStart('2024-03-10', 30)).toBe('2024-03-10T00:30:00')
@@ -168,7 +169,7 @@ describe('the calendar texts', () => {
     ['an end that cannot be read', 1, { end_time: 'soon' }],
     ['a duration, whatever its end', 1.5, { duration: 5400, end_time: '2024-03-13T09:00:00Z' }],
   ])('counts an event with %s as %s hours', (_, hours, fields) =>
-    expect(eventHours({ start_time: '2024-03-13T09:00:00Z', duration: 0, ...fields })).toBe(hours),
+    expect(hoursOf({ start_time: '2024-03-13T09:00:00Z', duration: 0, ...fields })).toBe(hours),
   )
 
   it('shows one chip and two more for five entries of one project, in the order the entries come', () => {
