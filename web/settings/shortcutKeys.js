@@ -32,15 +32,18 @@ export const SHORTCUT_SETTINGS = [
   { key: 'shortcut_quick_entry', label: 'Quick Entry', description: 'Open quick entry dialog from anywhere' },
 ]
 
+// The modifiers' names as the desktop reads them: CmdOrCtrl is Ctrl, Cmd the Super key.
 const MODIFIER_NAMES = {
   cmdorctrl: 'Ctrl',
   commandorcontrol: 'Ctrl',
+  cmdorcontrol: 'Ctrl',
+  commandorctrl: 'Ctrl',
   ctrl: 'Ctrl',
   control: 'Ctrl',
-  cmd: 'Ctrl',
-  command: 'Ctrl',
-  super: 'Ctrl',
-  meta: 'Ctrl',
+  cmd: 'Super',
+  command: 'Super',
+  super: 'Super',
+  meta: 'Super',
   shift: 'Shift',
   alt: 'Alt',
   option: 'Alt',

@@ -256,6 +256,7 @@ describe('Settings screen', () => {
     ['clearing gives a default another has', { shortcut_toggle_timer: 'CmdOrCtrl+Shift+Z', shortcut_show_app: 'CmdOrCtrl+Alt+H' }, '', null, 'Ctrl+Shift+Z is already the Toggle Timer shortcut'],
     ['the desktop refuses it', {}, { key: 'k', ctrlKey: true, altKey: true }, TAKEN, 'Ctrl+Alt+K cannot be registered with the desktop: the key combination is taken by another program'],
     ['a free combination', {}, { key: 'k', ctrlKey: true, altKey: true }, null, null],
+    ['another has the same keys with Super', { shortcut_quick_entry: 'Super+Alt+K' }, { key: 'k', ctrlKey: true, altKey: true }, null, null],
   ])('a shortcut recorded for Show App when %s', async (_name, stored, press, refusal, message) => {
     wrapper = await openSettings(stored)
     await showTab(wrapper, 'Timer')
