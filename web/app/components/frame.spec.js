@@ -96,6 +96,12 @@ describe('title bar window buttons', () => {
       await vi.advanceTimersByTimeAsync(5000)
       expect(bar.find('button[aria-label="Restore"]').exists()).toBe(true)
       expect(fakeBridge.names((n) => n === 'plugin:window|is_maximized').length).toBeLessThanOrEqual(1 + 3 + 10)
+
+      // A window manager that carries the toggle out after the reading stopped: the resize brings it.
+      fakeBridge.answer('plugin:window|is_maximized', false)
+      window.dispatchEvent(new Event('resize'))
+      await vi.advanceTimersByTimeAsync(100)
+      expect(bar.find('button[aria-label="Maximize"]').exists()).toBe(true)
     } finally {
       vi.useRealTimers()
     }
