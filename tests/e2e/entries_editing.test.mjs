@@ -147,6 +147,13 @@ describe('split, edit and templates', () => {
     await page.toastSeen('Entry created from template')
     const all = await page.entries()
     assert.equal(all.length, count + 1)
+    // The open list shows the new entry once, and counts what is stored.
+    const shown = `Showing ${count + 1} of ${count + 1} entries`
+    await until(`"${shown}"`, () =>
+      app.script('return document.querySelector(\'[data-testid="entries-count"]\')?.textContent.trim() === arguments[0]', shown),
+    )
+    const ids = await app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
+    assert.deepEqual([...ids].sort((a, b) => a - b), all.map((e) => e.id).sort((a, b) => a - b))
     const created = all.reduce((a, b) => (a.id > b.id ? a : b))
     assert.deepEqual([created.project_id, created.task_id, created.description, created.duration, created.billable], [1, null, 'to edit', 2700, 1])
   })
