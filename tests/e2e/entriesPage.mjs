@@ -29,6 +29,11 @@ export const value = (answer) => {
 // Clicks the element that `find` answers, again while something fades over it.
 export const clickFound = (what, find) => clickWhenFree(until, what, find)
 
+// The Entries screen's "Showing N of M entries", and the ids of its rows in order.
+export const countText = (app) => app.script('return document.querySelector(\'[data-testid="entries-count"]\')?.textContent.trim() ?? null')
+export const rowIds = (app) => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
+export const untilCount = (app, text) => until(`"${text}"`, async () => (await countText(app)) === text, 60000)
+
 export function pageOf(app) {
   const { find, el, go, settled, clearUp } = finders(app, until)
   return {

@@ -7,7 +7,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { repoRoot, startApp } from './harness.mjs'
 import { announcement, mondayOf, until } from './timerPage.mjs'
-import { insertEntries, pageOf, project, value } from './entriesPage.mjs'
+import { insertEntries, pageOf, project, rowIds, untilCount, value } from './entriesPage.mjs'
 
 const { Key } = createRequire(join(repoRoot, 'web', 'package.json'))('selenium-webdriver')
 
@@ -148,11 +148,8 @@ describe('split, edit and templates', () => {
     const all = await page.entries()
     assert.equal(all.length, count + 1)
     // The open list shows the new entry once, and counts what is stored.
-    const shown = `Showing ${count + 1} of ${count + 1} entries`
-    await until(`"${shown}"`, () =>
-      app.script('return document.querySelector(\'[data-testid="entries-count"]\')?.textContent.trim() === arguments[0]', shown),
-    )
-    const ids = await app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
+    await untilCount(app, `Showing ${count + 1} of ${count + 1} entries`)
+    const ids = await rowIds(app)
     assert.deepEqual([...ids].sort((a, b) => a - b), all.map((e) => e.id).sort((a, b) => a - b))
     const created = all.reduce((a, b) => (a.id > b.id ? a : b))
     assert.deepEqual([created.project_id, created.task_id, created.description, created.duration, created.billable], [1, null, 'to edit', 2700, 1])

@@ -9,7 +9,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
 import { clickButton, startupDone, storeAction, toastsShown, until } from './timerPage.mjs'
-import { insertEntries, pageOf, project, quickEntry, value } from './entriesPage.mjs'
+import { insertEntries, pageOf, project, quickEntry, rowIds, untilCount, value } from './entriesPage.mjs'
 
 // Toasts stay until dismissed, so that a busy machine cannot make a test miss one.
 const persistentToasts = ['update_settings', { key: 'persistent_notifications', value: 'true' }]
@@ -19,9 +19,6 @@ const todayAt = (minutes) => {
   return new Date(d.getFullYear(), d.getMonth(), d.getDate(), 0, minutes)
 }
 const stored = async (app) => value(await app.invoke('get_time_entries_paginated', { startDate: null, endDate: null, limit: -1, offset: 0 })).entries
-const countText = (app) => app.script('return document.querySelector(\'[data-testid="entries-count"]\')?.textContent.trim() ?? null')
-const rowIds = (app) => app.script('return [...document.querySelectorAll("tbody tr[data-entry-id]")].map((r) => Number(r.dataset.entryId))')
-const untilCount = (app, text) => until(`"${text}"`, async () => (await countText(app)) === text, 60000)
 const toastSeen = (app, text) => until(`the toast "${text}"`, async () => (await toastsShown(app)).includes(text), 60000, 50)
 
 describe('the Entries screen with a project filter', () => {

@@ -11,8 +11,7 @@ export const useTagsStore = defineStore('tags', () => {
   // Replaces the list with every tag; resolves to true on success.
   async function fetchTags() {
     try {
-      const result = await invoke('get_tags')
-      tags.value = Array.isArray(result) ? result : []
+      tags.value = await storedTags()
       return true
     } catch (error) {
       reportError(error, 'Failed to fetch tags', fetchTags)
