@@ -57,6 +57,17 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
   // A click that a toast or a dialog fading in takes is made again once they moved.
   const dismissToasts = () => app.script('document.querySelectorAll("[data-toast-id] button[aria-label=Dismiss]").forEach((b) => b.click())')
   const click = (css, text = null) => clickFound(until, `${css}${text ? ` "${text}"` : ''}`, () => page.find(css, text), dismissToasts)
+  // Restores the backup file `backup` through the Data tab's wizard, every kind it holds.
+  async function restoreFrom(backup) {
+    await page.go('#/settings')
+    await tab('Data')
+    await clickButton(app, 'Restore from Backup')
+    writeFileSync(answers, `${JSON.stringify(backup)}\n`)
+    await clickButton(app, 'Select JSON File')
+    await page.el('[data-step="2"]')
+    await clickButton(app, 'Import')
+    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
+  }
   const numberShown = (label) =>
     app.script(
       'return document.querySelector(`[role="group"][aria-label="${arguments[0]}"] [aria-label^="Edit value: "]`)?.getAttribute("aria-label").slice(12)',
@@ -79,13 +90,7 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await tab('Timer')
     assert.deepEqual([await numberShown('Daily Goal'), await numberShown('Reminder Interval')], ['6.0', '20'])
 
-    await tab('Data')
-    await clickButton(app, 'Restore from Backup')
-    writeFileSync(answers, `${JSON.stringify(backup)}\n`)
-    await clickButton(app, 'Select JSON File')
-    await page.el('[data-step="2"]')
-    await clickButton(app, 'Import')
-    await until('the wizard closed', async () => !(await app.script('return document.querySelector("[data-step]")')))
+    await restoreFrom(backup)
 
     await tab('Timer')
     await until('the restored values shown', async () => (await numberShown('Daily Goal')) === '0.0')
@@ -104,6 +109,7 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await page.go('#/timer')
     await storeAction(app, 'timer', 'setProject', 1)
     await storeAction(app, 'timer', 'setTask', 1)
+    await storeAction(app, 'timer', 'setDescription', 'Maquette accueil')
     await storeAction(app, 'timer', 'start')
     await until('the run on', async () => (await fromStores(app, "store('timer').timerState")) === 'RUNNING')
 
@@ -119,14 +125,15 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await advancePageClock(app, 60_000)
     await clickButton(app, 'Stop')
     await until('the save dialog', async () => (await saveDialogTitle(app)) === 'Save Entry')
+    assert.equal(await app.script('return document.getElementById("timer-save-description").value'), 'Maquette accueil')
     await click('[aria-labelledby="timer-save-project-label"]')
     await click('[role="listbox"] [role="option"]', 'Intranet')
     await click('[role="alertdialog"] button', 'Save')
     await until('the run saved', async () => (await fromStores(app, "store('timer').timerState")) === 'STOPPED')
     const entries = app.runInvoke('export_data').time_entries
     assert.deepEqual(
-      entries.map((e) => [e.project_id, e.task_id ?? null, e.duration >= 60]),
-      [[2, null, true]],
+      entries.map((e) => [e.project_id, e.task_id ?? null, e.description, e.duration >= 60]),
+      [[2, null, 'Maquette accueil', true]],
     )
   })
 
@@ -180,5 +187,28 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
     await until('nothing found', async () =>
       (await app.script('return document.querySelector(arguments[0])?.textContent ?? ""', SEARCH)).includes('No results for "Legacy"'),
     )
+  })
+
+  test('a restore and a clear leave the stored run the one that is on', async () => {
+    await storeAction(app, 'timer', 'setProject', 2)
+    await storeAction(app, 'timer', 'setDescription', 'Relecture')
+    await storeAction(app, 'timer', 'start')
+    const storedRun = () => JSON.parse(stored(app, 'timer_state_backup') || 'null')
+    await until('the run stored', () => storedRun()?.description === 'Relecture')
+    const { startTime } = storedRun()
+
+    // A backup made while another run was on carries that run.
+    const olderRun = { timerState: 'RUNNING', startTime: '2026-01-05T08:00:00.000Z', selectedProjectId: 2, selectedTaskId: null, description: 'Old run', billable: true, totalPausedMs: 0, pausedAt: null }
+    const backup = join(folder, 'with-run.json')
+    writeFileSync(backup, JSON.stringify({ settings: [{ key: 'timer_state_backup', value: JSON.stringify(olderRun) }] }))
+    await restoreFrom(backup)
+    await until('the run that is on stored again', () => storedRun()?.description !== 'Old run')
+    assert.deepEqual([storedRun().startTime, storedRun().description], [startTime, 'Relecture'])
+
+    assert.equal(await storeAction(app, 'dataExchange', 'clearAllData'), true)
+    assert.deepEqual([storedRun().startTime, storedRun().description, storedRun().selectedProjectId], [startTime, 'Relecture', null])
+    assert.equal(await fromStores(app, "store('timer').timerState"), 'RUNNING')
+    assert.equal(await storeAction(app, 'timer', 'discard'), true)
+    assert.equal(stored(app, 'timer_state_backup'), '')
   })
 })

@@ -33,6 +33,7 @@ beforeEach(async () => {
       show: timer.showSaveDialog,
       elapsedSeconds: timer.pendingStopDuration,
       mode: timer.saveDialogMode,
+      description: timer.description,
       onSave: timer.handleSaveDialogSave,
       onDiscard: () => timer.handleSaveDialogDiscard(),
       onCancel: () => timer.handleSaveDialogCancel(),
@@ -89,6 +90,20 @@ it('asks for a project with every text, and saves under it', async () => {
   await nextTick()
   expect(dialog()).toBeNull()
   expect(timer.selectedProjectId).toBeNull()
+})
+
+it('opens with the description typed for the run, and saves it', async () => {
+  timer.setDescription('Maquette accueil')
+  await stopAfter(600)
+  expect(dialog().querySelector('#timer-save-description').value).toBe('Maquette accueil')
+  dialog().querySelector('[aria-labelledby="timer-save-project-label"]').click()
+  await nextTick()
+  vi.advanceTimersToNextFrame()
+  ;[...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === 'Website').click()
+  await nextTick()
+  button('Save').click()
+  await settle()
+  expect(fakeBridge.argsOf('create_time_entry')[0].entry).toMatchObject({ project_id: 7, description: 'Maquette accueil', duration: 600 })
 })
 
 it('offers keep running, stop and save, and discard for a long run; every way out but those cancels', async () => {
