@@ -107,9 +107,14 @@ void install_desktop_integration_from_environment() {
   install_desktop_integration(*home, *appimage, environment_value("APPDIR").value_or(""));
 }
 
-std::unique_ptr<AppState> open_app_state(const fs::path& data_dir, TemplateSeeder seed_templates) {
+void create_data_directory(const fs::path& data_dir) {
   std::error_code ignored;
   fs::create_directories(data_dir, ignored);
+}
+
+std::unique_ptr<AppState> open_app_state(const fs::path& data_dir, TemplateSeeder seed_templates) {
+  std::error_code ignored;
+  create_data_directory(data_dir);
   std::optional<Database> db;
   try {
     db.emplace(Database::open((data_dir / "timetracker.db").string()));

@@ -39,6 +39,10 @@ void install_desktop_integration_from_environment();
 // start-up (billing's seed_default_templates), which cannot include billing/.
 using TemplateSeeder = void (*)(const std::filesystem::path& templates_dir);
 
+// Creates the data directory with any missing parents; a failure is left for
+// the database's opening to report.
+void create_data_directory(const std::filesystem::path& data_dir);
+
 // Creates the data directory, opens the database, brings the schema up to date,
 // creates the template directory and has `seed_templates` (when given) fill it.
 // Ends the process with "Failed to open database" or "Failed to initialize

@@ -9,6 +9,9 @@
 #include "platform/framework.h"
 #include "platform/gtk_framework.h"
 
+// Last: X11's headers define None as a macro, a name the headers above use.
+#include <gdk/gdkx.h>
+
 namespace hw::platform {
 
 // ---- Windows ----
@@ -20,7 +23,14 @@ void GtkFramework::show_impl(std::string_view label) {
 }
 
 void GtkFramework::focus_impl(std::string_view label) {
-  gtk_window_present_with_time(GTK_WINDOW(find(label)->window), GDK_CURRENT_TIME);
+  GtkWidget* window = find(label)->window;
+  // The X server's time now, not this program's last input: the request comes
+  // from elsewhere (the tray, a second start), and a window manager that
+  // guards focus would take the older time for a window stealing it.
+  guint32 now = GDK_CURRENT_TIME;
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) now = gdk_x11_get_server_time(gdk);
+  gtk_window_present_with_time(GTK_WINDOW(window), now);
 }
 
 WindowState GtkFramework::window_state_impl(std::string_view label) const {

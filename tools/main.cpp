@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "core/environment.h"
 #include "core/startup.h"
 #include "core/window_host.h"
+#include "platform/folder_guard.h"
 #include "platform/framework.h"
 #include "platform/logging.h"
 #include "platform/plugins.h"
@@ -52,21 +54,29 @@ class FrameworkWindows final : public hw::WindowHost {
   const platform::Plugins& plugins_;
 };
 
-// The tray menu: "show" brings the main window back and focuses it, "quit"
-// ends the program at once (the page is not asked).
+// Shows the main window (from the tray or minimised too), raises and focuses it.
+void bring_main_window_forward(platform::Framework& framework) {
+  if (!framework.has_window("main")) return;
+  (void)framework.show("main");
+  (void)framework.focus("main");
+}
+
+// The tray menu: "show" brings the main window forward, "quit" ends the
+// program at once (the page is not asked).
 void on_menu_event(platform::Framework& framework, std::string_view id) {
   if (id == "quit") {
     framework.exit(0);
   } else if (id == "show") {
-    if (!framework.has_window("main")) return;
-    (void)framework.show("main");
-    (void)framework.focus("main");
+    bring_main_window_forward(framework);
   }
 }
 
-// Run once the loop has started and both windows exist: strip what GTK still
-// draws around the main window, then build the tray icon with its menu.
-std::optional<std::string> setup_main_window_and_tray(platform::Framework& framework, const hw::AppConfig& config) {
+// Run once the loop has started and both windows exist: answer later starts
+// on this data folder by bringing the main window forward, strip what GTK
+// still draws around the main window, then build the tray icon with its menu.
+std::optional<std::string> setup_main_window_and_tray(platform::Framework& framework, const hw::AppConfig& config,
+                                                      platform::FolderGuard* guard) {
+  if (guard != nullptr) guard->listen([&framework] { bring_main_window_forward(framework); });
   if (framework.has_window("main")) {
     framework.add_screen_css("main", config.decoration_css, config.decoration_css_priority);
     framework.set_empty_title_bar("main");
@@ -116,8 +126,27 @@ int run(int argc, char** argv) {
   // 2. Desktop integration inside an application image.
   hw::install_desktop_integration_from_environment();
 
-  // 3-6. Data directory, database, schema and default settings, invoice templates.
-  std::unique_ptr<hw::AppState> state = hw::open_app_state(hw::default_data_dir(), hw::seed_default_templates);
+  // 3. The data directory, held by one program at a time: a start on the
+  // folder of a running program brings that program's window forward and ends.
+  const std::filesystem::path data_dir = hw::default_data_dir();
+  hw::create_data_directory(data_dir);
+  platform::FolderClaim claim = platform::FolderClaim::claim(data_dir);
+  switch (claim.kind) {
+    case platform::FolderClaim::Kind::Handed:
+      std::printf("Hourwick already runs on %s: its window was brought forward.\n", data_dir.c_str());
+      return 0;
+    case platform::FolderClaim::Kind::Unreachable:
+      std::fprintf(stderr, "Hourwick already runs on %s, but cannot be asked to show its window: %s\n",
+                   data_dir.c_str(), claim.reason.c_str());
+      return 1;
+    case platform::FolderClaim::Kind::Held:
+    case platform::FolderClaim::Kind::Unguarded:
+      if (!claim.reason.empty()) std::fprintf(stderr, "%s\n", claim.reason.c_str());
+      break;
+  }
+
+  // 4-6. Database, schema and default settings, invoice templates.
+  std::unique_ptr<hw::AppState> state = hw::open_app_state(data_dir, hw::seed_default_templates);
 
   // 7. The window framework and its plugins: window state (configured below,
   // in framework_config), then links, dialogs, files, notifications, global shortcuts.
@@ -133,7 +162,8 @@ int run(int argc, char** argv) {
     return to_answer(hw::dispatch_command(core, name, args));
   });
   hw::AppConfig config;
-  framework->set_setup([&config](platform::Framework& f) { return setup_main_window_and_tray(f, config); });
+  framework->set_setup(
+      [&config, &claim](platform::Framework& f) { return setup_main_window_and_tray(f, config, claim.guard.get()); });
 
   // 10. The built-in configuration, on its own thread with an 8 MiB stack.
   auto built = hw::build_app_config_on_config_thread();
