@@ -1,30 +1,42 @@
 // Invoices and their lines. The page computes every total and number of an
-// invoice; they are stored here as given. The only arithmetic is a line's
-// amount when the page saves its lines.
+// invoice; they are stored here as given, a number without the blanks around
+// it. The only arithmetic is a line's amount when the page saves its lines.
 #include "billing/invoices.h"
 #include "billing/money.h"
 #include "core/dependents.h"
 #include "model/line_items.h"
 #include "model/record.h"
 #include "sqlite/database.h"
+#include "text/utf8.h"
 
 namespace hw::billing {
 
 namespace {
 
-// An invoice's number is its own: one that another invoice holds is refused.
+// An invoice's number is its own: one that another invoice holds is refused,
+// the blanks around a stored number not counting.
 void require_free_number(Database& db, const std::string& number, std::optional<int64_t> own_id) {
-  if (db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE invoice_number = ?1 AND id IS NOT ?2)",
+  if (db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE id IS NOT ?2 AND (invoice_number = ?1 OR "
+                              "trim(invoice_number, ' ' || char(9, 10, 11, 12, 13, 160, 65279)) = ?1))",
                               number, own_id) != 0) {
     throw Refusal("Invoice number " + number + " is already in use");
   }
+}
+
+// The invoice with its number as it is compared and stored: without the
+// blanks around it, so that "INV-9 " is the number INV-9.
+Invoice trimmed_number(const Invoice& invoice) {
+  Invoice trimmed = invoice;
+  trimmed.invoice_number = std::string(trim_text(invoice.invoice_number));
+  return trimmed;
 }
 
 }  // namespace
 
 // The status and the design are stored as given; an absent design stays NULL
 // rather than taking the column's default. A number another invoice holds is refused.
-Answer create_invoice(CommandContext& ctx, const Invoice& invoice) {
+Answer create_invoice(CommandContext& ctx, const Invoice& given) {
+  const Invoice invoice = trimmed_number(given);
   require_free_number(ctx.db(), invoice.invoice_number, std::nullopt);
   return Answer::integer(insert_record(ctx.db(), invoice));
 }
@@ -36,14 +48,18 @@ Answer get_invoices(CommandContext& ctx) {
 }
 
 // All twelve columns from the record; without an id, or with one no invoice
-// has, nothing changes. A number changed to one another invoice holds is
-// refused; an invoice keeping its own number is written back as it is.
-Answer update_invoice(CommandContext& ctx, const Invoice& invoice) {
+// has, nothing changes. An invoice keeping its own number is written back as
+// it is; a number changed is stored without the blanks around it, and
+// refused when another invoice holds it.
+Answer update_invoice(CommandContext& ctx, const Invoice& given) {
   Database& db = ctx.db();
-  if (invoice.id && db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE id = ?1 AND invoice_number IS ?2)",
-                                            *invoice.id, invoice.invoice_number) == 0) {
-    require_free_number(db, invoice.invoice_number, invoice.id);
+  if (given.id && db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE id = ?1 AND invoice_number IS ?2)",
+                                          *given.id, given.invoice_number) != 0) {
+    update_record(db, given);
+    return Answer::null();
   }
+  const Invoice invoice = trimmed_number(given);
+  if (invoice.id) require_free_number(db, invoice.invoice_number, invoice.id);
   update_record(db, invoice);
   return Answer::null();
 }

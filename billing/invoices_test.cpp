@@ -120,6 +120,11 @@ TEST_F(Invoices, ANumberInUseIsRefused) {
       {"create_invoice", R"("invoice_number":"INV-9","date":"2025-03-03","status":"draft")", "INV-9"},
       {"create_invoice", R"("invoice_number":"A-1","date":"2025-03-03","status":"draft")", "A-1"},
       {"update_invoice", R"("id":1,"invoice_number":"INV-9","date":"2025-03-01","status":"partial")", "INV-9"},
+      // The blanks around a number are not part of it.
+      {"create_invoice", R"("invoice_number":"INV-9 ","date":"2025-03-03","status":"draft")", "INV-9"},
+      {"create_invoice", R"("invoice_number":" INV-9","date":"2025-03-03","status":"draft")", "INV-9"},
+      {"create_invoice", R"("invoice_number":"\tINV-9\u00a0\n","date":"2025-03-03","status":"draft")", "INV-9"},
+      {"update_invoice", R"("id":1,"invoice_number":" INV-9 ","date":"2025-03-01","status":"partial")", "INV-9"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.fields);
@@ -134,6 +139,21 @@ TEST_F(Invoices, ANumberInUseIsRefused) {
             ok("null"));
   EXPECT_EQ(rows(app.db(), "SELECT id, invoice_number, date, status FROM invoices ORDER BY id"),
             "1,INV-9,2025-03-05,paid;2,INV-9,2025-03-04,sent");
+}
+
+// A number is stored without the blanks around it, and one stored with them
+// by an earlier version still holds its number.
+TEST_F(Invoices, NumbersAreStoredWithoutTheirBlanks) {
+  app.ok_call("create_invoice", invoice(R"("invoice_number":"  INV-10\t","date":"2025-03-02","status":"draft")"));
+  app.ok_call("update_invoice", invoice(R"("id":1,"invoice_number":" A-2 ","date":"2025-03-01","status":"partial")"));
+  EXPECT_EQ(rows(app.db(), "SELECT id, invoice_number FROM invoices ORDER BY id"), "1,A-2;2,INV-10");
+  app.db().exec("UPDATE invoices SET invoice_number = 'INV-10 ' WHERE id = 2");
+  EXPECT_EQ(app.call("create_invoice", invoice(R"("invoice_number":"INV-10","date":"2025-03-03","status":"draft")")),
+            err("Invoice number INV-10 is already in use"));
+  // Written back with its number as stored, it keeps it.
+  EXPECT_EQ(app.call("update_invoice", invoice(R"("id":2,"invoice_number":"INV-10 ","date":"2025-03-04","status":"sent")")),
+            ok("null"));
+  EXPECT_EQ(rows(app.db(), "SELECT invoice_number || '|' FROM invoices WHERE id = 2"), "INV-10 |");
 }
 
 TEST_F(Invoices, SingleLinesKeptAsGiven) {

@@ -48,6 +48,8 @@ TEST(Money, RoundsHalvesAwayFromZeroWhateverTheFloatHolds) {
   EXPECT_EQ(billing::currency_digits("KWD"), 3);
   EXPECT_EQ(billing::currency_digits("EUR"), 2);
   EXPECT_EQ(billing::currency_digits("XYZ"), 2);
+  EXPECT_EQ(billing::currency_digits("jpy"), 0);
+  EXPECT_EQ(billing::currency_digits("Kwd"), 3);
 }
 
 // One invoice's lines and terms, and every figure stored for it.
@@ -70,6 +72,11 @@ const Case kCases[] = {
     {"KWD",
      R"({"description":"A","quantity":1.5,"unit_price":12.345},{"description":"B","quantity":0.25,"unit_price":40.001})",
      5, 0.5, "18.518;10.0", "28.518,1.426,0.5,29.444"},
+    // The tax is reckoned on the subtotal, not line by line (1.01 + 1.01).
+    {"EUR", R"({"description":"A","quantity":1,"unit_price":10.05},{"description":"B","quantity":1,"unit_price":10.05})",
+     10, 0, "10.05;10.05", "20.1,2.01,0.0,22.11"},
+    // A code in lower case is the same currency.
+    {"jpy", R"({"description":"A","quantity":2.5,"unit_price":1234.5})", 0, 0, "3086.0", "3086.0,0.0,0.0,3086.0"},
     // A credit line rounds away from zero too.
     {"EUR", R"({"description":"A","quantity":1,"unit_price":100},{"description":"B","quantity":-0.25,"unit_price":87.5})",
      19, 0, "100.0;-21.88", "78.12,14.84,0.0,92.96"},

@@ -18,11 +18,6 @@ namespace hw::exchange {
 
 using CsvRow = std::vector<std::string>;
 
-// `text` without the white space the web platform trims (ASCII blanks,
-// no-break and other Unicode spaces, line and paragraph separators, the byte
-// order mark) at either end. The text is UTF-8.
-std::string_view trim_text(std::string_view text);
-
 // A header row read a cell at a time, holding only where the names it looks
 // for stand: the first cell equal to each (the cells lower-cased) and the
 // first containing it. A header of any width costs no more than its widest cell.

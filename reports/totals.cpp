@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/money.h"
 #include "model/record.h"
 #include "reports/figures.h"
 #include "reports/reports.h"
@@ -189,10 +190,12 @@ Answer get_reports_for_ranges(CommandContext& ctx, const std::vector<Json>& rang
 }
 
 // Every project, with 0 seconds when it has no entry in the range. The rate
-// applies to all hours, billable or not.
+// applies to all hours, billable or not. The net profit is the revenue less
+// the expenses as they are shown, each in the unit of the settings' currency.
 Answer get_profitability_report(CommandContext& ctx, const std::string& start_date, const std::string& end_date) {
   Database& db = ctx.db();
   const auto projects = query_records<ProjectFigures>(db, sql::kProfitability, start_date, end_date);
+  const int digits = settings_currency_digits(db);
   JsonWriter w;
   w.begin_array();
   for (const ProjectFigures& p : projects) {
@@ -207,7 +210,7 @@ Answer get_profitability_report(CommandContext& ctx, const std::string& start_da
         .field("color", p.color)
         .field("expenses", expenses)
         .field("hourly_rate", p.hourly_rate)
-        .field("net_profit", revenue - expenses)
+        .field("net_profit", round_decimal(round_decimal(revenue, digits) - round_decimal(expenses, digits), digits))
         .field("percent_amount", percent_of(revenue, p.budget_amount))
         .field("project_id", p.project_id)
         .field("project_name", p.project_name)

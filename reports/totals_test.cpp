@@ -144,6 +144,32 @@ TEST_F(Totals, ProfitabilityOfEveryProject) {
             R"("project_name":"Paid","revenue":null,"total_hours":2.5,"total_seconds":9000)");
 }
 
+// A project's net profit is its revenue less its expenses as both are shown,
+// in the unit of the settings' currency (read whatever its case), never the
+// unrounded difference rounded afterwards.
+TEST_F(Totals, NetProfitIsTheRevenueLessTheExpensesAsShown) {
+  const struct {
+    const char* currency;
+    int64_t seconds;
+    double rate, expenses, net;
+  } cases[] = {
+      {"EUR", 900, 87.5, 30, -8.12},      // 21.875 shown 21.88; -8.125 would show -8.13
+      {"USD", 900, 87.5, 0.005, 21.87},   // 21.88 - 0.01
+      {"jpy", 5400, 1999, 0.5, 2998},     // 2998.5 shown 2999, 0.5 shown 1
+      {"KWD", 900, 12.345, 1.0005, 2.085},  // 3.08625 shown 3.086, 1.0005 shown 1.001
+  };
+  for (const auto& c : cases) {
+    app.db().exec("DELETE FROM expenses; DELETE FROM time_entries; DELETE FROM projects");
+    app.ok_call("update_settings", std::string(R"({"key":"currency","value":")") + c.currency + "\"}");
+    const int64_t p = project("P", "#111111", c.rate);
+    entry(p, "2024-03-05T09:00:00", c.seconds);
+    expense(p, "2024-03-05", c.expenses);
+    const test::Reply report = app.call("get_profitability_report", range("2024-03-01", "2024-03-31"));
+    ASSERT_TRUE(report.ok) << report.text;
+    EXPECT_EQ(parse_json(report.text).at(0).at("net_profit").get<double>(), c.net) << c.currency;
+  }
+}
+
 TEST_F(Totals, TaskActualsAgainstEstimates) {
   const int64_t mine = project("Mine", "#111111", 50);
   const int64_t other = project("Other", "#222222", 50);

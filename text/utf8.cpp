@@ -154,4 +154,37 @@ std::string quoted_part(std::string_view text) {
   return quoted;
 }
 
+size_t space_at(std::string_view s, size_t at) {
+  const auto byte = [&](size_t i) { return at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0; };
+  const unsigned char a = byte(0);
+  if ((a >= 0x09 && a <= 0x0D) || a == 0x20) return 1;
+  if (a == 0xC2) return byte(1) == 0xA0 ? 2 : 0;
+  const unsigned char b = byte(1), c = byte(2);
+  if (a == 0xE1) return b == 0x9A && c == 0x80 ? 3 : 0;
+  if (a == 0xE2 && b == 0x80) return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0;
+  if (a == 0xE2 && b == 0x81) return c == 0x9F ? 3 : 0;
+  if (a == 0xE3) return b == 0x80 && c == 0x80 ? 3 : 0;
+  if (a == 0xEF) return b == 0xBB && c == 0xBF ? 3 : 0;
+  return 0;
+}
+
+namespace {
+
+// The length of the white space that ends just before `end`; 0 for none.
+size_t space_before(std::string_view s, size_t end) {
+  for (size_t length = 1; length <= 3 && length <= end; ++length) {
+    if (space_at(s, end - length) == length) return length;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim_text(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  for (size_t n; begin < end && (n = space_at(text, begin)) > 0;) begin += n;
+  for (size_t n; end > begin && (n = space_before(text, end)) > 0;) end -= n;
+  return text.substr(begin, end - begin);
+}
+
 }  // namespace hw

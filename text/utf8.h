@@ -85,4 +85,14 @@ std::string quoted_part(std::string_view text);
 // At most the first `most` characters of a UTF-8 text, then "…" where it was cut.
 std::string clipped_text(std::string_view text, std::size_t most);
 
+// The length of the white space the web platform trims that starts at `at`
+// (the UTF-8 forms of U+0009-U+000D, U+0020, U+00A0, U+1680, U+2000-U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF); 0 for none.
+std::size_t space_at(std::string_view s, std::size_t at);
+
+// `text` without the white space the web platform trims (ASCII blanks,
+// no-break and other Unicode spaces, line and paragraph separators, the byte
+// order mark) at either end. The text is UTF-8.
+std::string_view trim_text(std::string_view text);
+
 }  // namespace hw

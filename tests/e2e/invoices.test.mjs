@@ -274,8 +274,10 @@ describe('the Create form bills its own client under its own number', () => {
       seed: [
         ['create_client', { client: { name: 'A' } }],
         ['create_client', { client: { name: 'B' } }],
-        ['create_project', { project: { name: 'Rail', client_id: 1, hourly_rate: 0, color: '#10B981', archived: false } }],
+        ['create_project', { project: { name: 'Rail', client_id: 1, hourly_rate: 50, color: '#10B981', archived: false } }],
         ['create_expense', { expense: { project_id: 1, client_id: 1, category: 'travel', description: 'Train fare', amount: 40, date: today } }],
+        ['create_time_entry', { entry: { project_id: 1, description: 'Survey', start_time: earlierToday(0).toISOString(),
+          end_time: earlierToday(90).toISOString(), duration: 5400, billable: 1 } }],
         ['create_invoice', { invoice: { client_id: 2, invoice_number: 'INV-9', date: today, subtotal: 0, tax_rate: 0, tax_amount: 0, discount: 0, total: 0, status: 'draft' } }],
       ],
     })
@@ -290,16 +292,23 @@ describe('the Create form bills its own client under its own number', () => {
   const fare = async () => (await page.expenses()).find((e) => e.description === 'Train fare')
   const billTo = () => app.script('return document.querySelector(\'[data-testid="bill-to"]\').textContent')
 
-  test('a changed client takes the imported expense lines away; only the invoice\'s client\'s expense is marked, and freed by its delete', async () => {
+  test('a changed client takes the lines imported for the previous one away (expenses and hours); only the invoice\'s client\'s expense is marked, and freed by its delete', async () => {
     await page.tab('Create')
     await page.chooseClient('A')
     await page.click('button', 'Import Expenses')
     await page.toastSeen('Imported 1 expense(s)')
-    assert.equal(await lineCount(app), 1)
+    await page.select('button[aria-labelledby="import-project-label"]', 'Rail')
+    await page.el('[data-testid="hours-preview"]', '1 entries, 1.5 hours, $75.00')
+    await page.click('button', 'Import')
+    await until('the hours line', async () => (await lineCount(app)) === 2)
+    await page.typeLine(3, 'Typed', 1, 10)
 
     await page.chooseClient('B')
-    await page.toastSeen('Removed 1 expense line(s) of the previous client')
-    await until('the line gone', async () => (await lineCount(app)) === 0)
+    await page.toastSeen('Removed 2 line(s) imported for the previous client')
+    await until('the imported lines gone', async () => (await lineCount(app)) === 1)
+    assert.equal(await app.script('return document.querySelector(\'input[aria-label="Description of line 1"]\').value'), 'Typed')
+    await page.click('button[aria-label="Remove line item 1"]')
+    await until('the typed line removed', async () => (await lineCount(app)) === 0)
     assert.equal((await billTo()).replace('Bill To', '').trim(), 'B')
     await page.typeLine(1, 'Consulting', 1, 100)
     await page.create()
@@ -340,10 +349,18 @@ describe('the Create form bills its own client under its own number', () => {
     await page.tab('Create')
     await page.chooseClient('A')
     await page.typeLine(1, 'Design', 1, 50)
+    // The blanks around a number are not part of it, through the command too.
+    assert.deepEqual(
+      await app.invoke('create_invoice', { invoice: { client_id: 1, invoice_number: ' INV-9', date: today, subtotal: 0, tax_rate: 0, tax_amount: 0, discount: 0, total: 0, status: 'draft' } }),
+      { ok: false, error: 'Invoice number INV-9 is already in use' },
+    )
     for (const [number, toast] of [
       ['INV-9', 'Invoice number INV-9 is already in use'],
+      ['INV-9 ', 'Invoice number INV-9 is already in use'],
       ['INV-10', 'Failed to create invoice: Invoice number INV-10 is already in use'],
+      [' INV-10 ', 'Failed to create invoice: Invoice number INV-10 is already in use'],
     ]) {
+      await fromStores(app, "store('toast').toasts.splice(0).length")
       const field = await page.el('#invoice-number')
       await field.clear()
       await field.sendKeys(number)

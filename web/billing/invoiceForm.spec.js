@@ -55,6 +55,10 @@ describe('the totals, in the unit of the currency', () => {
     ['JPY', [lineOf(2.5, 1234), lineOf(0.5, 1999)], 8, 85.4, [3085, 1000], 4085, 327, 85, 4327],
     ['KWD', [lineOf(1.5, 12.345), lineOf(0.25, 40.001)], 5, 0.5, [18.518, 10], 28.518, 1.426, 0.5, 29.444],
     ['EUR', [], 10, 0, [], 0, 0, 0, 0],
+    // The tax is reckoned on the subtotal: 10 % of 20.10, not 1.01 for each line.
+    ['EUR', [lineOf(1, 10.05), lineOf(1, 10.05)], 10, 0, [10.05, 10.05], 20.1, 2.01, 0, 22.11],
+    // A code in lower case is the same currency.
+    ['jpy', [lineOf(2.5, 1234.5)], 0, 0, [3086], 3086, 0, 0, 3086],
   ])('%s %j at %s %% less %s', (currency, lines, taxRate, discount, amounts, subtotal, tax, off, total) => {
     useSettingsStore().settings = { locale: 'de-DE', currency }
     expect(lines.map(lineAmount)).toEqual(amounts)

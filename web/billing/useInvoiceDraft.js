@@ -24,6 +24,10 @@ import {
 // From the first of the month to today, in local days.
 const monthSoFar = (now) => ({ from: localDate(new Date(now.getFullYear(), now.getMonth(), 1)), to: localDate(now) })
 
+// Whether a line was imported for `client`: an expense line, or the hours of
+// a project, imported while that client was chosen.
+const importedFor = (line, client) => line.expense_id != null || (Boolean(client) && line.imported_for === client)
+
 export function useInvoiceDraft() {
   const invoices = useInvoicesStore()
   const expenses = useExpensesStore()
@@ -35,19 +39,20 @@ export function useInvoiceDraft() {
   const lines = ref([])
   const hours = reactive({ projectId: 0, ...monthSoFar(new Date()), preview: null })
 
-  const resolvedNumber = computed(() => resolveInvoiceNumber(form.invoice_number, invoices.invoices, new Date()))
+  // The number as it is compared and stored: without the blanks around it.
+  const resolvedNumber = computed(() => resolveInvoiceNumber(String(form.invoice_number ?? '').trim(), invoices.invoices, new Date()))
   const totals = computed(() => invoiceTotals(lines.value, form.tax_rate, form.discount))
 
-  // An invoice bills only its own client's expenses: the lines imported from
-  // the expenses of the client chosen before go when another one is chosen.
+  // An invoice bills only its own client: every line imported for the client
+  // chosen before (its expenses, its projects' hours) goes when another one is chosen.
   watch(
     () => form.client_id,
-    () => {
-      const kept = lines.value.filter((l) => l.expense_id == null)
+    (client, previous) => {
+      const kept = lines.value.filter((l) => !importedFor(l, previous))
       const dropped = lines.value.length - kept.length
       if (!dropped) return
       lines.value = kept
-      toast.info(`Removed ${dropped} expense line(s) of the previous client`)
+      toast.info(`Removed ${dropped} line(s) imported for the previous client`)
     },
   )
 
@@ -82,7 +87,7 @@ export function useInvoiceDraft() {
       if (!projects.projectById(hours.projectId)) return
       const { project, hours: total } = await countHours()
       const line = trackedHoursLine(project, total)
-      if (line) lines.value.push(newInvoiceItem(line))
+      if (line) lines.value.push({ ...newInvoiceItem(line), imported_for: form.client_id })
       else toast.info('No time entries found for this project in the selected date range')
     } catch (error) {
       console.error('Failed to import entries:', errorMessage(error))
@@ -122,7 +127,7 @@ export function useInvoiceDraft() {
       return null
     }
     const number = resolvedNumber.value
-    if (invoices.invoices.some((i) => i.invoice_number === number)) {
+    if (invoices.invoices.some((i) => String(i.invoice_number ?? '').trim() === number)) {
       toast.error(`Invoice number ${number} is already in use`)
       return null
     }

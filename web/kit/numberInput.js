@@ -1,17 +1,19 @@
 // The arithmetic of the number control: bounds, rounding and reading typed text.
+import { roundDecimal } from './format/money.js'
 
-// Rounds to `precision` decimal places (half away from zero on the decimal
-// digits as written, so 1.005 gives 1.01).
-export function roundTo(value, precision) {
-  if (!Number.isFinite(value)) return value
-  const p = Math.max(0, Math.trunc(precision) || 0)
-  const sign = value < 0 ? -1 : 1
-  return sign * Number(`${Math.round(Number(`${Math.abs(value)}e${p}`))}e-${p}`)
-}
+// The largest count of units (of the last decimal shown) a field holds: up to
+// it, a value is shown, rounded and stored exactly, as the native side reckons it.
+const MOST_UNITS = 1e15
 
-// Kept within [min, max], then rounded.
+// Whether a field with `precision` decimals can hold `value`.
+export const fieldHolds = (value, precision = 0) =>
+  Number.isFinite(value) && Math.abs(value) * 10 ** Math.max(0, Math.trunc(precision) || 0) < MOST_UNITS
+
+// Kept within [min, max], then rounded to `precision` decimals by the one rule
+// money follows (halves away from zero on the decimal digits as written, so
+// 1.005 gives 1.01).
 export function clampRound(value, { min = 0, max = Infinity, precision = 0 } = {}) {
-  return roundTo(Math.min(max, Math.max(min, value)), precision)
+  return roundDecimal(Math.min(max, Math.max(min, value)), Math.max(0, Math.trunc(precision) || 0))
 }
 
 // Characters a keyboard types in place of a grouping separator the locale

@@ -9,7 +9,7 @@
 import { csvText } from '../kit/csv.js'
 import { localDate, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutes, formatHoursMinutesBrief } from '../kit/format/durations.js'
-import { amountDigits, roundAmount, sumAmounts } from '../kit/format/index.js'
+import { amountDigits, roundAmount, roundDecimal, sumAmounts } from '../kit/format/index.js'
 import { NO_PROJECT_COLOR } from '../kit/appearance/entryColors.js'
 import { roundedSeconds, roundingOf } from '../tracking/entryList.js'
 
@@ -143,14 +143,16 @@ export function roundingPreview(durations, settings) {
 // The Profitability tab's totals over its rows.
 export function profitTotals(rows) {
   const sum = (pick) => rows.reduce((s, row) => s + (Number(pick(row)) || 0), 0)
-  // Money columns: each row as it is shown, summed.
+  // Money columns: each row as it is shown, summed; the net is the revenue
+  // less the expenses as the cards show them.
   const money = (pick) => sumAmounts(rows.map((row) => Number(pick(row)) || 0))
   const revenue = money((r) => r.revenue)
+  const expenses = money((r) => r.expenses ?? 0)
   const hours = sum((r) => r.total_hours)
   return {
     revenue,
-    expenses: money((r) => r.expenses ?? 0),
-    net: money((r) => r.net_profit ?? r.revenue),
+    expenses,
+    net: roundAmount(revenue - expenses),
     hours,
     avgRate: hours > 0 ? revenue / hours : 0,
   }
@@ -255,21 +257,25 @@ export function heatCellColor(value, max) {
 }
 
 // The hours CSV: every project of the report (whatever the filter), each line
-// ended by a line feed, the name a quoted text cell (see csvText), numbers
-// with two decimals (earnings with the digits of the currency's unit where it
-// has more); the total of the earnings is the sum of the rows as written.
+// ended by a line feed, the name a quoted text cell (see csvText), hours with
+// two decimals, rates and earnings with the digits of the currency's unit
+// (at least two); each total is the sum of its rows as written.
 export function hoursCsv(report, lookup) {
-  const two = (n) => (Number(n) || 0).toFixed(2)
-  const money = (n) => n.toFixed(Math.max(2, amountDigits()))
+  const digits = Math.max(2, amountDigits())
+  const written = (n, places) => roundDecimal(Number(n) || 0, places)
+  const text = (n, places) => written(n, places).toFixed(places)
   const lines = ['Project,Hours,Rate,Earnings']
+  const hours = []
   const earnings = []
   for (const row of report.byProject) {
     const facts = projectFacts(lookup(row.project_id), row)
-    const hours = (Number(row.total_seconds) || 0) / 3600
-    earnings.push(roundAmount(hours * facts.rate))
-    lines.push(`${csvText(facts.name, { quoted: true })},${two(hours)},${two(facts.rate)},${money(earnings.at(-1))}`)
+    const rowHours = (Number(row.total_seconds) || 0) / 3600
+    hours.push(written(rowHours, 2))
+    earnings.push(roundAmount(rowHours * facts.rate))
+    lines.push(`${csvText(facts.name, { quoted: true })},${text(rowHours, 2)},${text(facts.rate, digits)},${text(earnings.at(-1), digits)}`)
   }
-  lines.push('', `Total,${two((Number(report.totalSeconds) || 0) / 3600)},,${money(sumAmounts(earnings))}`)
+  const totalHours = hours.reduce((sum, h) => sum + h, 0)
+  lines.push('', `Total,${text(totalHours, 2)},,${text(sumAmounts(earnings), digits)}`)
   return `${lines.join('\n')}\n`
 }
 

@@ -2,7 +2,8 @@
 // rounding preview, the heatmap and its peaks, the expense breakdown and the
 // CSV, whose text cells are written as the entries export writes its own.
 import { describe, expect, it } from 'vitest'
-import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
+import { TIME_ZONES, freshPinia, inTimeZone } from '@/kit/testing/frame.js'
+import { useSettingsStore } from '@/kit/stores/settings.js'
 import { entriesCsv } from '@/tracking/entryList.js'
 import {
   computeHeatmap,
@@ -50,6 +51,32 @@ describe('money totals are the sums of their rows as shown', () => {
     const rows = [1, 2, 3].map(() => ({ revenue: 21.875, expenses: 0.005, net_profit: 21.87, total_hours: 0.25 }))
     expect(profitTotals(rows)).toMatchObject({ revenue: 65.64, expenses: 0.03, net: 65.61 })
     expect(expenseView([1, 2, 3].map((id) => ({ project_id: id, amount: 0.005, invoiced: 1 })))).toMatchObject({ total: 0.03, invoiced: 0.03, uninvoiced: 0 })
+  })
+  it("writes the CSV's hours total as the sum of its hours rows", () => {
+    // 4.0167, 4.0, 2.0167 hours: written 4.02, 4.00, 2.02, whose sum is 10.04 (the seconds' 10.03).
+    const rows = [[1, 14460], [2, 14400], [3, 7260]].map(([id, seconds]) => ({ project_id: id, total_seconds: seconds }))
+    const csv = hoursCsv({ totalSeconds: 36120, byProject: rows }, (id) => quarter[id]).split('\n')
+    expect(csv.slice(1, 4).map((line) => line.split(',')[1])).toEqual(['4.02', '4.00', '2.02'])
+    expect(csv[5]).toBe('Total,10.04,,877.92')
+  })
+  it("reckons Profitability's net as its revenue less its expenses as shown", () => {
+    // 21.875 shown 21.88, less 30.00: -8.12 (the unrounded -8.125 shows -8.13).
+    expect(profitTotals([{ revenue: 21.875, expenses: 30, net_profit: -8.125, total_hours: 0.25 }])).toMatchObject({ revenue: 21.88, expenses: 30, net: -8.12 })
+    const cards = profitTotals([
+      { revenue: 410.715, expenses: 0, total_hours: 1 },
+      { revenue: 0, expenses: 30, total_hours: 0 },
+    ])
+    expect([cards.revenue, cards.expenses, cards.net]).toEqual([410.72, 30, 380.72])
+  })
+  it('writes rates and earnings with the thousandths of the dinar', () => {
+    freshPinia()
+    useSettingsStore().settings = { currency: 'KWD' }
+    try {
+      const csv = hoursCsv({ totalSeconds: 900, byProject: [{ project_id: 1, total_seconds: 900 }] }, () => ({ name: 'K', hourly_rate: 12.345 }))
+      expect(csv).toBe('Project,Hours,Rate,Earnings\n"K",0.25,12.345,3.086\n\nTotal,0.25,,3.086\n')
+    } finally {
+      useSettingsStore().settings = {}
+    }
   })
 })
 

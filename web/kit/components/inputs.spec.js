@@ -7,10 +7,11 @@ import { freshPinia, inTimeZone } from '../testing/frame.js'
 import { tooltip } from '../directives/tooltip.js'
 import AppDatePicker from './AppDatePicker.vue'
 import AppDateRangePresets from './AppDateRangePresets.vue'
+import AppMoneyInput from './AppMoneyInput.vue'
 import AppMultilineInput from './AppMultilineInput.vue'
 import AppNumberInput from './AppNumberInput.vue'
 import AppSelect from './AppSelect.vue'
-import { roundTo } from '../numberInput.js'
+import { clampRound } from '../numberInput.js'
 import { useSettingsStore } from '../stores/settings.js'
 
 vi.mock('@/kit/bridge.js', () => import('@/kit/testing/fakeBridge.js'))
@@ -138,7 +139,7 @@ describe('AppNumberInput', () => {
     [-2.5, 0, -3],
     [0.1 + 0.2, 1, 0.3],
   ])('rounds %s to %i decimals as %s', (value, precision, expected) => {
-    expect(roundTo(value, precision)).toBe(expected)
+    expect(clampRound(value, { min: -Infinity, precision })).toBe(expected)
   })
 
   const typeValue = async (text) => {
@@ -165,6 +166,11 @@ describe('AppNumberInput', () => {
     [{}, '87,50', { precision: 2 }, null],
     [{ locale: 'de-DE' }, '1.500', {}, null],
     [{}, 'abc', {}, null],
+    // A number the field cannot hold is refused, never shown as NaN or stored as 0.
+    [{}, '1000000000000000000000', { precision: 2 }, null],
+    [{}, '10000000000000', { precision: 2 }, null],
+    [{}, '9999999999999.99', { precision: 2 }, 9999999999999.99],
+    [{}, '1000000000000000000000', { max: 100 }, 100],
   ])('with %j typing "%s" with %j reports %s', async (settings, text, props, expected) => {
     useSettingsStore().settings = settings
     const reported = []
@@ -255,6 +261,54 @@ describe('AppNumberInput', () => {
     await vi.advanceTimersByTimeAsync(1000)
     expect(removed).toHaveLength(before)
     expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+// Every money field (an invoice line's rate, a discount, a payment, an
+// expense, a project's rate and budget) is this control: what is typed under
+// each currency, and what is stored (null: refused, with the message).
+describe('AppMoneyInput', () => {
+  const typeInto = async (text) => {
+    await wrapper.get('[role="button"]').trigger('click')
+    await nextTick()
+    await wrapper.get('input').setValue(text)
+    await wrapper.get('input').trigger('keydown', { key: 'Enter' })
+  }
+  it.each([
+    ['EUR', {}, '12.345', 12.35, '€12.35'],
+    ['EUR', {}, '0.125', 0.13, '€0.13'],
+    ['EUR', { rate: true }, '87.505', 87.51, '€87.51'],
+    ['JPY', {}, '1234.5', 1235, '¥1235'],
+    ['JPY', {}, '0.4', 0, '¥0'],
+    ['JPY', { rate: true }, '12.345', 12.35, '¥12.35'],
+    ['jpy', {}, '3086.5', 3087, '¥3087'],
+    ['KWD', {}, '12.345', 12.345, 'KWD12.345'],
+    ['KWD', {}, '0.125', 0.125, 'KWD0.125'],
+    ['KWD', {}, '1000.125', 1000.125, 'KWD1000.125'],
+    ['KWD', { rate: true }, '12.3456', 12.346, 'KWD12.346'],
+    ['BHD', { rate: true }, '1.485', 1.485, 'BHD1.485'],
+    ['KWD', {}, '1000000000000000000000', null, 'KWD7.000'],
+    ['JPY', {}, '1000000000000000', null, '¥7'],
+  ])('under %s %j stores "%s" as %s, shown as %s', async (currency, props, text, stored, shown) => {
+    useSettingsStore().settings = { locale: 'en-US', currency }
+    const reported = []
+    const value = bound(AppMoneyInput, 7, props, reported)
+    await typeInto(text)
+    if (stored === null) {
+      await wrapper.get('input').trigger('blur')
+      expect(wrapper.get('[role="alert"]').text()).toBe('That number is too large')
+    }
+    expect(reported).toEqual(stored === null ? [] : [stored])
+    expect(value.value).toBe(stored ?? 7)
+    expect(wrapper.get('[role="button"]').text().replace(/\s/g, '')).toBe(shown)
+  })
+
+  it('steps by at least one unit of the currency', async () => {
+    useSettingsStore().settings = { currency: 'JPY' }
+    const reported = []
+    bound(AppMoneyInput, 10, { step: 0.01 }, reported)
+    await wrapper.get('[aria-label="Increase value"]').trigger('click', { detail: 0 })
+    expect(reported).toEqual([11])
   })
 })
 

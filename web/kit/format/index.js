@@ -151,6 +151,9 @@ export const roundAmount = (amount) => roundMoney(amount, usableCurrency())
 // The fraction digits of the settings' currency's unit.
 export const amountDigits = () => currencyDigits(usableCurrency())
 
+// The fraction digits a rate is typed with: the unit's, and at least two.
+export const rateDigits = () => Math.max(2, amountDigits())
+
 // A total beside its rows: the sum of the rows as they are shown.
 export const sumAmounts = (amounts) => sumMoney(amounts, usableCurrency())
 
