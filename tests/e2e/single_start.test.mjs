@@ -69,6 +69,11 @@ describe('one program per data folder', () => {
       await app.use('main')
       await app.invoke('plugin:window|hide')
       await until('the window hidden into the tray', async () => (await pageState(app))[0] === 'hidden')
+      // The focus elsewhere: on the mini-timer.
+      await app.invoke('plugin:window|show', {}, 'mini-timer')
+      await app.invoke('plugin:window|set_focus', {}, 'mini-timer')
+      await until('the mini-timer focused', async () => (await pageState(app))[1])
+      await app.use('main')
 
       // Another copy of the program whose data folder is a link to the running one's.
       symlinkSync(join(app.dir, 'data'), join(second.dir, 'data'))
