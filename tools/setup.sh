@@ -24,7 +24,7 @@ packages=(
   libgtest-dev libbenchmark-dev libicu-dev
   libx11-dev libxtst-dev
   pulseaudio-utils
-  fonts-dejavu-core fonts-symbola
+  fonts-dejavu-core fonts-symbola fonts-droid-fallback fonts-tlwg-loma-ttf fonts-lohit-deva
 )
 # What the tests add: a virtual display, a session bus, WebKit's WebDriver, image tools,
 # a window manager for the window buttons, and clang-tidy (19: older ones cannot read the records' field tables).

@@ -12,6 +12,11 @@ export default defineConfig({
       '@': resolve(__dirname),
       // Debian's fonts-dejavu-core: the Unicode font of the PDFs.
       '@dejavu': '/usr/share/fonts/truetype/dejavu',
+      // Debian's fonts-droid-fallback, fonts-tlwg-loma-ttf and fonts-lohit-deva:
+      // the PDFs' fonts of Chinese, Japanese and Korean, of Thai, of Devanagari.
+      '@droid': '/usr/share/fonts-droid-fallback/truetype',
+      '@tlwg': '/usr/share/fonts/truetype/tlwg',
+      '@lohit': '/usr/share/fonts/truetype/lohit-devanagari',
       // Debian's fonts-symbola: the PDFs' font of what DejaVu Sans lacks (emoji, symbols).
       '@symbola': '/usr/share/fonts/truetype/ancient-scripts',
     },

@@ -6,7 +6,9 @@ import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { baseFixture, FIXTURES, manyItems, render, variant } from './invoicePdfFixture.mjs'
+import { statSync } from 'node:fs'
+import { baseFixture, FIXTURES, inEachDesign, manyItems, render, renderAll, variant } from './invoicePdfFixture.mjs'
+import { glyphsByFont, notDrawnWith } from './pdfGlyphs.mjs'
 import { fontFamilies, fontNames, imageList, pageCount, pagePixels, pdfInfo, pdfText, readableText, wordBoxes } from './pdfPoppler.mjs'
 
 const BAR = '#3B82F6'
@@ -151,4 +153,38 @@ test('an unknown layout draws "clean" in its own colours; a colour that is not a
   const broken = { ...design, colors: { ...design.colors, secondary: 'green' } }
   const [fallback] = pagePixels(render(variant({ design: broken })), 300)
   assert.equal(fallback.at(40, 38.4), BAR)
+})
+
+test('Chinese, Japanese, Korean, Thai and Devanagari print in every design, each character a glyph of its own font, in a small file', () => {
+  const texts = {
+    DroidSansFallback: ['上海时光工作室', '株式会社サンプル', '서울특별시 강남구', '网站设计', '谢谢！ありがとう。감사합니다', '年月日'],
+    Loma: ['ออกแบบเว็บไซต์', 'ขอบคุณครับ'],
+    LohitDevanagari: ['वेबसाइट होस्टिंग', 'धन्यवाद'],
+  }
+  const fixtures = inEachDesign({
+    locale: 'zh-CN',
+    currency: 'CNY',
+    business: { name: '上海时光工作室' },
+    client: { name: '株式会社サンプル', address: '서울특별시 강남구' },
+    items: [
+      { description: '网站设计 ออกแบบเว็บไซต์', quantity: 2, rate: 50, amount: 100 },
+      { description: 'वेबसाइट होस्टिंग', quantity: 1, rate: 20, amount: 20 },
+    ],
+    invoice: { notes: '谢谢！ありがとう。감사합니다\nขอบคุณครับ धन्यवाद' },
+  })
+  const pdfs = renderAll(Object.values(fixtures))
+  Object.keys(fixtures).forEach((design, i) => {
+    const pdf = pdfs[i]
+    const glyphs = glyphsByFont(pdf)
+    for (const [family, wanted] of Object.entries(texts)) {
+      assert.deepEqual(notDrawnWith(glyphs, family, wanted.join('')), [], `${design}: not drawn with ${family}`)
+    }
+    // No replacement mark anywhere, and the text reads back as written.
+    for (const [name, map] of Object.entries(glyphs)) assert.ok(!map.has('\ufffd'), `${design}: a replacement mark in ${name}`)
+    const text = readableText(pdf)
+    for (const wanted of Object.values(texts).flat().filter((t) => t !== '年月日')) assert.ok(text.includes(wanted.normalize('NFKC')), `${design}: ${wanted}\n${text}`)
+    assert.ok(text.includes('2025年3月31日'), `${design}\n${text}`)
+    // Only the glyphs drawn are embedded: the CJK font alone weighs 3.4 MB.
+    assert.ok(statSync(pdf).size < 200_000, `${design}: ${statSync(pdf).size} bytes`)
+  })
 })

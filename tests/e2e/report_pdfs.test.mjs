@@ -5,10 +5,11 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { glyphsByFont, notDrawnWith } from './pdfGlyphs.mjs'
 import { fontFamilies, pageCount, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..')
@@ -55,6 +56,19 @@ test('right-to-left, Arabic and emoji names read back whole and in order', () =>
   for (const wanted of ['עיצוב אתר', 'عبد الله', 'Launch 🚀 plan']) assert.equal(text.split(wanted).length - 1, 2, `${wanted}\n${text}`)
   const families = fontFamilies(pdf)
   assert.ok(families.includes('DejaVuSans') && families.includes('Symbola'), families.join())
+})
+
+test('Chinese, Japanese, Korean, Thai and Devanagari names print, each character a glyph of its own font, in a small file', () => {
+  const names = { DroidSansFallback: ['网站设计', 'ウェブ制作', '서울 사무소'], Loma: ['ออกแบบเว็บไซต์'], LohitDevanagari: ['वेबसाइट होस्टिंग'] }
+  const base = fixture('hours').input
+  const projects = Object.values(names).flat().map((name, i) => ({ ...base.projects[i % base.projects.length], name }))
+  const pdf = render('asian', { report: 'hours', input: { ...base, projects } })
+  const glyphs = glyphsByFont(pdf)
+  for (const [family, wanted] of Object.entries(names)) assert.deepEqual(notDrawnWith(glyphs, family, wanted.join('')), [], family)
+  for (const [name, map] of Object.entries(glyphs)) assert.ok(!map.has('\ufffd'), `a replacement mark in ${name}`)
+  const text = readableText(pdf)
+  for (const wanted of Object.values(names).flat()) assert.equal(text.split(wanted).length - 1, 2, `${wanted}\n${text}`)
+  assert.ok(statSync(pdf).size < 150_000, `${statSync(pdf).size} bytes`)
 })
 
 test('40 projects run over dark pages, their names cut to 25 in the bars and 30 in the table', () => {

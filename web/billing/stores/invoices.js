@@ -345,7 +345,12 @@ export const useInvoicesStore = defineStore('invoices', () => {
         filter: PDF_FILTER,
         write: (path) => invoke('save_base64_file', { path, data: btoa(doc.output()) }),
       })
-      if (saved) toast.success('PDF exported successfully')
+      if (saved) {
+        const { unprintedNotice } = await import('../../kit/pdf/text.js')
+        const notice = unprintedNotice(doc, 'PDF exported')
+        if (notice) toast.error(notice)
+        else toast.success('PDF exported successfully')
+      }
       return saved
     } catch (error) {
       console.error('Failed to export PDF:', errorMessage(error))

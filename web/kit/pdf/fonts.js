@@ -2,9 +2,12 @@
 // Latin-1 only; a text with any other character (a currency sign such as "€",
 // a name in Greek, Cyrillic, Hebrew or Arabic, the narrow spaces some locales
 // put in numbers) is drawn with DejaVu Sans, embedded as a subset, so nothing
-// is lost or mangled. What DejaVu Sans lacks (emoji, many symbols) is drawn
-// with Symbola, embedded only when a text holds such a character; what
-// neither holds is drawn as a replacement mark (see text.js).
+// is lost or mangled. What DejaVu Sans lacks is drawn with a font of its
+// script: Droid Sans Fallback for Chinese, Japanese and Korean, Loma for Thai,
+// Lohit Devanagari for Devanagari, and Symbola for the rest (emoji, many
+// symbols). Each is loaded and embedded only when a text holds a character of
+// it, and only with the glyphs the document draws; what no font holds is drawn
+// as a replacement mark (see text.js, which lists such characters).
 //
 //   needsUnicodeFont(texts)              -> true when a text holds a character past Latin-1
 //   await useFontsFor(doc, texts, load?, { bold }?)
@@ -14,9 +17,11 @@
 //
 // `texts` is every text the document will draw (nested lists and numbers are
 // fine). `load(file)` answers a TrueType file (UNICODE_FILE, UNICODE_BOLD_FILE
-// when `bold` asks for the bold weight too, SYMBOL_FILE) as base64 text; by
+// when `bold` asks for the bold weight too, a SCRIPT_FONTS file, SYMBOL_FILE)
+// as base64 text; by
 // default the copy among the page's assets is fetched (scripts outside the
 // page pass their own, reading FONT_PATHS).
+import { jsPDF } from 'jspdf'
 import { addFallbackFont } from './text.js'
 
 export const LATIN_FAMILY = 'helvetica'
@@ -26,12 +31,42 @@ export const UNICODE_BOLD_FILE = 'DejaVuSans-Bold.ttf'
 export const SYMBOL_FAMILY = 'Symbola'
 export const SYMBOL_FILE = 'Symbola_hint.ttf'
 
-// Where Debian's packages (fonts-dejavu-core, fonts-symbola) put the files.
+// The fonts of scripts DejaVu Sans lacks, each tried for the characters of
+// its scripts, in this order, before Symbola.
+export const SCRIPT_FONTS = Object.freeze([
+  {
+    family: 'DroidSansFallback',
+    file: 'DroidSansFallback.ttf',
+    scripts: /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Bopomofo}\u3000-\u303f\u3190-\u319f\u31c0-\u31ef\u3200-\u33ff\ufe30-\ufe4f\uff00-\uffef]/u,
+  },
+  { family: 'Loma', file: 'Loma.ttf', scripts: /\p{Script=Thai}/u },
+  { family: 'LohitDevanagari', file: 'Lohit-Devanagari.ttf', scripts: /\p{Script_Extensions=Devanagari}/u },
+])
+
+// Where Debian's packages (fonts-dejavu-core, fonts-droid-fallback,
+// fonts-tlwg-loma-ttf, fonts-lohit-deva, fonts-symbola) put the files.
 export const FONT_PATHS = Object.freeze({
   [UNICODE_FILE]: '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
   [UNICODE_BOLD_FILE]: '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf',
+  'DroidSansFallback.ttf': '/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf',
+  'Loma.ttf': '/usr/share/fonts/truetype/tlwg/Loma.ttf',
+  'Lohit-Devanagari.ttf': '/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf',
   [SYMBOL_FILE]: '/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf',
 })
+
+// jsPDF declares its embedded fonts' character collection as
+// (Adobe)-(Identity-H), naming the encoding where the ordering belongs; readers
+// know it as (Adobe)-(Identity). A document subscribes the events of this
+// list from its end, so this one, pushed last, runs before jsPDF writes a font.
+jsPDF.API.events.push([
+  'putFont',
+  (args) => {
+    if (args.font?.encoding !== 'Identity-H' || args.out.identityOrdering) return
+    const out = args.out
+    args.out = (line) => out(line === '/Ordering (Identity-H)' ? '/Ordering (Identity)' : line)
+    args.out.identityOrdering = true
+  },
+])
 
 // A character past U+00FF.
 const BEYOND_LATIN1 = /[\u0100-\u{10ffff}]/u
@@ -53,8 +88,8 @@ export function needsUnicodeFont(texts) {
 
 // The font the page serves among its assets, as base64 (fetched on first use).
 async function bundledFont(file = UNICODE_FILE) {
-  const urls = await import('./fontUrls.js')
-  const url = { [UNICODE_BOLD_FILE]: urls.boldUrl, [SYMBOL_FILE]: urls.symbolUrl }[file] ?? urls.regularUrl
+  const { fontUrls } = await import('./fontUrls.js')
+  const url = fontUrls[file] ?? fontUrls[UNICODE_FILE]
   const response = await fetch(url)
   if (!response.ok) throw new Error(`The PDF font could not be loaded (${response.status})`)
   const bytes = new Uint8Array(await response.arrayBuffer())
@@ -63,19 +98,20 @@ async function bundledFont(file = UNICODE_FILE) {
   return btoa(binary)
 }
 
-// True when some visible character of the texts is missing from the font's
-// table (every character past U+FFFF is: jsPDF reads only the first 65,536).
-function lacksSome(font, texts) {
+// The visible characters of the texts missing from the font's table (every
+// character past U+FFFF is: jsPDF reads only the first 65,536).
+function lacking(font, texts) {
   const codeMap = font.metadata.cmap.unicode.codeMap
   const invisible = /^[\p{Default_Ignorable_Code_Point}\p{Cc}]$/u
+  const missing = new Set()
   for (const text of eachText(texts)) {
     if (!BEYOND_LATIN1.test(text)) continue
     for (const char of text) {
       const cp = char.codePointAt(0)
-      if ((cp > 0xffff || !codeMap[cp]) && !invisible.test(char)) return true
+      if ((cp > 0xffff || !codeMap[cp]) && !invisible.test(char)) missing.add(char)
     }
   }
-  return false
+  return missing
 }
 
 // The glyph of each character past U+FFFF, from the font's cmap table of
@@ -120,10 +156,22 @@ export async function useFontsFor(doc, texts, load = bundledFont, { bold = false
   if (bold) await register(doc, UNICODE_BOLD_FILE, UNICODE_FAMILY, 'bold', load)
   // Bold text falls back on the regular weight first (it holds more).
   addFallbackFont(doc, UNICODE_FAMILY, 'normal')
-  if (lacksSome(doc.getFont(UNICODE_FAMILY, 'normal'), texts)) {
-    const data = await register(doc, SYMBOL_FILE, SYMBOL_FAMILY, 'normal', load)
-    if (data != null) addFallbackFont(doc, SYMBOL_FAMILY, 'normal', astralGlyphs(atob(data)))
+  const missing = lacking(doc.getFont(UNICODE_FAMILY, 'normal'), texts)
+  const fallBack = async (file, family) => {
+    const data = await register(doc, file, family, 'normal', load)
+    if (data == null) return
+    const astral = astralGlyphs(atob(data))
+    addFallbackFont(doc, family, 'normal', astral)
+    const codeMap = doc.getFont(family, 'normal').metadata.cmap.unicode.codeMap
+    for (const char of missing) {
+      const cp = char.codePointAt(0)
+      if (cp > 0xffff ? astral.has(cp) : codeMap[cp]) missing.delete(char)
+    }
   }
+  for (const { file, family, scripts } of SCRIPT_FONTS) {
+    if ([...missing].some((char) => scripts.test(char))) await fallBack(file, family)
+  }
+  if (missing.size > 0) await fallBack(SYMBOL_FILE, SYMBOL_FAMILY)
   doc.setFont(UNICODE_FAMILY, 'normal')
   return UNICODE_FAMILY
 }

@@ -5,8 +5,10 @@ import { jsPDF } from 'jspdf'
 export const PAGE_WIDTH = 210
 export const PAGE_HEIGHT = 297
 
-// A new document of A4 portrait pages in millimetres; `options` as jsPDF takes them.
-export const newA4Document = (options = {}) => new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4', ...options })
+// A new document of A4 portrait pages in millimetres, its streams compressed
+// (an embedded font's subset keeps tables as long as the whole font's);
+// `options` as jsPDF takes them.
+export const newA4Document = (options = {}) => new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4', compress: true, ...options })
 
 // Adds an A4 portrait page to a document.
 export const addA4Page = (doc) => doc.addPage('a4', 'portrait')

@@ -9,12 +9,15 @@
 //                                        line breaks too, as a list of lines
 //   addFallbackFont(doc, family, style, astral?)
 //                                        a font drawing what the current font lacks
+//   unprintedCharacters(doc)             what no font held, drawn as a replacement mark
+//   unprintedNotice(doc, done)           what an export says of them
 //
 // Each line takes its own direction from its first strong character (the
 // Unicode bidirectional algorithm, run per line, gives the order in which its
 // characters are drawn); Arabic is shaped into the contextual forms the font
-// holds; a character the current font lacks is drawn with the first fallback
-// font that holds it, and where none does, as a replacement mark ("\ufffd").
+// holds, and Devanagari's short i is drawn before its consonants; a character
+// the current font lacks is drawn with the first fallback font that holds it,
+// and where none does, as a replacement mark ("\ufffd").
 // Invisible format characters are dropped. Text outside the embedded
 // Unicode font (Helvetica, Latin-1) and lines the font draws as they stand
 // go to jsPDF unchanged, so plain Latin text costs no more than before.
@@ -47,6 +50,22 @@ const MARK = /^[\p{Mn}\p{Me}]$/u
 
 // The fonts a document falls back on, in order.
 const fallbacks = new WeakMap()
+// The characters of a document drawn as a replacement mark.
+const unprinted = new WeakMap()
+
+// The characters no font of the document holds that it drew as a replacement
+// mark, each once, in the order met.
+export const unprintedCharacters = (doc) => [...(unprinted.get(doc) ?? [])]
+
+// What an export that wrote the document says (`done`, "PDF exported") when
+// it drew such characters, naming them (the first dozen); null when it drew none.
+export function unprintedNotice(doc, done) {
+  const missing = unprintedCharacters(doc)
+  if (missing.length === 0) return null
+  const more = missing.length > 12 ? ` and ${missing.length - 12} more` : ''
+  const which = missing.length === 1 ? 'this character' : 'these characters'
+  return `${done}, but no font here could print ${which}: ${missing.slice(0, 12).join(' ')}${more}`
+}
 
 // `astral` maps code points past U+FFFF to the font's glyph ids (jsPDF reads
 // only the font's table of the first 65,536); each is drawn through a stand-in
@@ -65,7 +84,7 @@ const isUnicodeFont = (font) => font.encoding === 'Identity-H' && codeMapOf(font
 function drawsAsIs(codeMap, line) {
   for (let i = 0; i < line.length; i++) {
     const unit = line.charCodeAt(i)
-    if (!codeMap[unit]) return false
+    if (!codeMap[unit] || unit === 0x093f) return false
     if (unit >= 0x0590 && RTL_UNITS.test(line[i])) return false
   }
   return true
@@ -126,11 +145,12 @@ export function shapeArabic(points, has) {
 
 const engine = new jsPDF.__bidiEngine__({})
 
-// The reordering turns a right-to-left letter round with the marks on it
-// (points, harakat), which a font without positioning tables expects after
-// their letter: each such letter and the marks that follow it are put back
-// in their own order, in the places they took.
-function marksAfterTheirLetters(text, visual, order, levels) {
+// A right-to-left letter is turned round with the marks on it. The fonts of
+// right-to-left scripts draw a mark of their own (points, harakat) from its
+// origin rightwards, over the glyph drawn next: it goes before its letter.
+// Other marks (accents, enclosing marks) are drawn leftwards, over the glyph
+// drawn before: they go after it, in their own order.
+function marksBesideTheirLetters(text, visual, order, levels) {
   if (!/[\p{Mn}\p{Me}]/u.test(text)) return visual
   const drawn = visual.split('')
   const place = []
@@ -142,14 +162,46 @@ function marksAfterTheirLetters(text, visual, order, levels) {
     while (end + 1 < text.length && MARK.test(text[end + 1]) && levels[end + 1] === levels[i]) end += 1
     if (end > i && levels[i] % 2 === 1) {
       const slots = []
-      for (let j = i; j <= end; j++) slots.push(place[j])
+      const own = []
+      const other = []
+      for (let j = i; j <= end; j++) {
+        slots.push(place[j])
+        if (j > i) (RTL_POINT(text.charCodeAt(j)) ? own : other).push(text[j])
+      }
+      const sequence = [...own.reverse(), text[i], ...other]
       slots.sort((a, b) => a - b).forEach((slot, n) => {
-        drawn[slot] = text[i + n]
+        drawn[slot] = sequence[n]
       })
     }
     i = end
   }
   return drawn.join('')
+}
+
+// Devanagari's short i (U+093F) is written after its consonant cluster and
+// drawn before it: moved before the consonants (each with its nukta) that
+// viramas join, for fonts drawn without their shaping tables.
+const DEVANAGARI_CONSONANT = /[\u0915-\u0939\u0958-\u095f\u0978-\u097f]/
+export function devanagariOrder(line) {
+  if (!line.includes('\u093f')) return line
+  const chars = line.split('')
+  for (let i = 0; i < chars.length; i++) {
+    if (chars[i] !== '\u093f') continue
+    let start = i
+    const consonantBefore = (at) => {
+      let j = at - 1
+      if (chars[j] === '\u093c') j -= 1
+      return j >= 0 && DEVANAGARI_CONSONANT.test(chars[j]) ? j : -1
+    }
+    let c = consonantBefore(start)
+    while (c >= 0) {
+      start = c
+      if (chars[start - 1] !== '\u094d') break
+      c = consonantBefore(start - 1)
+    }
+    if (start < i) chars.splice(start, 0, ...chars.splice(i, 1))
+  }
+  return chars.join('')
 }
 
 // A line in the order its characters are drawn from left to right.
@@ -170,7 +222,7 @@ export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
   const order = []
   const levels = []
   const reordered = engine.doBidiReorder(text, order, levels)
-  let visual = marksAfterTheirLetters(text, reordered, order, levels).replace(BIDI_CONTROLS, '')
+  let visual = marksBesideTheirLetters(text, reordered, order, levels).replace(BIDI_CONTROLS, '')
   if (astral.size > 0) visual = Array.from(visual, (c) => astral.get(c) ?? c).join('')
   return visual
 }
@@ -201,7 +253,8 @@ const widthIn = (doc, font, text) => (doc.getStringUnitWidth(text, { font }) * d
 
 // A line as runs of one font each, in drawing order: { face (null for the
 // current font), text, actual (the characters a stand-in or a replacement
-// mark stands for), width }, and the whole width.
+// mark stands for), width }, the whole width, and the line as written when
+// it is drawn in another order than a reader's (else null).
 export function layOut(doc, line) {
   const font = doc.getFont()
   const codeMap = codeMapOf(font)
@@ -210,6 +263,10 @@ export function layOut(doc, line) {
     const shaped = shapeArabic(Array.from(text, (c) => c.codePointAt(0)), (cp) => Boolean(codeMap[cp]))
     text = visualOrder(String.fromCodePoint(...shaped), startsRightToLeft(text))
   }
+  const ordered = devanagariOrder(text)
+  // A line whose short i moved is read back (copied, searched) as written.
+  const actual = ordered === text ? null : String(line).replace(BIDI_CONTROLS, '')
+  text = ordered
   const faces = (fallbacks.get(doc) ?? []).filter((face) => face.font !== font)
   const mark = codeMap[REPLACEMENT.charCodeAt(0)] ? REPLACEMENT : '?'
   const runs = []
@@ -243,7 +300,7 @@ export function layOut(doc, line) {
     run.width = widthIn(doc, run.face?.font ?? font, run.text)
     width += run.width
   }
-  return { runs, width }
+  return { runs, width, actual }
 }
 
 // A text as UTF-16 in hexadecimal with its byte order mark, for a PDF string.
@@ -252,17 +309,25 @@ const utf16Hex = (text) =>
 
 function drawLine(doc, line, x, y, align) {
   const font = doc.getFont()
-  const { runs, width } = layOut(doc, line)
+  const { runs, width, actual } = layOut(doc, line)
   let at = align === 'right' ? x - width : align === 'center' ? x - width / 2 : x
+  if (actual != null) doc.internal.write(`/Span <</ActualText <${utf16Hex(actual)}>>> BDC`)
   for (const run of runs) {
     const face = run.face ?? { family: font.fontName, style: font.fontStyle }
     doc.setFont(face.family, face.style)
+    if (run.actual != null && run.face == null) {
+      const missing = unprinted.get(doc) ?? new Set()
+      for (const char of run.actual) missing.add(char)
+      unprinted.set(doc, missing)
+    }
     // A replaced character is read back (copied, searched) as itself.
-    if (run.actual != null) doc.internal.write(`/Span <</ActualText <${utf16Hex(run.actual)}>>> BDC`)
+    const span = run.actual != null && actual == null
+    if (span) doc.internal.write(`/Span <</ActualText <${utf16Hex(run.actual)}>>> BDC`)
     doc.text(run.text, at, y, noBidi())
-    if (run.actual != null) doc.internal.write('EMC')
+    if (span) doc.internal.write('EMC')
     at += run.width
   }
+  if (actual != null) doc.internal.write('EMC')
   doc.setFont(font.fontName, font.fontStyle)
 }
 

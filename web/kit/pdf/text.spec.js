@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs'
 import { jsPDF } from 'jspdf'
 import { describe, expect, it, vi } from 'vitest'
 import { FONT_PATHS, SYMBOL_FILE, UNICODE_FILE, useFontsFor } from './fonts.js'
-import { drawText, layOut, shapeArabic, splitText, textWidth, visualOrder } from './text.js'
+import { devanagariOrder, drawText, layOut, shapeArabic, splitText, textWidth, unprintedCharacters, unprintedNotice, visualOrder } from './text.js'
 
 const load = vi.fn(async (file) => readFileSync(FONT_PATHS[file]).toString('base64'))
 async function unicodeDoc(texts) {
@@ -28,14 +28,15 @@ describe('the order of a line', () => {
     expect(visualOrder(line)).toBe(drawn)
   })
 
-  // A right-to-left letter is drawn with its marks after it, in their own order.
+  // A right-to-left letter is drawn after the marks of its script, which its
+  // font draws rightwards from their origin, and before other marks.
   it.each([
-    ['Hebrew points: shin with qamats and shin dot', '\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd', '\u05dd\u05d5\u05b9\u05dc\u05e9\u05b8\u05c1'],
-    ['Hebrew points beside Latin', '\u05d1\u05b7\u05bc\u05d9\u05b4\u05ea ABC', 'ABC \u05ea\u05d9\u05b4\u05d1\u05b7\u05bc'],
-    ['Arabic fatha and shadda', '\u0645\u064e\u0651\u0627', '\u0627\u0645\u064e\u0651'],
-    ['Arabic kasra and shadda before digits', '\u0639\u064e\u0631\u064e\u0628\u0650\u064a\u0651 12', '12 \u064a\u0651\u0628\u0650\u0631\u064e\u0639\u064e'],
-    ['Arabic superscript alef', '\u0647\u0670\u0630\u0627', '\u0627\u0630\u0647\u0670'],
-    ['a Syriac vowel mark', '\u072b\u0732\u0720', '\u0720\u072b\u0732'],
+    ['Hebrew points: shin with qamats and shin dot', '\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd', '\u05dd\u05b9\u05d5\u05dc\u05c1\u05b8\u05e9'],
+    ['Hebrew points beside Latin', '\u05d1\u05b7\u05bc\u05d9\u05b4\u05ea ABC', 'ABC \u05ea\u05b4\u05d9\u05bc\u05b7\u05d1'],
+    ['Arabic fatha and shadda', '\u0645\u064e\u0651\u0627', '\u0627\u0651\u064e\u0645'],
+    ['Arabic kasra and shadda before digits', '\u0639\u064e\u0631\u064e\u0628\u0650\u064a\u0651 12', '12 \u0651\u064a\u0650\u0628\u064e\u0631\u064e\u0639'],
+    ['Arabic superscript alef', '\u0647\u0670\u0630\u0627', '\u0627\u0630\u0670\u0647'],
+    ['a Syriac vowel mark', '\u072b\u0732\u0720', '\u0720\u0732\u072b'],
     ['an enclosing mark', '\u05d0\u20dd\u05d1', '\u05d1\u05d0\u20dd'],
     ['a Latin mark in a left-to-right line', 'cafe\u0301 \u05e9', 'cafe\u0301 \u05e9'],
   ])('%s', (_, line, drawn) => {
@@ -99,6 +100,57 @@ describe('Arabic', () => {
   })
 })
 
+describe('marks on their letters', () => {
+  // Where each glyph of a one-run line lies, in font units from the line's
+  // start: [char, xMin, xMax], a mark by its outline, a letter by its advance.
+  function glyphBoxes(doc, line) {
+    const { runs } = layOut(doc, line)
+    expect(runs).toHaveLength(1)
+    const font = doc.getFont().metadata
+    let x = 0
+    return Array.from(runs[0].text, (char) => {
+      const glyph = font.cmap.unicode.codeMap[char.codePointAt(0)]
+      const advance = font.hmtx.forGlyph(glyph).advance
+      const outline = font.glyf.glyphFor(glyph)
+      const box = advance === 0 ? [char, x + outline.xMin, x + outline.xMax] : [char, x, x + advance]
+      x += advance
+      return box
+    })
+  }
+
+  // Each mark's middle lies over the letter it was written after.
+  it.each([
+    ['مُراجَعة', [['\u064f', '\ufee3'], ['\u064e', '\ufe9f']]],
+    ['مَّا', [['\u064e', '\ufee3'], ['\u0651', '\ufee3']]],
+    ['عَرَبِيّ', [['\u064e', '\ufecb'], ['\u064e', '\ufeae'], ['\u0651', '\ufef2']]],
+    ['שָׁלוֹם', [['\u05b8', '\u05e9'], ['\u05c1', '\u05e9'], ['\u05b9', '\u05d5']]],
+  ])('%s', async (word, marks) => {
+    const doc = await unicodeDoc([word])
+    const boxes = glyphBoxes(doc, word)
+    for (const [mark, letter] of marks) {
+      const letterBoxes = boxes.filter(([c]) => c === letter)
+      const over = boxes
+        .filter(([c]) => c === mark)
+        .some(([, from, to]) => letterBoxes.some(([, start, end]) => (from + to) / 2 > start && (from + to) / 2 < end))
+      expect(over, `${codes(mark)} over ${codes(letter)}`).toBe(true)
+    }
+  })
+})
+
+describe('Devanagari', () => {
+  it.each([
+    ['कि', '\u093f\u0915'],
+    ['हिंदी', '\u093f\u0939\u0902\u0926\u0940'],
+    // a cluster joined by viramas, a nukta
+    ['होस्टिंग', '\u0939\u094b\u093f\u0938\u094d\u091f\u0902\u0917'],
+    ['क़िला', '\u093f\u0915\u093c\u0932\u093e'],
+    // no consonant before it: it stays
+    ['अि', '\u0905\u093f'],
+  ])('%s draws its short i before its consonants', (word, drawn) => {
+    expect(codes(devanagariOrder(word))).toEqual(codes(drawn))
+  })
+})
+
 describe('characters the font lacks', () => {
   it('draws an emoji with Symbola and one no font holds as a replacement mark, each reading back as itself', async () => {
     load.mockClear()
@@ -113,6 +165,17 @@ describe('characters the font lacks', () => {
     ])
     expect(width).toBeCloseTo(runs.reduce((sum, run) => sum + run.width, 0), 6)
     expect(textWidth(doc, 'A😀\u{1fae0}\ufe0fB')).toBeCloseTo(width, 6)
+  })
+
+  it('lists what no font holds, each once, and says so for the export', async () => {
+    const doc = await unicodeDoc(['ཀ 𠮷 ཀ 网'])
+    drawText(doc, 'ཀ 𠮷 ཀ 网', 20, 20)
+    drawText(doc, '网站', 20, 30)
+    expect(unprintedCharacters(doc)).toEqual(['ཀ', '𠮷'])
+    expect(unprintedNotice(doc, 'PDF exported')).toBe('PDF exported, but no font here could print these characters: ཀ 𠮷')
+    const clean = await unicodeDoc(['网站'])
+    drawText(clean, '网站', 20, 20)
+    expect(unprintedNotice(clean, 'PDF exported')).toBeNull()
   })
 
   it('loads only DejaVu Sans when it holds every character', async () => {

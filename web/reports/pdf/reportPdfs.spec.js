@@ -1,6 +1,7 @@
 // The report PDFs' font choice and colours, read from the documents' own
 // drawing commands (the look itself is checked with poppler in tests/e2e).
 import { readFileSync } from 'node:fs'
+import { inflateSync } from 'node:zlib'
 import { describe, expect, it } from 'vitest'
 import { needsUnicodeFont } from '@/kit/pdf/fonts.js'
 import { buildReportPdf } from './reportPdfs.js'
@@ -14,7 +15,15 @@ const hours = (projects) => ({
   nonBillableHours: 0,
   projects,
 })
-const text = (doc) => doc.output()
+// The document's text with its compressed streams inflated.
+const text = (doc) =>
+  doc.output().replace(/stream\r?\n([\s\S]*?)\r?\nendstream/g, (whole, data) => {
+    try {
+      return inflateSync(Buffer.from(data, 'latin1')).toString('latin1')
+    } catch {
+      return whole
+    }
+  })
 
 describe('the report PDFs', () => {
   it.each([

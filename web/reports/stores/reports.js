@@ -341,7 +341,12 @@ export const useReportsStore = defineStore('reports', () => {
         { name: 'PDF', extensions: ['pdf'] },
         new Uint8Array(doc.output('arraybuffer')),
       )
-      if (saved) toast.success('Report PDF exported')
+      if (saved) {
+        const { unprintedNotice } = await import('../../kit/pdf/text.js')
+        const notice = unprintedNotice(doc, 'Report PDF exported')
+        if (notice) toast.error(notice)
+        else toast.success('Report PDF exported')
+      }
       return saved
     } catch (error) {
       console.error('Failed to export PDF:', errorMessage(error))
