@@ -107,14 +107,14 @@ void BM_ImportOverItself(benchmark::State& state) {
 
 void BM_ImportOneLineOf10MB(benchmark::State& state) {
   const std::string text = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:big\nSUMMARY:" + std::string(10'000'000, 'x');
-  const std::string args = import_args(new_source(), text + "\nEND:VEVENT\n");
+  const std::string args = import_args(new_source(), text + "\nEND:VEVENT\nEND:VCALENDAR\n");
   for (auto _ : state) import(state, args);
 }
 
 void BM_Import10MBOfContinuationLines(benchmark::State& state) {
   std::string content = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:folded\nDESCRIPTION:";
   for (int i = 0; i < 1'000'000; ++i) content += "\n\tabcdefgh";
-  const std::string args = import_args(new_source(), content + "\nEND:VEVENT\n");
+  const std::string args = import_args(new_source(), content + "\nEND:VEVENT\nEND:VCALENDAR\n");
   for (auto _ : state) import(state, args);
 }
 

@@ -80,6 +80,14 @@ void insert_event(Statement& insert, int64_t source_id, const IcsEvent& e, std::
 }
 
 const char* const kNoCalendar = "The text is not a calendar: it has no BEGIN:VCALENDAR line";
+const char* const kCutShort = "The calendar is cut short: it has no END:VCALENDAR line";
+
+// Why a text is not stored, or nullopt when it is a whole calendar.
+std::optional<std::string> refusal(const IcsText& text) {
+  if (!text.calendar) return kNoCalendar;
+  if (!text.whole) return kCutShort;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -108,8 +116,12 @@ int64_t store_events(Database& db, int64_t source_id, const std::vector<IcsEvent
   for (const IcsEvent& e : events) {
     std::string key = e.uid ? event_key(e) : std::string();
     if (e.uid) {
-      if (auto it = stored.find(key); it != stored.end()) remove.execute(it->second);
+      if (auto it = stored.find(key); it != stored.end()) {
+        remove.execute(it->second);
+        stored.erase(it);
+      }
     }
+    if (e.cancelled) continue;  // it only takes the place of what its UID held
     insert_event(insert, source_id, e, stamp);
     if (e.uid) stored[std::move(key)] = db.last_insert_rowid();
     ++count;
@@ -135,6 +147,7 @@ int64_t replace_events(Database& db, int64_t source_id, const std::vector<IcsEve
   int64_t count = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (events[i].uid && last.at(event_key(events[i])) != i) continue;
+    if (events[i].cancelled) continue;
     insert_event(insert, source_id, events[i], stamp);
     ++count;
   }
@@ -147,22 +160,23 @@ int64_t replace_events(Database& db, int64_t source_id, const std::vector<IcsEve
 
 // Reads the text, then stores its events under the source and stamps the
 // source, all in one transaction: a failed import stores nothing and leaves
-// last_synced as it was. A text that is no calendar is refused. Answers the
-// number of events stored.
+// last_synced as it was. A text that is no calendar, or one cut short
+// (without its END:VCALENDAR line), is refused. Cancelled events are not
+// stored; they remove what their UID held. Answers the number of events stored.
 Answer import_ics_file(CommandContext& ctx, int64_t source_id, const std::string& content) {
   const IcsText text = read_ics(content);
-  if (!text.calendar) return Answer::error(kNoCalendar);
+  if (auto refused = refusal(text)) return Answer::error(*refused);
   const std::string stamp = sync_stamp(std::chrono::system_clock::now());
   return Answer::integer(store_events(ctx.db(), source_id, text.events, stamp));
 }
 
 // A subscription's feed: afterwards the source holds exactly the feed's
 // events (those gone from the feed go too), stamped, in one transaction. A
-// text that is no calendar (a sign-in page, say) is refused and changes
-// nothing. Answers the number of events the source holds.
+// text that is no calendar (a sign-in page, say) or one cut short is refused
+// and changes nothing. Cancelled events are not stored. Answers the number of events the source holds.
 Answer sync_calendar_source(CommandContext& ctx, int64_t source_id, const std::string& content) {
   const IcsText text = read_ics(content);
-  if (!text.calendar) return Answer::error(kNoCalendar);
+  if (auto refused = refusal(text)) return Answer::error(*refused);
   const std::string stamp = sync_stamp(std::chrono::system_clock::now());
   return Answer::integer(replace_events(ctx.db(), source_id, text.events, stamp));
 }

@@ -274,8 +274,10 @@ TEST(CalendarEvents, EventsLastingIntoTheRange) {
 TEST(CalendarImport, HostileTexts) {
   test::App app;
   const int64_t a = add_source(app, "A");
-  // Cut inside an event: that one is dropped, the rest stored.
-  EXPECT_EQ(import(app, a, "BEGIN:VCALENDAR\r\n" + vevent("1", "whole") + "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:cut"), "1");
+  // Cut inside an event (no END:VCALENDAR): refused, nothing stored.
+  EXPECT_EQ(import(app, a, "BEGIN:VCALENDAR\r\n" + vevent("1", "whole") + "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:cut"),
+            "error: The calendar is cut short: it has no END:VCALENDAR line");
+  EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM calendar_events"), "0");
 
   // One line of 10 MB.
   const std::string big(10'000'000, 'x');
@@ -285,7 +287,7 @@ TEST(CalendarImport, HostileTexts) {
   // 10 MB of continuation lines.
   std::string folded = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:folded\nDESCRIPTION:";
   for (int i = 0; i < 1'000'000; ++i) folded += "\n\tabcdefgh";
-  folded += "\nEND:VEVENT\n";
+  folded += "\nEND:VEVENT\nEND:VCALENDAR\n";
   EXPECT_EQ(import(app, a, folded), "1");
   EXPECT_EQ(rows(app.db(), "SELECT length(description) FROM calendar_events WHERE uid = 'folded'"), "8000000");
 
@@ -293,7 +295,7 @@ TEST(CalendarImport, HostileTexts) {
   std::string many = "BEGIN:VCALENDAR\r\n";
   for (int i = 0; i < 100'000; ++i) many += vevent("m" + std::to_string(i), "event " + std::to_string(i));
   EXPECT_EQ(import(app, a, many + "END:VCALENDAR\r\n"), "100000");
-  EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM calendar_events"), "100003");
+  EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM calendar_events"), "100002");
 
   // Bytes that are not UTF-8 never reach the command.
   const std::string before = rows(app.db(), "SELECT count(*), max(id) FROM calendar_events");
@@ -335,7 +337,7 @@ TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
       {"a duration of one day", "",
        calendar("BEGIN:VEVENT\r\nUID:d\r\nSUMMARY:Offsite\r\nDTSTART;VALUE=DATE:20261217\r\nDURATION:P1D\r\n"
                 "END:VEVENT\r\n"),
-       "1", "d,Offsite,2026-12-17,86400,null", "", ""},
+       "1", "d,Offsite,2026-12-17,0,null", "", ""},
       {"a lower-case z", "", calendar(vevent("z", "Review", "20261217T130000z")), "1",
        "z,Review,2026-12-17T13:00:00Z,0,null", "", ""},
       {"a moved instance stays beside its series", "", calendar(series + moved), "2",
@@ -355,6 +357,23 @@ TEST(CalendarFeeds, ImportAddsSyncHoldsExactlyTheFeed) {
        kRefused, "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
       {"so is an empty answer", calendar(standup), "",
        kRefused, "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
+      {"a calendar cut short is refused and changes nothing", calendar(standup),
+       "BEGIN:VCALENDAR\r\n" + vevent("r", "Retro", "20261218T150000Z"),
+       "error: The calendar is cut short: it has no END:VCALENDAR line", "s,Stand-up,2026-12-14T09:00:00Z,0,null", "",
+       ""},
+      {"a cancelled meeting is not stored, and takes the place of what its UID held",
+       calendar(vevent("b", "Budget review", "20261216T140000Z")),
+       calendar(standup + "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:Canceled: Budget review\r\nSTATUS:CANCELLED\r\n"
+                          "DTSTART:20261216T140000Z\r\nEND:VEVENT\r\n"),
+       "1", "s,Stand-up,2026-12-14T09:00:00Z,0,null", "", ""},
+      {"a cancelled occurrence is not stored; its series stays on its first date", "",
+       calendar(series + "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID:20261221T100000Z\r\nSUMMARY:Weekly\r\n"
+                         "STATUS:cancelled\r\nDTSTART:20261221T100000Z\r\nEND:VEVENT\r\n"),
+       "1", "weekly,Weekly,2026-12-14T10:00:00Z,3600,null", "", ""},
+      {"a cancelled first occurrence cancels the date its series is shown on", "",
+       calendar(series + "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Europe/Berlin:20261214T110000\r\n"
+                         "STATUS:CANCELLED\r\nDTSTART:20261214T100000Z\r\nEND:VEVENT\r\n"),
+       "0", "", "", ""},
   };
   for (const char* command : {"import_ics_file", "sync_calendar_source"}) {
     const bool sync = std::string(command) == "sync_calendar_source";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "model/records.h"
 
@@ -314,6 +315,29 @@ bool opens_calendar(std::string_view line) {
   return equal_ignoring_ascii_case(trim(line), "BEGIN:VCALENDAR");
 }
 
+// Whether an unfolded line closes a calendar: END:VCALENDAR in any case, blanks around it allowed.
+bool closes_calendar(std::string_view line) { return equal_ignoring_ascii_case(trim(line), "END:VCALENDAR"); }
+
+// A date "YYYY-MM-DD" moved by `days`; nullopt for any other text.
+std::optional<std::string> date_plus_days(std::string_view date, int64_t days) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  const auto y = parse_signed(date.substr(0, 4)), m = parse_signed(date.substr(5, 2)), d = parse_signed(date.substr(8, 2));
+  if (!y || !m || !d || *y < 0 || *m < 0 || *d < 0) return std::nullopt;
+  using namespace std::chrono;
+  const year_month_day start{year{static_cast<int>(*y)}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
+  if (!start.ok()) return std::nullopt;
+  const year_month_day end{sys_days{start} + std::chrono::days{days}};
+  const int end_year = static_cast<int>(end.year());
+  if (end_year < 0 || end_year > 9999) return std::nullopt;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", end_year, static_cast<unsigned>(end.month()),
+                static_cast<unsigned>(end.day()));
+  return std::string(text);
+}
+
+// Whether a DURATION value counts whole days or weeks only (no time part).
+bool day_duration(std::string_view raw) { return trim(raw).find('T') == std::string_view::npos; }
+
 // The stored text of a DTSTART or DTEND value, given its zone and the instant
 // ics_instant found in it: a clock time in a zone the database knows as that
 // instant, in UTC ("YYYY-MM-DDTHH:MM:SSZ", the form a UTC value gets); every
@@ -334,6 +358,7 @@ class EventReader {
 
   void line(std::string_view line) {
     if (!open_ && !text_.calendar && opens_calendar(line)) text_.calendar = true;
+    if (text_.calendar && !text_.whole && closes_calendar(line)) text_.whole = true;
     if (line == "BEGIN:VEVENT") {
       event_ = IcsEvent{};
       raw_start_.clear();
@@ -391,6 +416,8 @@ class EventReader {
     } else if (auto recurrence = property_value(line, "RECURRENCE-ID")) {
       raw_recurrence_id_ = std::string(*recurrence);
       recurrence_zone_ = zone_for(tzid_parameter(line));
+    } else if (auto status = property_value(line, "STATUS")) {
+      event_.cancelled = equal_ignoring_ascii_case(trim(*status), "CANCELLED");
     }
   }
 
@@ -415,7 +442,19 @@ class EventReader {
       e.recurrence_id = event_time_text(*raw_recurrence_id_, recurrence_zone_, at)
                             .value_or(std::string(trim(*raw_recurrence_id_)));
     }
-    if (!raw_duration_.empty()) {
+    if (!raw_duration_.empty() && raw_end_.empty() && e.start_time && e.start_time->size() == 10 &&
+        day_duration(raw_duration_)) {
+      // Whole days on a date: the event ends on a later date, as an end date would say.
+      const int64_t seconds = ics_duration_seconds(raw_duration_);
+      const auto end = seconds > 0 && seconds <= kLongestDuration ? date_plus_days(*e.start_time, seconds / 86400)
+                                                                  : std::nullopt;
+      if (end) {
+        e.end_time = end;
+        e.duration = 0;
+      } else {
+        e.duration = seconds;
+      }
+    } else if (!raw_duration_.empty()) {
       e.duration = ics_duration_seconds(raw_duration_);
     } else if (start_at && end_at) {
       // Two instants: the time between them, exactly.
@@ -466,6 +505,19 @@ IcsText read_ics(std::string_view content) {
     at = end + 1;
   }
   reader.line(unfolded);
+  // A cancelled occurrence that names its series' own start cancels the one
+  // date the series is shown on.
+  std::set<std::string, std::less<>> cancelled;  // uid, a line feed, the occurrence
+  for (const IcsEvent& e : text.events) {
+    if (e.cancelled && e.uid && e.recurrence_id) cancelled.insert(*e.uid + '\n' + *e.recurrence_id);
+  }
+  if (!cancelled.empty()) {
+    for (IcsEvent& e : text.events) {
+      if (!e.recurrence_id && e.uid && e.start_time && cancelled.contains(*e.uid + '\n' + *e.start_time)) {
+        e.cancelled = true;
+      }
+    }
+  }
   return text;
 }
 

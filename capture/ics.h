@@ -19,7 +19,16 @@
 // - the lines of a component nested in an event (an alarm, say) are skipped;
 // - an event with a RECURRENCE-ID (one moved instance of a series) is an event
 //   of its own beside the series that shares its UID. Repeat rules (RRULE)
-//   are not read: a series is its first occurrence.
+//   are not read: a series is its first occurrence;
+// - an event whose STATUS is CANCELLED is marked so (and so is a series whose
+//   first occurrence a cancelled RECURRENCE-ID names): it is not stored;
+// - a DURATION of whole days or weeks on a date without a time counts
+//   calendar days: the event ends on the date that many days later, whatever
+//   the clocks do in between;
+// - unfolding works on the bytes, so a character that a fold splits (writers
+//   fold at 75 octets, inside a character too) is whole again; a caller that
+//   repairs invalid UTF-8 before this reader must keep such characters whole
+//   (rejoin_folded_characters).
 //
 // Pure: no database, no clock, and the process's own time zone plays no part.
 // Time linear in the length of the text.
@@ -47,14 +56,19 @@ struct IcsEvent {
   // in the form a start is stored in; nullopt for the series itself. Not stored:
   // with the UID it tells the events of a text apart.
   std::optional<std::string> recurrence_id;
+  // Called off (STATUS:CANCELLED): read only so that it replaces what was
+  // stored under its UID, never stored or shown itself.
+  bool cancelled = false;
   bool operator==(const IcsEvent&) const = default;
 };
 
 // What a text holds: whether it is a calendar at all (a BEGIN:VCALENDAR line,
-// in any case, with blanks and a byte order mark around it), and the events
-// whose END:VEVENT came, in the order of the text.
+// in any case, with blanks and a byte order mark around it), whether it is
+// whole (an END:VCALENDAR line, likewise, came after it; a text cut short
+// lacks it), and the events whose END:VEVENT came, in the order of the text.
 struct IcsText {
   bool calendar = false;
+  bool whole = false;
   std::vector<IcsEvent> events;
 };
 IcsText read_ics(std::string_view content);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "model/json.h"
+#include "text/line_folds.h"
+#include "text/utf8.h"
 #include "tests/test_support.h"
 
 namespace hw::capture {
@@ -15,9 +17,9 @@ namespace {
 
 // Imports `content` into a new source through the dispatcher and answers the
 // stored events as uid|summary|start|end|duration|location|description, one per line.
-// A text that does not open a calendar gets a BEGIN:VCALENDAR line first.
+// A text without a VCALENDAR line is put inside one.
 std::string read(std::string content) {
-  if (content.find("VCALENDAR") == std::string::npos) content = "BEGIN:VCALENDAR\n" + content;
+  if (content.find("VCALENDAR") == std::string::npos) content = "BEGIN:VCALENDAR\n" + content + "\nEND:VCALENDAR\n";
   static test::App app;
   static int sources = 0;
   const std::string id = std::to_string(++sources);
@@ -97,7 +99,7 @@ TEST(IcsReader, EdgeCases) {
        "BEGIN:VEVENT\r\r\nSUMM\r\n\tARY:x\r\r\nEND:VEV\n ENT\n", "null|x|null|null|0|null|null\n"},
       {"a word folded in two joins up", event({"SUMMARY:that", "  continues here"}),
        "null|that continues here|null|null|0|null|null\n"},
-      {"a continuation before any line starts the text", " BEGIN:VEVENT\nUID:u\nEND:VEVENT\nBEGIN:VCALENDAR",
+      {"a continuation before any line starts the text", " BEGIN:VEVENT\nUID:u\nEND:VEVENT\nBEGIN:VCALENDAR\nEND:VCALENDAR",
        "u|null|null|null|0|null|null\n"},
       {"an empty line ends the line before a continuation", "BEGIN:VEVENT\nSUMMARY:x\n\n y\nEND:VEVENT\n",
        "null|x|null|null|0|null|null\n"},
@@ -163,7 +165,7 @@ TEST(IcsReader, EdgeCases) {
        "2|null|null|null|0|null|null\n"},
       {"lines outside an event are ignored", "UID:0\nBEGIN:VEVENT\nEND:VEVENT\nSUMMARY:later\nEND:VEVENT\n",
        "null|null|null|null|0|null|null\n"},
-      {"no event at all", "BEGIN:VCALENDAR\nhello", ""},
+      {"no event at all", "BEGIN:VCALENDAR\nhello\nEND:VCALENDAR", ""},
 
       // Open points.
       {"a cut inside a multi-byte character makes the value unreadable",
@@ -197,6 +199,71 @@ TEST(IcsReader, EdgeCases) {
 // Times with a time-zone identifier: the instant the zone names, in UTC,
 // whatever zone the program itself runs in; an identifier the zone database
 // does not know leaves the local clock time as it is written.
+// Writers fold lines at 75 octets, inside a character too. The bytes reach the
+// reader as the program repairs them (rejoin_folded_characters, then
+// valid_utf8), and the character is whole again after unfolding.
+TEST(IcsReader, ACharacterSplitByAFoldIsWholeAgain) {
+  const struct {
+    const char* what;
+    std::string summary_lines;  // the SUMMARY property as written, folded
+    std::string summary;
+  } cases[] = {
+      {"two bytes, CR LF and a blank", "SUMMARY:\xC3\r\n \xB6" "ffentlich sch\xC3\xB6n", "\xC3\xB6" "ffentlich sch\xC3\xB6n"},
+      {"two bytes, LF and a tab", "SUMMARY:Gr\xC3\n\t\xBC\xC3\x9F", "Gr\xC3\xBC\xC3\x9F"},
+      {"three bytes after the first", "SUMMARY:\xE2\r\n \x82\xAC 5", "\xE2\x82\xAC 5"},
+      {"three bytes after the second", "SUMMARY:\xE4\xBC\r\n \x9A\xE8\xAD\xB0", "\xE4\xBC\x9A\xE8\xAD\xB0"},
+      {"four bytes after the first", "SUMMARY:\xF0\r\n \x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"four bytes after the second", "SUMMARY:\xF0\x9F\r\n \x98\x80", "\xF0\x9F\x98\x80"},
+      {"four bytes after the third", "SUMMARY:\xF0\x9F\x98\r\n \x80!", "\xF0\x9F\x98\x80!"},
+      {"a fold between whole characters stays a fold", "SUMMARY:\xC3\xB6\r\n \xC3\xB6", "\xC3\xB6\xC3\xB6"},
+      // Bytes that no fold explains are still repaired.
+      {"a broken character without a fold", "SUMMARY:a\xC3 b", "a\xEF\xBF\xBD b"},
+      {"a line break without a blank ends the line", "SUMMARY:a\xC3\r\nX-\xB6:1", "a\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:f\r\n" + c.summary_lines + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    EXPECT_EQ(read(valid_utf8(rejoin_folded_characters(bytes))), "f|" + c.summary + "|null|null|0|null|null\n") << c.what;
+    // The reader alone, given the bytes, unfolds them the same way.
+    const IcsText text = read_ics(bytes);
+    ASSERT_EQ(text.events.size(), 1u) << c.what;
+    if (valid_utf8(c.summary) == c.summary && c.summary.find("\xEF\xBF\xBD") == std::string::npos) {
+      EXPECT_EQ(text.events[0].summary, c.summary) << c.what;
+    }
+  }
+}
+
+// A day or a week on a date counts calendar days: the event ends on a later
+// date, not after so many hours (New York's clocks go forward on 2027-03-14,
+// a day of 23 hours there). A duration with a time part stays seconds.
+TEST(IcsReader, DaysAndWeeksOnADateEndOnALaterDate) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string expected;  // start|end|duration
+  } cases[] = {
+      {{"DTSTART;VALUE=DATE:20270314", "DURATION:P1D"}, "2027-03-14|2027-03-15|0"},
+      {{"DTSTART;VALUE=DATE:20270314", "DURATION:P1W"}, "2027-03-14|2027-03-21|0"},
+      {{"DTSTART;VALUE=DATE:20271106", "DURATION:P2D"}, "2027-11-06|2027-11-08|0"},
+      {{"DTSTART;VALUE=DATE:20271231", "DURATION:+P1W1D"}, "2027-12-31|2028-01-08|0"},
+      {{"DTSTART;VALUE=DATE:20280228", "DURATION:P1D"}, "2028-02-28|2028-02-29|0"},
+      {{"DTSTART;VALUE=DATE:20270314", "DURATION:P1DT2H"}, "2027-03-14|null|93600"},
+      {{"DTSTART;VALUE=DATE:20270314", "DURATION:P0D"}, "2027-03-14|null|0"},
+      {{"DTSTART:20270314T090000Z", "DURATION:P1D"}, "2027-03-14T09:00:00Z|null|86400"},
+      {{"DTSTART;VALUE=DATE:20270314", "DTEND;VALUE=DATE:20270316", "DURATION:P1D"}, "2027-03-14|2027-03-16|86400"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = c.lines;
+    lines.insert(lines.begin(), "UID:d");
+    const std::string row = read(event(lines));
+    // uid|summary|start|end|duration|location|description
+    const auto field = [&](int n) {
+      std::size_t at = 0;
+      for (int i = 0; i < n; ++i) at = row.find('|', at) + 1;
+      return row.substr(at, row.find_first_of("|\n", at) - at);
+    };
+    EXPECT_EQ(field(2) + "|" + field(3) + "|" + field(4), c.expected) << c.lines.back();
+  }
+}
+
 TEST(IcsReader, ZonedTimesAreTheInstantsTheirZoneNames) {
   const struct {
     const char* what;

@@ -1,9 +1,13 @@
 #include "platform/http_fetch.h"
 
 #include <libsoup/soup.h>
+#include <sys/socket.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <utility>
 
+#include "text/line_folds.h"
 #include "text/utf8.h"
 
 namespace hw::platform {
@@ -15,6 +19,9 @@ constexpr GUriFlags kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 bool http_scheme(const char* scheme) {
   return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
 }
+
+// The text of a transfer that ended before its body did.
+constexpr const char* kCutShort = "the connection ended before the whole answer arrived";
 
 std::string take_error(GError* error) {
   std::string text = error && error->message ? error->message : "unknown error";
@@ -47,7 +54,8 @@ class Job {
   ~Job() {
     if (timer_) g_source_remove(timer_);
     drop_stream();
-    if (message_) g_object_unref(message_);
+    drop_message();
+    g_clear_object(&socket_);
     g_object_unref(cancellable_);
     g_object_unref(session_);
   }
@@ -60,11 +68,21 @@ class Job {
   }
   void fail(const std::string& why) { finish("Failed to fetch " + url_ + ": " + why); }
 
+  void drop_message() {
+    if (!message_) return;
+    g_signal_handlers_disconnect_by_data(message_, this);
+    g_object_unref(message_);
+    message_ = nullptr;
+  }
+
   void send(GUri* uri) {
-    if (message_) g_object_unref(message_);
+    drop_message();
     message_ = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
-    // Redirects are followed here, so that each one is checked.
-    soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
+    // Redirects are followed here, so that each one is checked. Each message
+    // gets a connection of its own, so that its socket is known (see body_whole).
+    soup_message_add_flags(message_, static_cast<SoupMessageFlags>(SOUP_MESSAGE_NO_REDIRECT | SOUP_MESSAGE_NEW_CONNECTION));
+    g_clear_object(&socket_);
+    g_signal_connect(message_, "network-event", G_CALLBACK(on_network_event), this);
     soup_session_send_async(session_, message_, G_PRIORITY_DEFAULT, cancellable_, on_sent, this);
   }
 
@@ -117,10 +135,19 @@ class Job {
   void read(GInputStream* stream, GAsyncResult* result) {
     GError* error = nullptr;
     g_autoptr(GBytes) bytes = g_input_stream_read_bytes_finish(stream, result, &error);
-    if (!bytes) return failed(error);
+    if (!bytes) {
+      // The body ended early (the connection closed or was reset): one text for every such end.
+      if (!timed_out_ && (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT) ||
+                          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED))) {
+        g_clear_error(&error);
+        return fail(kCutShort);
+      }
+      return failed(error);
+    }
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     if (size == 0) {
+      if (!body_whole()) return fail(kCutShort);
       const int status = static_cast<int>(soup_message_get_status(message_));
       return finish(FetchResponse{status, std::move(body_)});
     }
@@ -129,6 +156,54 @@ class Job {
     }
     body_.append(data, size);
     read_more();
+  }
+
+  // Whether the body that just ended came whole, by how it was framed. libsoup
+  // takes the end of the connection for the end of a body in two cases where
+  // it is not: a chunked body cut between chunks (before its last, empty
+  // chunk), and a body shorter than its Content-Length on a connection the
+  // server said it would close. A body without either ends with the
+  // connection; one reset by the server ends with an error instead.
+  bool body_whole() const {
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message_);
+    switch (soup_message_headers_get_encoding(headers)) {
+      case SOUP_ENCODING_CONTENT_LENGTH:
+        // A compressed body is not counted here: its own format marks its end.
+        return soup_message_headers_get_one(headers, "Content-Encoding") != nullptr ||
+               body_.size() >= static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+      case SOUP_ENCODING_CHUNKED:
+        return !connection_ended() || closing_announced(headers);
+      default:
+        return true;
+    }
+  }
+
+  // Whether the server said it closes the connection after this answer. A
+  // chunked body that ends on such a connection cannot be told from one cut
+  // after a whole chunk; the calendar reader's own end check covers that case.
+  bool closing_announced(SoupMessageHeaders* headers) const {
+    return soup_message_headers_header_contains(headers, "Connection", "close") ||
+           soup_message_get_http_version(message_) == SOUP_HTTP_1_0;
+  }
+
+  // Whether the server has ended this message's connection. libsoup reports a
+  // chunked body ended where its connection ended, without its last chunk,
+  // as a clean end; a whole chunked body leaves a kept-alive connection open.
+  bool connection_ended() const {
+    if (!socket_) return false;  // its connection was never seen: the library's word stands
+    if (g_socket_is_closed(socket_)) return true;
+    char byte = 0;
+    const ssize_t n = recv(g_socket_get_fd(socket_), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) return false;
+    return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  }
+
+  static void on_network_event(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer self) {
+    if (event != G_SOCKET_CLIENT_CONNECTED) return;
+    auto* job = static_cast<Job*>(self);
+    if (G_IS_SOCKET_CONNECTION(connection)) {
+      g_set_object(&job->socket_, g_socket_connection_get_socket(G_SOCKET_CONNECTION(connection)));
+    }
   }
 
   static gboolean on_timeout(gpointer self) {
@@ -145,6 +220,7 @@ class Job {
   FetchDone done_;
   GCancellable* cancellable_;
   SoupMessage* message_ = nullptr;
+  GSocket* socket_ = nullptr;           // the message's connection, once made
   GInputStream* stream_ = nullptr;
   std::string body_;
   guint timer_ = 0;
@@ -193,7 +269,7 @@ std::optional<std::string> fetch_refusal(std::string_view url) {
 
 std::string body_text(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return valid_utf8(bytes);
+  return valid_utf8(rejoin_folded_characters(bytes));
 }
 
 std::unique_ptr<HttpClient> create_http_client(const std::string& user_agent) {

@@ -34,7 +34,9 @@ using FetchDone = std::function<void(FetchResult)>;
 std::optional<std::string> fetch_refusal(std::string_view url);
 
 // The body as the web platform's text() reads it: a leading byte-order mark is
-// dropped and each invalid UTF-8 sequence becomes U+FFFD (the WHATWG decoder's rules).
+// dropped and each invalid UTF-8 sequence becomes U+FFFD (the WHATWG decoder's
+// rules), except that a character split by a line fold is first made whole
+// (rejoin_folded_characters): a calendar folded inside a character keeps it.
 std::string body_text(std::string_view bytes);
 
 class HttpClient {

@@ -1,10 +1,16 @@
 // The native fetch against a real HTTP server on the loopback address.
 #include "platform/http_fetch.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <future>
 #include <string>
+#include <thread>
 
 namespace hw::platform {
 namespace {
@@ -118,6 +124,106 @@ TEST_F(HttpFetchTest, ATimeoutOrAnUnreachableServerEndsTheFetchWithItsText) {
   g_object_unref(socket);
 }
 
+// A server on 127.0.0.1 that answers one connection with bytes written as they
+// stand, then ends it as `ending` says, on a thread of its own.
+class RawServer {
+ public:
+  enum class Ending { Close, Reset, KeepUntilReleased };
+
+  RawServer(std::string reply, Ending ending) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(listen(listener_, 1), 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/feed.ics";
+    thread_ = std::thread([this, reply = std::move(reply), ending] { serve(reply, ending); });
+  }
+  ~RawServer() {
+    thread_.join();
+    close(listener_);
+  }
+  const std::string& url() const { return url_; }
+  // Lets a kept connection close; call once, after the fetch.
+  void release() { released_.set_value(); }
+
+ private:
+  void serve(const std::string& reply, Ending ending) {
+    const int peer = accept(listener_, nullptr, nullptr);
+    // The whole request first: closing with unread bytes would reset the connection.
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(n));
+    }
+    for (std::size_t sent = 0; sent < reply.size();) {
+      const ssize_t n = send(peer, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    if (ending == Ending::Reset) {
+      const linger abort{1, 0};  // close() now sends a reset
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    } else if (ending == Ending::KeepUntilReleased) {
+      released_.get_future().wait();  // the connection stays open while the client reads
+    } else {
+      shutdown(peer, SHUT_WR);
+    }
+    close(peer);
+  }
+
+  int listener_ = -1;
+  std::string url_;
+  std::promise<void> released_;
+  std::thread thread_;
+};
+
+// A body is whole or the fetch fails: the end of the connection ends a body
+// only when nothing else frames it.
+TEST_F(HttpFetchTest, ABodyThatEndsBeforeItsFramingSaysIsAFailure) {
+  using Ending = RawServer::Ending;
+  const std::string cut = "the connection ended before the whole answer arrived";
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string chunks = "5\r\nhello\r\n6\r\n world\r\n";
+  const struct {
+    const char* name;
+    std::string reply;
+    Ending ending;
+    std::string answer;  // "200 BODY", or the reason after "Failed to fetch URL: "
+  } cases[] = {
+      {"chunked, whole, connection kept", chunked + chunks + "0\r\n\r\n", Ending::KeepUntilReleased, "200 hello world"},
+      {"chunked, whole, closing announced",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n",
+       Ending::Close, "200 hello world"},
+      {"chunked, closed without the last chunk", chunked + chunks, Ending::Close, cut},
+      {"chunked, closed after a chunk's data", chunked + "5\r\nhello", Ending::Close, cut},
+      {"chunked, closed inside a chunk", chunked + "a\r\nhello", Ending::Close, cut},
+      {"chunked, reset without the last chunk", chunked + chunks, Ending::Reset, cut},
+      {"no length, closed", "HTTP/1.1 200 OK\r\n\r\nhello world", Ending::Close, "200 hello world"},
+      {"no length, reset", "HTTP/1.1 200 OK\r\n\r\nhello world", Ending::Reset, cut},
+      {"length, whole", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world", Ending::Close, "200 hello world"},
+      {"length, short", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\nhello world", Ending::Close, cut},
+      {"length, short, closing announced",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 20\r\n\r\nhello world", Ending::Close, cut},
+      {"HTTP/1.0, length, short", "HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nhello world", Ending::Close, cut},
+  };
+  for (const auto& c : cases) {
+    RawServer raw(c.reply, c.ending);
+    const std::string answer = fetch(raw.url());
+    raw.release();
+    if (c.answer.rfind("200 ", 0) == 0) {
+      EXPECT_EQ(answer, c.answer) << c.name;
+    } else {
+      EXPECT_EQ(answer, "error: Failed to fetch " + raw.url() + ": " + c.answer) << c.name;
+    }
+  }
+}
+
 // The web platform's UTF-8 decoding: the longest valid start of a broken
 // sequence is one U+FFFD, and the byte that broke it starts what follows.
 TEST(BodyText, ReplacesInvalidSequencesAsTheWebPlatformDoes) {
@@ -138,6 +244,10 @@ TEST(BodyText, ReplacesInvalidSequencesAsTheWebPlatformDoes) {
       {"\xF0\x9F\x98" "\xC3\xA9", r + "\xC3\xA9"},
       {"x\xE2\x82", "x" + r},                             // cut short at the end
       {std::string("a\0b", 3), std::string("a\0b", 3)},
+      // A character that a line fold splits is written whole before the fold.
+      {"SUMMARY:\xC3\r\n \xB6", "SUMMARY:\xC3\xB6\r\n "},
+      {"\xF0\x9F\n\t\x98\x80", "\xF0\x9F\x98\x80\n\t"},
+      {"\xC3\r\nX\xB6", r + "\r\nX" + r},  // a line break without a blank is no fold
   };
   for (const auto& c : cases) EXPECT_EQ(body_text(c.bytes), c.text);
 }

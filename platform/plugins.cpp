@@ -12,6 +12,7 @@
 #include "platform/navigation.h"
 #include "text/base64.h"
 #include "text/json_reader.h"
+#include "text/line_folds.h"
 #include "text/read_file.h"
 
 namespace hw::platform {
@@ -223,7 +224,8 @@ void Plugins::fs(const Call& call, const Responder& respond) {
   auto content = read_whole_file(*path, limit.value_or(kReadLimit));
   if (content.index() == 1) return respond(CallReply::error(std::get<1>(content)));
   const std::string& bytes = std::get<0>(content);
-  if (call.command == "read_text_file") return respond(CallReply::value(to_text(json(bytes))));
+  // Invalid UTF-8 is repaired on the way; a character split by a line fold (a calendar's) is kept whole.
+  if (call.command == "read_text_file") return respond(CallReply::value(to_text(json(rejoin_folded_characters(bytes)))));
   // Bytes travel as Base64 text: a third more than the file, never a number per byte.
   respond(CallReply::value(to_text(json(base64(bytes)))));
 }

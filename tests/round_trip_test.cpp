@@ -99,7 +99,7 @@ const std::pair<const char*, const char*> kWrites[] = {
     {"update_calendar_source", R"({"source":{"id":2,"name":"My file","source_type":"file","sync_interval":0,"enabled":1}})"},
     {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:long\r\nSUMMARY:Century\r\nDTSTART:20260101T000000Z\r\n)"
                         R"(DURATION:PT876600H\r\nLOCATION:Here\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:short\r\nDTSTART:20260102\r\n)"
-                        R"(DTEND:20260102\r\nEND:VEVENT\r\n"})"},
+                        R"(DTEND:20260102\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"})"},
     {"update_settings", R"({"key":"business_name","value":""})"},
     {"update_settings", R"({"key":"theme_mode","value":"light ✓"})"},
 };
@@ -207,7 +207,7 @@ const std::pair<const char*, const char*> kLeftOut[] = {
     {"create_calendar_source", R"({"source":{"name":"Team","source_type":"url","url":"https://example.test/t.ics","sync_interval":15,"enabled":0}})"},
     {"update_calendar_source", R"({"source":{"id":1,"name":"Team","source_type":"url","url":"https://example.test/t.ics"}})"},
     {"import_ics_file", R"({"sourceId":1,"content":"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Stand-up\r\nDTSTART:20261214T090000\r\n)"
-                        R"(DTEND:20261214T091500\r\nEND:VEVENT\r\n"})"},
+                        R"(DTEND:20261214T091500\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"})"},
     {"create_timeline_event", R"({"event":{"project_id":1,"exe_name":"code","started_at":"2026-12-14T10:00:00.000Z"}})"},
 };
 

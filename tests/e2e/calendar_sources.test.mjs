@@ -11,7 +11,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 
 import { startApp } from './harness.mjs'
 import { finders } from './finders.mjs'
-import { startCalendarServer } from './calendarServer.mjs'
+import { cutHalfway, startCalendarServer } from './calendarServer.mjs'
 import { toasts, until } from './timerPage.mjs'
 
 const event = (uid, start) => ['BEGIN:VEVENT', `UID:${uid}`, `SUMMARY:${uid}`, `DTSTART:${start}`, 'DURATION:PT1H', 'END:VEVENT']
@@ -20,6 +20,7 @@ const ICS = ['BEGIN:VCALENDAR', 'VERSION:2.0', ...event('a', '20240311T090000Z')
 
 describe('the Calendar tab', () => {
   let server
+  let routes
   let app
   let folder
   let answers
@@ -39,7 +40,8 @@ describe('the Calendar tab', () => {
   const addEnabled = async () => !(await app.script('return arguments[0].disabled', await addButton()))
 
   before(async () => {
-    server = await startCalendarServer({ '/work.ics': ICS, '/login': '<html><head><title>Sign in</title></head><body>Password</body></html>' })
+    routes = { '/work.ics': ICS, '/flaky.ics': ICS, '/login': '<html><head><title>Sign in</title></head><body>Password</body></html>' }
+    server = await startCalendarServer(routes)
     folder = mkdtempSync(join(tmpdir(), 'hourwick-calendar-'))
     writeFileSync(join(folder, 'cal.ics'), ICS)
     answers = join(folder, 'answers')
@@ -87,7 +89,7 @@ describe('the Calendar tab', () => {
     await el('[data-testid="calendar-source"]')
   })
 
-  test('a subscription synced by hand from the loopback and the network address; a 404, a sign-in page and a file address fail', async () => {
+  test('a subscription synced by hand from the loopback and the network address; a 404, a sign-in page, a file address and a feed cut halfway fail, each saying why', async () => {
     const subscribe = async (name, url) => {
       await press('button', 'Add source')
       await type('#calendar-source-name', name)
@@ -109,19 +111,31 @@ describe('the Calendar tab', () => {
 
     await subscribe('Gone', `${server.base}/gone.ics`)
     await press('button[aria-label="Sync Gone"]')
-    await toastSeen('Failed to sync Gone')
+    await toastSeen('Failed to sync Gone: nothing was found at the address (HTTP 404)')
 
     // A sign-in page answered with 200 is no calendar: the sync fails and the source stays unsynced.
     await subscribe('Login', `${server.base}/login`)
     await press('button[aria-label="Sync Login"]')
-    await toastSeen('Failed to sync Login')
+    await toastSeen('Failed to sync Login: the answer is an HTML page, not a calendar')
     assert.equal((await sources()).find((s) => s.name === 'Login').last_synced, null)
 
     await subscribe('Disk', `file://${join(folder, 'cal.ics')}`)
     await press('button[aria-label="Sync Disk"]')
-    await toastSeen('Failed to sync Disk')
+    await toastSeen('Failed to sync Disk: the address is not an http or https address')
     const disk = (await sources()).find((s) => s.name === 'Disk')
     assert.equal((await eventsOf(disk.id)).length, 0)
+
+    // A feed whose connection drops halfway, before its last chunk: the sync
+    // fails as cut short, and the source keeps its events and its last sync.
+    await subscribe('Flaky', `${server.base}/flaky.ics`)
+    await press('button[aria-label="Sync Flaky"]')
+    await toastSeen('Synced 3 events from Flaky')
+    const flaky = (await sources()).find((s) => s.name === 'Flaky')
+    routes['/flaky.ics'] = cutHalfway(ICS)
+    await press('button[aria-label="Sync Flaky"]')
+    await toastSeen('Failed to sync Flaky: the answer was cut short')
+    assert.equal((await eventsOf(flaky.id)).length, 3)
+    assert.equal((await sources()).find((s) => s.name === 'Flaky').last_synced, flaky.last_synced)
 
     // Switched off, a subscription still syncs by its button.
     await press('button[aria-label="Toggle Work"]')

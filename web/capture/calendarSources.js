@@ -45,3 +45,45 @@ export function feedAddress(url) {
   const address = String(url ?? '').trim()
   return /^webcal:\/\//i.test(address) ? `https://${address.slice('webcal://'.length)}` : address
 }
+
+// ---- Why a sync failed ----
+
+// The words of a status that a sync meets often; other statuses by number.
+const STATUS_WORDS = {
+  401: 'the server asks to sign in (HTTP 401)',
+  403: 'the server refused access (HTTP 403)',
+  404: 'nothing was found at the address (HTTP 404)',
+  410: 'the calendar is gone from the address (HTTP 410)',
+}
+
+// What a text the reader refused as no calendar holds instead.
+function notACalendar(text) {
+  const body = String(text ?? '').trim()
+  if (body === '') return 'the answer is empty'
+  if (/^(<!doctype\s+html|<html|<head|<body)\b/i.test(body) || /<html[\s>]/i.test(body.slice(0, 4096))) {
+    return 'the answer is an HTML page, not a calendar'
+  }
+  return 'the answer is not a calendar'
+}
+
+// Why a subscription's sync failed, in a few words for its toast ("Failed to
+// sync Team: REASON"). `error` is what syncSource threw: an error with the
+// answer's `status` when the server did not answer with success, one with the
+// refused text (`feedText`) when the text was no calendar, else the native
+// side's error text (a string) or an Error with it.
+export function syncFailureReason(error) {
+  const status = Number(error?.status)
+  if (Number.isInteger(status) && status > 0) return STATUS_WORDS[status] ?? `the server answered HTTP ${status}`
+  const message = typeof error === 'string' ? error : String(error?.message ?? error ?? '')
+  if (message.includes('The text is not a calendar')) return notACalendar(error?.feedText)
+  if (/cut short|ended before the whole answer/i.test(message)) return 'the answer was cut short'
+  if (/larger than \d+ bytes/.test(message)) return 'the answer is too large'
+  if (/no complete answer within/.test(message)) return 'the server did not answer in time'
+  if (/more than \d+ redirects/.test(message)) return 'the server redirected too many times'
+  if (/redirected to .*not an http or https address/.test(message)) return 'the server redirected to an address that is not http or https'
+  if (/^Not allowed to fetch/.test(message)) return 'the address is not an http or https address'
+  if (/resolv/i.test(message)) return 'the server\'s name could not be found'
+  if (/certificate|TLS/i.test(message)) return 'the server\'s certificate was not accepted'
+  if (/^Failed to fetch/.test(message)) return 'could not connect to the server'
+  return message || 'unknown error'
+}

@@ -1,7 +1,8 @@
 // The Calendar tab: how old a sync reads, whatever the stamp's fraction digits,
-// the source its form stores, the address a subscription is fetched from, and a
-// sync by hand that the server answers with 404.
+// the source its form stores, the address a subscription is fetched from, a
+// sync by hand that the server answers with 404, and why a sync failed.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
 import { fakeBridge } from '@/kit/testing/fakeBridge.js'
 import { settle } from '@/kit/testing/frame.js'
 import { mountInFrame } from '@/app/testing/mountInFrame.js'
@@ -56,7 +57,7 @@ describe('the address a subscription is fetched from', () => {
 describe('the Calendar tab', () => {
   beforeEach(() => fakeBridge.reset())
 
-  it('a sync by hand answered 404 fails with the status and says "Failed to sync Work"', async () => {
+  it('a sync by hand answered 404 fails with the status and says so in its toast', async () => {
     const work = { id: 4, name: 'Work', source_type: 'url', url: 'http://127.0.0.1:9/work.ics', enabled: 1, last_synced: null }
     fakeBridge.answers({
       get_platform: 'linux',
@@ -76,10 +77,49 @@ describe('the Calendar tab', () => {
     await expect(useCalendarStore().syncSource(work)).rejects.toThrow('404')
     await wrapper.find('button[aria-label="Sync Work"]').trigger('click')
     await settle(60)
-    expect(useToastStore().toasts.map((t) => t.message)).toContain('Failed to sync Work')
+    expect(useToastStore().toasts.map((t) => t.message)).toContain('Failed to sync Work: nothing was found at the address (HTTP 404)')
     expect(fakeBridge.calls.some((c) => c.name === 'sync_calendar_source')).toBe(false)
     expect(errors).toHaveBeenCalledWith('Calendar sync failed for', 'Work', expect.objectContaining({ message: 'HTTP 404' }))
     errors.mockRestore()
     wrapper.unmount()
+  })
+})
+
+describe('a sync by hand that fails says why', () => {
+  beforeEach(() => {
+    fakeBridge.reset()
+    setActivePinia(createPinia())
+  })
+
+  const URL = 'https://example.com/team.ics'
+  const fetchFails = (why) => ({ fetchError: `Failed to fetch ${URL}: ${why}` })
+  const answered = (status, text, syncError) => ({ fetch: { status, text }, syncError })
+  const NO_CALENDAR = 'The text is not a calendar: it has no BEGIN:VCALENDAR line'
+
+  it.each([
+    ['a sign-in page', answered(200, '<!DOCTYPE html>\n<html><body>Sign in</body></html>', NO_CALENDAR), 'the answer is an HTML page, not a calendar'],
+    ['a page without a doctype', answered(200, '  <html lang="en"><body>Hi</body></html>', NO_CALENDAR), 'the answer is an HTML page, not a calendar'],
+    ['other text', answered(200, 'hello', NO_CALENDAR), 'the answer is not a calendar'],
+    ['an empty answer', answered(200, '', NO_CALENDAR), 'the answer is empty'],
+    ['a calendar without its end', answered(200, 'BEGIN:VCALENDAR\r\n', 'The calendar is cut short: it has no END:VCALENDAR line'), 'the answer was cut short'],
+    ['an expired sign-in', answered(401, ''), 'the server asks to sign in (HTTP 401)'],
+    ['a server error', answered(500, 'oops'), 'the server answered HTTP 500'],
+    ['a transfer cut short', fetchFails('the connection ended before the whole answer arrived'), 'the answer was cut short'],
+    ['a body beyond the bound', fetchFails('the answer is larger than 33554432 bytes'), 'the answer is too large'],
+    ['a stalled server', fetchFails('no complete answer within 60 seconds'), 'the server did not answer in time'],
+    ['a refused connection', fetchFails('Could not connect to 127.0.0.1: Connection refused'), 'could not connect to the server'],
+    ['a mistyped host', fetchFails('Error resolving \u201cexample.invalid\u201d: Name or service not known'), "the server's name could not be found"],
+    ['a redirect loop', fetchFails('more than 5 redirects'), 'the server redirected too many times'],
+  ])('%s', async (_, { fetch, fetchError, syncError }, reason) => {
+    if (fetchError) fakeBridge.fail('plugin:http|fetch', fetchError)
+    else fakeBridge.answer('plugin:http|fetch', fetch)
+    if (syncError) fakeBridge.fail('sync_calendar_source', syncError)
+    else fakeBridge.answer('sync_calendar_source', 3)
+    fakeBridge.answer('get_calendar_sources', [])
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+    const team = { id: 2, name: 'Team', source_type: 'url', url: URL, enabled: 1 }
+    expect(await useCalendarStore().syncByHand(team)).toBe(false)
+    expect(useToastStore().toasts.map((t) => t.message)).toEqual([`Failed to sync Team: ${reason}`])
+    errors.mockRestore()
   })
 })

@@ -8,7 +8,7 @@ import { invoke, nativeFetch } from '../../kit/bridge.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { fileNameOf } from '../../kit/paths.js'
-import { feedAddress, sourceEnabled, sourceRecord } from '../calendarSources.js'
+import { feedAddress, sourceEnabled, sourceRecord, syncFailureReason } from '../calendarSources.js'
 
 export const useCalendarStore = defineStore('calendar', () => {
   // The sources as last read, and the one a sync by hand is fetching.
@@ -64,11 +64,17 @@ export const useCalendarStore = defineStore('calendar', () => {
   }
 
   // Fetches a subscription's address and syncs its events; answers their
-  // number. An answer that is not a success fails with its status.
+  // number. An answer that is not a success fails with its status (`status`),
+  // a text refused as no calendar with that text (`feedText`); see syncFailureReason.
   async function syncSource(source) {
     const response = await fetchFeed(source.url)
-    if (!response.ok) throw new Error(`HTTP ${response.status}`)
-    return Number(await syncFeed(source.id, await response.text()))
+    if (!response.ok) throw Object.assign(new Error(`HTTP ${response.status}`), { status: response.status })
+    const text = await response.text()
+    try {
+      return Number(await syncFeed(source.id, text))
+    } catch (error) {
+      throw Object.assign(new Error(typeof error === 'string' ? error : (error?.message ?? String(error))), { feedText: text.slice(0, 4096) })
+    }
   }
 
   // ---- The Calendar tab's flows ----
@@ -129,7 +135,7 @@ export const useCalendarStore = defineStore('calendar', () => {
       return true
     } catch (error) {
       console.error('Calendar sync failed for', source.name, error)
-      toast.error(`Failed to sync ${source.name}`)
+      toast.error(`Failed to sync ${source.name}: ${syncFailureReason(error)}`)
       return false
     } finally {
       syncingId.value = null
