@@ -4,6 +4,10 @@
 // - the Invoices screen's hours import of one project over the year before
 //   today: choosing the project in its opened list to its preview line, and
 //   "Import" to the line;
+// - the Invoices screen opened with a weekly recurring invoice 1 and 400
+//   weeks behind (as many invoices made) to the frame after its toast, beside
+//   check_recurring_invoices on a copy, with the longest gap between two
+//   animation frames (the window drew nothing that long);
 // - the Data tab's "Export" to its success toast (the file written);
 // - the restore wizard's "Import" of that file into the emptied database to
 //   its toast;
@@ -26,7 +30,7 @@
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" node bench/data_bench.mjs [runs] [entries]
 // HOURWICK_BINARY measures another build of the program, HOURWICK_COMMAND_CLOCK
 // times the commands of another build (its command_clock). DATA_BENCH_ACTIONS
-// names the actions to time (hours,export,restore,json,csv,random,files; all
+// names the actions to time (hours,recurring,export,restore,json,csv,random,files; all
 // by default; the restores need the export's file, so they time the export too).
 // The action "files" chooses each of DATA_BENCH_FILES (commas1,stamps,plain,
 // toggl,commas100 by default) as "Toggl CSV" and imports it: one line of "a,"
@@ -46,7 +50,7 @@ import { pageOf } from '../tests/e2e/entriesPage.mjs'
 import { randomFillSync } from 'node:crypto'
 
 const runs = Number(process.argv[2] ?? 5)
-const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,export,restore,json,csv,random,files').split(',')
+const actions = (process.env.DATA_BENCH_ACTIONS ?? 'hours,recurring,export,restore,json,csv,random,files').split(',')
 const wanted = (action) =>
   actions.includes(action) || (action === 'export' && (actions.includes('restore') || actions.includes('json')))
 const entries = Number(process.argv[3] ?? 100000)
@@ -110,9 +114,10 @@ function argsFile(name, args) {
 
 // ---- The page: an action timed with the watchdog running ----
 
-// Runs `start` (a script) in the page and answers { ms, stalls } once `check`
-// (an expression) holds, to the end of the frame after it: the milliseconds
-// from the start, and every gap above 50 ms between the watchdog's answers.
+// Runs `start` (a script) in the page and answers { ms, stalls, frameGap }
+// once `check` (an expression) holds, to the end of the frame after it: the
+// milliseconds from the start, every gap above 50 ms between the watchdog's
+// answers, and the longest time between two animation frames.
 async function timedInPage(app, start, check) {
   return app.asyncScript(
     `const done = arguments[arguments.length - 1]
@@ -130,6 +135,14 @@ async function timedInPage(app, start, check) {
        })
      }
      ping()
+     let frameGap = 0
+     let lastFrame = performance.now()
+     const frame = (at) => {
+       frameGap = Math.max(frameGap, at - lastFrame)
+       lastFrame = at
+       if (running) requestAnimationFrame(frame)
+     }
+     requestAnimationFrame(frame)
      const t0 = performance.now();
      ${start}
      const poll = () => {
@@ -137,7 +150,7 @@ async function timedInPage(app, start, check) {
          const ms = performance.now() - t0
          requestAnimationFrame(() => setTimeout(() => {
            running = false
-           beat.then(() => done({ ms, stalls }))
+           beat.then(() => done({ ms, stalls, frameGap: Math.round(frameGap) }))
          }))
        } else setTimeout(poll, 5)
      }
@@ -251,6 +264,40 @@ try {
     report('hours import, project chosen to preview', previews, billable, 'get_billable_time')
     report('hours import, Import to the line', imports, billable, 'get_billable_time')
     report('  the same', imports, entriesOfYear, 'get_time_entries of the year')
+  }
+
+  // ---- Recurring invoices behind ----
+  if (wanted('recurring')) {
+    const database = join(app.dir, 'data', 'timetracker.db')
+    const sqlite = (sql) => execFileSync('sqlite3', ['-cmd', '.timeout 10000', database, sql])
+    sqlite("INSERT INTO clients (name) VALUES ('Recurring client')")
+    const lines = JSON.stringify([
+      { description: 'Support', quantity: 4, unit_price: 87.5 },
+      { description: 'Hosting', quantity: 1, unit_price: 25 },
+      { description: 'Reviews', quantity: 1.5, unit_price: 95 },
+    ]).replaceAll("'", "''")
+    for (const periods of [1, 400]) {
+      // Due today and each week before it: `periods` invoices.
+      const behind = `DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices;
+        INSERT INTO recurring_invoices (client_id, line_items_json, tax_rate, discount, notes, recurrence_rule, next_due_date, due_day)
+        SELECT max(id), '${lines}', 19, 10, 'Weekly retainer', 'weekly', date('now', 'localtime', '-${7 * (periods - 1)} days'), NULL FROM clients`
+      const opened = []
+      const checked = []
+      for (let i = 0; i < runs; i++) {
+        await page.go('#/clients')
+        await dismissToasts(app)
+        sqlite(behind)
+        const copy = snapshot(app)
+        await settle()
+        opened.push(await timedInPage(app, 'location.hash = "#/invoices"', toastShown(`${periods} recurring invoice(s) created`)))
+        checked.push(commandMs(copy, 'check_recurring_invoices', argsFile('today', { today: day(new Date()) })))
+        rmSync(copy, { recursive: true, force: true })
+      }
+      report(`Invoices opened ${periods} week(s) behind, to its toast`, opened, checked, 'check_recurring_invoices')
+      console.log(`  longest frame gap: median ${median(opened.map((o) => o.frameGap))} ms (worst ${Math.max(...opened.map((o) => o.frameGap))} ms)`)
+    }
+    sqlite('DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices')
+    await page.go('#/clients')
   }
 
   // The Data tab opened afresh: its import panel holds no file and no status line.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include "billing/money.h"
@@ -63,17 +64,49 @@ std::string invoice_number(int64_t n) {
   return text;
 }
 
-// "INV-" and the count of invoices plus one; a number that an invoice already
-// carries is passed over for the next free one.
-std::string next_invoice_number(Database& db) {
-  const int64_t count = db.query_value<int64_t>("SELECT COUNT(*) FROM invoices");
-  for (int64_t n = count + 1;; ++n) {
-    std::string number = invoice_number(n);
-    if (db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE invoice_number = ?1)", number) == 0) {
-      return number;
+// The numbers one check gives its invoices: "INV-" and the count of invoices
+// plus one, a number that an invoice already carries passed over for the next
+// free one. The numbers in use are read once, under the check's write lock.
+class InvoiceNumbers {
+ public:
+  explicit InvoiceNumbers(Database& db) : count_(db.query_value<int64_t>("SELECT COUNT(*) FROM invoices")) {
+    Statement numbers = db.prepare("SELECT invoice_number FROM invoices");
+    while (numbers.step()) {
+      if (const auto number = numbers.text_view(0)) used_.emplace(*number);
     }
   }
-}
+
+  std::string next() {
+    for (int64_t n = count_ + 1;; ++n) {
+      std::string number = invoice_number(n);
+      if (used_.insert(number).second) {
+        ++count_;
+        return number;
+      }
+    }
+  }
+
+ private:
+  int64_t count_;
+  std::unordered_set<std::string> used_;
+};
+
+// What one check writes with: its statements, prepared once for all its
+// invoices, and its invoice numbers.
+struct CheckWriter {
+  explicit CheckWriter(Database& db)
+      : db(db),
+        invoice(db.prepare(insert_sql<Invoice>())),
+        item(db.prepare(insert_sql<InvoiceItem>())),
+        move(db.prepare("UPDATE recurring_invoices SET next_due_date = ?1 WHERE id = ?2 AND next_due_date = ?3")),
+        numbers(db) {}
+
+  Database& db;
+  Statement invoice;
+  Statement item;
+  Statement move;
+  InvoiceNumbers numbers;
+};
 
 // A schedule's invoice, or why it has none.
 std::variant<ScheduledInvoice, UnusableSchedule> invoice_of(const RecurringInvoice& s) {
@@ -92,57 +125,58 @@ std::string client_name(Database& db, const RecurringInvoice& s) {
                                      s.client_id);
 }
 
-// One schedule's invoice dated `due`, its lines and its move to `next`, all or
-// nothing; its money in the unit of the settings' currency.
-int64_t generate(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made, const std::string& due,
-                 const std::string& next) {
-  Transaction tx(db);
-  const InvoiceFigures figures = invoice_figures(made.lines, s.tax_rate, s.discount, settings_currency_digits(db));
-  const std::string number = next_invoice_number(db);
-  const int64_t invoice_id =
-      insert_record(db, Invoice{.id = std::nullopt,
-                                .client_id = s.client_id,
-                                .invoice_number = number,
-                                .date = due,
-                                .due_date = due,
-                                .subtotal = figures.subtotal,
-                                .tax_rate = s.tax_rate,
-                                .tax_amount = figures.tax_amount,
-                                .discount = figures.discount,
-                                .total = figures.total,
-                                .notes = s.notes,
-                                .status = "draft",
-                                .template_id = s.template_id});
+// One invoice of a schedule dated `due`, with its lines; its figures in the
+// unit of the settings' currency.
+int64_t generate(CheckWriter& w, const RecurringInvoice& s, const ScheduledInvoice& made, const InvoiceFigures& figures,
+                 const std::string& due) {
+  bind_record(w.invoice, Invoice{.id = std::nullopt,
+                                 .client_id = s.client_id,
+                                 .invoice_number = w.numbers.next(),
+                                 .date = due,
+                                 .due_date = due,
+                                 .subtotal = figures.subtotal,
+                                 .tax_rate = s.tax_rate,
+                                 .tax_amount = figures.tax_amount,
+                                 .discount = figures.discount,
+                                 .total = figures.total,
+                                 .notes = s.notes,
+                                 .status = "draft",
+                                 .template_id = s.template_id});
+  w.invoice.execute();
+  const int64_t invoice_id = w.db.last_insert_rowid();
   for (size_t i = 0; i < made.lines.size(); ++i) {
     const LineInput& line = made.lines[i];
-    insert_record(db, InvoiceItem{.id = std::nullopt,
-                                  .invoice_id = invoice_id,
-                                  .description = line.description,
-                                  .quantity = line.quantity,
-                                  .rate = line.unit_price,
-                                  .amount = figures.amounts[i],
-                                  .time_entry_id = std::nullopt});
+    bind_record(w.item, InvoiceItem{.id = std::nullopt,
+                                    .invoice_id = invoice_id,
+                                    .description = line.description,
+                                    .quantity = line.quantity,
+                                    .rate = line.unit_price,
+                                    .amount = figures.amounts[i],
+                                    .time_entry_id = std::nullopt});
+    w.item.execute();
   }
-  db.execute("UPDATE recurring_invoices SET next_due_date = ?1 WHERE id = ?2", next, s.id);
-  tx.commit();
   return invoice_id;
 }
 
 // Every invoice a due schedule has missed up to `today`, each dated its own
-// due date (the first with the schedule's date as stored), oldest first.
-void generate_missed(Database& db, const RecurringInvoice& s, const ScheduledInvoice& made,
+// due date (the first with the schedule's date as stored), oldest first, and
+// the schedule's move past them. The date is moved only from the one the
+// check read: answers false when the schedule holds another by now, and the
+// caller then takes back what was made for it.
+bool generate_missed(CheckWriter& w, const RecurringInvoice& s, const ScheduledInvoice& made,
                      const year_month_day& today, std::vector<int64_t>& created) {
+  Database& db = w.db;
   auto due = parse_date(db.query_value<std::optional<std::string>>("SELECT date(?1)", s.next_due_date));
-  if (!due) return;
+  if (!due || sys_days{*due} > sys_days{today}) return true;
   const unsigned day = chosen_day(db, s, *due);
+  const InvoiceFigures figures = invoice_figures(made.lines, s.tax_rate, s.discount, settings_currency_digits(db));
   std::string due_text = s.next_due_date;
   while (sys_days{*due} <= sys_days{today}) {
-    const year_month_day next = next_due_date(*due, s.recurrence_rule, day);
-    const std::string next_text = date_text(next);
-    created.push_back(generate(db, s, made, due_text, next_text));
-    due = next;
-    due_text = next_text;
+    created.push_back(generate(w, s, made, figures, due_text));
+    due = next_due_date(*due, s.recurrence_rule, day);
+    due_text = date_text(*due);
   }
+  return w.move.execute(due_text, s.id, s.next_due_date) == 1;
 }
 
 // The day of the month a schedule's date gives it, kept as its chosen day:
@@ -199,8 +233,13 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
   static const std::string sql =
       select_sql<RecurringInvoice>("WHERE enabled = 1 AND date(next_due_date) <= date(?1)");
   Database& db = ctx.db();
-  const std::vector<RecurringInvoice> due = query_records<RecurringInvoice>(db, sql, today);
   const auto until = parse_date(db.query_value<std::optional<std::string>>("SELECT date(?1)", today));
+  // The write lock comes first and the due schedules are read under it: a
+  // check of another connection on this file waits, then reads the dates this
+  // one moved. All the check makes is one write.
+  Transaction tx(db);
+  const std::vector<RecurringInvoice> due = query_records<RecurringInvoice>(db, sql, today);
+  std::optional<CheckWriter> writer;
   std::vector<int64_t> created;
   created.reserve(due.size());
   std::string skipped;
@@ -213,8 +252,30 @@ Answer check_recurring_invoices(CommandContext& ctx, const std::string& today) {
                  std::string(fault->why);
       continue;
     }
-    if (until) generate_missed(db, schedule, std::get<ScheduledInvoice>(made), *until, created);
+    if (!until) continue;
+    if (!writer) writer.emplace(db);
+    // Each schedule all or nothing: one that fails takes back what it made,
+    // keeps the ones before it and ends the check with its failure.
+    const size_t before = created.size();
+    db.exec("SAVEPOINT schedule");
+    bool moved = false;
+    try {
+      moved = generate_missed(*writer, schedule, std::get<ScheduledInvoice>(made), *until, created);
+    } catch (...) {
+      if (db.in_transaction()) {
+        db.exec("ROLLBACK TO schedule; RELEASE schedule");
+        tx.commit();
+      }
+      throw;
+    }
+    if (!moved) {
+      db.exec("ROLLBACK TO schedule");
+      created.resize(before);
+      writer.reset();  // its numbers are free again
+    }
+    db.exec("RELEASE schedule");
   }
+  tx.commit();
   if (skipped.empty()) return Answer::of(created);
   if (!created.empty()) skipped += "; " + std::to_string(created.size()) + " other recurring invoice(s) created";
   return Answer::error(skipped);

@@ -1,8 +1,21 @@
 // Invoice schedules and the generator through the real dispatcher.
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "core/startup.h"
 #include "model/json.h"
+#include "tests/test_support.h"
 
 namespace hw {
 namespace {
@@ -307,12 +320,14 @@ TEST_F(Recurring, StoredSchedulesThatCanMakeNoInvoiceAreSkippedAndNamed) {
   EXPECT_EQ(check("2025-05-01"), ok("[]"));
 }
 
-// A schedule whose invoice, line or date move is refused leaves nothing of itself
-// and answers the refusal; the schedule before it stays done. Once the cause is
-// gone, the next call makes its invoice once.
+// A schedule whose invoice, line or date move is refused, at any invoice of its
+// catch-up, leaves nothing of itself and answers the refusal; the schedule
+// before it stays done. Once the cause is gone, the next call makes its
+// invoices once.
 TEST_F(Recurring, AFailingScheduleLeavesNothingOfItself) {
   const std::pair<const char*, const char*> failing_steps[] = {
       {"BEFORE INSERT ON invoices WHEN NEW.notes = 'second'", "invoice refused"},
+      {"BEFORE INSERT ON invoices WHEN NEW.notes = 'second' AND NEW.date = '2025-05-15'", "third invoice refused"},
       {"BEFORE INSERT ON invoice_items WHEN NEW.description = 'second line'", "line refused"},
       {"BEFORE UPDATE ON recurring_invoices WHEN OLD.notes = 'second'", "date refused"},
   };
@@ -324,22 +339,164 @@ TEST_F(Recurring, AFailingScheduleLeavesNothingOfItself) {
     const int64_t second = schedule("weekly", "2025-05-01", R"(,"notes":"second")" + lines);
     app.db().exec(std::string("CREATE TRIGGER refuse ") + trigger + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
 
-    EXPECT_EQ(check("2025-05-01"), err(message));
+    EXPECT_EQ(check("2025-05-15"), err(message));
     EXPECT_FALSE(app.db().in_transaction());
-    EXPECT_EQ(rows(app.db(), "SELECT notes FROM invoices"), "first");
+    EXPECT_EQ(rows(app.db(), "SELECT notes, date FROM invoices ORDER BY id"),
+              "first,2025-05-01;first,2025-05-08;first,2025-05-15");
     EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM invoice_items"), "0");
-    EXPECT_EQ(due_date(first), "2025-05-08");
+    EXPECT_EQ(due_date(first), "2025-05-22");
     EXPECT_EQ(due_date(second), "2025-05-01");
     const std::string before = snapshot(app.db());
-    EXPECT_EQ(check("2025-05-01"), err(message));  // stays refused, changes nothing
+    EXPECT_EQ(check("2025-05-15"), err(message));  // stays refused, changes nothing
     EXPECT_EQ(snapshot(app.db()), before);
 
     app.db().exec("DROP TRIGGER refuse");
-    EXPECT_TRUE(check("2025-05-01").ok);
-    EXPECT_EQ(check("2025-05-01"), ok("[]"));
-    EXPECT_EQ(rows(app.db(), "SELECT notes, invoice_number FROM invoices ORDER BY id"), "first,INV-0001;second,INV-0002");
-    EXPECT_EQ(rows(app.db(), "SELECT description FROM invoice_items"), "second line");
-    EXPECT_EQ(due_date(second), "2025-05-08");
+    EXPECT_TRUE(check("2025-05-15").ok);
+    EXPECT_EQ(check("2025-05-15"), ok("[]"));
+    EXPECT_EQ(rows(app.db(), "SELECT group_concat(notes || ' ' || date || ' ' || invoice_number, '; ') FROM "
+                             "(SELECT * FROM invoices ORDER BY id)"),
+              "first 2025-05-01 INV-0001; first 2025-05-08 INV-0002; first 2025-05-15 INV-0003; "
+              "second 2025-05-01 INV-0004; second 2025-05-08 INV-0005; second 2025-05-15 INV-0006");
+    EXPECT_EQ(rows(app.db(), "SELECT count(*), min(description) FROM invoice_items"), "3,second line");
+    EXPECT_EQ(due_date(second), "2025-05-22");
+  }
+}
+
+// The invoices of a weekly schedule 400 weeks behind, as one check makes them
+// on `today`: every due date once, every number its own.
+class CatchUp : public Recurring {
+ protected:
+  static constexpr int kPeriods = 400;
+  void SetUp() override {
+    Recurring::SetUp();
+    today = rows(app.db(), "SELECT date('2019-01-07', '+" + n(7 * (kPeriods - 1)) + " days')");
+  }
+  int64_t behind(const std::string& notes) {
+    return schedule("weekly", "2019-01-07",
+                    R"(,"notes":")" + notes + R"(","line_items_json":"[{\"description\":\"Support\",)"
+                    R"(\"quantity\":2,\"unit_price\":87.5},{\"description\":\"Hosting\",\"quantity\":1,)"
+                    R"(\"unit_price\":25}]")");
+  }
+  // What a check on `today` leaves of `schedules` behind: their invoices, each
+  // due date and number once, two lines each, and their next dates.
+  void expect_all_made(int schedules) {
+    const int64_t total = int64_t{schedules} * kPeriods;
+    EXPECT_EQ(rows(app.db(), "SELECT count(*), count(DISTINCT notes || date), count(DISTINCT invoice_number), "
+                             "min(date), max(date), sum(total) FROM invoices"),
+              n(total) + "," + n(total) + "," + n(total) + ",2019-01-07," + today + "," + n(200 * total) + ".0");
+    EXPECT_EQ(rows(app.db(), "SELECT count(*) FROM invoice_items"), n(2 * total));
+    EXPECT_EQ(rows(app.db(), "SELECT group_concat(DISTINCT next_due_date) FROM recurring_invoices"),
+              rows(app.db(), "SELECT date('" + today + "', '+7 days')"));
+  }
+  std::string args() const { return R"({"today":")" + today + "\"}"; }
+  // What a catch-up writes: the invoices and lines, the numbering's sequence and the schedules' dates.
+  std::string stored() {
+    return rows(app.db(), "SELECT (SELECT count(*) FROM invoices), (SELECT count(*) FROM invoice_items), "
+                          "(SELECT group_concat(name || ' ' || seq) FROM sqlite_sequence WHERE name LIKE 'invoice%'), "
+                          "(SELECT group_concat(next_due_date) FROM recurring_invoices)");
+  }
+
+  std::string today;
+};
+
+// Checks at once, each on a connection of its own to the one file (as two
+// programs on one data folder): the write lock is taken before the due
+// schedules are read, so each due date is made by one check only.
+TEST_F(CatchUp, ChecksAtOnceMakeEachDueDateOnce) {
+  const std::pair<int, int> cases[] = {{2, 1}, {4, 1}, {4, 3}};  // checks, schedules
+  for (const auto& [checks, schedules] : cases) {
+    SCOPED_TRACE(n(checks) + " checks, " + n(schedules) + " schedules");
+    app.db().exec("DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices");
+    for (int s = 0; s < schedules; ++s) behind("schedule " + n(s));
+
+    std::vector<std::unique_ptr<AppState>> states;
+    std::vector<test::FakeWindows> windows(static_cast<size_t>(checks));
+    std::vector<Core> cores;
+    for (int i = 0; i < checks; ++i) {
+      states.push_back(open_app_state(app.data_dir() / "data"));
+      cores.push_back(Core{*states.back(), windows[static_cast<size_t>(i)]});
+    }
+    std::vector<DispatchAnswer> answers(static_cast<size_t>(checks));
+    std::latch start(checks);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < cores.size(); ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        answers[i] = dispatch_command(cores[i], "check_recurring_invoices", args());
+      });
+    }
+    for (std::thread& t : threads) t.join();
+
+    size_t answered = 0;
+    for (const DispatchAnswer& answer : answers) {
+      ASSERT_EQ(answer.kind, DispatchAnswer::Kind::Ok) << answer.text;
+      answered += parse_json(answer.text).size();
+    }
+    EXPECT_EQ(answered, size_t{static_cast<size_t>(schedules)} * kPeriods);  // each invoice answered once
+    expect_all_made(schedules);
+  }
+}
+
+// A SQL function that tells the test through the pipe `fd` that the check got
+// this far, then holds the process until it is killed.
+void hold_here(sqlite3_context* context, int, sqlite3_value**) {
+  const int fd = *static_cast<int*>(sqlite3_user_data(context));
+  (void)!write(fd, "1", 1);
+  for (;;) pause();
+}
+
+// A check killed (SIGKILL) in the middle of its catch-up, in another process
+// whose small page cache writes part of the catch-up into the file before it
+// ends: nothing of it is stored, the schedules keep their dates, and the next
+// check makes every invoice once.
+TEST_F(CatchUp, ACatchUpKilledMidwayLeavesNothing) {
+  struct Case {
+    int schedules;
+    const char* hold;  // the trigger whose step holds the check until it is killed
+  };
+  const Case cases[] = {
+      {1, "AFTER INSERT ON invoices WHEN NEW.id = 1"},
+      {1, "AFTER INSERT ON invoice_items WHEN (SELECT count(*) FROM invoices) = 250"},
+      {1, "BEFORE UPDATE ON recurring_invoices"},  // every invoice made, the date not yet moved
+      {2, "AFTER INSERT ON invoices WHEN NEW.notes = 'schedule 1' AND NEW.date > '2020'"},
+  };
+  const std::string path = (app.data_dir() / "data").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hold);
+    app.db().exec("DELETE FROM invoice_items; DELETE FROM invoices; DELETE FROM recurring_invoices");
+    for (int s = 0; s < c.schedules; ++s) behind("schedule " + n(s));
+    const std::string before = stored();
+    app.db().exec(std::string("CREATE TRIGGER hold ") + c.hold + " BEGIN SELECT hold_here(); END");
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t checker = fork();
+    if (checker == 0) {
+      close(ready[0]);
+      auto state = open_app_state(path);
+      state->db.exec("PRAGMA cache_size = 8");
+      sqlite3_create_function(state->db.handle(), "hold_here", 0, SQLITE_UTF8, &ready[1], hold_here, nullptr, nullptr);
+      test::FakeWindows windows;
+      Core core{*state, windows};
+      dispatch_command(core, "check_recurring_invoices", args());
+      _exit(0);  // not held: the parent sees the pipe closed without a byte
+    }
+    close(ready[1]);
+    char held = 0;
+    const ssize_t got = read(ready[0], &held, 1);
+    close(ready[0]);
+    kill(checker, SIGKILL);
+    int status = 0;
+    waitpid(checker, &status, 0);
+    ASSERT_EQ(got, 1) << "the check did not reach the held step";
+    EXPECT_TRUE(std::filesystem::exists(app.data_dir() / "data" / "timetracker.db-journal"));
+
+    app.db().exec("DROP TRIGGER hold");
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(rows(app.db(), "PRAGMA integrity_check"), "ok");
+    const test::Reply made = check(today);
+    ASSERT_TRUE(made.ok) << made.text;
+    expect_all_made(c.schedules);
   }
 }
 
