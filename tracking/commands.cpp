@@ -34,6 +34,8 @@ const std::vector<Command>& tracking_commands() {
       command<bulk_delete_entries>("bulk_delete_entries", Null, Locked, "ids"),
       command<bulk_update_entries_project>("bulk_update_entries_project", Null, Locked, "ids", "projectId"),
       command<bulk_update_entries_billable>("bulk_update_entries_billable", Null, Locked, "ids", "billable"),
+      command<get_entry_decorations>("get_entry_decorations", List, Locked, "ids"),
+      command<export_entries_csv>("export_entries_csv", Null, Locked, "path", "startDate", "endDate", "projectId"),
       command<upsert_timesheet_entry>("upsert_timesheet_entry", Integer, Locked, "projectId", "taskId", "date", "durationSeconds"),
       command<get_entry_templates>("get_entry_templates", List, Locked),
       command<create_entry_template>("create_entry_template", Integer, Locked, "template"),

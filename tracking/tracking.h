@@ -121,6 +121,15 @@ Answer check_entry_overlap(CommandContext& ctx, const std::string& start_time, c
 Answer bulk_delete_entries(CommandContext& ctx, const std::vector<int64_t>& ids);
 Answer bulk_update_entries_project(CommandContext& ctx, const std::vector<int64_t>& ids, int64_t project_id);
 Answer bulk_update_entries_billable(CommandContext& ctx, const std::vector<int64_t>& ids, int32_t billable);
+// The tags (their ids, by tag name) and the task name of each listed entry, in
+// the order of the ids: [{"id", "tag_ids", "task_name"}]; an id that names no
+// entry has no tags and no task name.
+Answer get_entry_decorations(CommandContext& ctx, const std::vector<int64_t>& ids);
+// The CSV file of the Entries screen, written to a path chosen in a save
+// dialog: every entry whose day lies within the dates given (each one a bound
+// of its own) and that belongs to the project, when one is given.
+Answer export_entries_csv(CommandContext& ctx, const std::string& path, const std::optional<std::string>& start_date,
+                          const std::optional<std::string>& end_date, std::optional<int64_t> project_id);
 
 // The weekly timesheet and its locks.
 Answer get_timesheet_data(CommandContext& ctx, const std::string& week_start);

@@ -1,5 +1,5 @@
-// The text cells of the CSV files the program writes (the entries export and
-// the hours report). A text that a spreadsheet would run as a formula (one
+// The text cells of the CSV files the page writes (the hours report; the
+// native side writes the entries export's cells by the same rules). A text that a spreadsheet would run as a formula (one
 // beginning with "=", "+", "-", "@", a tab or a carriage return) is written
 // with a leading apostrophe inside double quotes, so that it shows as the text
 // it is; a text holding a comma, a double quote, a line feed or a carriage

@@ -1,10 +1,10 @@
 // The Reports screen's figures: the default range, the billable filter, the
 // rounding preview, the heatmap and its peaks, the expense breakdown and the
-// CSV, whose text cells are written as the entries export writes its own.
+// CSV, whose text cells are written as the entries export writes its own
+// (the native side's table of the same texts, tracking/entry_rows_test.cpp).
 import { describe, expect, it } from 'vitest'
 import { TIME_ZONES, freshPinia, inTimeZone } from '@/kit/testing/frame.js'
 import { useSettingsStore } from '@/kit/stores/settings.js'
-import { entriesCsv } from '@/tracking/entryList.js'
 import {
   computeHeatmap,
   localPlace,
@@ -199,9 +199,9 @@ describe('the hours CSV', () => {
   })
 })
 
-// Each text as a project name and a description: the cell both exports write
-// for it, byte for byte (the report quotes every name), the numbers as ever.
-describe('the text cells of both CSV exports', () => {
+// Each text as a project name: the cell the report writes for it, byte for
+// byte (the report quotes every name), the numbers as ever.
+describe('the text cells of the report CSV', () => {
   const cases = [
     ['=HYPERLINK("http://x.test","go")', `"'=HYPERLINK(""http://x.test"",""go"")"`],
     ['+1+2', `"'+1+2"`],
@@ -218,11 +218,6 @@ describe('the text cells of both CSV exports', () => {
     ['', ''],
   ]
   it.each(cases)('%j is written as %j', (text, cell) => {
-    const entries = entriesCsv(
-      [{ id: 1, project_id: 1, task_id: null, description: text, start_time: '2024-03-05T12:00:00', duration: 5400, billable: 1 }],
-      { project: () => ({ id: 1, name: text, client_id: null }), client: () => undefined, taskName: () => undefined, tagNames: () => [] },
-    )
-    expect(entries.split('\n').slice(1).join('\n')).toBe(`2024-03-05,${cell},,,${cell},1.50,Yes,`)
     const quoted = cell.startsWith('"') ? cell : `"${cell}"`
     const report = hoursCsv({ totalSeconds: 5400, totalEarnings: 120, byProject: [{ project_id: 1, total_seconds: 5400 }] }, () => ({ name: text, hourly_rate: 80 }))
     expect(report).toBe(`Project,Hours,Rate,Earnings\n${quoted},1.50,80.00,120.00\n\nTotal,1.50,,120.00\n`)

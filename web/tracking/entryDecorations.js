@@ -11,27 +11,21 @@ import { weekOfStart } from './entryList.js'
 
 const NO_TAGS = Object.freeze([])
 
-// The tags of each of `held` and the names of the tasks of every project an
-// entry with a task belongs to (an entry without a task shows no task name, so
-// its project's tasks are not read), as { tagsFound: entry id -> tag ids,
-// namesFound: task id -> name }. The reads are sent together, the tags in the
-// order of the entries and then the tasks, and the program runs them one
-// after the other in that order: the page waits for the last answer only.
-function readRowDecorations(held) {
-  const projectsStore = useProjectsStore()
-  const tagsStore = useTagsStore()
-  const projectIds = [...new Set(held.filter((e) => e.task_id != null).map((e) => e.project_id))]
-  const tagReads = Promise.all(held.map((entry) => tagsStore.getEntryTags(entry.id)))
-  const taskReads = Promise.all(projectIds.map((projectId) => projectsStore.fetchTasks(projectId)))
-  return Promise.all([tagReads, taskReads]).then(([tagLists, taskLists]) => {
-    const tagsFound = {}
-    held.forEach((entry, i) => {
-      tagsFound[entry.id] = tagLists[i].map((t) => t.id)
-    })
-    const namesFound = {}
-    for (const tasks of taskLists) for (const task of tasks) namesFound[task.id] = task.name
-    return { tagsFound, namesFound }
-  })
+// The tags of each of `held` and the names of their tasks, read in one call,
+// as { tagsFound: entry id -> tag ids, namesFound: task id -> name }. A
+// failed read (reported by the store) finds nothing.
+async function readRowDecorations(held) {
+  const tagsFound = {}
+  const namesFound = {}
+  if (!held.length) return { tagsFound, namesFound }
+  const rows = (await useEntriesStore().rowDecorations(held.map((entry) => entry.id))) ?? []
+  const taskOf = new Map(held.map((entry) => [entry.id, entry.task_id]))
+  for (const row of rows) {
+    tagsFound[row.id] = Array.isArray(row.tag_ids) ? row.tag_ids : []
+    const taskId = taskOf.get(row.id)
+    if (taskId != null && row.task_name != null) namesFound[taskId] = row.task_name
+  }
+  return { tagsFound, namesFound }
 }
 
 // What the Entries screen reads on opening, read while the screen before it
@@ -62,15 +56,21 @@ export function useEntryDecorations() {
   const decorating = ref(false)
 
   // Each entry's tags as records, one list per entry that stays the same list
-  // until the tags loaded or the tag records change: a row of the table is
-  // drawn again only when its list is another one.
+  // while the entry's tags are the same records: a row of the table is drawn
+  // again only when its list is another one, so reading the tags of every
+  // held row again draws only the rows whose tags changed.
+  let lastLists = new Map()
   const tagsByEntry = computed(() => {
     const tagById = new Map(tagsStore.tags.map((t) => [t.id, t]))
     const lists = new Map()
     for (const [entryId, ids] of Object.entries(tagIdsOf)) {
       const tags = ids.map((id) => tagById.get(id)).filter(Boolean)
-      if (tags.length) lists.set(Number(entryId), tags)
+      if (!tags.length) continue
+      const id = Number(entryId)
+      const last = lastLists.get(id)
+      lists.set(id, last && last.length === tags.length && last.every((t, i) => t === tags[i]) ? last : tags)
     }
+    lastLists = lists
     return lists
   })
   const tagsOfEntry = (entryId) => tagsByEntry.value.get(Number(entryId)) ?? NO_TAGS
@@ -100,18 +100,5 @@ export function useEntryDecorations() {
     }
   }
 
-  // The task and tag names of `rows` as the rows show them ({ taskName(taskId),
-  // tagNames(entryId) }), reading what the held rows did not bring (an
-  // export reaches entries of pages not loaded).
-  async function namesOf(rows) {
-    const unread = rows.filter((e) => !(e.id in tagIdsOf) || (e.task_id != null && !(e.task_id in taskNames)))
-    const { tagsFound, namesFound } = unread.length ? await readRowDecorations(unread) : { tagsFound: {}, namesFound: {} }
-    const tagById = new Map(tagsStore.tags.map((t) => [t.id, t]))
-    return {
-      taskName: (id) => taskNames[id] ?? namesFound[id],
-      tagNames: (entryId) => (tagsFound[entryId] ?? tagIdsOf[entryId] ?? []).map((id) => tagById.get(id)?.name).filter(Boolean),
-    }
-  }
-
-  return { taskNames, decorating, tagsOfEntry, isLocked, loadTagsAndTasks, loadLocks, namesOf }
+  return { taskNames, decorating, tagsOfEntry, isLocked, loadTagsAndTasks, loadLocks }
 }

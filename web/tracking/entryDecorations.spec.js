@@ -37,8 +37,11 @@ beforeEach(() => {
       { id: 2, name: 'call' },
     ],
     get_settings: { rounding_enabled: 'false' },
-    get_entry_tags: ({ entryId }) => (entryId === 7 ? [{ id: 2 }, { id: 1 }] : []),
-    get_tasks: ({ projectId }) => [{ id: projectId * 10 + 1, name: `Task of ${projectId}` }],
+    get_entry_decorations: ({ ids }) =>
+      ids.map((id) => {
+        const entry = ENTRIES.find((e) => e.id === id)
+        return { id, tag_ids: id === 7 ? [2, 1] : [], task_name: entry?.task_id != null ? `Task of ${entry.project_id}` : null }
+      }),
     get_timesheet_locks: [{ week_start: '2024-03-04' }],
   })
 })
@@ -91,11 +94,7 @@ describe('the Entries screen read ahead', () => {
       'get_projects',
       'get_tags',
       'get_settings',
-      'get_entry_tags',
-      'get_entry_tags',
-      'get_entry_tags',
-      'get_tasks',
-      'get_tasks',
+      'get_entry_decorations',
       'get_timesheet_locks',
     ])
     expect([...aheadReads].sort()).toEqual([...ownReads].sort())
@@ -119,11 +118,9 @@ describe('the Entries screen read ahead', () => {
     await useEntriesStore().deleteEntry(99)
     mark = fakeBridge.calls.length
     await openScreen()
-    expect(namesSince(mark, (n) => n === 'get_time_entries_paginated' || n === 'get_entry_tags')).toEqual([
+    expect(namesSince(mark, (n) => n === 'get_time_entries_paginated' || n === 'get_entry_decorations')).toEqual([
       'get_time_entries_paginated',
-      'get_entry_tags',
-      'get_entry_tags',
-      'get_entry_tags',
+      'get_entry_decorations',
     ])
   })
 })

@@ -1,10 +1,9 @@
 // Pure helpers of the entries list: the preset filter, the rows shown for a
 // filter, the duration texts and their display rounding, the week of a row,
-// the inline markdown of descriptions and the CSV text of an export. They call
-// no store; "now" is always an argument.
+// the inline markdown of descriptions. They call no store; "now" is always an
+// argument.
 import { marked } from 'marked'
 import DOMPurify from 'dompurify'
-import { csvText } from '../kit/csv.js'
 import { localDate, localDateOfInstant, storedInstant } from '../kit/dates.js'
 import { formatHoursMinutes } from '../kit/format/durations.js'
 import { withLineFeeds } from '../kit/textLines.js'
@@ -109,37 +108,3 @@ export function billableAfterToggle(selected) {
   const billable = selected.filter((e) => e.billable === 1).length
   return billable > selected.length / 2 ? 0 : 1
 }
-
-// The export's column names.
-export const CSV_HEADER = ['Date', 'Project', 'Client', 'Task', 'Description', 'Duration (hours)', 'Billable', 'Tags']
-
-// The CSV text of entries, in their order: a header row and one row per entry,
-// joined by line feeds with none after the last; every cell a text cell (see
-// csvText) but the hours. `lookup` answers the names:
-//   project(id) -> project or undefined, client(id) -> client or undefined,
-//   taskName(id) -> text or undefined, tagNames(entryId) -> list of texts.
-export function entriesCsv(entries, lookup) {
-  const lines = [CSV_HEADER.map((name) => csvText(name)).join(',')]
-  for (const entry of entries) {
-    const project = lookup.project(entry.project_id)
-    const client = project?.client_id != null ? lookup.client(project.client_id) : undefined
-    const texts = (...cells) => cells.map((cell) => csvText(cell))
-    lines.push(
-      [
-        ...texts(
-          localDateOfInstant(entry.start_time) ?? '',
-          project?.name ?? 'Unknown Project',
-          client?.name ?? '',
-          entry.task_id != null ? (lookup.taskName(entry.task_id) ?? '') : '',
-          entry.description ?? '',
-        ),
-        (Number(entry.duration) / 3600).toFixed(2),
-        ...texts(entry.billable === 1 ? 'Yes' : 'No', lookup.tagNames(entry.id).join('; ')),
-      ].join(','),
-    )
-  }
-  return lines.join('\n')
-}
-
-// The export's file name on the local date of `now`.
-export const csvFileName = (now) => `hourwick-entries-${localDate(now)}.csv`

@@ -1,18 +1,17 @@
 // The entries list's pure helpers: display rounding, the local-day filter and
-// its preset, the inline markdown, and the CSV text of an export.
+// its preset, the inline markdown, and the export's file name.
 import { describe, expect, it } from 'vitest'
 import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import {
   billableAfterToggle,
-  csvFileName,
   durationCell,
-  entriesCsv,
   inlineMarkdown,
   presetFilter,
   roundingOf,
   shownEntries,
   weekOfStart,
 } from './entryList.js'
+import { csvFileName } from './stores/entries.js'
 
 describe('display rounding', () => {
   // [settings, stored seconds, shown text, rounded text for the badge or null]
@@ -101,34 +100,5 @@ describe('inline markdown', () => {
     expect(host.querySelectorAll('script, img').length).toBe(0)
     expect([...host.querySelectorAll('a')].map((a) => a.getAttribute('href'))).toEqual([null, 'https://a.test'])
     expect(html).not.toMatch(/javascript:|onerror/)
-  })
-})
-
-describe('the CSV export', () => {
-  it('writes the header, one row per entry in the held order, quoting only where needed, with no final line feed', () => {
-    const projects = { 1: { id: 1, name: 'Site, v2', client_id: 9 }, 2: { id: 2, name: 'Solo', client_id: null } }
-    const text = entriesCsv(
-      [
-        { id: 10, project_id: 1, task_id: 4, description: 'say "hi", x', start_time: '2024-03-05T10:00:00.000Z', duration: 5400, billable: null },
-        { id: 11, project_id: 2, task_id: null, description: null, start_time: '2024-03-04T10:00:00.000Z', duration: 60, billable: 1 },
-        { id: 12, project_id: 3, task_id: 5, description: 'two\nlines', start_time: '2024-03-04T09:00:00.000Z', duration: 3600, billable: 0 },
-        { id: 13, project_id: 2, task_id: null, description: null, start_time: '2024-03-04t09:00:00Z', duration: 0, billable: 1 },
-      ],
-      {
-        project: (id) => projects[id],
-        client: (id) => (id === 9 ? { id: 9, name: 'Acme' } : undefined),
-        taskName: (id) => (id === 4 ? 'Design' : undefined),
-        tagNames: (id) => (id === 10 ? ['urgent', '=SUM(1)'] : []),
-      },
-    )
-    expect(text).toBe(
-      [
-        'Date,Project,Client,Task,Description,Duration (hours),Billable,Tags',
-        '2024-03-05,"Site, v2",Acme,Design,"say ""hi"", x",1.50,No,urgent; =SUM(1)',
-        '2024-03-04,Solo,,,,0.02,Yes,',
-        '2024-03-04,Unknown Project,,,"two\nlines",1.00,No,',
-        ',Solo,,,,0.00,Yes,', // a start that is no time has no date
-      ].join('\n'),
-    )
   })
 })

@@ -5,14 +5,15 @@
 import { defineStore } from 'pinia'
 import { ref, toRaw } from 'vue'
 import { invoke } from '../../kit/bridge.js'
-import { timeAfter } from '../../kit/dates.js'
+import { localDate, timeAfter } from '../../kit/dates.js'
 import { errorMessage, reportError } from '../../kit/reportError.js'
 import { createReadAhead } from '../../kit/readAhead.js'
 import { keepUnchanged } from '../../kit/records.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useToastStore } from '../../kit/stores/toast.js'
-import { useClientsStore } from '../../clients/stores/clients.js'
-import { useProjectsStore } from '../../clients/stores/projects.js'
+
+// The export's file name on the local date of `now`.
+export const csvFileName = (now) => `hourwick-entries-${localDate(now)}.csv`
 
 // How many entries one page of the paged list holds.
 export const PAGE_SIZE = 50
@@ -39,6 +40,14 @@ export function newTimeEntry({ id, project_id, task_id, description, start, end,
 
 // A date filter as the commands take it: an empty text is no bound.
 const bound = (date) => (date ? date : null)
+
+// The days of the paged list as its command takes them, which reads a range
+// only when both ends are given: one date alone is a bound of its own, the
+// other end left open with the first or last day a date may have.
+function pagedBounds(start, end) {
+  if (!start === !end) return { startDate: bound(start), endDate: bound(end) }
+  return { startDate: start || '0000-01-01', endDate: end || '9999-12-31' }
+}
 
 export const useEntriesStore = defineStore('entries', () => {
   const entries = ref([])
@@ -88,8 +97,7 @@ export const useEntriesStore = defineStore('entries', () => {
   // follow), as the command answers it; a project id keeps that project's only.
   const readPage = (start, end, offset, projectId = null, limit = PAGE_SIZE) =>
     invoke('get_time_entries_paginated', {
-      startDate: bound(start),
-      endDate: bound(end),
+      ...pagedBounds(start, end),
       limit,
       offset,
       ...(projectId != null ? { projectId } : {}),
@@ -170,7 +178,7 @@ export const useEntriesStore = defineStore('entries', () => {
       if (earlyPage) following = early.next
       return true
     } catch (error) {
-      reportError(error, 'Failed to fetch time entries', () => fetchEntriesPaginated(start, end))
+      reportError(error, 'Failed to fetch time entries', () => fetchEntriesPaginated(start, end, projectId))
       return false
     } finally {
       loading.value = false
@@ -192,7 +200,7 @@ export const useEntriesStore = defineStore('entries', () => {
       entries.value = [...entries.value, ...more]
       return true
     } catch (error) {
-      reportError(error, 'Failed to load more entries', () => fetchMore(start, end))
+      reportError(error, 'Failed to load more entries', () => fetchMore(start, end, projectId))
       return false
     } finally {
       loading.value = false
@@ -233,15 +241,6 @@ export const useEntriesStore = defineStore('entries', () => {
       return done
     })()
     return refreshing
-  }
-
-  // Every entry of the paged list's query, across all its pages (none while
-  // the list is not the paged list). Rejects with the error text.
-  async function allOfPagedQuery() {
-    const query = pagedQuery.value
-    if (!query) return []
-    const page = await readPage(query.start, query.end, 0, query.projectId, -1)
-    return Array.isArray(page?.entries) ? page.entries : []
   }
 
   // Stores a new entry and puts it first in the list (the paged list is read
@@ -343,29 +342,36 @@ export const useEntriesStore = defineStore('entries', () => {
     return new Set((Array.isArray(locks) ? locks : []).map((l) => l.week_start))
   }
 
-  // Writes entries as CSV to a file the user chooses. The CSV is made once
-  // the path is chosen, with the clients read anew: `rows()` answers the
-  // entries and `names(entries)` their names as the screen shows them
-  // ({ taskName(taskId), tagNames(entryId) }). Answers true once written.
-  async function exportCsv(rows, names, now = new Date()) {
+  // The tags (ids, by tag name) and the task name of each listed entry, in
+  // one read: [{ id, tag_ids, task_name }]. A failure is reported and
+  // answers null.
+  async function rowDecorations(ids) {
     try {
-      // The list's helpers load with the Entries screen, not with this store.
-      const { csvFileName, entriesCsv } = await import('../entryList.js')
-      const clientsStore = useClientsStore()
-      const projectsStore = useProjectsStore()
-      const filter = { name: 'CSV', extensions: ['csv'] }
-      const saved = await useDesktopStore().saveToChosenFile({ defaultPath: csvFileName(now), filter }, async () => {
-        const [chosen] = await Promise.all([rows(), clientsStore.fetchClients()])
-        return entriesCsv(chosen, {
-          project: (id) => projectsStore.projectById(id),
-          client: (id) => clientsStore.clientById(id),
-          ...(await names(chosen)),
-        })
+      const rows = await invoke('get_entry_decorations', { ids })
+      return Array.isArray(rows) ? rows : []
+    } catch (error) {
+      reportError(error, 'Failed to get entry tags')
+      return null
+    }
+  }
+
+  // Writes every entry of the days from `start` to `end` (YYYY-MM-DD, empty =
+  // open) and of the project, when one is given, as CSV to a file the user
+  // chooses: the native side reads and writes them a row at a time. Answers
+  // true once written; a failure says so.
+  async function exportCsv({ start = '', end = '', projectId = null } = {}, now = new Date()) {
+    try {
+      const saved = await useDesktopStore().saveToChosenFile({
+        defaultPath: csvFileName(now),
+        filter: { name: 'CSV', extensions: ['csv'] },
+        write: (path) =>
+          invoke('export_entries_csv', { path, startDate: bound(start), endDate: bound(end), projectId: projectId ?? null }),
       })
       if (saved) useToastStore().success('Entries exported')
       return saved
     } catch (error) {
-      console.error('Failed to export entries:', errorMessage(error))
+      console.error('Failed to export CSV:', errorMessage(error))
+      useToastStore().error('Failed to export CSV')
       return false
     }
   }
@@ -380,7 +386,6 @@ export const useEntriesStore = defineStore('entries', () => {
     revision,
     noteChanged,
     refreshPaged,
-    allOfPagedQuery,
     fetchEntries,
     fetchEntriesPaginated,
     readFirstPageAhead,
@@ -401,5 +406,6 @@ export const useEntriesStore = defineStore('entries', () => {
     changeHeld,
     setProjectOfHeld,
     lockedWeeks,
+    rowDecorations,
   }
 })

@@ -42,7 +42,7 @@ beforeEach(() => {
 })
 
 describe('paging', () => {
-  it('loads 50, then appends from the number held until no more follow, with the dates as given', async () => {
+  it('loads 50, then appends from the number held until no more follow, one date alone a bound of its own', async () => {
     pagedList(120)
     const store = useEntriesStore()
     await store.fetchEntriesPaginated('2024-03-04', '')
@@ -52,10 +52,44 @@ describe('paging', () => {
     expect([store.entries.length, store.hasMore, store.loading]).toEqual([120, false, false])
     expect(store.entries.map((e) => e.id).slice(48, 52)).toEqual([72, 71, 70, 69])
     expect(fakeBridge.argsOf('get_time_entries_paginated').map((a) => [a.startDate, a.endDate, a.limit, a.offset])).toEqual([
-      ['2024-03-04', null, 50, 0],
-      ['2024-03-04', null, 50, 50],
-      ['2024-03-04', null, 50, 100],
+      ['2024-03-04', '9999-12-31', 50, 0],
+      ['2024-03-04', '9999-12-31', 50, 50],
+      ['2024-03-04', '9999-12-31', 50, 100],
     ])
+    await store.fetchEntriesPaginated('', '2024-03-10')
+    await store.fetchEntriesPaginated('', '')
+    expect(fakeBridge.argsOf('get_time_entries_paginated').slice(-2).map((a) => [a.startDate, a.endDate])).toEqual([
+      ['0000-01-01', '2024-03-10'],
+      [null, null],
+    ])
+  })
+})
+
+// A read of the list answered after a later one began is dropped: the list,
+// its count and its query are those of the later read.
+describe('an older read answered last', () => {
+  const page = (ids) => ({ entries: ids.map((id) => entry(id)), total: ids.length, has_more: false })
+  // [what the older read is, how it starts]; the list holds entries 1 and 2 of March before it.
+  it.each([
+    ['a first page', (store) => store.fetchEntriesPaginated('2024-03-01', '2024-03-31')],
+    ['the next page', (store) => store.fetchMore('2024-03-01', '2024-03-31')],
+    ['a read of the held pages', (store) => store.refreshPaged()],
+  ])('%s', async (_, older) => {
+    const store = useEntriesStore()
+    fakeBridge.answer('get_time_entries_paginated', page([2, 1]))
+    await store.fetchEntriesPaginated('2024-03-01', '2024-03-31')
+    const waiting = []
+    fakeBridge.answer('get_time_entries_paginated', () => new Promise((resolve) => waiting.push(resolve)))
+    const slow = older(store)
+    await settle()
+    const fast = store.fetchEntriesPaginated('2024-03-04', '2024-03-10')
+    await settle()
+    expect(waiting).toHaveLength(2)
+    waiting[1](page([9]))
+    await fast
+    waiting[0]({ entries: [entry(8), entry(7), entry(6)], total: 3, has_more: true })
+    await slow
+    expect([store.entries.map((e) => e.id), store.total, store.hasMore, store.pagedQuery.start]).toEqual([[9], 1, false, '2024-03-04'])
   })
 })
 
@@ -91,16 +125,15 @@ describe('the paged list after writes', () => {
     expect(ids).toEqual(stored.map((e) => e.id))
   })
 
-  it('reads the pages of one project, and every entry of its query across pages', async () => {
+  it('reads the pages of one project', async () => {
     pagedList(120, (id) => (id % 2 ? 1 : 2))
     const store = useEntriesStore()
     await store.fetchEntriesPaginated('', '', 2)
     expect([store.entries.length, store.total, store.hasMore]).toEqual([50, 60, true])
     await store.fetchMore('', '', 2)
+    expect([store.entries.length, store.hasMore]).toEqual([60, false])
     expect(store.entries.every((e) => e.project_id === 2)).toBe(true)
-    const all = await store.allOfPagedQuery()
-    expect([all.length, all.every((e) => e.project_id === 2)]).toEqual([60, true])
-    expect(fakeBridge.argsOf('get_time_entries_paginated').at(-1)).toMatchObject({ limit: -1, offset: 0, projectId: 2 })
+    expect(fakeBridge.argsOf('get_time_entries_paginated').at(-1)).toMatchObject({ limit: 50, offset: 50, projectId: 2 })
   })
 })
 
@@ -181,7 +214,7 @@ describe('a failed command', () => {
     const store = useEntriesStore()
     store.entries = [entry(1)]
     fakeBridge.fail(command, 'database is locked')
-    expect(await store[action]('2024-03-01', '2024-03-31')).toBe(false)
+    expect(await store[action]('2024-03-01', '2024-03-31', 4)).toBe(false)
     expect([store.entries, store.loading]).toEqual([[entry(1)], false])
     expect(toastTexts()).toEqual([[`${text}. Tap Retry to try again.`, 'Retry']])
 
@@ -189,7 +222,12 @@ describe('a failed command', () => {
     const toast = useToastStore()
     toast.undoToast(toast.toasts[0].id)
     await settle()
-    expect(fakeBridge.argsOf(command).at(-1)).toMatchObject({ startDate: '2024-03-01', endDate: '2024-03-31' })
+    // The read again keeps every filter: the dates and, for the paged list, the project.
+    expect(fakeBridge.argsOf(command).at(-1)).toEqual(
+      command === 'get_time_entries'
+        ? { startDate: '2024-03-01', endDate: '2024-03-31' }
+        : expect.objectContaining({ startDate: '2024-03-01', endDate: '2024-03-31', projectId: 4 }),
+    )
     expect(store.entries.map((e) => e.id)).toEqual(action === 'fetchMore' ? [1, 2] : [2])
   })
 })
