@@ -97,19 +97,6 @@ double decimal_value(std::string_view literal) {
   return strtod_l(text.c_str(), nullptr, c_locale);
 }
 
-// The leading number of a text as the web platform's parseFloat reads it.
-double leading_number(std::string_view s) {
-  s = trim_text(s);
-  double sign = 1;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    sign = s[0] == '-' ? -1 : 1;
-    s.remove_prefix(1);
-  }
-  if (s.starts_with("Infinity")) return sign * kInfinity;
-  const size_t length = decimal_length(s);
-  return length == 0 ? kNaN : sign * decimal_value(s.substr(0, length));
-}
-
 // A whole text as the web platform's Number() reads it: blank is 0; a
 // decimal literal with an optional sign, "Infinity", or 0x, 0o, 0b integers.
 double whole_number(std::string_view s) {
@@ -334,7 +321,7 @@ std::optional<double> parse_duration_text(std::string_view cell) {
                            (parts.size() == 3 ? whole_number(parts[2]) : 0);
     return whole_seconds(seconds);
   }
-  return whole_seconds(leading_number(text) * 3600);
+  return decimal_hours(text);
 }
 
 std::optional<double> decimal_hours(std::string_view cell) { return whole_seconds(whole_number(cell) * 3600); }

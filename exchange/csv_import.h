@@ -76,8 +76,9 @@ std::optional<std::string> read_import_date(std::string_view cell, DateOrder ord
 std::string normalize_import_time(std::string_view cell);
 
 // A duration cell as seconds, rounded to the second (the value may lie beyond
-// any duration stored): H:MM or H:MM:SS, else decimal hours from its leading
-// number; 0 when empty; nothing when it holds text that reads as no duration.
+// any duration stored): H:MM or H:MM:SS, else the whole cell as decimal hours
+// ("1,5", "1h 30m" or "2x" are no number); 0 when empty; nothing when it holds
+// text that reads as no duration.
 std::optional<double> parse_duration_text(std::string_view cell);
 
 // A cell holding a number of hours as seconds, rounded to the second; 0 when

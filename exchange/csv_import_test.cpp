@@ -77,7 +77,8 @@ TEST(CsvReaders, DatesTimesAndDurations) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const std::pair<std::string, std::optional<double>> durations[] = {
       {"1:30", 5400},  {"1:30:15", 5415}, {"1.5", 5400},     {"", 0},          {"0:00:01", 1},
-      {"2h", 7200},    {"1:xx", std::nullopt}, {"1:2:3:4", 3600}, {"abc", std::nullopt}, {"1:", 3600},
+      {"2h", std::nullopt}, {"1:xx", std::nullopt}, {"1:2:3:4", std::nullopt}, {"abc", std::nullopt}, {"1:", 3600},
+      {"1,5", std::nullopt}, {"1h 30m", std::nullopt}, {"2x", std::nullopt}, {" 2.75 ", 9900},
       {" 1 : 30 ", 5400}, {"0x10:0", 57600}, {"1e3:0", 3600000}, {"-0.5", -1800}, {"Infinity", kInfinity},
       {"1e999:5", kInfinity}, {"1e20", 3.6e23}, {"0.000138888", 0}, {"0.000138889", 1}, {"x:30", std::nullopt},
       {"Website", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
@@ -273,6 +274,50 @@ TEST_F(CsvFiles, ARowWithoutAStartOrADurationRefusesTheWholeFileByItsLine) {
     const std::string path = chosen("bad" + std::to_string(++n) + ".csv", file.content);
     EXPECT_EQ(import(path, file.format, "DD/MM/YYYY"), err(file.refusal)) << file.content.substr(0, 200);
     EXPECT_EQ(test::snapshot(app.db()), before);
+  }
+}
+
+// A duration cell is read whole in every layout and every duration column:
+// a cell of which only a leading number reads refuses the file by its line,
+// with nothing stored, and the same file with the cell written whole imports.
+TEST_F(CsvFiles, ADurationCellIsReadWholeOrRefusesTheFileInEveryFormat) {
+  const struct {
+    std::string format, header, row;  // the row's duration cell is "%"
+    bool clock;                         // the column reads H:MM too
+  } layouts[] = {
+      {"toggl", "Project,Start date,Start time,Duration", "Web,2024-03-04,09:00,%", true},
+      {"clockify", "Project,Start Date,Start Time,Duration (h),Duration (decimal)", "Web,2024-03-04,09:00,%,", true},
+      {"clockify", "Project,Start Date,Start Time,Duration (h),Duration (decimal)", "Web,2024-03-04,09:00,,%", false},
+      {"clockify", "Project,Start Date,Start Time,Duration", "Web,2024-03-04,09:00,%", true},
+      {"harvest", "Date,Project,Notes,Hours", "2024-03-04,Web,,%", false},
+      {"generic", "P,D,S,T", "Web,,2024-03-04T09:00:00,%", true},
+  };
+  const std::string labels[] = {"Toggl CSV", "Clockify CSV", "Clockify CSV", "Clockify CSV", "Harvest CSV", "Generic CSV"};
+  const std::string refused[] = {"1,5", "2,75", "1h 30m", "2x", "1.5h", "90 min", "1:30:00:00"};
+  const auto with = [](const std::string& row, const std::string& cell) {
+    std::string out = row;
+    out.replace(out.find('%'), 1, cell.find(',') == std::string::npos ? cell : "\"" + cell + "\"");
+    return out;
+  };
+  int n = 0;
+  for (size_t i = 0; i < std::size(layouts); ++i) {
+    const auto& layout = layouts[i];
+    SCOPED_TRACE(layout.format + ": " + layout.header);
+    const std::string before = test::snapshot(app.db());
+    for (const auto& cell : refused) {
+      const std::string content = layout.header + "\n" + with(layout.row, "1") + "\n" + with(layout.row, cell) + "\n";
+      const std::string path = chosen("cell" + std::to_string(++n) + ".csv", content);
+      EXPECT_EQ(import(path, layout.format), err("Line 3: The duration " + cell + " cannot be read as a " + labels[i] + " duration"))
+          << cell;
+      EXPECT_EQ(test::snapshot(app.db()), before) << cell;
+    }
+    // Written whole, the same cells import (a clock time where the layout reads one).
+    const std::string whole[] = {"1.5", "2.75", layout.clock ? "1:30" : "1.5"};
+    std::string content = layout.header + "\n";
+    for (const auto& cell : whole) content += with(layout.row, cell) + "\n";
+    app.db().exec("DELETE FROM time_entries");
+    EXPECT_EQ(import(chosen("whole" + std::to_string(++n) + ".csv", content), layout.format), ok("3"));
+    EXPECT_EQ(rows(app.db(), "SELECT duration FROM time_entries ORDER BY id"), "5400;9900;5400");
   }
 }
 

@@ -285,8 +285,9 @@ describe('bulk add', () => {
     await app?.stop()
   })
 
-  // Fills a bulk-add row: a date (through the calendar), the project and the hours.
-  async function fillRow(index, date, hours) {
+  // Fills a bulk-add row: a date (through the calendar), the project (none
+  // when `project` is null) and the hours.
+  async function fillRow(index, date, hours, project = 'Alpha') {
     const scope = `[data-testid="bulk-row-${index}"]`
     if (date) {
       await page.click(`${scope} button[aria-haspopup="dialog"]`)
@@ -297,7 +298,7 @@ describe('bulk add', () => {
       await page.click(`[aria-label="Date picker"] button[data-date="${date}"]:not([disabled])`)
       await until('the calendar to close', () => app.script('return !document.querySelector(\'[aria-label="Date picker"]\')'))
     }
-    await page.select(`${scope} [aria-labelledby="bulk-add-title"]`, 'Alpha')
+    if (project) await page.select(`${scope} [aria-labelledby="bulk-add-title"]`, project)
     await page.number(scope, 'Hours', hours)
   }
 
@@ -335,5 +336,24 @@ describe('bulk add', () => {
       return [row.querySelector('input[aria-label="Description"]').value, row.querySelector('[data-testid="bulk-row-error"]')?.textContent.trim()]`)
     assert.deepEqual(row, ['refused', 'Cannot add entries to a locked week'])
     assert.equal(await app.script('return document.querySelector(\'[data-testid="bulk-summary"]\').textContent.trim()'), '1 valid entries, 1.0h total')
+  })
+
+  test('a row of 3 h without a project stays in the dialog with its reason, and the toast counts the row created', async () => {
+    const before = new Set((await page.entries()).map((e) => e.id))
+    await page.addMenu('Bulk Add')
+    await until('the dialog', async () => (await page.dialogTitle('bulk-add-title')) === 'Bulk Add Entries')
+    await fillRow(0, null, 3, null)
+    await (await page.el('[data-testid="bulk-row-0"] input[aria-label="Description"]')).sendKeys('no project')
+    await fillRow(1, null, 1)
+    await page.click('[role="dialog"] button', 'Create Entries')
+    await page.toastSeen('Created 1 entries')
+    const created = (await page.entries()).filter((e) => !before.has(e.id))
+    assert.deepEqual(created.map((e) => e.duration), [3600])
+    // The row without a project, as typed, under its reason, beside the untouched third.
+    await until('two rows left', () => app.script('return document.querySelectorAll(\'[data-testid^="bulk-row-"]:not([data-testid="bulk-row-error"])\').length === 2'))
+    const row = await app.script(`const row = document.querySelector('[data-testid="bulk-row-0"]')
+      return [row.querySelector('input[aria-label="Description"]').value, row.querySelector('[data-testid="bulk-row-error"]')?.textContent.trim()]`)
+    assert.deepEqual(row, ['no project', 'Choose a project for this row'])
+    assert.equal(await page.dialogTitle('bulk-add-title'), 'Bulk Add Entries')
   })
 })

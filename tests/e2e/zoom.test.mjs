@@ -250,3 +250,100 @@ for (const zoom of [80, 100, 120, 150]) {
     })
   })
 }
+
+// What leaves its place on a screen at the window's smallest sizes: the
+// screen or the page wider than the window, the title bar or the rail moved
+// when the screen is scrolled to its far corner, and each select named (by its
+// label's id) past its card or over a text of its row.
+const SMALL_WINDOW_FAULTS = `
+  const faults = []
+  const box = (e) => e.getBoundingClientRect()
+  const meets = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1
+  const inside = (a, b) => a.left >= b.left - 1 && a.right <= b.right + 1 && a.top >= b.top - 1 && a.bottom <= b.bottom + 1
+  const main = document.getElementById('main-content')
+  const app = document.getElementById('app')
+  if (main.scrollWidth > main.clientWidth + 1) faults.push('the screen is ' + main.scrollWidth + ' px wide in ' + main.clientWidth)
+  for (const e of [document.documentElement, document.body, app]) {
+    if (e.scrollWidth > e.clientWidth + 1) faults.push((e.id || e.tagName) + ' is ' + e.scrollWidth + ' px wide in ' + e.clientWidth)
+  }
+  const header = box(document.querySelector('header'))
+  const rail = box(document.querySelector('nav'))
+  main.scrollTo(main.scrollWidth, main.scrollHeight)
+  for (const e of main.querySelectorAll('th:last-child, button:last-of-type')) e.scrollIntoView({ block: 'end', inline: 'end' })
+  for (const e of [document.documentElement, document.body, app]) {
+    if (e.scrollLeft || e.scrollTop) faults.push((e.id || e.tagName) + ' scrolled to ' + e.scrollLeft + ',' + e.scrollTop)
+  }
+  const [h, r] = [box(document.querySelector('header')), box(document.querySelector('nav'))]
+  if (h.left !== header.left || h.top !== header.top || h.right !== header.right) faults.push('the title bar moved')
+  if (r.left !== rail.left || r.top !== rail.top) faults.push('the rail moved')
+  for (const e of [document.documentElement, document.body, app]) e.scrollTo(0, 0)
+  main.scrollTo(0, 0)
+  for (const id of arguments[0]) {
+    const select = document.querySelector('[aria-labelledby="' + id + '"]')
+    const row = select.closest('.py-3')
+    if (!inside(box(select), box(select.closest('.card')))) faults.push(id + ' leaves its card')
+    for (const text of row.querySelectorAll('.text-xs, .text-sm')) {
+      if (!select.contains(text) && meets(box(select), box(text))) faults.push(id + ' lies over "' + text.textContent.trim() + '"')
+    }
+  }
+  return faults`
+
+describe('Settings and Entries at 130 and 150 % in 800x600 and 900x600', () => {
+  let app
+  const now = new Date()
+  const at = (hours) => new Date(now.getFullYear(), now.getMonth(), now.getDate(), hours, 15).toISOString()
+  before(async () => {
+    app = await startApp({
+      seed: [
+        ['create_project', { project: { name: 'Website redesign for Acme Corporation', hourly_rate: 0, color: '#3B82F6', archived: false } }],
+        ['create_task', { task: { project_id: 1, name: 'Design review and sign-off' } }],
+        ['create_tag', { tag: { name: 'client-visible', color: '#EF4444' } }],
+        ['update_settings', { key: 'shortcut_toggle_timer', value: 'CmdOrCtrl+Shift+Alt+T' }],
+      ],
+      sql: [
+        `INSERT INTO time_entries (project_id, task_id, description, start_time, end_time, duration, billable) VALUES
+          (1, 1, 'Reworked the **navigation** of the landing page after the review', '${at(0)}', '${at(1)}', 3600, 0),
+          (1, NULL, 'Call', '${at(0)}', '${at(0)}', 60, 1)`,
+        'INSERT INTO entry_tags (entry_id, tag_id) VALUES (1, 1)',
+      ],
+    })
+  })
+  after(async () => {
+    await app?.stop()
+  })
+
+  test('each Settings tab and the Entries screen stay in the window under a still title bar and rail; Locale and Currency keep to their card', async () => {
+    const { go } = finders(app, until)
+    const shown = {}
+    // Until the layout has followed a change (a frame or two), then what is still wrong.
+    const faultsOf = async (name, selects = []) => {
+      let faults
+      await until(name, async () => (faults = await app.script(SMALL_WINDOW_FAULTS, selects)).length === 0, 5000).catch(() => {})
+      shown[name] = faults
+    }
+    for (const [width, height] of [[800, 600], [900, 600]]) {
+      await app.driver.manage().window().setRect({ width, height })
+      await until(`the window at ${width}x${height}`, async () => {
+        const [w, h] = await app.script('return [innerWidth, innerHeight]')
+        return w === width && h === height
+      })
+      for (const zoom of [130, 150]) {
+        await app.script('document.getElementById("app").style.zoom = arguments[0]', `${zoom}%`)
+        const where = `at ${zoom} % in ${width}x${height}`
+        await go('#/settings')
+        for (const tab of ['timer', 'billing', 'calendar', 'data', 'general']) {
+          await until(`Settings ${tab}`, () => app.script('return !!document.getElementById(arguments[0])', `settings-tab-${tab}`))
+          await app.script('document.getElementById(arguments[0]).click()', `settings-tab-${tab}`)
+          await until(`the ${tab} tab`, () => app.script('return document.getElementById("settings-panel")?.dataset.tab === arguments[0]', tab))
+          await faultsOf(`Settings → ${tab} ${where}`, tab === 'general' ? ['setting-locale-label', 'setting-currency-label'] : [])
+        }
+        if (zoom === 150 && width === 800) await app.screenshot('zoom-150-settings-800x600.png')
+        await go('#/entries')
+        await until('the rows', () => app.script('return document.querySelectorAll("tbody tr[data-entry-id]").length === 2'))
+        await faultsOf(`Entries ${where}`)
+      }
+    }
+    await app.script('document.getElementById("app").style.zoom = "100%"')
+    assert.deepEqual(shown, Object.fromEntries(Object.keys(shown).map((k) => [k, []])))
+  })
+})

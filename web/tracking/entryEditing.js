@@ -71,13 +71,30 @@ export function formOfTemplate(template, now) {
   }
 }
 
+// The instant of a start typed as a local date, hour and minute (seconds 0).
+// In an hour the clocks repeat the typed time names two instants: the one at
+// the UTC offset of the entry's stored start is taken where that offset names
+// the typed time (the second 01:40 of a night the clocks go back, moved to
+// 01:41, stays in the second 01:00 hour); otherwise the platform's reading.
+function typedStart(form) {
+  const typed = localInstant(form.date, form.hour, form.minute)
+  const stored = form.stored ? storedInstant(form.stored.start_time) : null
+  if (!typed || !stored) return typed
+  const offset = stored.getTimezoneOffset()
+  const at = new Date(typed.getTime() + (offset - typed.getTimezoneOffset()) * 60000)
+  const names = at.getTimezoneOffset() === offset && localDate(at) === form.date &&
+    at.getHours() === Number(form.hour) && at.getMinutes() === Number(form.minute)
+  return names ? at : typed
+}
+
 // The entry the form saves; an empty description left out. A new entry has
 // no task; an edit keeps its own. Where the date, hour and minute are as the
 // form first showed them, the stored start stays as it is (its seconds, its
 // form, the instant it names in an hour the clocks repeat), and so does the
 // stored end while the duration is unchanged; otherwise the start is the
-// local date, hour and minute (seconds 0) as ISO UTC, and the end start plus
-// duration in the start's form.
+// local date, hour and minute (seconds 0) as ISO UTC (in a repeated hour at
+// the stored start's offset where it can be), and the end start plus duration
+// in the start's form.
 export function entryOfForm(form) {
   const stored = form.stored
   const startKept =
@@ -88,7 +105,7 @@ export function entryOfForm(form) {
     project_id: form.project_id,
     task_id: form.id != null ? (form.task_id ?? null) : undefined,
     description: form.description || undefined,
-    start: startKept ? stored.start_time : localInstant(form.date, form.hour, form.minute),
+    start: startKept ? stored.start_time : typedStart(form),
     end: endKept ? stored.end_time : undefined,
     duration: form.duration,
     billable: form.billable,
@@ -171,6 +188,18 @@ export const newBulkRow = (now) => ({ date: localDate(now), project_id: 0, descr
 
 // A row creates an entry when it has a project and hours above 0.
 export const isValidBulkRow = (row) => Number(row.project_id) > 0 && Number(row.hours) > 0 && parseDate(row.date) !== null
+
+// Why a row that holds something typed (a project, a description or hours)
+// creates no entry; '' for a row that creates one and for an untouched row,
+// which may go without a word.
+export function bulkRowProblem(row) {
+  if (isValidBulkRow(row)) return ''
+  const typed = Number(row.project_id) > 0 || String(row.description ?? '').trim() !== '' || Number(row.hours) > 0
+  if (!typed) return ''
+  if (!(Number(row.project_id) > 0)) return 'Choose a project for this row'
+  if (!(Number(row.hours) > 0)) return 'Enter the hours of this row'
+  return 'Choose the date of this row'
+}
 
 // The count of valid rows and the sum of their hours.
 export function bulkSummary(rows) {

@@ -6,6 +6,7 @@ import { TIME_ZONES, inTimeZone } from '@/kit/testing/frame.js'
 import { formatHoursMinutesBrief } from '@/kit/format/durations.js'
 import { timeAfter } from '@/kit/dates.js'
 import {
+  bulkRowProblem,
   bulkSummary,
   copiesForNextWeek,
   copyOfEntry,
@@ -89,13 +90,27 @@ describe('template durations', () => {
 
 describe('the entry dialog in the hour the clocks repeat', () => {
   // 25 October 2026 in London: 01:00 to 02:00 comes twice; 01:30Z is the second 01:30.
-  it('keeps the second 01:30 on an edit of the description, and reads a typed 01:30 as the first', () =>
+  it('keeps the second 01:30 on an edit of the description', () =>
     inTimeZone('Europe/London', () => {
       const entry = { id: 3, project_id: 1, description: 'x', start_time: '2026-10-25T01:30:00.000Z', end_time: '2026-10-25T02:00:00.000Z', duration: 1800, billable: 1 }
       const form = formOfEntry(entry)
       expect([form.date, form.hour, form.minute]).toEqual(['2026-10-25', 1, 30])
       expect(entryOfForm({ ...form, description: 'y' })).toMatchObject({ start_time: entry.start_time, end_time: entry.end_time })
-      expect(entryOfForm({ ...form, minute: 31 })).toMatchObject({ start_time: '2026-10-25T00:31:00.000Z' })
+    }))
+
+  // [stored start, typed date, hour, minute, start saved]: a typed time is read
+  // at the stored start's offset where that offset names it.
+  it.each([
+    ['2026-10-25T01:40:00.000Z', '2026-10-25', 1, 41, '2026-10-25T01:41:00.000Z'], // the second 01:40, moved a minute
+    ['2026-10-25T00:40:00.000Z', '2026-10-25', 1, 41, '2026-10-25T00:41:00.000Z'], // the first 01:40, moved a minute
+    ['2026-10-25T02:30:00.000Z', '2026-10-25', 1, 30, '2026-10-25T01:30:00.000Z'], // 02:30 GMT moved back into the hour
+    ['2026-10-24T23:50:00.000Z', '2026-10-25', 1, 10, '2026-10-25T00:10:00.000Z'], // 00:50 BST moved into the hour
+    ['2026-10-25T01:40:00.000Z', '2026-10-24', 1, 40, '2026-10-24T00:40:00.000Z'], // a day earlier: GMT does not name it
+    ['2026-10-25T01:40:00', '2026-10-25', 1, 41, '2026-10-25T00:41:00.000Z'], // zone-less: the first, as it reads
+  ])('%s moved to %s %i:%i is saved as %s', (start_time, date, hour, minute, saved) =>
+    inTimeZone('Europe/London', () => {
+      const form = formOfEntry({ id: 3, project_id: 1, description: 'x', start_time, end_time: null, duration: 600, billable: 1 })
+      expect(entryOfForm({ ...form, date, hour, minute })).toMatchObject({ start_time: saved, end_time: timeAfter(saved, 600) })
     }))
 })
 
@@ -216,5 +231,17 @@ describe('bulk add', () => {
   it('counts rows with a project and hours above 0', () => {
     const row = (project_id, hours) => ({ date: '2024-03-05', project_id, description: '', hours })
     expect(bulkSummary([row(1, 1.5), row(0, 2), row(2, 0), row(3, 0.25)])).toEqual({ count: 2, hours: 1.75 })
+  })
+
+  // A row that cannot be created keeps its reason when anything was typed in it.
+  it.each([
+    [{ project_id: 2, hours: 1.5 }, ''],
+    [{ project_id: 0, hours: 0, description: '' }, ''],
+    [{ project_id: 0, hours: 3 }, 'Choose a project for this row'],
+    [{ project_id: 0, hours: 0, description: 'Review' }, 'Choose a project for this row'],
+    [{ project_id: 2, hours: 0 }, 'Enter the hours of this row'],
+    [{ project_id: 2, hours: 1, date: '2024-02-30' }, 'Choose the date of this row'],
+  ])('%o: "%s"', (fields, problem) => {
+    expect(bulkRowProblem({ date: '2024-03-05', description: '', ...fields })).toBe(problem)
   })
 })

@@ -31,10 +31,13 @@ export function ruleFallsDue(rule, now) {
 export const useRecurringStore = defineStore('recurring', () => {
   const entries = ref([])
   const pendingPrompt = ref(null)
-  // The instant of the check that raised the open question: its answer
+  // The instant of the check that first raised the open question: its answer
   // belongs to that local day, however late it comes.
   let promptRaisedAt = null
-  const snoozedUntil = new Map() // entry id -> ms since the epoch
+  // Questions closed without an answer (snoozed, or whose entry could not be
+  // created): entry id -> { until: ms since the epoch before which it stays
+  // quiet, raisedAt: the instant it was first raised, kept when it asks again }
+  const unanswered = new Map()
   let checking = false
 
   // Replaces the list with every recurring entry; resolves to true on success.
@@ -117,7 +120,8 @@ export const useRecurringStore = defineStore('recurring', () => {
     }
   }
 
-  async function fire(entry, now) {
+  // `raisedAt` is the instant a question closed unanswered was first raised.
+  async function fire(entry, now, raisedAt = now) {
     const toast = useToastStore()
     if (entry.mode === 'auto_create') {
       let created = false
@@ -133,7 +137,7 @@ export const useRecurringStore = defineStore('recurring', () => {
       if (created) await markTriggered(entry, now)
     } else if (entry.mode === 'prompt') {
       pendingPrompt.value = entry
-      promptRaisedAt = new Date(now)
+      promptRaisedAt = new Date(raisedAt)
     } else if (entry.mode === 'prefill_timer') {
       const timer = useTimerStore()
       if (timer.isStopped) {
@@ -152,7 +156,10 @@ export const useRecurringStore = defineStore('recurring', () => {
 
   // Fires every enabled entry that falls due now and has not fired today. A
   // check asked for while one runs does nothing: a slow command would
-  // otherwise let two checks fire the same entry twice. Never rejects.
+  // otherwise let two checks fire the same entry twice. While a question is
+  // open no other is raised (an entry due asks at a later check), and the open
+  // one is left as it is: raised again it would belong to the day of the
+  // check, not to the day it asks about. Never rejects.
   async function checkRecurrences(now = new Date()) {
     if (checking) return
     checking = true
@@ -173,11 +180,12 @@ export const useRecurringStore = defineStore('recurring', () => {
         if (entry.last_triggered && localDateOfInstant(entry.last_triggered) === today) continue
         if (hm < String(entry.time_of_day ?? '')) continue
         if (!ruleFallsDue(entry.recurrence_rule, now)) continue
-        if (entry.id != null && snoozedUntil.has(entry.id)) {
-          if (now.getTime() < snoozedUntil.get(entry.id)) continue
-          snoozedUntil.delete(entry.id)
-        }
-        await fire(entry, now)
+        const open = pendingPrompt.value
+        if (open && (entry.mode === 'prompt' || open.id === entry.id)) continue
+        const waiting = entry.id != null ? unanswered.get(entry.id) : undefined
+        if (waiting && now.getTime() < waiting.until) continue
+        unanswered.delete(entry.id)
+        await fire(entry, now, waiting?.raisedAt ?? now)
       } catch (error) {
         console.error('Recurring entry check failed:', error)
       }
@@ -197,6 +205,7 @@ export const useRecurringStore = defineStore('recurring', () => {
   // for, and marks the entry for that day.
   async function confirmPrompt(now = new Date()) {
     const entry = pendingPrompt.value
+    const raisedAt = promptRaisedAt ?? now
     const day = answeredFor(now)
     pendingPrompt.value = null
     if (!entry) return
@@ -207,15 +216,19 @@ export const useRecurringStore = defineStore('recurring', () => {
       await markTriggered(entry, day)
     } catch (error) {
       reportError(error, 'Failed to create recurring entry')
+      // It asks again at the next check, about the same day.
+      if (entry.id != null) unanswered.set(entry.id, { until: 0, raisedAt })
     }
   }
 
-  // "Snooze 30min": keeps the entry quiet for 30 minutes.
+  // "Snooze 30min": keeps the entry quiet for 30 minutes; it then asks again
+  // about the day it asked about.
   function snoozePrompt(now = new Date()) {
     const entry = pendingPrompt.value
-    answeredFor(now)
+    const raisedAt = promptRaisedAt ?? now
+    promptRaisedAt = null
     pendingPrompt.value = null
-    if (entry?.id != null) snoozedUntil.set(entry.id, now.getTime() + SNOOZE_MS)
+    if (entry?.id != null) unanswered.set(entry.id, { until: now.getTime() + SNOOZE_MS, raisedAt })
   }
 
   // "Skip": marks the entry for the day the question was raised for, creating nothing.

@@ -160,6 +160,59 @@ describe('recurring check', () => {
       }))
   })
 
+  // A daily question at 00:00, first raised on Tuesday 11 March 2025 at 23:57
+  // and answered after midnight: the minute checks leave it as it is, the
+  // answer makes and marks Tuesday's entry, and Wednesday's question then
+  // comes at the next check. The same when it was snoozed over midnight, or
+  // its first Create Entry failed.
+  describe.each(TIME_ZONES)('a question left open past the next time, in %s', (tz) => {
+    const at = (day, h, m) => new Date(2025, 2, day, h, m)
+    it.each([
+      ['answered', async () => {}],
+      ['snoozed over midnight', async () => {
+        store.snoozePrompt(at(11, 23, 58))
+        await store.checkRecurrences(at(12, 0, 0))
+        expect(store.pendingPrompt).toBeNull()
+        await store.checkRecurrences(at(12, 0, 28))
+      }],
+      ['refused once', async () => {
+        fakeBridge.fail('create_time_entry', 'database is locked')
+        await store.confirmPrompt(at(11, 23, 58))
+        fakeBridge.answer('create_time_entry', 42)
+        await store.checkRecurrences(at(12, 0, 0))
+      }],
+    ])('%s', (_how, before) =>
+      inTimeZone(tz, async () => {
+        store.entries = [entry({ mode: 'prompt', time_of_day: '00:00' })]
+        await store.checkRecurrences(at(11, 23, 57))
+        await before()
+        await store.checkRecurrences(at(12, 0, 0))
+        await store.checkRecurrences(at(12, 0, 1))
+        expect(store.pendingPrompt?.id).toBe(1)
+        await store.confirmPrompt(at(12, 0, 31))
+        const starts = () => fakeBridge.argsOf('create_time_entry').map(({ entry: e }) => e.start_time)
+        expect(starts().at(-1)).toBe(at(11, 0, 0).toISOString())
+        expect(fakeBridge.argsOf('update_recurring_last_triggered')).toEqual([{ id: 1, lastTriggered: at(11, 23, 57).toISOString() }])
+        expect(store.pendingPrompt).toBeNull()
+        // Wednesday's own question, at the next check.
+        await store.checkRecurrences(at(12, 0, 32))
+        expect(store.pendingPrompt?.id).toBe(1)
+        await store.confirmPrompt(at(12, 0, 33))
+        expect(starts().at(-1)).toBe(at(12, 0, 0).toISOString())
+        expect(fakeBridge.argsOf('update_recurring_last_triggered').at(-1)).toEqual({ id: 1, lastTriggered: at(12, 0, 33).toISOString() })
+      }))
+  })
+
+  it('raises no other question while one is open: the next entry due asks once it is answered', async () => {
+    store.entries = [entry({ mode: 'prompt' }), entry({ id: 2, mode: 'prompt', description: 'Review' })]
+    await store.checkRecurrences(new Date(2025, 2, 10, 10))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 1))
+    expect(store.pendingPrompt.id).toBe(1)
+    await store.skipPrompt(new Date(2025, 2, 10, 10, 2))
+    await store.checkRecurrences(new Date(2025, 2, 10, 10, 3))
+    expect(store.pendingPrompt.id).toBe(2)
+  })
+
   it('lets go of an open question whose entry is no longer stored once the list is read again', async () => {
     store.entries = [entry({ mode: 'prompt' })]
     await store.checkRecurrences(new Date(2025, 2, 10, 10))
