@@ -13,6 +13,7 @@ import { fromStores, toastsShown, until } from './timerPage.mjs'
 import { pageOf } from './entriesPage.mjs'
 import { linkRecorder } from './linkRecorder.mjs'
 import { fontFamilies, fontNames, pagePixels, pdfText, readableText } from './pdfPoppler.mjs'
+import { glyphsByFont, notDrawnWith } from './pdfGlyphs.mjs'
 
 const invoice = (id, client, number, status, template, extra = {}) => ['create_invoice', {
   invoice: { client_id: client, invoice_number: number, date: '2025-03-01', due_date: '2025-03-31', subtotal: 120, tax_rate: 10,
@@ -54,6 +55,8 @@ describe('exporting, paying and e-mailing an invoice', () => {
         ['create_client', { client: { name: 'Odd', email: 'x@y.z?bcc=e@f.g' } }],
         ['create_client', { client: { name: 'Łódź Sp. z o.o.' } }],
         ['create_client', { client: { name: 'عبد الله', address: 'רחוב הרצל\nתל אביב' } }],
+        // 𠮷 lies past the characters of every font the machine has for Chinese.
+        ['create_client', { client: { name: '𠮷野家 株式会社', address: '서울특별시 강남구\nกรุงเทพฯ नई दिल्ली' } }],
         invoice(1, 1, 'INV-7', 'sent', 'house'),
         invoice(2, 2, 'INV-8', 'sent', 'clean', { due_date: null }),
         invoice(3, 3, 'INV-9', 'sent', 'clean'),
@@ -64,6 +67,7 @@ describe('exporting, paying and e-mailing an invoice', () => {
         invoice(8, 5, 'INV-15', 'sent', 'clean', { notes: 'תודה רבה\nPay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.' }),
         // 1 x 1,234.56 with 13 % tax: a total of more decimals than cents, shown $1,395.05.
         invoice(9, 1, 'INV-16', 'sent', 'clean', { subtotal: 1234.56, tax_rate: 13, tax_amount: 160.4928, discount: 0, total: 1395.0528 }),
+        invoice(10, 6, 'INV-17', 'sent', 'clean'),
         item(1, 'Design', 2, 50),
         item(1, 'Hosting', 1, 20),
         item(6, 'Design', 2, 50),
@@ -130,6 +134,19 @@ describe('exporting, paying and e-mailing an invoice', () => {
     for (const wanted of ['عبد الله', 'רחוב הרצל', 'תל אביב', 'Design 🎨']) assert.ok(lines.some((line) => line.includes(wanted)), `${wanted}\n${lines.join('\n')}`)
     assert.equal(lines[lines.indexOf('תודה רבה') + 1], 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.')
     assert.deepEqual(fontFamilies(file), ['DejaVuSans', 'Symbola'])
+  })
+
+  test("Chinese, Japanese, Korean, Thai and Devanagari are drawn with the page's fonts of their scripts; a character none holds is named", async () => {
+    await clearToasts()
+    const file = join(folder, 'INV-17.pdf')
+    willChoose(file)
+    await rowButton(10, 'Export invoice INV-17 as PDF')
+    await exported(file)
+    await until('the toast naming it', async () => (await toasts()).includes('PDF exported, but no font here could print this character: 𠮷'))
+    assert.ok(!(await toasts()).includes('PDF exported successfully'))
+    const glyphs = glyphsByFont(file)
+    const drawn = { DroidSansFallback: '野家株式会社서울특별시강남구', Loma: 'กรุงเทพฯ', LohitDevanagari: 'नई दिल्ली' }
+    for (const [family, text] of Object.entries(drawn)) assert.deepEqual(notDrawnWith(glyphs, family, text), [], family)
   })
 
   test('a dark invoice exports painted dark', async () => {
