@@ -199,15 +199,15 @@ TEST(Settings, NullValueFailsTheWholeRead) {
   EXPECT_EQ(app.call("get_settings"), ok("{}"));
 }
 
-TEST(CommandTable, HoldsTheOneHundredTwentyNineCommandsOnce) {
+TEST(CommandTable, HoldsTheOneHundredThirtyOneCommandsOnce) {
   std::set<std::string_view> names;
   for (const Command* command : command_table()) {
     EXPECT_GE(command->name.size(), 8u) << command->name;
     EXPECT_LE(command->name.size(), 31u) << command->name;
     names.insert(command->name);
   }
-  EXPECT_EQ(command_table().size(), 129u);
-  EXPECT_EQ(names.size(), 129u);
+  EXPECT_EQ(command_table().size(), 131u);
+  EXPECT_EQ(names.size(), 131u);
   // Fifteen commands do not use the state; get_invoice_templates reads only the data directory.
   // delete_backup_file reads the backup folder from the settings, so it takes the lock.
   size_t unlocked = 0;
