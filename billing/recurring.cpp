@@ -12,6 +12,7 @@
 #include "model/line_items.h"
 #include "model/record.h"
 #include "sqlite/database.h"
+#include "text/utf8.h"
 
 namespace hw::billing {
 
@@ -66,13 +67,14 @@ std::string invoice_number(int64_t n) {
 
 // The numbers one check gives its invoices: "INV-" and the count of invoices
 // plus one, a number that an invoice already carries passed over for the next
-// free one. The numbers in use are read once, under the check's write lock.
+// free one. The numbers in use are read once, under the check's write lock,
+// without the blanks around them, as a typed number is compared.
 class InvoiceNumbers {
  public:
   explicit InvoiceNumbers(Database& db) : count_(db.query_value<int64_t>("SELECT COUNT(*) FROM invoices")) {
     Statement numbers = db.prepare("SELECT invoice_number FROM invoices");
     while (numbers.step()) {
-      if (const auto number = numbers.text_view(0)) used_.emplace(*number);
+      if (const auto number = numbers.text_view(0)) used_.emplace(trim_text(*number));
     }
   }
 

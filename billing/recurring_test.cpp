@@ -235,9 +235,10 @@ TEST_F(Recurring, LinesReadLenientlyAndSummedInCents) {
   }
 }
 
-// A generated number that an invoice already carries is passed over for the next free one.
+// A generated number that an invoice already carries, blanks around it or not,
+// is passed over for the next free one.
 TEST_F(Recurring, NumbersInUseAreSkipped) {
-  for (const char* number : {"A-1", "B-2", "INV-0004"}) {
+  for (const char* number : {"A-1", "B-2", "INV-0004 "}) {
     app.db().execute("INSERT INTO invoices (client_id, invoice_number, date) VALUES (1, ?1, '2025-01-01')",
                      std::string(number));
   }
