@@ -44,7 +44,8 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFi
 import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
-import { descendants, processName, repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
+import { repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
+import { memoryMiB, peaks, processes, resetPeaks } from './processMemory.mjs'
 import { clickButton } from '../tests/e2e/timerPage.mjs'
 import { pageOf } from '../tests/e2e/entriesPage.mjs'
 import { randomFillSync } from 'node:crypto'
@@ -164,25 +165,6 @@ const toastShown = (text) => `[...document.querySelectorAll('[data-toast-id]')].
 const dismissToasts = (app) => app.script(`${STORE} const s = store('toast'); s.toasts.forEach((t) => s.removeToast(t.id))`)
 const settle = () => new Promise((resolve) => setTimeout(resolve, 500))
 
-// The peak resident memory of the page's web process and of the program's
-// own, in MiB, since the last resetPeaks().
-const processes = (app) => ({
-  page: descendants(app.programPid()).find((pid) => processName(pid)?.startsWith('WebKitWebProc')),
-  program: app.programPid(),
-})
-const memoryMiB = (pid, key) => Number(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024
-// Starts each process's peak again from its present size; answers those sizes.
-function resetPeaks(app) {
-  const sizes = {}
-  for (const [name, pid] of Object.entries(processes(app))) {
-    writeFileSync(`/proc/${pid}/clear_refs`, '5')
-    sizes[name] = memoryMiB(pid, 'VmRSS')
-  }
-  return sizes
-}
-// Each process's peak since resetPeaks(), beside its size then (`before`).
-const peaks = (app, before) =>
-  Object.fromEntries(Object.entries(processes(app)).map(([name, pid]) => [name, { peak: memoryMiB(pid, 'VmHWM'), before: before[name] }]))
 const reportPeaks = (what, runs) => {
   const of = (name) => {
     const peak = median(runs.map((r) => r[name].peak))

@@ -20,7 +20,8 @@ import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, statSync, write
 import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
-import { descendants, processName, startApp, until } from '../tests/e2e/harness.mjs'
+import { startApp, until } from '../tests/e2e/harness.mjs'
+import { peaks, resetPeaks } from './processMemory.mjs'
 
 const runs = Number(process.argv[2] ?? 3)
 const entries = Number(process.argv[3] ?? 100000)
@@ -105,21 +106,6 @@ function timedInPage(app, start, check, marks = {}) {
   )
 }
 
-const processes = (app) => ({
-  page: descendants(app.programPid()).find((pid) => processName(pid)?.startsWith('WebKitWebProc')),
-  program: app.programPid(),
-})
-const memoryMiB = (pid, key) => Number(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024
-function resetPeaks(app) {
-  const sizes = {}
-  for (const [name, pid] of Object.entries(processes(app))) {
-    writeFileSync(`/proc/${pid}/clear_refs`, '5')
-    sizes[name] = memoryMiB(pid, 'VmRSS')
-  }
-  return sizes
-}
-const peaks = (app, before) =>
-  Object.fromEntries(Object.entries(processes(app)).map(([name, pid]) => [name, { peak: memoryMiB(pid, 'VmHWM'), grew: memoryMiB(pid, 'VmHWM') - before[name] }]))
 
 console.log(`load before: ${loadavg().map((l) => l.toFixed(1)).join(' ')}; ${entries} entries, ${runs} runs; ${process.env.HOURWICK_BINARY ?? 'build/hourwick'}`)
 const app = await startApp({ sql: seed, env: { HOURWICK_AUTOMATION_DIALOGS: answers } })
@@ -173,7 +159,7 @@ try {
     console.log(`  click to "Entries exported": ${ms.toFixed(0)} ms = ${(ms / anchorMs).toFixed(2)}x sqlite3 -csv (${anchorMs.toFixed(0)} ms)`)
     console.log(`  longest frame gap: ${median(timed.map((t) => t.gap)).toFixed(0)} ms (worst ${Math.max(...timed.map((t) => t.gap)).toFixed(0)} ms)`)
     for (const name of ['page', 'program']) {
-      const grew = median(memory.map((m) => m[name].grew))
+      const grew = median(memory.map((m) => (m[name].peak - m[name].before)))
       console.log(`  ${name} process: peak ${median(memory.map((m) => m[name].peak)).toFixed(0)} MiB, +${grew.toFixed(0)} MiB over its size before = ${(grew / size).toFixed(2)}x the file`)
     }
     console.log(`  sqlite3 -csv: peak ${(anchorKiB / 1024).toFixed(0)} MiB = ${(anchorKiB / 1024 / size).toFixed(2)}x the file`)
