@@ -139,12 +139,26 @@ describe('what a delete, a clear or a restore takes away', { timeout: 240000 }, 
 
   test('quick entry preselects neither an archived nor a deleted remembered project, and offers Save only once one is chosen', async () => {
     const dialogShown = () => app.script('return !!document.getElementById("quick-entry-title")')
+    const registered = async () => {
+      const r = await app.invoke('plugin:global-shortcut|is_registered', { shortcut: 'CmdOrCtrl+Shift+N' })
+      return r.ok && r.value === true
+    }
     // Shelved is archived; no project 99 is stored (as after a delete).
     for (const remembered of ['4', '99']) {
       app.runInvoke('update_settings', { key: 'last_project_id', value: remembered })
       await storeAction(app, 'settings', 'fetchSettings')
-      execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
-      await until('the quick entry dialog', dialogShown)
+      // The settings just read register the shortcuts again: a press between
+      // their unregistering and registering is lost, so one is made again
+      // while no dialog has come.
+      let pressedAt = 0
+      await until('the quick entry dialog', async () => {
+        if (await dialogShown()) return true
+        if (Date.now() - pressedAt > 3000 && (await registered())) {
+          execFileSync(join(repoRoot, 'build', 'tests', 'hourwick-x-keys'), ['Control_L+Shift_L+n'])
+          pressedAt = Date.now()
+        }
+        return false
+      })
       await page.settled()
       assert.equal(await app.script('return document.querySelector(\'[aria-labelledby="quick-entry-project-label"]\').textContent.trim()'), 'Select project')
       const save = () => app.script('return [...document.querySelectorAll(\'[data-testid="quick-entry-form"] button[type="submit"]\')].find((b) => b.textContent.trim() === "Save").disabled')
