@@ -108,7 +108,7 @@ void write_entries_csv(Database& db, WholeFile& file, const std::optional<std::s
     out += ',';
     std::string names;
     tags.reset();
-    tags.bind_all(*entry.id);
+    tags.bind_all(entry.id.value_or(0));
     while (tags.step()) {
       const std::string name = tags.get_text(1);
       if (name.empty()) continue;
