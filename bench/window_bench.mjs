@@ -17,12 +17,12 @@
 //   node bench/window_bench.mjs [runs]
 import { spawn } from 'node:child_process'
 import { createServer } from 'node:net'
-import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { performance } from 'node:perf_hooks'
 
-import { descendants, processName, repoRoot, startApp } from '../tests/e2e/harness.mjs'
+import { descendants, processName, repoRoot, startApp, userFolders } from '../tests/e2e/harness.mjs'
 
 const runs = Number(process.argv[2] ?? 5)
 // HOURWICK_BINARY measures another build of the program.
@@ -47,15 +47,9 @@ function pssKiB(pid) {
 // main page with `labels`), after `timeoutMs` the program is ended and the start fails.
 function startOnce(dir, extraEnv = {}, timeoutMs = 30000, { program = 'hourwick', labels = ['main', 'mini-timer'] } = {}) {
   return new Promise((resolve, reject) => {
-    const home = join(dir, 'home')
-    mkdirSync(join(dir, 'run'), { recursive: true, mode: 0o700 })
     const env = {
       ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, '.local/share'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-      XDG_CONFIG_HOME: join(home, '.config'),
-      XDG_RUNTIME_DIR: join(dir, 'run'),
+      ...userFolders(dir),
       HOURWICK_LOG: 'hourwick=info',
       ...extraEnv,
     }

@@ -228,9 +228,25 @@ export function processName(pid) {
   }
 }
 
+// The environment that keeps a program's per-user files (home, data, cache,
+// settings, runtime) inside `dir`, its folders made.
+export function userFolders(dir) {
+  const home = join(dir, 'home')
+  const runtime = join(dir, 'run')
+  mkdirSync(home, { recursive: true })
+  mkdirSync(runtime, { recursive: true, mode: 0o700 })
+  return {
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_RUNTIME_DIR: runtime,
+  }
+}
+
 // A fresh folder with a copy of the program, and the environment that keeps
 // the program's per-user files inside it.
-function prepareFolder(env) {
+export function prepareFolder(env = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'hourwick-e2e-'))
   const binary = join(dir, 'hourwick')
   // A link of its own is enough (the program's folder is where it was started
@@ -243,17 +259,9 @@ function prepareFolder(env) {
     copyFileSync(source, binary)
     chmodSync(binary, 0o755)
   }
-  const home = join(dir, 'home')
-  const runtime = join(dir, 'run')
-  mkdirSync(home)
-  mkdirSync(runtime, { mode: 0o700 })
   const programEnv = {
     ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local/share'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_RUNTIME_DIR: runtime,
+    ...userFolders(dir),
     // Every start is a fresh folder, so a shader cache would only be written:
     // its writes may outlive the program and race the folder's removal.
     MESA_SHADER_CACHE_DISABLE: 'true',

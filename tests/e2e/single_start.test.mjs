@@ -3,31 +3,16 @@
 // runs beside it.
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
-import { linkSync, mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { mkdirSync, rmSync, symlinkSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 
-import { launchProgram, repoRoot, startApp, startFakeTray, until } from './harness.mjs'
+import { launchProgram, prepareFolder, startApp, startFakeTray, until } from './harness.mjs'
 
 // A folder of its own with a link to the program, its per-user files inside it.
 function programFolder() {
-  const dir = mkdtempSync(join(tmpdir(), 'hourwick-e2e-single-'))
-  const binary = join(dir, 'hourwick')
-  linkSync(join(repoRoot, 'build', 'hourwick'), binary)
-  const home = join(dir, 'home')
-  mkdirSync(home)
-  mkdirSync(join(dir, 'run'), { mode: 0o700 })
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local/share'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_RUNTIME_DIR: join(dir, 'run'),
-    MESA_SHADER_CACHE_DISABLE: 'true',
-  }
-  return { dir, binary, env }
+  const { dir, binary, programEnv } = prepareFolder()
+  return { dir, binary, env: programEnv }
 }
 
 // Runs a start to its end: { code, signal, stdout, stderr }. One that runs on
