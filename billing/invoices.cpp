@@ -14,12 +14,16 @@ namespace hw::billing {
 namespace {
 
 // An invoice's number is its own: one that another invoice holds is refused,
-// the blanks around a stored number not counting.
+// the blanks around a stored number not counting (the same blanks as the
+// page trims). `number` is trimmed already, so a stored number it matches
+// holds it whole.
 void require_free_number(Database& db, const std::string& number, std::optional<int64_t> own_id) {
-  if (db.query_value<int64_t>("SELECT EXISTS (SELECT 1 FROM invoices WHERE id IS NOT ?2 AND (invoice_number = ?1 OR "
-                              "trim(invoice_number, ' ' || char(9, 10, 11, 12, 13, 160, 65279)) = ?1))",
-                              number, own_id) != 0) {
-    throw Refusal("Invoice number " + number + " is already in use");
+  Statement held = db.prepare("SELECT invoice_number FROM invoices WHERE id IS NOT ?2 AND instr(invoice_number, ?1) > 0");
+  held.bind_all(number, own_id);
+  while (held.step()) {
+    if (const auto stored = held.text_view(0); stored && trim_text(*stored) == number) {
+      throw Refusal("Invoice number " + number + " is already in use");
+    }
   }
 }
 

@@ -154,6 +154,10 @@ TEST_F(Invoices, NumbersAreStoredWithoutTheirBlanks) {
   EXPECT_EQ(app.call("update_invoice", invoice(R"("id":2,"invoice_number":"INV-10 ","date":"2025-03-04","status":"sent")")),
             ok("null"));
   EXPECT_EQ(rows(app.db(), "SELECT invoice_number || '|' FROM invoices WHERE id = 2"), "INV-10 |");
+  // Every blank the page trims counts as one, an ideographic space too.
+  app.db().exec("UPDATE invoices SET invoice_number = 'A-2\u3000' WHERE id = 1");
+  EXPECT_EQ(app.call("create_invoice", invoice(R"("invoice_number":"A-2","date":"2025-03-03","status":"draft")")),
+            err("Invoice number A-2 is already in use"));
 }
 
 TEST_F(Invoices, SingleLinesKeptAsGiven) {

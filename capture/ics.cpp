@@ -313,20 +313,16 @@ class EventReader {
       e.recurrence_id = event_time_text(*raw_recurrence_id_, recurrence_zone_, at)
                             .value_or(std::string(trim(*raw_recurrence_id_)));
     }
-    if (!raw_duration_.empty() && raw_end_.empty() && e.start_time && e.start_time->size() == 10 &&
-        day_duration(raw_duration_)) {
-      // Whole days on a date: the event ends on a later date, as an end date would say.
-      const int64_t seconds = ics_duration_seconds(raw_duration_);
-      const auto end = seconds > 0 && seconds <= kLongestDuration ? date_plus_days(*e.start_time, seconds / 86400)
-                                                                  : std::nullopt;
-      if (end) {
-        e.end_time = end;
-        e.duration = 0;
-      } else {
-        e.duration = seconds;
-      }
-    } else if (!raw_duration_.empty()) {
+    if (!raw_duration_.empty()) {
       e.duration = ics_duration_seconds(raw_duration_);
+      // Whole days on a date: the event ends on a later date, as an end date would say.
+      if (raw_end_.empty() && e.start_time && e.start_time->size() == 10 && day_duration(raw_duration_) &&
+          e.duration > 0 && e.duration <= kLongestDuration) {
+        if (auto end = date_plus_days(*e.start_time, e.duration / 86400)) {
+          e.end_time = std::move(end);
+          e.duration = 0;
+        }
+      }
     } else if (start_at && end_at) {
       // Two instants: the time between them, exactly.
       e.duration = *end_at > *start_at ? *end_at - *start_at : 0;

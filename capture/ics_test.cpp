@@ -196,9 +196,6 @@ TEST(IcsReader, EdgeCases) {
   for (const auto& c : cases) EXPECT_EQ(read(c.content), c.expected) << c.what;
 }
 
-// Times with a time-zone identifier: the instant the zone names, in UTC,
-// whatever zone the program itself runs in; an identifier the zone database
-// does not know leaves the local clock time as it is written.
 // Writers fold lines at 75 octets, inside a character too. The bytes reach the
 // reader as the program repairs them (rejoin_folded_characters, then
 // valid_utf8), and the character is whole again after unfolding.
@@ -226,7 +223,7 @@ TEST(IcsReader, ACharacterSplitByAFoldIsWholeAgain) {
     // The reader alone, given the bytes, unfolds them the same way.
     const IcsText text = read_ics(bytes);
     ASSERT_EQ(text.events.size(), 1u) << c.what;
-    if (valid_utf8(c.summary) == c.summary && c.summary.find("\xEF\xBF\xBD") == std::string::npos) {
+    if (c.summary.find("\xEF\xBF\xBD") == std::string::npos) {
       EXPECT_EQ(text.events[0].summary, c.summary) << c.what;
     }
   }
@@ -264,6 +261,9 @@ TEST(IcsReader, DaysAndWeeksOnADateEndOnALaterDate) {
   }
 }
 
+// Times with a time-zone identifier: the instant the zone names, in UTC,
+// whatever zone the program itself runs in; an identifier the zone database
+// does not know leaves the local clock time as it is written.
 TEST(IcsReader, ZonedTimesAreTheInstantsTheirZoneNames) {
   const struct {
     const char* what;

@@ -21,6 +21,9 @@ function resolveWith(pattern, sequence, now) {
     .replaceAll('{##}', pad(sequence, 2))
 }
 
+// An invoice number as numbers are compared and stored: without the blanks around it.
+export const invoiceNumberKey = (number) => String(number ?? '').trim()
+
 // The number of a new invoice: the listed invoices plus one in place of the
 // counter; when that number is held by a listed invoice, the counter goes on
 // to the next free one. A pattern without a counter is used as it resolves.
@@ -28,7 +31,7 @@ export function resolveInvoiceNumber(pattern, invoices = [], now = new Date()) {
   const text = String(pattern ?? '')
   let sequence = invoices.length + 1
   if (!text.includes('{###}') && !text.includes('{##}')) return resolveWith(text, sequence, now)
-  const taken = new Set(invoices.map((i) => i.invoice_number))
+  const taken = new Set(invoices.map((i) => invoiceNumberKey(i.invoice_number)))
   while (taken.has(resolveWith(text, sequence, now))) sequence += 1
   return resolveWith(text, sequence, now)
 }

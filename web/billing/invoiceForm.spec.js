@@ -28,6 +28,7 @@ describe('the invoice number', () => {
     ['no tokens: used as typed', 'Invoice for ACME', listed(5, () => 'Invoice for ACME'), 'Invoice for ACME'],
     ['a number in use is skipped to the next free one', 'INV-{YYYY}-{###}', listed(2, (i) => `INV-2025-00${i + 3}`), 'INV-2025-005'],
     ['every occurrence of a token', '{YY}{MM}/{YY}', [], '2503/25'],
+    ['a number stored with blanks around it is in use', 'INV-{###}', listed(2, (i) => ` INV-00${i + 3}\u3000`), 'INV-005'],
   ])('%s', (_, pattern, invoices, number) => {
     expect(resolveInvoiceNumber(pattern, invoices, MARCH_2025)).toBe(number)
   })

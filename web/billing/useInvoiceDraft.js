@@ -14,6 +14,7 @@ import { newInvoice, newInvoiceItem, useInvoicesStore } from './stores/invoices.
 import {
   billedExpenseIds,
   expenseLines,
+  invoiceNumberKey,
   invoiceTotals,
   lineAmount,
   resolveInvoiceNumber,
@@ -40,7 +41,7 @@ export function useInvoiceDraft() {
   const hours = reactive({ projectId: 0, ...monthSoFar(new Date()), preview: null })
 
   // The number as it is compared and stored: without the blanks around it.
-  const resolvedNumber = computed(() => resolveInvoiceNumber(String(form.invoice_number ?? '').trim(), invoices.invoices, new Date()))
+  const resolvedNumber = computed(() => resolveInvoiceNumber(invoiceNumberKey(form.invoice_number), invoices.invoices, new Date()))
   const totals = computed(() => invoiceTotals(lines.value, form.tax_rate, form.discount))
 
   // An invoice bills only its own client: every line imported for the client
@@ -127,7 +128,7 @@ export function useInvoiceDraft() {
       return null
     }
     const number = resolvedNumber.value
-    if (invoices.invoices.some((i) => String(i.invoice_number ?? '').trim() === number)) {
+    if (invoices.invoices.some((i) => invoiceNumberKey(i.invoice_number) === number)) {
       toast.error(`Invoice number ${number} is already in use`)
       return null
     }

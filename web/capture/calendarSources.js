@@ -1,6 +1,7 @@
 // The Calendar tab's texts: how long ago a source was synced; whether a
 // source is on, and the source its form stores.
 import { readStoredTime, storedInstant } from '../kit/dates.js'
+import { errorMessage } from '../kit/reportError.js'
 
 // The instant of a stamp as the importer writes it (a date and time with "Z"
 // or an offset), read without the engine's date parser; null when it is not
@@ -74,7 +75,7 @@ function notACalendar(text) {
 export function syncFailureReason(error) {
   const status = Number(error?.status)
   if (Number.isInteger(status) && status > 0) return STATUS_WORDS[status] ?? `the server answered HTTP ${status}`
-  const message = typeof error === 'string' ? error : String(error?.message ?? error ?? '')
+  const message = error == null ? '' : errorMessage(error)
   if (message.includes('The text is not a calendar')) return notACalendar(error?.feedText)
   if (/cut short|ended before the whole answer/i.test(message)) return 'the answer was cut short'
   if (/larger than \d+ bytes/.test(message)) return 'the answer is too large'

@@ -5,6 +5,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invoke, nativeFetch } from '../../kit/bridge.js'
+import { errorMessage } from '../../kit/reportError.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { fileNameOf } from '../../kit/paths.js'
@@ -73,7 +74,7 @@ export const useCalendarStore = defineStore('calendar', () => {
     try {
       return Number(await syncFeed(source.id, text))
     } catch (error) {
-      throw Object.assign(new Error(typeof error === 'string' ? error : (error?.message ?? String(error))), { feedText: text.slice(0, 4096) })
+      throw Object.assign(new Error(errorMessage(error)), { feedText: text.slice(0, 4096) })
     }
   }
 
