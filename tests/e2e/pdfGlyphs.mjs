@@ -2,7 +2,9 @@
 // font (by its name without a subset tag), the characters its ToUnicode map
 // gives each glyph it draws. A character drawn as a replacement mark is not
 // among them (the mark maps to U+FFFD, whatever text is read under it), so a
-// character found here was drawn with a glyph of its own.
+// character found here was drawn with a glyph of its own, or with one it
+// shares with the characters it joins (a Devanagari conjunct's glyph maps to
+// its consonants and virama).
 import { readFileSync } from 'node:fs'
 import { inflateSync } from 'node:zlib'
 
@@ -40,8 +42,9 @@ export function glyphsByFont(pdf) {
 }
 
 // The characters of `text` (spaces, digits and Latin-1 aside) that the font
-// `family` does not draw with a glyph of its own.
+// `family` draws with no glyph of its own nor one it shares.
 export function notDrawnWith(glyphs, family, text) {
-  const map = glyphs[family] ?? new Map()
-  return [...new Set(text)].filter((c) => /[^\s\u0000-\u00ff]/u.test(c) && !(map.get(c) > 0))
+  const drawn = new Set()
+  for (const [characters, code] of glyphs[family] ?? new Map()) if (code > 0) for (const c of characters) drawn.add(c)
+  return [...new Set(text)].filter((c) => /[^\s\u0000-\u00ff]/u.test(c) && !drawn.has(c))
 }

@@ -22,6 +22,7 @@
 // default the copy among the page's assets is fetched (scripts outside the
 // page pass their own, reading FONT_PATHS).
 import { jsPDF } from 'jspdf'
+import { shaperFor } from './shaping.js'
 import { addFallbackFont } from './text.js'
 
 export const LATIN_FAMILY = 'helvetica'
@@ -32,15 +33,16 @@ export const SYMBOL_FAMILY = 'Symbola'
 export const SYMBOL_FILE = 'Symbola_hint.ttf'
 
 // The fonts of scripts DejaVu Sans lacks, each tried for the characters of
-// its scripts, in this order, before Symbola.
+// its scripts, in this order, before Symbola; the text of a `shaped` one is
+// drawn as HarfBuzz shapes it with the font's tables (see shaping.js).
 export const SCRIPT_FONTS = Object.freeze([
   {
     family: 'DroidSansFallback',
     file: 'DroidSansFallback.ttf',
     scripts: /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Bopomofo}\u3000-\u303f\u3190-\u319f\u31c0-\u31ef\u3200-\u33ff\ufe30-\ufe4f\uff00-\uffef]/u,
   },
-  { family: 'Loma', file: 'Loma.ttf', scripts: /\p{Script=Thai}/u },
-  { family: 'LohitDevanagari', file: 'Lohit-Devanagari.ttf', scripts: /\p{Script_Extensions=Devanagari}/u },
+  { family: 'Loma', file: 'Loma.ttf', scripts: /\p{Script=Thai}/u, shaped: true },
+  { family: 'LohitDevanagari', file: 'Lohit-Devanagari.ttf', scripts: /\p{Script_Extensions=Devanagari}/u, shaped: true },
 ])
 
 // Where Debian's packages (fonts-dejavu-core, fonts-droid-fallback,
@@ -157,19 +159,19 @@ export async function useFontsFor(doc, texts, load = bundledFont, { bold = false
   // Bold text falls back on the regular weight first (it holds more).
   addFallbackFont(doc, UNICODE_FAMILY, 'normal')
   const missing = lacking(doc.getFont(UNICODE_FAMILY, 'normal'), texts)
-  const fallBack = async (file, family) => {
+  const fallBack = async (file, family, shaped = false) => {
     const data = await register(doc, file, family, 'normal', load)
     if (data == null) return
     const astral = astralGlyphs(atob(data))
-    addFallbackFont(doc, family, 'normal', astral)
+    addFallbackFont(doc, family, 'normal', astral, shaped ? await shaperFor(file, data) : null)
     const codeMap = doc.getFont(family, 'normal').metadata.cmap.unicode.codeMap
     for (const char of missing) {
       const cp = char.codePointAt(0)
       if (cp > 0xffff ? astral.has(cp) : codeMap[cp]) missing.delete(char)
     }
   }
-  for (const { file, family, scripts } of SCRIPT_FONTS) {
-    if ([...missing].some((char) => scripts.test(char))) await fallBack(file, family)
+  for (const { file, family, scripts, shaped } of SCRIPT_FONTS) {
+    if ([...missing].some((char) => scripts.test(char))) await fallBack(file, family, shaped)
   }
   if (missing.size > 0) await fallBack(SYMBOL_FILE, SYMBOL_FAMILY)
   doc.setFont(UNICODE_FAMILY, 'normal')

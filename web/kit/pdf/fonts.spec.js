@@ -47,3 +47,39 @@ describe('a font for each script', () => {
     expect(pdf.match(/\/Ordering \([^)]*\)/g)).toEqual(Array(4).fill('/Ordering (Identity)'))
   })
 })
+
+describe('shaping', () => {
+  it('loads HarfBuzz only for Devanagari or Thai, and draws them unshaped when it cannot be loaded', async () => {
+    vi.resetModules()
+    let imports = 0
+    vi.doMock('harfbuzzjs', () => {
+      imports += 1
+      throw new Error('no WebAssembly here')
+    })
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    try {
+      const fonts = await import('./fonts.js')
+      const drawing = await import('./text.js')
+      const docFor = async (texts) => {
+        const doc = new jsPDF({ unit: 'mm', format: 'a4' })
+        await fonts.useFontsFor(doc, texts, load)
+        return doc
+      }
+      await docFor(['网站设计 ありがとう'])
+      expect(imports).toBe(0)
+      const doc = await docFor(['हिंदी'])
+      expect(imports).toBe(1)
+      expect(warn).toHaveBeenCalledTimes(1)
+      // Drawn as before shaping: each character its own glyph, the short i moved first.
+      const { runs } = drawing.layOut(doc, 'हिंदी')
+      expect(runs.map(({ face, text, actual }) => [face.family, text, actual])).toEqual([['LohitDevanagari', drawing.devanagariOrder('हिंदी'), null]])
+      expect(() => drawing.drawText(doc, 'हिंदी', 20, 20)).not.toThrow()
+      // A later document tries again.
+      await docFor(['ขอบคุณครับ'])
+      expect(imports).toBe(2)
+    } finally {
+      warn.mockRestore()
+      vi.doUnmock('harfbuzzjs')
+    }
+  })
+})

@@ -7,7 +7,8 @@
 //   textWidth(doc, value)                the width of a one-line text as drawText draws it
 //   splitText(doc, value, width)         a text wrapped to a width, at its own
 //                                        line breaks too, as a list of lines
-//   addFallbackFont(doc, family, style, astral?)
+//                                        (a shaped text by the widths it is drawn with)
+//   addFallbackFont(doc, family, style, astral?, shape?)
 //                                        a font drawing what the current font lacks
 //   unprintedCharacters(doc)             what no font held, drawn as a replacement mark
 //   unprintedNotice(doc, done)           what an export says of them
@@ -15,9 +16,11 @@
 // Each line takes its own direction from its first strong character (the
 // Unicode bidirectional algorithm, run per line, gives the order in which its
 // characters are drawn); Arabic is shaped into the contextual forms the font
-// holds, and Devanagari's short i is drawn before its consonants; a character
-// the current font lacks is drawn with the first fallback font that holds it,
-// and where none does, as a replacement mark ("\ufffd").
+// holds; a character the current font lacks is drawn with the first fallback
+// font that holds it, and where none does, as a replacement mark ("\ufffd").
+// A fallback font with a shaper (Devanagari, Thai: see shaping.js) draws its
+// runs as the shaper answers, glyph by glyph; without one, Devanagari's short
+// i is at least drawn before its consonants.
 // Invisible format characters are dropped. Text outside the embedded
 // Unicode font (Helvetica, Latin-1) and lines the font draws as they stand
 // go to jsPDF unchanged, so plain Latin text costs no more than before.
@@ -69,12 +72,39 @@ export function unprintedNotice(doc, done) {
 
 // `astral` maps code points past U+FFFF to the font's glyph ids (jsPDF reads
 // only the font's table of the first 65,536); each is drawn through a stand-in
-// code of the private use area, and read back as itself.
-export function addFallbackFont(doc, family, style = 'normal', astral = new Map()) {
+// code of the private use area, and read back as itself. `shape(text)` (see
+// shaping.js) answers the glyphs and positions of a run of the font's text.
+export function addFallbackFont(doc, family, style = 'normal', astral = new Map(), shape = null) {
   const list = fallbacks.get(doc) ?? []
-  list.push({ font: doc.getFont(family, style), family, style, astral, standIns: new Map() })
+  list.push({ font: doc.getFont(family, style), family, style, astral, shape, standIns: new Map() })
   fallbacks.set(doc, list)
 }
+
+// The characters each glyph drawn through a stand-in stands for, by font:
+// Map(glyph id -> text), written into the font's ToUnicode map in place of
+// the stand-in code (a conjunct reads back as its consonants and virama).
+const glyphTexts = new WeakMap()
+
+// jsPDF writes one UTF-16 unit per glyph in a font's ToUnicode map; this hook
+// (run before jsPDF writes a font: see fonts.js) rewrites the map's entries of
+// glyphs that stand for other characters than their stand-in codes.
+jsPDF.API.events.push([
+  'putFont',
+  (args) => {
+    const texts = glyphTexts.get(args.font)
+    if (!texts || args.putStream.glyphTexts) return
+    const putStream = args.putStream
+    args.putStream = (options) => {
+      if (typeof options?.data !== 'string' || !options.data.startsWith('/CIDInit')) return putStream(options)
+      const data = options.data.replace(/<([0-9a-f]{4})><([0-9a-f]{4})>/g, (entry, glyph) => {
+        const text = texts.get(parseInt(glyph, 16))
+        return text ? `<${glyph}><${utf16Hex(text).slice(4)}>` : entry
+      })
+      return putStream({ ...options, data })
+    }
+    args.putStream.glyphTexts = true
+  },
+])
 
 const codeMapOf = (font) => font.metadata?.cmap?.unicode?.codeMap
 const isUnicodeFont = (font) => font.encoding === 'Identity-H' && codeMapOf(font) != null
@@ -234,26 +264,89 @@ function holds(face, cp) {
   return Boolean(codeMapOf(face.font)?.[cp])
 }
 
-// The code that draws cp in a face: cp itself, or for a character past
-// U+FFFF a stand-in of the private use area mapped to its glyph.
-function codeIn(face, cp) {
-  if (cp <= 0xffff) return String.fromCharCode(cp)
-  let code = face.standIns.get(cp)
+// A stand-in of the private use area drawing the glyph of a face, found by
+// `key` (a code point past U+FFFF, or "g" and a glyph id).
+function standIn(face, key, glyph) {
+  let code = face.standIns.get(key)
   if (code == null) {
     const codeMap = codeMapOf(face.font)
     code = 0xe000 + face.standIns.size
     while (codeMap[code]) code += 1
-    codeMap[code] = face.astral.get(cp)
-    face.standIns.set(cp, code)
+    codeMap[code] = glyph
+    face.standIns.set(key, code)
   }
   return String.fromCharCode(code)
+}
+
+// The code that draws cp in a face: cp itself, or for a character past
+// U+FFFF a stand-in of the private use area mapped to its glyph.
+const codeIn = (face, cp) => (cp <= 0xffff ? String.fromCharCode(cp) : standIn(face, cp, face.astral.get(cp)))
+
+const PRIVATE_USE = /[\ue000-\uf8ff]/
+
+// A run of a face with a shaper, drawn as it shapes `text`: the codes of its
+// glyphs in drawing order (a character's own code where the glyph is the one
+// the font maps the character to, else a stand-in), the width of their
+// advances, and the pieces drawn apart, each at its offset from the run's
+// start ({ text, dx, dy }, dy upwards), where a glyph is moved from where its
+// advance in the font would put it; pieces is null when the run is one.
+function shapedRun(doc, face, text) {
+  const { upem, glyphs } = face.shape(text)
+  const scale = doc.getFontSize() / doc.internal.scaleFactor / upem
+  const metrics = face.font.metadata
+  const codeMap = codeMapOf(face.font)
+  const starts = [...new Set(glyphs.map((g) => g.cluster))].sort((a, b) => a - b)
+  const clusterOf = (start) => text.slice(start, starts.find((s) => s > start) ?? text.length)
+  // The codes of each cluster's glyphs, and which characters they leave to
+  // its glyphs drawn through stand-ins.
+  const codes = glyphs.map((g) => [...clusterOf(g.cluster)].find((c) => !PRIVATE_USE.test(c) && codeMap[c.codePointAt(0)] === g.id) ?? null)
+  const texts = glyphTexts.get(face.font) ?? new Map()
+  glyphTexts.set(face.font, texts)
+  const pieces = []
+  let drawn = ''
+  let pen = 0
+  let piece = null
+  glyphs.forEach((g, i) => {
+    // A glyph the font lacks (HarfBuzz's dotted circle under a lone mark, in
+    // a font without one) is left blank: jsPDF would end the run at it.
+    if (g.id === 0) {
+      pen += g.advance
+      piece = null
+      return
+    }
+    let code = codes[i]
+    if (code == null) {
+      code = standIn(face, `g${g.id}`, g.id)
+      const firstStandIn = glyphs.findIndex((h, j) => h.cluster === g.cluster && codes[j] == null) === i
+      if (firstStandIn && !texts.has(g.id)) {
+        const left = [...clusterOf(g.cluster)]
+        glyphs.forEach((h, j) => {
+          if (h.cluster === g.cluster && codes[j] != null && left.includes(codes[j])) left.splice(left.indexOf(codes[j]), 1)
+        })
+        if (left.length > 0) texts.set(g.id, left.join(''))
+      }
+    }
+    drawn += code
+    const moved = g.dx !== 0 || g.dy !== 0
+    if (!piece || moved || !piece.open) {
+      piece = { text: '', dx: (pen + g.dx) * scale, dy: g.dy * scale, open: !moved }
+      pieces.push(piece)
+    }
+    piece.text += code
+    if (g.advance !== metrics.hmtx.forGlyph(g.id).advance) piece.open = false
+    pen += g.advance
+  })
+  const whole = pieces.length === 1 && pieces[0].dx === 0 && pieces[0].dy === 0
+  return { text: drawn, width: pen * scale, pieces: whole ? null : pieces.map(({ text, dx, dy }) => ({ text, dx, dy })) }
 }
 
 const widthIn = (doc, font, text) => (doc.getStringUnitWidth(text, { font }) * doc.getFontSize()) / doc.internal.scaleFactor
 
 // A line as runs of one font each, in drawing order: { face (null for the
 // current font), text, actual (the characters a stand-in or a replacement
-// mark stands for), width }, the whole width, and the line as written when
+// mark stands for, or a shaped run's characters as written), width, and for
+// a shaped run whose glyphs are not all where their advances put them,
+// pieces (see shapedRun) }, the whole width, and the line as written when
 // it is drawn in another order than a reader's (else null).
 export function layOut(doc, line) {
   const font = doc.getFont()
@@ -263,11 +356,12 @@ export function layOut(doc, line) {
     const shaped = shapeArabic(Array.from(text, (c) => c.codePointAt(0)), (cp) => Boolean(codeMap[cp]))
     text = visualOrder(String.fromCodePoint(...shaped), startsRightToLeft(text))
   }
-  const ordered = devanagariOrder(text)
-  // A line whose short i moved is read back (copied, searched) as written.
+  const faces = (fallbacks.get(doc) ?? []).filter((face) => face.font !== font)
+  // Without a shaper for Devanagari, its short i is moved before its
+  // consonants; a line where it moved is read back (copied, searched) as written.
+  const ordered = faces.find((face) => holds(face, 0x093f))?.shape ? text : devanagariOrder(text)
   const actual = ordered === text ? null : String(line).replace(BIDI_CONTROLS, '')
   text = ordered
-  const faces = (fallbacks.get(doc) ?? []).filter((face) => face.font !== font)
   const mark = codeMap[REPLACEMENT.charCodeAt(0)] ? REPLACEMENT : '?'
   const runs = []
   for (const char of text) {
@@ -297,7 +391,15 @@ export function layOut(doc, line) {
   }
   let width = 0
   for (const run of runs) {
-    run.width = widthIn(doc, run.face?.font ?? font, run.text)
+    if (run.face?.shape && run.actual == null) {
+      const shaped = shapedRun(doc, run.face, run.text)
+      // A run drawn in other codes than its characters, or in pieces (which
+      // a reader could take for words), reads back as written.
+      if (shaped.text !== run.text || shaped.pieces) run.actual = run.text
+      Object.assign(run, shaped)
+    } else {
+      run.width = widthIn(doc, run.face?.font ?? font, run.text)
+    }
     width += run.width
   }
   return { runs, width, actual }
@@ -323,7 +425,8 @@ function drawLine(doc, line, x, y, align) {
     // A replaced character is read back (copied, searched) as itself.
     const span = run.actual != null && actual == null
     if (span) doc.internal.write(`/Span <</ActualText <${utf16Hex(run.actual)}>>> BDC`)
-    doc.text(run.text, at, y, noBidi())
+    if (run.pieces) for (const piece of run.pieces) doc.text(piece.text, at + piece.dx, y - piece.dy, noBidi())
+    else doc.text(run.text, at, y, noBidi())
     if (span) doc.internal.write('EMC')
     at += run.width
   }
@@ -353,11 +456,52 @@ export function textWidth(doc, value) {
 
 const NEEDS_CARE = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\ud800-\udfff\u200e\u200f\u202a-\u202e\u2066-\u2069]/
 
+// True when a fallback font with a shaper draws a character of the text.
+function drawsShaped(doc, text) {
+  const font = doc.getFont()
+  const faces = (fallbacks.get(doc) ?? []).filter((face) => face.shape && face.font !== font)
+  if (faces.length === 0 || !isUnicodeFont(font)) return false
+  const codeMap = codeMapOf(font)
+  for (const char of text) {
+    const cp = char.codePointAt(0)
+    if ((cp > 0xffff || !codeMap[cp]) && faces.some((face) => holds(face, cp))) return true
+  }
+  return false
+}
+
+const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' })
+
+// A paragraph wrapped by the widths its lines are drawn with: at spaces, and
+// a word wider than the line between its letters (each with its marks).
+function wrapAsDrawn(doc, paragraph, width) {
+  const fits = (text) => layOut(doc, text).width <= width
+  const lines = []
+  let line = ''
+  for (const word of paragraph.split(' ')) {
+    const joined = line === '' ? word : `${line} ${word}`
+    if (fits(joined)) {
+      line = joined
+      continue
+    }
+    if (line !== '') lines.push(line)
+    line = ''
+    for (const { segment } of graphemes.segment(word)) {
+      if (line !== '' && !fits(line + segment)) {
+        lines.push(line)
+        line = ''
+      }
+      line += segment
+    }
+  }
+  lines.push(line)
+  return lines
+}
+
 export function splitText(doc, value, width) {
   const text = String(value ?? '')
-  if (!NEEDS_CARE.test(text)) return doc.splitTextToSize(text, width)
+  if (!NEEDS_CARE.test(text) && !drawsShaped(doc, text)) return doc.splitTextToSize(text, width)
   return text.split(/\r?\n/).flatMap((paragraph) => {
-    const lines = doc.splitTextToSize(paragraph, width)
+    const lines = drawsShaped(doc, paragraph) ? wrapAsDrawn(doc, paragraph, width) : doc.splitTextToSize(paragraph, width)
     // A pair of surrogates cut at a line's end goes whole to the next line.
     for (let i = 0; i < lines.length - 1; i++) {
       if (/[\ud800-\udbff]$/.test(lines[i])) {

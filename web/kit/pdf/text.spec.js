@@ -1,6 +1,7 @@
 // The PDFs' text as a reader expects it: each line in its own direction, Arabic
-// in the forms the font holds, what the font lacks drawn with the fallback
-// font or as a replacement mark that reads back as the character itself.
+// in the forms the font holds, Devanagari and Thai as HarfBuzz shapes them,
+// what the font lacks drawn with the fallback font or as a replacement mark
+// that reads back as the character itself.
 import { readFileSync } from 'node:fs'
 import { jsPDF } from 'jspdf'
 import { describe, expect, it, vi } from 'vitest'
@@ -137,7 +138,7 @@ describe('marks on their letters', () => {
   })
 })
 
-describe('Devanagari', () => {
+describe('Devanagari drawn unshaped', () => {
   it.each([
     ['कि', '\u093f\u0915'],
     ['हिंदी', '\u093f\u0939\u0902\u0926\u0940'],
@@ -148,6 +149,154 @@ describe('Devanagari', () => {
     ['अि', '\u0905\u093f'],
   ])('%s draws its short i before its consonants', (word, drawn) => {
     expect(codes(devanagariOrder(word))).toEqual(codes(drawn))
+  })
+})
+
+describe('Devanagari and Thai, shaped', () => {
+  const hbShape = async (file, text) => {
+    const hb = await import('harfbuzzjs')
+    const font = new hb.Font(new hb.Face(new hb.Blob(readFileSync(FONT_PATHS[file]))))
+    const buffer = new hb.Buffer()
+    buffer.addText(text)
+    buffer.guessSegmentProperties()
+    hb.shape(font, buffer)
+    return { upem: font.face.upem, glyphs: buffer.getGlyphInfosAndPositions() }
+  }
+
+  // The glyphs a line is drawn with in `family`, in drawing order: { id, x, y }
+  // on the page (mm, y downwards), and the box of each glyph's outline there.
+  function drawnGlyphs(doc, line, family) {
+    const calls = []
+    const draw = doc.text
+    const text = vi.spyOn(doc, 'text').mockImplementation(function (drawn, x, y, ...rest) {
+      calls.push([drawn, x, y, this.getFont()])
+      return draw.call(this, drawn, x, y, ...rest)
+    })
+    drawText(doc, line, 20, 50)
+    const glyphs = []
+    for (const [drawn, x, y, font] of calls) {
+      if (font.fontName !== family) continue
+      const { cmap, hmtx, head } = font.metadata
+      const mm = doc.getFontSize() / doc.internal.scaleFactor / head.unitsPerEm
+      let at = x
+      for (const char of drawn) {
+        const id = cmap.unicode.codeMap[char.codePointAt(0)]
+        glyphs.push({ id, x: at, y, mm })
+        at += hmtx.forGlyph(id).advance * mm
+      }
+    }
+    text.mockRestore()
+    return glyphs
+  }
+  const box = (doc, family, { id, x, y, mm }) => {
+    const outline = doc.getFont(family, 'normal').metadata.glyf.glyphFor(id)
+    return { left: x + outline.xMin * mm, right: x + outline.xMax * mm, top: y - outline.yMax * mm, bottom: y - outline.yMin * mm }
+  }
+  const cmapGlyph = (doc, family, char) => doc.getFont(family, 'normal').metadata.cmap.unicode.codeMap[char.codePointAt(0)]
+  // True when a character (outside the stand-ins' private use area) maps to the glyph.
+  const isCmapGlyph = (doc, family, id) =>
+    Object.entries(doc.getFont(family, 'normal').metadata.cmap.unicode.codeMap).some(([code, glyph]) => glyph === id && (code < 0xe000 || code > 0xf8ff))
+
+  it.each([
+    [
+      'धन्यवाद: न्य with the half form of na, no visible virama',
+      'धन्यवाद',
+      (doc, glyphs, family) => {
+        expect(glyphs.map((g) => g.id)).not.toContain(cmapGlyph(doc, family, '\u094d'))
+        expect(glyphs[1].id).not.toBe(cmapGlyph(doc, family, 'न'))
+        expect(glyphs[2].id).toBe(cmapGlyph(doc, family, 'य'))
+      },
+    ],
+    [
+      'कर्म: the ra goes up as a reph over the end of the syllable',
+      'कर्म',
+      (doc, glyphs, family) => {
+        expect(glyphs.map((g) => g.id).slice(0, 2)).toEqual([cmapGlyph(doc, family, 'क'), cmapGlyph(doc, family, 'म')])
+        const [ma, reph] = [box(doc, family, glyphs[1]), box(doc, family, glyphs[2])]
+        expect(reph.bottom).toBeLessThan(ma.top + 0.5)
+        expect(reph.right).toBeGreaterThan(ma.left + (ma.right - ma.left) / 2)
+      },
+    ],
+    [
+      'हिंदी: the short i (with the anusvara) drawn before ha',
+      'हिंदी',
+      (doc, glyphs, family) => {
+        expect(isCmapGlyph(doc, family, glyphs[0].id)).toBe(false)
+        expect(glyphs[1].id).toBe(cmapGlyph(doc, family, 'ह'))
+      },
+    ],
+    [
+      'ที่นี่: each tone mark above its upper vowel',
+      'ที่นี่',
+      (doc, glyphs, family) => {
+        for (const at of [1, 4]) expect(box(doc, family, glyphs[at + 1]).bottom).toBeLessThanOrEqual(box(doc, family, glyphs[at]).top)
+      },
+    ],
+    [
+      'เว็บไซต์: the karan low over a letter without an upper vowel',
+      'เว็บไซต์',
+      (doc, glyphs, family) => {
+        const karan = glyphs.at(-1)
+        const plain = box(doc, family, { ...karan, id: cmapGlyph(doc, family, '\u0e4c') })
+        expect(box(doc, family, karan).bottom).toBeGreaterThan(plain.bottom + 0.2)
+      },
+    ],
+    [
+      'ปั้น: the marks moved left off the tail of pa',
+      'ปั้น',
+      (doc, glyphs, family) => {
+        const advance = doc.getFont(family, 'normal').metadata.hmtx.forGlyph(glyphs[0].id).advance * glyphs[0].mm
+        for (const mark of glyphs.slice(1, 3)) expect(mark.x).toBeLessThan(glyphs[0].x + advance - 0.2)
+      },
+    ],
+  ])('%s', async (_, word, check) => {
+    const doc = await unicodeDoc([word])
+    doc.setFontSize(24)
+    const { runs, width } = layOut(doc, word)
+    expect(runs).toHaveLength(1)
+    const family = runs[0].face.family
+    const file = family === 'Loma' ? 'Loma.ttf' : 'Lohit-Devanagari.ttf'
+    const glyphs = drawnGlyphs(doc, word, family)
+    // The glyphs and places HarfBuzz answers, and the width of its advances.
+    const shaped = await hbShape(file, word)
+    const mm = glyphs[0].mm
+    let pen = 20
+    expect(glyphs.map((g) => g.id)).toEqual(shaped.glyphs.map((g) => g.codepoint))
+    shaped.glyphs.forEach((g, i) => {
+      expect(glyphs[i].x).toBeCloseTo(pen + g.xOffset * mm, 6)
+      expect(glyphs[i].y).toBeCloseTo(50 - g.yOffset * mm, 6)
+      pen += g.xAdvance * mm
+    })
+    expect(width).toBeCloseTo(pen - 20, 6)
+    expect(textWidth(doc, word)).toBeCloseTo(width, 6)
+    check(doc, glyphs, family)
+    // Read back (copied, searched) as written.
+    expect(runs[0].actual ?? runs[0].text).toBe(word)
+  })
+
+  it('reads a shaped run back as written, and a conjunct glyph as its characters', async () => {
+    const doc = await unicodeDoc(['धन्यवाद'])
+    drawText(doc, 'धन्यवाद', 20, 20)
+    const pdf = doc.output()
+    expect(pdf).toContain('/ActualText <FEFF09270928094D092F0935093E0926>')
+    const halfNa = layOut(doc, 'धन्यवाद').runs[0].text.charCodeAt(1)
+    const glyph = doc.getFont('LohitDevanagari', 'normal').metadata.cmap.unicode.codeMap[halfNa]
+    expect(pdf).toContain(`<${glyph.toString(16).padStart(4, '0')}><0928094D>`)
+  })
+
+  it.each([
+    ['Devanagari', 'धन्यवाद कर्म हिंदी वेबसाइट होस्टिंग '.repeat(6)],
+    ['Thai', 'ขอบคุณครับ เว็บไซต์ ที่นี่ '.repeat(6)],
+  ])('wraps %s by the widths it is drawn with', async (_, text) => {
+    const doc = await unicodeDoc([text])
+    const lines = splitText(doc, text.trim(), 60)
+    expect(lines.length).toBeGreaterThan(2)
+    expect(lines.join(' ')).toBe(text.trim())
+    lines.forEach((line, i) => {
+      expect(textWidth(doc, line)).toBeLessThanOrEqual(60)
+      // Full: the next word would not have fitted.
+      if (i < lines.length - 1) expect(textWidth(doc, `${line} ${lines[i + 1].split(' ')[0]}`)).toBeGreaterThan(60)
+    })
   })
 })
 
