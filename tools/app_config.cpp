@@ -132,12 +132,13 @@ platform::GrantTable build_grants() {
   return grants;
 }
 
-// Scripts only from the app itself; styles from the app and the web-font
+// Scripts only from the app itself (WebAssembly compiled from the app's own
+// modules: the PDFs' text shaping); styles from the app and the web-font
 // service; images from the app, data URLs and the receipt scheme; connections
 // to http(s) for calendar subscriptions.
 constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; "
-    "script-src 'self'; "
+    "script-src 'self' 'wasm-unsafe-eval'; "
     "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
     "font-src 'self' data: https://fonts.gstatic.com; "
     "img-src 'self' data: receipt:; "

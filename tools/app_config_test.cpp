@@ -113,8 +113,11 @@ TEST(AppConfig, WindowIconIsA32x32RgbaClock) {
 
 TEST(AppConfig, PolicyKeepsScriptsToTheAppItself) {
   const std::string csp = build_app_config().framework.content_security_policy;
-  EXPECT_NE(csp.find("script-src 'self';"), std::string::npos);
-  EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos);
+  // Nothing but the app's own files runs: no inline script, no eval; its
+  // WebAssembly modules may be compiled.
+  const std::size_t scripts = csp.find("script-src");
+  ASSERT_NE(scripts, std::string::npos);
+  EXPECT_EQ(csp.substr(scripts, csp.find(';', scripts) - scripts), "script-src 'self' 'wasm-unsafe-eval'");
   EXPECT_NE(csp.find("object-src 'none'"), std::string::npos);
 }
 

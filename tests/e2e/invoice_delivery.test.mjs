@@ -147,6 +147,9 @@ describe('exporting, paying and e-mailing an invoice', () => {
     const glyphs = glyphsByFont(file)
     const drawn = { DroidSansFallback: '野家株式会社서울특별시강남구', Loma: 'กรุงเทพฯ', LohitDevanagari: 'नई दिल्ली' }
     for (const [family, text] of Object.entries(drawn)) assert.deepEqual(notDrawnWith(glyphs, family, text), [], family)
+    // Shaped as the screen shapes it: the ल्ल of दिल्ली is one joined glyph, no virama of its own.
+    const devanagari = [...glyphs.LohitDevanagari.keys()]
+    assert.ok(!devanagari.includes('\u094d') && devanagari.some((chars) => chars.includes('\u094d')), devanagari.join(' '))
   })
 
   test('a dark invoice exports painted dark', async () => {
