@@ -45,6 +45,7 @@ import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
 import { repoRoot, startApp, until } from '../tests/e2e/harness.mjs'
+import { dismissToasts, median, settle, timedInPage as timed, toastShown } from './pageTiming.mjs'
 import { memoryMiB, peaks, processes, resetPeaks } from './processMemory.mjs'
 import { clickButton } from '../tests/e2e/timerPage.mjs'
 import { pageOf } from '../tests/e2e/entriesPage.mjs'
@@ -80,10 +81,6 @@ const seed = [
    FROM n`,
 ]
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
-}
 
 // ---- The anchor: one command on a copy of the program's database ----
 
@@ -115,55 +112,10 @@ function argsFile(name, args) {
 
 // ---- The page: an action timed with the watchdog running ----
 
-// Runs `start` (a script) in the page and answers { ms, stalls, frameGap }
-// once `check` (an expression) holds, to the end of the frame after it: the
-// milliseconds from the start, every gap above 50 ms between the watchdog's
-// answers, and the longest time between two animation frames.
-async function timedInPage(app, start, check) {
-  return app.asyncScript(
-    `const done = arguments[arguments.length - 1]
-     const bridge = window.__hourwickBridge
-     const stalls = []
-     let last = performance.now()
-     let running = true
-     let beat = Promise.resolve()
-     const ping = () => {
-       beat = bridge.invoke('get_platform').then(() => {
-         const at = performance.now()
-         if (at - last > 50) stalls.push(Math.round(at - last))
-         last = at
-         if (running) setTimeout(ping, 10)
-       })
-     }
-     ping()
-     let frameGap = 0
-     let lastFrame = performance.now()
-     const frame = (at) => {
-       frameGap = Math.max(frameGap, at - lastFrame)
-       lastFrame = at
-       if (running) requestAnimationFrame(frame)
-     }
-     requestAnimationFrame(frame)
-     const t0 = performance.now();
-     ${start}
-     const poll = () => {
-       if (${check}) {
-         const ms = performance.now() - t0
-         requestAnimationFrame(() => setTimeout(() => {
-           running = false
-           beat.then(() => done({ ms, stalls, frameGap: Math.round(frameGap) }))
-         }))
-       } else setTimeout(poll, 5)
-     }
-     poll()`,
-  )
-}
+// A timed action with the watchdog of the program's own thread (pageTiming.mjs).
+const timedInPage = (app, start, check) => timed(app, start, check, { stalls: true })
 
 const click = (text) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)} && b.offsetParent).click()`
-const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
-const toastShown = (text) => `[...document.querySelectorAll('[data-toast-id]')].some((t) => t.textContent.includes(${JSON.stringify(text)}))`
-const dismissToasts = (app) => app.script(`${STORE} const s = store('toast'); s.toasts.forEach((t) => s.removeToast(t.id))`)
-const settle = () => new Promise((resolve) => setTimeout(resolve, 500))
 
 const reportPeaks = (what, runs) => {
   const of = (name) => {

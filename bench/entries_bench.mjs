@@ -21,6 +21,7 @@ import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
 import { startApp, until } from '../tests/e2e/harness.mjs'
+import { dismissToasts, median, settle, timedInPage, toastShown } from './pageTiming.mjs'
 import { peaks, resetPeaks } from './processMemory.mjs'
 
 const runs = Number(process.argv[2] ?? 3)
@@ -62,50 +63,8 @@ const ANCHOR_QUERY = `SELECT date(te.start_time, 'localtime') AS "Date", p.name 
   FROM time_entries te LEFT JOIN projects p ON p.id = te.project_id LEFT JOIN clients c ON c.id = p.client_id
   LEFT JOIN tasks t ON t.id = te.task_id ORDER BY te.start_time DESC, te.id`
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
-}
 const MiB = (bytes) => bytes / 1048576
-const STORE = 'const store = (id) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(id);'
 const countText = 'document.querySelector(\'[data-testid="entries-count"]\')?.textContent.trim()'
-const toastShown = (text) => `[...document.querySelectorAll('[data-toast-id]')].some((t) => t.textContent.includes(${JSON.stringify(text)}))`
-const settle = () => new Promise((resolve) => setTimeout(resolve, 500))
-
-// Runs `start` (a script) in the page and answers { ms, gap } once `check`
-// (an expression) holds, to the end of the frame after it: the milliseconds
-// from the start, and the longest time between two animation frames meanwhile.
-function timedInPage(app, start, check, marks = {}) {
-  return app.asyncScript(
-    `const done = arguments[arguments.length - 1]
-     const marks = { ${Object.entries(marks).map(([name, expression]) => `${JSON.stringify(name)}: () => (${expression})`).join(', ')} }
-     ${STORE}
-     let gap = 0
-     let last = performance.now()
-     let running = true
-     const frame = (at) => {
-       gap = Math.max(gap, at - last)
-       last = at
-       if (running) requestAnimationFrame(frame)
-     }
-     requestAnimationFrame(frame)
-     const times = {}
-     const t0 = performance.now();
-     ${start}
-     const poll = () => {
-       for (const [name, holds] of Object.entries(marks)) if (!(name in times) && holds()) times[name] = performance.now() - t0
-       if (${check}) {
-         const ms = performance.now() - t0
-         requestAnimationFrame(() => setTimeout(() => {
-           running = false
-           done({ ms, gap: Math.max(gap, performance.now() - last), times })
-         }))
-       } else setTimeout(poll, 5)
-     }
-     poll()`,
-  )
-}
-
 
 console.log(`load before: ${loadavg().map((l) => l.toFixed(1)).join(' ')}; ${entries} entries, ${runs} runs; ${process.env.HOURWICK_BINARY ?? 'build/hourwick'}`)
 const app = await startApp({ sql: seed, env: { HOURWICK_AUTOMATION_DIALOGS: answers } })
@@ -121,7 +80,7 @@ try {
     const timed = []
     const memory = []
     for (let i = 0; i < runs; i++) {
-      await app.script(`${STORE} const s = store('toast'); s.toasts.forEach((t) => s.removeToast(t.id))`)
+      await dismissToasts(app)
       await until('no toast', () => app.script(`return !${toastShown('Entries exported')}`))
       rmSync(file, { force: true })
       writeFileSync(answers, `${JSON.stringify(file)}\n`)
@@ -157,7 +116,7 @@ try {
     const ms = median(timed.map((t) => t.ms))
     console.log(`export of ${lines} entries, file ${size.toFixed(1)} MiB (sqlite3 -csv ${anchorSize.toFixed(1)} MiB)`)
     console.log(`  click to "Entries exported": ${ms.toFixed(0)} ms = ${(ms / anchorMs).toFixed(2)}x sqlite3 -csv (${anchorMs.toFixed(0)} ms)`)
-    console.log(`  longest frame gap: ${median(timed.map((t) => t.gap)).toFixed(0)} ms (worst ${Math.max(...timed.map((t) => t.gap)).toFixed(0)} ms)`)
+    console.log(`  longest frame gap: ${median(timed.map((t) => t.frameGap)).toFixed(0)} ms (worst ${Math.max(...timed.map((t) => t.frameGap)).toFixed(0)} ms)`)
     for (const name of ['page', 'program']) {
       const grew = median(memory.map((m) => (m[name].peak - m[name].before)))
       console.log(`  ${name} process: peak ${median(memory.map((m) => m[name].peak)).toFixed(0)} MiB, +${grew.toFixed(0)} MiB over its size before = ${(grew / size).toFixed(2)}x the file`)
@@ -179,7 +138,7 @@ try {
       held = next
       await until('Load More ready', () => app.script(`return !!${loadMore.replace('.click()', '')} && !${loadMore.replace('.click()', '')}.disabled`))
     }
-    console.log(`Load More to 1,950..2,000 rows held: ${median(lastLoads.map((t) => t.ms)).toFixed(0)} ms to the rows and their tags, longest frame gap ${median(lastLoads.map((t) => t.gap)).toFixed(0)} ms`)
+    console.log(`Load More to 1,950..2,000 rows held: ${median(lastLoads.map((t) => t.ms)).toFixed(0)} ms to the rows and their tags, longest frame gap ${median(lastLoads.map((t) => t.frameGap)).toFixed(0)} ms`)
     const quick = []
     for (let i = 0; i < runs; i++) {
       const total = entries + i + 1
@@ -193,13 +152,13 @@ try {
           app,
           `store('entries').createEntry(${JSON.stringify(entry)})`,
           `${countText} === 'Showing 2000 of ${total} entries' && document.querySelector('tbody tr[data-entry-id]')?.textContent.includes('quick ${i}') && ${idle}`,
-          { listed: `document.querySelector('tbody tr[data-entry-id]')?.textContent.includes('quick ${i}')` },
+          { marks: { listed: `document.querySelector('tbody tr[data-entry-id]')?.textContent.includes('quick ${i}')` } },
         ),
       )
     }
     console.log(
       `quick entry with 2,000 rows held: ${median(quick.map((q) => q.times.listed)).toFixed(0)} ms to the list showing it, ` +
-        `${median(quick.map((q) => q.ms)).toFixed(0)} ms to its tags read; longest frame gap ${median(quick.map((q) => q.gap)).toFixed(0)} ms (worst ${Math.max(...quick.map((q) => q.gap)).toFixed(0)} ms)`,
+        `${median(quick.map((q) => q.ms)).toFixed(0)} ms to its tags read; longest frame gap ${median(quick.map((q) => q.frameGap)).toFixed(0)} ms (worst ${Math.max(...quick.map((q) => q.frameGap)).toFixed(0)} ms)`,
     )
   }
   console.log(`load after: ${loadavg().map((l) => l.toFixed(1)).join(' ')}`)

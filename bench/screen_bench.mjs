@@ -29,13 +29,10 @@ import { join } from 'node:path'
 import { pathToFileURL } from 'node:url'
 
 import { startApp } from '../tests/e2e/harness.mjs'
+import { median } from './pageTiming.mjs'
 
 const asked = process.argv[2]
 const runs = Number(process.argv[3] ?? 7)
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
-}
 const ms = (x) => `${x.toFixed(1)} ms`
 
 // Local noon of today, in seconds since the epoch: generated entries go back

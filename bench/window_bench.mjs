@@ -23,15 +23,12 @@ import { join } from 'node:path'
 import { performance } from 'node:perf_hooks'
 
 import { descendants, processName, repoRoot, startApp, userFolders } from '../tests/e2e/harness.mjs'
+import { median } from './pageTiming.mjs'
 
 const runs = Number(process.argv[2] ?? 5)
 // HOURWICK_BINARY measures another build of the program.
 const binary = process.env.HOURWICK_BINARY ?? join(repoRoot, 'build', 'hourwick')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
-}
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))]
 
 function pssKiB(pid) {
