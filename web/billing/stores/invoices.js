@@ -9,6 +9,7 @@ import { keepUnchanged } from '../../kit/records.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { toastPdfExported } from '../../kit/pdf/exported.js'
 import { useClientsStore } from '../../clients/stores/clients.js'
 import { DEFAULT_NUMBER_PATTERN } from '../invoiceForm.js'
 import { FALLBACK_TEMPLATE } from '../invoiceDesigns.js'
@@ -345,12 +346,7 @@ export const useInvoicesStore = defineStore('invoices', () => {
         filter: PDF_FILTER,
         write: (path) => invoke('save_base64_file', { path, data: btoa(doc.output()) }),
       })
-      if (saved) {
-        const { unprintedNotice } = await import('../../kit/pdf/text.js')
-        const notice = unprintedNotice(doc, 'PDF exported')
-        if (notice) toast.error(notice)
-        else toast.success('PDF exported successfully')
-      }
+      if (saved) await toastPdfExported(toast, doc, 'PDF exported', 'PDF exported successfully')
       return saved
     } catch (error) {
       console.error('Failed to export PDF:', errorMessage(error))

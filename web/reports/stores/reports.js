@@ -13,6 +13,7 @@ import { createReadAhead } from '../../kit/readAhead.js'
 import { useToastStore } from '../../kit/stores/toast.js'
 import { useSettingsStore } from '../../kit/stores/settings.js'
 import { useDesktopStore } from '../../kit/stores/desktop.js'
+import { toastPdfExported } from '../../kit/pdf/exported.js'
 import { useProjectsStore } from '../../clients/stores/projects.js'
 import { useEntriesStore } from '../../tracking/stores/entries.js'
 import { expenseCategories, useExpensesStore } from '../../billing/stores/expenses.js'
@@ -341,12 +342,7 @@ export const useReportsStore = defineStore('reports', () => {
         { name: 'PDF', extensions: ['pdf'] },
         new Uint8Array(doc.output('arraybuffer')),
       )
-      if (saved) {
-        const { unprintedNotice } = await import('../../kit/pdf/text.js')
-        const notice = unprintedNotice(doc, 'Report PDF exported')
-        if (notice) toast.error(notice)
-        else toast.success('Report PDF exported')
-      }
+      if (saved) await toastPdfExported(toast, doc, 'Report PDF exported', 'Report PDF exported')
       return saved
     } catch (error) {
       console.error('Failed to export PDF:', errorMessage(error))
