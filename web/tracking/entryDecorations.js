@@ -74,7 +74,8 @@ export function useEntryDecorations() {
     return lists
   })
   const tagsOfEntry = (entryId) => tagsByEntry.value.get(Number(entryId)) ?? NO_TAGS
-  const isLocked = (entry) => lockedWeeks.value.has(weekOfStart(entry.start_time))
+  // (A start is read only while some week is locked: each row asks on every redraw.)
+  const isLocked = (entry) => lockedWeeks.value.size > 0 && lockedWeeks.value.has(weekOfStart(entry.start_time))
 
   // Loads the tags of every held entry and the task names their rows show (see
   // readRowDecorations); `early`, when given, is those reads sent already for

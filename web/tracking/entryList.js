@@ -27,23 +27,23 @@ export function weekOfStart(startTime) {
   return instant ? localMonday(instant) : String(startTime)
 }
 
-// The instant of an entry's start as milliseconds; an unreadable start last.
-const startMs = (entry) => storedInstant(entry.start_time)?.getTime() ?? -Infinity
-
-// The held entries that the filter keeps, latest start first. The dates are
-// local days, both included (empty = open); the project is an id or null.
+// The held entries that the filter keeps, latest start first (an unreadable
+// start last). The dates are local days, both included (empty = open); the
+// project is an id or null. Each start is read once: the list may hold
+// thousands of entries and is sorted again on every change of it.
 export function shownEntries(entries, { start = '', end = '', projectId = null } = {}) {
-  return entries
-    .filter((entry) => {
-      if (projectId != null && entry.project_id !== projectId) return false
+  const byDate = Boolean(start || end)
+  const kept = []
+  for (const entry of entries) {
+    if (projectId != null && entry.project_id !== projectId) continue
+    if (byDate) {
       const day = localDateOfInstant(entry.start_time)
       // A start that is no time lies on no day: a date filter leaves it out.
-      if ((start || end) && day === null) return false
-      if (start && day < start) return false
-      if (end && day > end) return false
-      return true
-    })
-    .sort((a, b) => startMs(b) - startMs(a))
+      if (day === null || (start && day < start) || (end && day > end)) continue
+    }
+    kept.push({ entry, at: storedInstant(entry.start_time)?.getTime() ?? -Infinity })
+  }
+  return kept.sort((a, b) => (b.at === a.at ? 0 : b.at > a.at ? 1 : -1)).map((k) => k.entry)
 }
 
 // The display rounding of the settings: { increment (minutes, 0 = off), method }.
