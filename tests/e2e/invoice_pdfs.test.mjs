@@ -113,6 +113,14 @@ test('right-to-left, Arabic and emoji text reads back whole, each line in its ow
   assert.deepEqual(fontFamilies(pdf), ['DejaVuSans', 'Symbola'])
 })
 
+test('Arabic with its marks, drawn as HarfBuzz places them, reads back as written: a mark moved off the line as well', () => {
+  const words = 'مُراجَعة بِسْمِ تُـبِّـت مَّا'
+  const pdf = render(variant({ client: { name: words }, invoice: { notes: `${words} 42` } }))
+  const text = readableText(pdf)
+  assert.equal(text.split(words).length - 1, 2, text)
+  assert.deepEqual(fontFamilies(pdf), ['DejaVuSans'])
+})
+
 test('a wide total moves its label left instead of running into it', () => {
   const totals = [['en-US', 'USD', 1234567.89], ['fr-FR', 'EUR', 127]]
   for (const [locale, currency, total] of totals) {
