@@ -121,6 +121,20 @@ test('Arabic with its marks, drawn as HarfBuzz places them, reads back as writte
   assert.deepEqual(fontFamilies(pdf), ['DejaVuSans'])
 })
 
+test('a Thai note, written without spaces, wraps between its words', () => {
+  const note = 'ขอบคุณที่ใช้บริการของเราการออกแบบเว็บไซต์และการดูแลระบบเป็นเวลาสามเดือน'.repeat(4)
+  const pdf = render(variant({ invoice: { notes: note } }))
+  const lines = readableText(pdf).split('\n').map((line) => line.trim()).filter((line) => /\p{Script=Thai}/u.test(line))
+  assert.ok(lines.length > 1, lines.join('\n'))
+  assert.equal(lines.join(''), note)
+  const boundaries = new Set([...new Intl.Segmenter('th', { granularity: 'word' }).segment(note)].map(({ index }) => index))
+  let at = 0
+  for (const line of lines.slice(0, -1)) {
+    at += line.length
+    assert.ok(boundaries.has(at), `${line} | ${note.slice(at, at + 12)}`)
+  }
+})
+
 test('a wide total moves its label left instead of running into it', () => {
   const totals = [['en-US', 'USD', 1234567.89], ['fr-FR', 'EUR', 127]]
   for (const [locale, currency, total] of totals) {

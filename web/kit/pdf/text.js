@@ -607,27 +607,44 @@ function drawsShaped(doc, text) {
 }
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' })
+// Thai is written without spaces between its words; a line of it breaks
+// between the words this finds (by the dictionary of the language).
+const thaiWords = new Intl.Segmenter('th', { granularity: 'word' })
+const THAI = /\p{Script=Thai}/u
 
-// A paragraph wrapped by the widths its lines are drawn with: at spaces, and
-// a word wider than the line between its letters (each with its marks).
+// A paragraph wrapped by the widths its lines are drawn with: at spaces,
+// Thai between its words too, and a word wider than the line between its
+// letters (each with its marks).
 function wrapAsDrawn(doc, paragraph, width) {
   const fits = (text) => layOut(doc, text).width <= width
   const lines = []
   let line = ''
-  for (const word of paragraph.split(' ')) {
-    const joined = line === '' ? word : `${line} ${word}`
+  // A piece of text after the line (and `gap`), or on the lines after it.
+  const place = (piece, gap) => {
+    const joined = line === '' ? piece : `${line}${gap}${piece}`
     if (fits(joined)) {
       line = joined
-      continue
+      return
     }
     if (line !== '') lines.push(line)
     line = ''
-    for (const { segment } of graphemes.segment(word)) {
+    for (const { segment } of graphemes.segment(piece)) {
       if (line !== '' && !fits(line + segment)) {
         lines.push(line)
         line = ''
       }
       line += segment
+    }
+  }
+  for (const word of paragraph.split(' ')) {
+    if (!THAI.test(word) || fits(line === '' ? word : `${line} ${word}`)) {
+      place(word, ' ')
+      continue
+    }
+    let gap = ' '
+    for (const { segment } of thaiWords.segment(word)) {
+      place(segment, gap)
+      gap = ''
     }
   }
   lines.push(line)

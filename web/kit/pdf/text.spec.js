@@ -360,7 +360,6 @@ describe('Devanagari and Thai, shaped', () => {
 
   it.each([
     ['Devanagari', 'धन्यवाद कर्म हिंदी वेबसाइट होस्टिंग '.repeat(6)],
-    ['Thai', 'ขอบคุณครับ เว็บไซต์ ที่นี่ '.repeat(6)],
     ['Arabic', 'مُراجَعة الحسابات الشهرية بِسْمِ '.repeat(6)],
   ])('wraps %s by the widths it is drawn with', async (_, text) => {
     const doc = await unicodeDoc([text])
@@ -372,6 +371,46 @@ describe('Devanagari and Thai, shaped', () => {
       // Full: the next word would not have fitted.
       if (i < lines.length - 1) expect(textWidth(doc, `${line} ${lines[i + 1].split(' ')[0]}`)).toBeGreaterThan(60)
     })
+  })
+})
+
+describe('Thai, wrapped', () => {
+  const thaiWords = new Intl.Segmenter('th', { granularity: 'word' })
+
+  // Written without spaces between its words, and with spaces between phrases.
+  it.each([
+    ['no spaces', 'ขอบคุณที่ใช้บริการของเราการออกแบบเว็บไซต์และการดูแลระบบเป็นเวลาสามเดือน'.repeat(2)],
+    ['phrases', 'ขอบคุณที่ใช้บริการ การออกแบบเว็บไซต์และการดูแลระบบ เป็นเวลาสามเดือน '.repeat(2).trim()],
+  ])('breaks Thai with %s between its words, each line full', async (_, text) => {
+    const doc = await unicodeDoc([text])
+    const lines = splitText(doc, text, 40)
+    expect(lines.length).toBeGreaterThan(3)
+    const boundaries = new Set([...thaiWords.segment(text)].map(({ index }) => index))
+    let at = 0
+    lines.forEach((line, i) => {
+      expect(textWidth(doc, line)).toBeLessThanOrEqual(40)
+      expect(text.startsWith(line, at), line).toBe(true)
+      at += line.length
+      const space = text[at] === ' ' ? ' ' : ''
+      at += space.length
+      if (i === lines.length - 1) return
+      expect(boundaries.has(at), `${line} | ${text.slice(at, at + 12)}`).toBe(true)
+      // Full: the next word would not have fitted.
+      const next = [...thaiWords.segment(text.slice(at))][0].segment
+      expect(textWidth(doc, `${line}${space}${next}`)).toBeGreaterThan(40)
+    })
+    expect(at).toBe(text.length)
+  })
+
+  it('breaks a Thai word longer than the line between its letters, each with its marks', async () => {
+    const doc = await unicodeDoc(['ประชาธิปไตย'])
+    const lines = splitText(doc, 'ประชาธิปไตย', 12)
+    expect(lines.length).toBeGreaterThan(1)
+    expect(lines.join('')).toBe('ประชาธิปไตย')
+    for (const line of lines) {
+      expect(textWidth(doc, line)).toBeLessThanOrEqual(12)
+      expect(line).toMatch(/^\P{M}/u)
+    }
   })
 })
 
