@@ -111,6 +111,8 @@ test('right-to-left, Arabic and emoji text reads back whole, each line in its ow
     assert.ok(text.includes(wanted), `${wanted}\n${text}`)
   }
   assert.deepEqual(fontFamilies(pdf), ['DejaVuSans', 'Symbola'])
+  // An emoji's glyph, drawn through a code of the private use area, reads back as the emoji.
+  for (const [name, map] of Object.entries(glyphsByFont(pdf))) assert.deepEqual([...map.keys()].filter((text) => /[\ue000-\uf8ff]/u.test(text)), [], name)
 })
 
 test('Arabic with its marks, drawn as HarfBuzz places them, reads back as written: a mark moved off the line as well', () => {

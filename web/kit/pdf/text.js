@@ -106,7 +106,9 @@ export function shapeArabicWith(doc, family, style, shape) {
 
 // The characters each glyph drawn through a stand-in stands for, by font:
 // Map(glyph id -> text), written into the font's ToUnicode map in place of
-// the stand-in code (a conjunct reads back as its consonants and virama).
+// the stand-in code (a conjunct reads back as its consonants and virama, an
+// emoji as itself), so that no glyph reads back as a code of the private use
+// area.
 const glyphTexts = new WeakMap()
 
 // jsPDF writes one UTF-16 unit per glyph in a font's ToUnicode map; this hook
@@ -359,8 +361,15 @@ function standIn(face, key, glyph) {
 }
 
 // The code that draws cp in a face: cp itself, or for a character past
-// U+FFFF a stand-in of the private use area mapped to its glyph.
-const codeIn = (face, cp) => (cp <= 0xffff ? String.fromCharCode(cp) : standIn(face, cp, face.astral.get(cp)))
+// U+FFFF a stand-in of the private use area mapped to its glyph (which reads
+// back as the character).
+function codeIn(face, cp) {
+  if (cp <= 0xffff) return String.fromCharCode(cp)
+  const glyph = face.astral.get(cp)
+  if (!glyphTexts.has(face.font)) glyphTexts.set(face.font, new Map())
+  glyphTexts.get(face.font).set(glyph, String.fromCodePoint(cp))
+  return standIn(face, cp, glyph)
+}
 
 const PRIVATE_USE = /[\ue000-\uf8ff]/
 
@@ -405,13 +414,10 @@ function shapedRun(doc, face, text, rightToLeft = false) {
     let code = codes[i]
     if (code == null) {
       code = standIn(face, `g${g.id}`, g.id)
-      const firstStandIn = glyphs.findIndex((h, j) => h.cluster === g.cluster && codes[j] == null) === i
-      if (firstStandIn && !texts.has(g.id)) {
-        const left = [...clusterOf(g.cluster)]
-        glyphs.forEach((h, j) => {
-          if (h.cluster === g.cluster && codes[j] != null && left.includes(codes[j])) left.splice(left.indexOf(codes[j]), 1)
-        })
-        if (left.length > 0) texts.set(g.id, left.join(''))
+      if (!texts.has(g.id) || texts.get(g.id) === UNNAMED) {
+        const ofCluster = (j) => glyphs[j].cluster === g.cluster
+        const standingIn = glyphs.filter((h, j) => ofCluster(j) && codes[j] == null && h.id !== 0)
+        nameGlyphs(face, texts, standingIn, clusterOf(g.cluster), codes.filter((c, j) => c != null && ofCluster(j)))
       }
     }
     drawn += code
@@ -429,6 +435,52 @@ function shapedRun(doc, face, text, rightToLeft = false) {
   })
   const whole = pieces.length === 1 && pieces[0].dx === 0 && pieces[0].dy === 0
   return { text: drawn, width: pen * scale, pieces: whole ? null : pieces.map(({ text, dx, dy, readAt, read }) => (readAt == null ? { text, dx, dy } : { text, dx, dy, readAt, read })) }
+}
+
+// What a reader takes a glyph for that none of a cluster's characters could be
+// given to: nothing it shows or searches for.
+const UNNAMED = '\u2060'
+
+// The characters each glyph of a cluster drawn through a stand-in stands for
+// (texts: glyph id -> text), given the cluster's text and the characters its
+// other glyphs are drawn with. One such glyph takes the characters left; of
+// several, each takes those HarfBuzz draws with it alone (a half form with a
+// joiner after it), and one glyph none of these are drawn with alone what is
+// left, where these share the characters left between them; else the first
+// takes them all, and the others UNNAMED.
+function nameGlyphs(face, texts, glyphs, cluster, coded) {
+  const left = [...cluster]
+  for (const char of coded) if (left.includes(char)) left.splice(left.indexOf(char), 1)
+  if (left.length === 0) return
+  const ids = [...new Set(glyphs.map((g) => g.id))]
+  const named = new Map()
+  if (ids.length > 1) {
+    const blank = new Set([0, codeMapOf(face.font)[0x25cc], codeMapOf(face.font)[0x20]])
+    const chars = [...cluster]
+    for (let length = chars.length; length > 0; length--) {
+      for (let start = 0; start + length <= chars.length; start++) {
+        const part = chars.slice(start, start + length).join('')
+        for (const alone of [part, `${part}\u200d`]) {
+          const drawn = face.shape(alone).glyphs.filter((g) => !blank.has(g.id))
+          if (drawn.length === 1 && ids.includes(drawn[0].id) && !named.has(drawn[0].id)) named.set(drawn[0].id, part)
+        }
+      }
+    }
+    const rest = [...left]
+    const shared = [...[...named.values()].join('')].every((char) => rest.includes(char) && rest.splice(rest.indexOf(char), 1))
+    // One glyph left (a form chosen by its neighbours) takes what is left.
+    if (shared && named.size === ids.length - 1 && rest.length > 0) named.set(ids.find((id) => !named.has(id)), rest.splice(0).join(''))
+    if (shared && named.size === ids.length && rest.length === 0) {
+      for (const id of ids) nameGlyph(texts, id, named.get(id))
+      return
+    }
+  }
+  ids.forEach((id, i) => nameGlyph(texts, id, i === 0 ? left.join('') : UNNAMED))
+}
+
+// A glyph keeps the characters it was first given, unless UNNAMED.
+function nameGlyph(texts, id, text) {
+  if (!texts.has(id) || texts.get(id) === UNNAMED) texts.set(id, text)
 }
 
 // Glyph id -> a character (outside the private use area) the font maps to it.

@@ -348,14 +348,33 @@ describe('Devanagari and Thai, shaped', () => {
     expect(runs[0].actual ?? runs[0].text).toBe(word)
   })
 
-  it('reads a shaped run back as written, and a conjunct glyph as its characters', async () => {
+  it('reads a shaped run back as written', async () => {
     const doc = await unicodeDoc(['धन्यवाद'])
     drawText(doc, 'धन्यवाद', 20, 20)
-    const pdf = doc.output()
-    expect(pdf).toContain('/ActualText <FEFF09270928094D092F0935093E0926>')
-    const halfNa = layOut(doc, 'धन्यवाद').runs[0].text.charCodeAt(1)
-    const glyph = doc.getFont('LohitDevanagari', 'normal').metadata.cmap.unicode.codeMap[halfNa]
-    expect(pdf).toContain(`<${glyph.toString(16).padStart(4, '0')}><0928094D>`)
+    expect(doc.output()).toContain('/ActualText <FEFF09270928094D092F0935093E0926>')
+  })
+
+  // What the font's ToUnicode map gives each glyph a word is drawn with, in
+  // drawing order (NFKC, as a reader folds presentation forms): the
+  // characters it stands for, each character once, no code of the private
+  // use area. Several glyphs of one cluster (स्टिं, a conjunct with its
+  // vowel sign and anusvara) each read as their own characters; a glyph none
+  // can be given to reads as a word joiner.
+  it.each([
+    ['होस्टिंग', 'LohitDevanagari', ['ह', 'ो', 'िं', 'स्', 'ट', 'ग']],
+    ['धन्यवाद', 'LohitDevanagari', ['ध', 'न्', 'य', 'व', 'ा', 'द']],
+    ['दिल्ली', 'LohitDevanagari', ['ि', 'द', 'ल्ल', 'ी']],
+    ['น้ำ', 'Loma', ['น', 'ำ', '\u0e49', '\u2060']],
+    ['تُـبِّـت', 'DejaVuSans', ['ت', 'ـ', '\u0650\u0651', 'ب', 'ـ', '\u064f', 'ت']],
+    ['A😀', 'Symbola', ['😀']],
+  ])('%s reads back from its glyphs as its characters', async (word, family, read) => {
+    const doc = await unicodeDoc([word])
+    const ids = drawnGlyphs(doc, word, family).map((g) => g.id)
+    const maps = [...doc.output().matchAll(/beginbfchar([\s\S]*?)endbfchar/g)].map(
+      ([, entries]) => new Map([...entries.matchAll(/<([0-9a-f]{4})><([0-9a-f]+)>/gi)].map(([, glyph, text]) => [parseInt(glyph, 16), String.fromCharCode(...text.match(/.{4}/g).map((unit) => parseInt(unit, 16)))])),
+    )
+    const toUnicode = maps.find((map) => ids.every((id) => map.has(id)))
+    expect(ids.map((id) => toUnicode.get(id).normalize('NFKC'))).toEqual(read.map((text) => text.normalize('NFKC')))
   })
 
   it.each([
