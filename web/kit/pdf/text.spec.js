@@ -204,7 +204,8 @@ describe('Arabic, shaped', () => {
     const doc = await shapedDoc([line], 'normal')
     const { runs } = layOut(doc, line)
     expect(runs.map((run) => run.word ?? run.text)).toEqual(drawn)
-    for (const run of runs) expect(Boolean(run.word)).toBe(/\p{Script=Arabic}/u.test(run.word ?? run.text) && !/[٤٢]/u.test(run.word ?? run.text))
+    // A run is shaped as a word when it holds Arabic letters (not digits).
+    for (const run of runs) expect(Boolean(run.word)).toBe(/[\u0621-\u064a]/u.test(run.word ?? run.text))
   })
 
   it('draws a glyph none of its letters maps to through the form the font maps to it, lam-alef too', async () => {
