@@ -111,6 +111,30 @@ test('right-to-left, Arabic and emoji text reads back whole, each line in its ow
     assert.ok(text.includes(wanted), `${wanted}\n${text}`)
   }
   assert.deepEqual(fontFamilies(pdf), ['DejaVuSans', 'Symbola'])
+  // An emoji's glyph, drawn through a code of the private use area, reads back as the emoji.
+  for (const [name, map] of Object.entries(glyphsByFont(pdf))) assert.deepEqual([...map.keys()].filter((text) => /[\ue000-\uf8ff]/u.test(text)), [], name)
+})
+
+test('Arabic with its marks, drawn as HarfBuzz places them, reads back as written: a mark moved off the line as well', () => {
+  const words = 'مُراجَعة بِسْمِ تُـبِّـت مَّا'
+  const pdf = render(variant({ client: { name: words }, invoice: { notes: `${words} 42` } }))
+  const text = readableText(pdf)
+  assert.equal(text.split(words).length - 1, 2, text)
+  assert.deepEqual(fontFamilies(pdf), ['DejaVuSans'])
+})
+
+test('a Thai note, written without spaces, wraps between its words', () => {
+  const note = 'ขอบคุณที่ใช้บริการของเราการออกแบบเว็บไซต์และการดูแลระบบเป็นเวลาสามเดือน'.repeat(4)
+  const pdf = render(variant({ invoice: { notes: note } }))
+  const lines = readableText(pdf).split('\n').map((line) => line.trim()).filter((line) => /\p{Script=Thai}/u.test(line))
+  assert.ok(lines.length > 1, lines.join('\n'))
+  assert.equal(lines.join(''), note)
+  const boundaries = new Set([...new Intl.Segmenter('th', { granularity: 'word' }).segment(note)].map(({ index }) => index))
+  let at = 0
+  for (const line of lines.slice(0, -1)) {
+    at += line.length
+    assert.ok(boundaries.has(at), `${line} | ${note.slice(at, at + 12)}`)
+  }
 })
 
 test('a wide total moves its label left instead of running into it', () => {

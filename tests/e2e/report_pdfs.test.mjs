@@ -65,7 +65,11 @@ test('Chinese, Japanese, Korean, Thai and Devanagari names print, each character
   const pdf = render('asian', { report: 'hours', input: { ...base, projects } })
   const glyphs = glyphsByFont(pdf)
   for (const [family, wanted] of Object.entries(names)) assert.deepEqual(notDrawnWith(glyphs, family, wanted.join('')), [], family)
-  for (const [name, map] of Object.entries(glyphs)) assert.ok(!map.has('\ufffd'), `a replacement mark in ${name}`)
+  for (const [name, map] of Object.entries(glyphs)) {
+    assert.ok(!map.has('\ufffd'), `a replacement mark in ${name}`)
+    // Each glyph reads back as characters of the text, none as a code of the private use area.
+    assert.deepEqual([...map.keys()].filter((text) => /[\ue000-\uf8ff]/u.test(text)), [], name)
+  }
   const text = readableText(pdf)
   for (const wanted of Object.values(names).flat()) assert.equal(text.split(wanted).length - 1, 2, `${wanted}\n${text}`)
   assert.ok(statSync(pdf).size < 150_000, `${statSync(pdf).size} bytes`)

@@ -7,7 +7,10 @@
 // Lohit Devanagari for Devanagari, and Symbola for the rest (emoji, many
 // symbols). Each is loaded and embedded only when a text holds a character of
 // it, and only with the glyphs the document draws; what no font holds is drawn
-// as a replacement mark (see text.js, which lists such characters).
+// as a replacement mark (see text.js, which lists such characters). Arabic is
+// shaped by HarfBuzz with DejaVu Sans's own tables (see shaping.js), in the
+// bold weight too, or where HarfBuzz cannot be loaded drawn in the
+// presentation forms the font holds.
 //
 //   needsUnicodeFont(texts)              -> true when a text holds a character past Latin-1
 //   await useFontsFor(doc, texts, load?, { bold }?)
@@ -23,7 +26,7 @@
 // page pass their own, reading FONT_PATHS).
 import { jsPDF } from 'jspdf'
 import { shaperFor } from './shaping.js'
-import { addFallbackFont } from './text.js'
+import { addFallbackFont, shapeArabicWith } from './text.js'
 
 export const LATIN_FAMILY = 'helvetica'
 export const UNICODE_FAMILY = 'DejaVuSans'
@@ -81,6 +84,12 @@ function* eachText(texts) {
     if (Array.isArray(value)) stack.push(...value)
     else if (value != null) yield String(value)
   }
+}
+
+const ARABIC = /\p{Script=Arabic}/u
+const needsArabic = (texts) => {
+  for (const text of eachText(texts)) if (ARABIC.test(text)) return true
+  return false
 }
 
 export function needsUnicodeFont(texts) {
@@ -156,6 +165,15 @@ export async function useFontsFor(doc, texts, load = bundledFont, { bold = false
   }
   await register(doc, UNICODE_FILE, UNICODE_FAMILY, 'normal', load)
   if (bold) await register(doc, UNICODE_BOLD_FILE, UNICODE_FAMILY, 'bold', load)
+  // Arabic is joined and its marks placed by HarfBuzz with DejaVu Sans's tables.
+  if (needsArabic(texts)) {
+    const weights = bold ? [[UNICODE_FILE, 'normal'], [UNICODE_BOLD_FILE, 'bold']] : [[UNICODE_FILE, 'normal']]
+    for (const [file, weight] of weights) {
+      const shape = await shaperFor(file, doc.getFileFromVFS(file))
+      if (!shape) break
+      shapeArabicWith(doc, UNICODE_FAMILY, weight, shape)
+    }
+  }
   // Bold text falls back on the regular weight first (it holds more).
   addFallbackFont(doc, UNICODE_FAMILY, 'normal')
   const missing = lacking(doc.getFont(UNICODE_FAMILY, 'normal'), texts)

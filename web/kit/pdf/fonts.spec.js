@@ -49,7 +49,7 @@ describe('a font for each script', () => {
 })
 
 describe('shaping', () => {
-  it('loads HarfBuzz only for Devanagari or Thai, and draws them unshaped when it cannot be loaded', async () => {
+  it('loads HarfBuzz only for Devanagari, Thai or Arabic, and draws them unshaped when it cannot be loaded', async () => {
     vi.resetModules()
     let imports = 0
     vi.doMock('harfbuzzjs', () => {
@@ -74,9 +74,17 @@ describe('shaping', () => {
       const { runs } = drawing.layOut(doc, 'हिंदी')
       expect(runs.map(({ face, text, actual }) => [face.family, text, actual])).toEqual([['LohitDevanagari', drawing.devanagariOrder('हिंदी'), null]])
       expect(() => drawing.drawText(doc, 'हिंदी', 20, 20)).not.toThrow()
+      // Arabic in the presentation forms DejaVu Sans holds, in the bold weight too.
+      const arabic = new jsPDF({ unit: 'mm', format: 'a4' })
+      await fonts.useFontsFor(arabic, ['سلام'], load, { bold: true })
+      expect(imports).toBe(2)
+      for (const style of ['normal', 'bold']) {
+        arabic.setFont('DejaVuSans', style)
+        expect(drawing.layOut(arabic, 'سلام').runs.map(({ face, text }) => [face, text])).toEqual([[null, '\ufee1\ufefc\ufeb3']])
+      }
       // A later document tries again.
       await docFor(['ขอบคุณครับ'])
-      expect(imports).toBe(2)
+      expect(imports).toBe(3)
     } finally {
       warn.mockRestore()
       vi.doUnmock('harfbuzzjs')

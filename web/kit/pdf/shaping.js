@@ -1,7 +1,8 @@
 // Shaping for the PDFs' scripts whose letters change with their neighbours:
 // Devanagari (conjuncts, half forms, reph, vowel signs drawn before their
-// consonants) and Thai (tone marks over upper vowels, marks moved off the
-// ascenders of narrow letters). HarfBuzz, the shaper the page's own text goes
+// consonants), Thai (tone marks over upper vowels, marks moved off the
+// ascenders of narrow letters) and Arabic (joined forms, lam-alef, marks
+// placed over or under their letters, a mark on a mark). HarfBuzz, the shaper the page's own text goes
 // through on screen, applies the font's OpenType tables and answers glyphs
 // and their positions.
 //
@@ -10,8 +11,9 @@
 //   shape(text)                   -> { upem, glyphs: [{ id, cluster, advance,
 //                                    dx, dy }] } in font units, left to right;
 //                                    cluster: the index in text of the first
-//                                    UTF-16 unit of the glyph's characters; dy
-//                                    upwards
+//                                    UTF-16 unit of the glyph's characters (a
+//                                    mark has its own unless a glyph draws it
+//                                    with others); dy upwards
 //
 // HarfBuzz (its WebAssembly module, about 0.4 MB) is loaded on the first
 // call, and each font once: both are kept for the session. A load that
@@ -38,6 +40,7 @@ async function newShaper(data) {
     const buffer = new hb.Buffer()
     buffer.addText(text)
     buffer.guessSegmentProperties()
+    buffer.setClusterLevel(hb.ClusterLevel.MONOTONE_CHARACTERS)
     hb.shape(font, buffer)
     const glyphs = buffer.getGlyphInfosAndPositions().map((g) => ({
       id: g.codepoint,

@@ -10,14 +10,18 @@
 //                                        (a shaped text by the widths it is drawn with)
 //   addFallbackFont(doc, family, style, astral?, shape?)
 //                                        a font drawing what the current font lacks
+//   shapeArabicWith(doc, family, style, shape)
+//                                        the shaper of a font's Arabic
 //   unprintedCharacters(doc)             what no font held, drawn as a replacement mark
 //   unprintedNotice(doc, done)           what an export says of them
 //
 // Each line takes its own direction from its first strong character (the
 // Unicode bidirectional algorithm, run per line, gives the order in which its
-// characters are drawn); Arabic is shaped into the contextual forms the font
-// holds; a character the current font lacks is drawn with the first fallback
-// font that holds it, and where none does, as a replacement mark ("\ufffd").
+// characters are drawn); Arabic is shaped by HarfBuzz with the font's tables
+// where the font has a shaper (see shapeArabicWith), else into the contextual
+// forms the font holds; a character the current font lacks is drawn with the
+// first fallback font that holds it, and where none does, as a replacement
+// mark ("\ufffd").
 // A fallback font with a shaper (Devanagari, Thai: see shaping.js) draws its
 // runs as the shaper answers, glyph by glyph; without one, Devanagari's short
 // i is at least drawn before its consonants.
@@ -76,13 +80,35 @@ export function unprintedNotice(doc, done) {
 // shaping.js) answers the glyphs and positions of a run of the font's text.
 export function addFallbackFont(doc, family, style = 'normal', astral = new Map(), shape = null) {
   const list = fallbacks.get(doc) ?? []
-  list.push({ font: doc.getFont(family, style), family, style, astral, shape, standIns: new Map() })
+  const font = doc.getFont(family, style)
+  list.push({ font, family, style, astral, shape, standIns: standInsOf(font) })
   fallbacks.set(doc, list)
+}
+
+// The stand-in codes of a font's glyphs, shared by every face drawing with it.
+const standIns = new WeakMap()
+function standInsOf(font) {
+  if (!standIns.has(font)) standIns.set(font, new Map())
+  return standIns.get(font)
+}
+
+// The faces that draw the Arabic text of a font as `shape(text)` answers
+// (see shaping.js), by font.
+const arabicFaces = new WeakMap()
+
+// Arabic drawn in `family` and `style` goes through `shape`: its letters
+// joined and its marks placed by the font's own tables. Without one, the
+// letters take the presentation forms the font holds (see shapeArabic).
+export function shapeArabicWith(doc, family, style, shape) {
+  const font = doc.getFont(family, style)
+  arabicFaces.set(font, { font, family, style, astral: new Map(), shape, standIns: standInsOf(font) })
 }
 
 // The characters each glyph drawn through a stand-in stands for, by font:
 // Map(glyph id -> text), written into the font's ToUnicode map in place of
-// the stand-in code (a conjunct reads back as its consonants and virama).
+// the stand-in code (a conjunct reads back as its consonants and virama, an
+// emoji as itself), so that no glyph reads back as a code of the private use
+// area.
 const glyphTexts = new WeakMap()
 
 // jsPDF writes one UTF-16 unit per glyph in a font's ToUnicode map; this hook
@@ -234,8 +260,12 @@ export function devanagariOrder(line) {
   return chars.join('')
 }
 
-// A line in the order its characters are drawn from left to right.
-export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
+// The reordering of a line: the line as reordered (`text`, characters past
+// U+FFFF as stand-ins, restored by `restore`), for each character drawn k-th
+// the position in `text` of the one it is (order[k]) and the level of each
+// character of `text`, and the characters as drawn (`drawn`, marks beside
+// their letters, directional format characters still in).
+function reorder(line, rightToLeft) {
   // Characters past U+FFFF (emoji, mostly) go through the reordering as
   // single neutral stand-ins (box drawing characters the line does not hold),
   // so no pair of surrogates is turned round.
@@ -248,13 +278,65 @@ export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
     return standIn
   })
   engine.setOptions({ isInputVisual: false, isOutputVisual: true, isInputRtl: rightToLeft, isOutputRtl: false, isSymmetricSwapping: true })
-  // order[k]: the position in the line of the character drawn k-th.
   const order = []
   const levels = []
   const reordered = engine.doBidiReorder(text, order, levels)
-  let visual = marksBesideTheirLetters(text, reordered, order, levels).replace(BIDI_CONTROLS, '')
-  if (astral.size > 0) visual = Array.from(visual, (c) => astral.get(c) ?? c).join('')
-  return visual
+  const drawn = marksBesideTheirLetters(text, reordered, order, levels)
+  const restore = (visual) => (astral.size > 0 ? Array.from(visual, (c) => astral.get(c) ?? c).join('') : visual)
+  return { text, order, levels, drawn, restore }
+}
+
+// A line in the order its characters are drawn from left to right.
+export function visualOrder(line, rightToLeft = startsRightToLeft(line)) {
+  const { drawn, restore } = reorder(line, rightToLeft)
+  return restore(drawn.replace(BIDI_CONTROLS, ''))
+}
+
+// The Arabic a shaper draws: letters and their marks, tatweel, and the
+// joiners between them.
+const JOINERS = /^[\u0640\u200c\u200d]$/
+const arabicShaped = (char) => JOINERS.test(char) || (/^\p{Script_Extensions=Arabic}$/u.test(char) && /^[\p{L}\p{M}]$/u.test(char))
+const ARABIC_LETTER = /\p{Script=Arabic}/u
+
+// A line with Arabic, in drawing order, as pieces: text drawn as it stands,
+// and each word of Arabic letters (with their marks) as one run in logical
+// order ({ arabic }), for a shaper. Null when some Arabic letter or mark is
+// not in the font (codeMap), or when a word's characters are not drawn side
+// by side, right to left: such a line is drawn as shapeArabic and
+// visualOrder leave it.
+function arabicWords(line, codeMap) {
+  for (const char of line) if (arabicShaped(char) && !/[\u200c\u200d]/.test(char) && !codeMap[char.codePointAt(0)]) return null
+  const { text, order, levels, drawn, restore } = reorder(line, startsRightToLeft(line))
+  // The word each position of `text` belongs to (a pair of surrogates is one
+  // stand-in there, and never Arabic).
+  const wordAt = []
+  const words = []
+  for (let i = 0; i < text.length; i++) {
+    if (!arabicShaped(text[i])) continue
+    const last = words.at(-1)
+    if (last && last.end === i) last.end = i + 1
+    else words.push({ start: i, end: i + 1 })
+    wordAt[i] = words.length - 1
+  }
+  const pieces = []
+  let plain = ''
+  for (let k = 0; k < order.length; k++) {
+    const word = words[wordAt[order[k]]]
+    // Joiners and marks without a letter are drawn as they stand.
+    if (!word || !ARABIC_LETTER.test(text.slice(word.start, word.end))) {
+      plain += drawn[k]
+      continue
+    }
+    for (let j = 0; j < word.end - word.start; j++) {
+      if (order[k + j] !== word.end - 1 - j || levels[order[k + j]] % 2 === 0) return null
+    }
+    if (plain) pieces.push(restore(plain.replace(BIDI_CONTROLS, '')))
+    plain = ''
+    pieces.push({ arabic: text.slice(word.start, word.end) })
+    k += word.end - word.start - 1
+  }
+  if (plain) pieces.push(restore(plain.replace(BIDI_CONTROLS, '')))
+  return pieces
 }
 
 // ---- Runs by font ----
@@ -279,8 +361,15 @@ function standIn(face, key, glyph) {
 }
 
 // The code that draws cp in a face: cp itself, or for a character past
-// U+FFFF a stand-in of the private use area mapped to its glyph.
-const codeIn = (face, cp) => (cp <= 0xffff ? String.fromCharCode(cp) : standIn(face, cp, face.astral.get(cp)))
+// U+FFFF a stand-in of the private use area mapped to its glyph (which reads
+// back as the character).
+function codeIn(face, cp) {
+  if (cp <= 0xffff) return String.fromCharCode(cp)
+  const glyph = face.astral.get(cp)
+  if (!glyphTexts.has(face.font)) glyphTexts.set(face.font, new Map())
+  glyphTexts.get(face.font).set(glyph, String.fromCodePoint(cp))
+  return standIn(face, cp, glyph)
+}
 
 const PRIVATE_USE = /[\ue000-\uf8ff]/
 
@@ -290,7 +379,7 @@ const PRIVATE_USE = /[\ue000-\uf8ff]/
 // advances, and the pieces drawn apart, each at its offset from the run's
 // start ({ text, dx, dy }, dy upwards), where a glyph is moved from where its
 // advance in the font would put it; pieces is null when the run is one.
-function shapedRun(doc, face, text) {
+function shapedRun(doc, face, text, rightToLeft = false) {
   const { upem, glyphs } = face.shape(text)
   const scale = doc.getFontSize() / doc.internal.scaleFactor / upem
   const metrics = face.font.metadata
@@ -298,8 +387,15 @@ function shapedRun(doc, face, text) {
   const starts = [...new Set(glyphs.map((g) => g.cluster))].sort((a, b) => a - b)
   const clusterOf = (start) => text.slice(start, starts.find((s) => s > start) ?? text.length)
   // The codes of each cluster's glyphs, and which characters they leave to
-  // its glyphs drawn through stand-ins.
-  const codes = glyphs.map((g) => [...clusterOf(g.cluster)].find((c) => !PRIVATE_USE.test(c) && codeMap[c.codePointAt(0)] === g.id) ?? null)
+  // its glyphs drawn through stand-ins. A right-to-left glyph that none of
+  // its characters maps to is drawn through another character mapped to it
+  // (a contextual form, a ligature), which a reader turns round as one.
+  const codes = glyphs.map(
+    (g) =>
+      [...clusterOf(g.cluster)].find((c) => !PRIVATE_USE.test(c) && codeMap[c.codePointAt(0)] === g.id) ??
+      (rightToLeft ? codesOf(face.font).get(g.id) : null) ??
+      null,
+  )
   const texts = glyphTexts.get(face.font) ?? new Map()
   glyphTexts.set(face.font, texts)
   const pieces = []
@@ -308,8 +404,9 @@ function shapedRun(doc, face, text) {
   let piece = null
   glyphs.forEach((g, i) => {
     // A glyph the font lacks (HarfBuzz's dotted circle under a lone mark, in
-    // a font without one) is left blank: jsPDF would end the run at it.
-    if (g.id === 0) {
+    // a font without one) is left blank: jsPDF would end the run at it; so is
+    // the blank HarfBuzz draws for a joiner.
+    if (g.id === 0 || (g.advance === 0 && g.id === codeMap[0x20])) {
       pen += g.advance
       piece = null
       return
@@ -317,19 +414,19 @@ function shapedRun(doc, face, text) {
     let code = codes[i]
     if (code == null) {
       code = standIn(face, `g${g.id}`, g.id)
-      const firstStandIn = glyphs.findIndex((h, j) => h.cluster === g.cluster && codes[j] == null) === i
-      if (firstStandIn && !texts.has(g.id)) {
-        const left = [...clusterOf(g.cluster)]
-        glyphs.forEach((h, j) => {
-          if (h.cluster === g.cluster && codes[j] != null && left.includes(codes[j])) left.splice(left.indexOf(codes[j]), 1)
-        })
-        if (left.length > 0) texts.set(g.id, left.join(''))
+      if (!texts.has(g.id) || texts.get(g.id) === UNNAMED) {
+        const ofCluster = (j) => glyphs[j].cluster === g.cluster
+        const standingIn = glyphs.filter((h, j) => ofCluster(j) && codes[j] == null && h.id !== 0)
+        nameGlyphs(face, texts, standingIn, clusterOf(g.cluster), codes.filter((c, j) => c != null && ofCluster(j)))
       }
     }
     drawn += code
     const moved = g.dx !== 0 || g.dy !== 0
     if (!piece || moved || !piece.open) {
       piece = { text: '', dx: (pen + g.dx) * scale, dy: g.dy * scale, open: !moved }
+      // A right-to-left mark moved off its place is read where its advance
+      // puts it: on the line, before its letter (see drawLine).
+      if (moved && rightToLeft && g.advance === 0) Object.assign(piece, { readAt: pen * scale, read: codes[i] ?? clusterOf(g.cluster) })
       pieces.push(piece)
     }
     piece.text += code
@@ -337,7 +434,66 @@ function shapedRun(doc, face, text) {
     pen += g.advance
   })
   const whole = pieces.length === 1 && pieces[0].dx === 0 && pieces[0].dy === 0
-  return { text: drawn, width: pen * scale, pieces: whole ? null : pieces.map(({ text, dx, dy }) => ({ text, dx, dy })) }
+  return { text: drawn, width: pen * scale, pieces: whole ? null : pieces.map(({ text, dx, dy, readAt, read }) => (readAt == null ? { text, dx, dy } : { text, dx, dy, readAt, read })) }
+}
+
+// What a reader takes a glyph for that none of a cluster's characters could be
+// given to: nothing it shows or searches for.
+const UNNAMED = '\u2060'
+
+// The characters each glyph of a cluster drawn through a stand-in stands for
+// (texts: glyph id -> text), given the cluster's text and the characters its
+// other glyphs are drawn with. One such glyph takes the characters left; of
+// several, each takes those HarfBuzz draws with it alone (a half form with a
+// joiner after it), and one glyph none of these are drawn with alone what is
+// left, where these share the characters left between them; else the first
+// takes them all, and the others UNNAMED.
+function nameGlyphs(face, texts, glyphs, cluster, coded) {
+  const left = [...cluster]
+  for (const char of coded) if (left.includes(char)) left.splice(left.indexOf(char), 1)
+  if (left.length === 0) return
+  const ids = [...new Set(glyphs.map((g) => g.id))]
+  const named = new Map()
+  if (ids.length > 1) {
+    const blank = new Set([0, codeMapOf(face.font)[0x25cc], codeMapOf(face.font)[0x20]])
+    const chars = [...cluster]
+    for (let length = chars.length; length > 0; length--) {
+      for (let start = 0; start + length <= chars.length; start++) {
+        const part = chars.slice(start, start + length).join('')
+        for (const alone of [part, `${part}\u200d`]) {
+          const drawn = face.shape(alone).glyphs.filter((g) => !blank.has(g.id))
+          if (drawn.length === 1 && ids.includes(drawn[0].id) && !named.has(drawn[0].id)) named.set(drawn[0].id, part)
+        }
+      }
+    }
+    const rest = [...left]
+    const shared = [...[...named.values()].join('')].every((char) => rest.includes(char) && rest.splice(rest.indexOf(char), 1))
+    // One glyph left (a form chosen by its neighbours) takes what is left.
+    if (shared && named.size === ids.length - 1 && rest.length > 0) named.set(ids.find((id) => !named.has(id)), rest.splice(0).join(''))
+    if (shared && named.size === ids.length && rest.length === 0) {
+      for (const id of ids) nameGlyph(texts, id, named.get(id))
+      return
+    }
+  }
+  ids.forEach((id, i) => nameGlyph(texts, id, i === 0 ? left.join('') : UNNAMED))
+}
+
+// A glyph keeps the characters it was first given, unless UNNAMED.
+function nameGlyph(texts, id, text) {
+  if (!texts.has(id) || texts.get(id) === UNNAMED) texts.set(id, text)
+}
+
+// Glyph id -> a character (outside the private use area) the font maps to it.
+const glyphCodes = new WeakMap()
+function codesOf(font) {
+  if (!glyphCodes.has(font)) {
+    const codes = new Map()
+    for (const [code, glyph] of Object.entries(codeMapOf(font))) {
+      if (!codes.has(glyph) && !PRIVATE_USE.test(String.fromCharCode(code))) codes.set(glyph, String.fromCharCode(code))
+    }
+    glyphCodes.set(font, codes)
+  }
+  return glyphCodes.get(font)
 }
 
 const widthIn = (doc, font, text) => (doc.getStringUnitWidth(text, { font }) * doc.getFontSize()) / doc.internal.scaleFactor
@@ -346,56 +502,76 @@ const widthIn = (doc, font, text) => (doc.getStringUnitWidth(text, { font }) * d
 // current font), text, actual (the characters a stand-in or a replacement
 // mark stands for, or a shaped run's characters as written), width, and for
 // a shaped run whose glyphs are not all where their advances put them,
-// pieces (see shapedRun) }, the whole width, and the line as written when
-// it is drawn in another order than a reader's (else null).
+// pieces (see shapedRun), and for an Arabic word the font's shaper drew,
+// word (the word as written) }, the whole width, and the line as written
+// when it is drawn in another order than a reader's (else null).
 export function layOut(doc, line) {
   const font = doc.getFont()
   const codeMap = codeMapOf(font)
-  let text = String(line).replace(WHITE_CONTROLS, ' ')
+  const text = String(line).replace(WHITE_CONTROLS, ' ')
+  // The line in drawing order: text, and Arabic words for the font's shaper.
+  let pieces = [text]
+  const arabicFace = arabicFaces.get(font)
   if (RTL_UNITS.test(text)) {
-    const shaped = shapeArabic(Array.from(text, (c) => c.codePointAt(0)), (cp) => Boolean(codeMap[cp]))
-    text = visualOrder(String.fromCodePoint(...shaped), startsRightToLeft(text))
+    pieces = (arabicFace && ARABIC_LETTER.test(text) && arabicWords(text, codeMap)) || [
+      visualOrder(String.fromCodePoint(...shapeArabic(Array.from(text, (c) => c.codePointAt(0)), (cp) => Boolean(codeMap[cp]))), startsRightToLeft(text)),
+    ]
   }
   const faces = (fallbacks.get(doc) ?? []).filter((face) => face.font !== font)
   // Without a shaper for Devanagari, its short i is moved before its
   // consonants; a line where it moved is read back (copied, searched) as written.
-  const ordered = faces.find((face) => holds(face, 0x093f))?.shape ? text : devanagariOrder(text)
-  const actual = ordered === text ? null : String(line).replace(BIDI_CONTROLS, '')
-  text = ordered
+  let moved = false
+  if (!faces.find((face) => holds(face, 0x093f))?.shape) {
+    pieces = pieces.map((piece) => {
+      if (typeof piece !== 'string') return piece
+      const ordered = devanagariOrder(piece)
+      moved ||= ordered !== piece
+      return ordered
+    })
+  }
+  const actual = moved ? String(line).replace(BIDI_CONTROLS, '') : null
   const mark = codeMap[REPLACEMENT.charCodeAt(0)] ? REPLACEMENT : '?'
   const runs = []
-  for (const char of text) {
-    const cp = char.codePointAt(0)
-    let face = null
-    let drawn = char
-    let actual = null
-    if (cp > 0xffff || !codeMap[cp]) {
-      face = faces.find((f) => holds(f, cp)) ?? null
-      if (face) {
-        drawn = codeIn(face, cp)
-        if (cp > 0xffff) actual = char
-      } else if (IGNORABLE.test(char)) {
-        continue
-      } else {
-        drawn = mark
-        actual = char
-      }
+  for (const piece of pieces) {
+    if (typeof piece !== 'string') {
+      runs.push({ face: arabicFace, text: piece.arabic, actual: null, word: piece.arabic })
+      continue
     }
-    const last = runs.at(-1)
-    if (last && last.face === face && (last.actual == null) === (actual == null)) {
-      last.text += drawn
-      if (actual != null) last.actual += actual
-    } else {
-      runs.push({ face, text: drawn, actual })
+    for (const char of piece) {
+      const cp = char.codePointAt(0)
+      let face = null
+      let drawn = char
+      let actual = null
+      if (cp > 0xffff || !codeMap[cp]) {
+        face = faces.find((f) => holds(f, cp)) ?? null
+        if (face) {
+          drawn = codeIn(face, cp)
+          if (cp > 0xffff) actual = char
+        } else if (IGNORABLE.test(char)) {
+          continue
+        } else {
+          drawn = mark
+          actual = char
+        }
+      }
+      const last = runs.at(-1)
+      if (last && !last.word && last.face === face && (last.actual == null) === (actual == null)) {
+        last.text += drawn
+        if (actual != null) last.actual += actual
+      } else {
+        runs.push({ face, text: drawn, actual })
+      }
     }
   }
   let width = 0
   for (const run of runs) {
     if (run.face?.shape && run.actual == null) {
-      const shaped = shapedRun(doc, run.face, run.text)
+      const shaped = shapedRun(doc, run.face, run.text, Boolean(run.word))
       // A run drawn in other codes than its characters, or in pieces (which
-      // a reader could take for words), reads back as written.
-      if (shaped.text !== run.text || shaped.pieces) run.actual = run.text
+      // a reader could take for words), reads back as written. An Arabic
+      // word reads back through its glyphs' own characters: a reader lays a
+      // replacement text out left to right, and would turn it round.
+      if (!run.word && (shaped.text !== run.text || shaped.pieces)) run.actual = run.text
       Object.assign(run, shaped)
     } else {
       run.width = widthIn(doc, run.face?.font ?? font, run.text)
@@ -425,8 +601,19 @@ function drawLine(doc, line, x, y, align) {
     // A replaced character is read back (copied, searched) as itself.
     const span = run.actual != null && actual == null
     if (span) doc.internal.write(`/Span <</ActualText <${utf16Hex(run.actual)}>>> BDC`)
-    if (run.pieces) for (const piece of run.pieces) doc.text(piece.text, at + piece.dx, y - piece.dy, noBidi())
-    else doc.text(run.text, at, y, noBidi())
+    if (!run.pieces) doc.text(run.text, at, y, noBidi())
+    for (const piece of run.pieces ?? []) {
+      // A reader takes a glyph off the line for a line of its own: a mark
+      // moved off its place is read (copied, searched) from an unpainted
+      // copy at its place on the line, the first glyph of its span.
+      const anchored = piece.readAt != null && actual == null && !span
+      if (anchored) {
+        doc.internal.write(`/Span <</ActualText <${utf16Hex(piece.read)}>>> BDC`)
+        doc.text(piece.text, at + piece.readAt, y, { ...noBidi(), renderingMode: 'invisible' })
+      }
+      doc.text(piece.text, at + piece.dx, y - piece.dy, noBidi())
+      if (anchored) doc.internal.write('EMC')
+    }
     if (span) doc.internal.write('EMC')
     at += run.width
   }
@@ -456,9 +643,11 @@ export function textWidth(doc, value) {
 
 const NEEDS_CARE = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\ud800-\udfff\u200e\u200f\u202a-\u202e\u2066-\u2069]/
 
-// True when a fallback font with a shaper draws a character of the text.
+// True when a shaper draws a character of the text: the current font's
+// Arabic, or a fallback font's.
 function drawsShaped(doc, text) {
   const font = doc.getFont()
+  if (arabicFaces.has(font) && ARABIC_LETTER.test(text)) return true
   const faces = (fallbacks.get(doc) ?? []).filter((face) => face.shape && face.font !== font)
   if (faces.length === 0 || !isUnicodeFont(font)) return false
   const codeMap = codeMapOf(font)
@@ -470,27 +659,44 @@ function drawsShaped(doc, text) {
 }
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' })
+// Thai is written without spaces between its words; a line of it breaks
+// between the words this finds (by the dictionary of the language).
+const thaiWords = new Intl.Segmenter('th', { granularity: 'word' })
+const THAI = /\p{Script=Thai}/u
 
-// A paragraph wrapped by the widths its lines are drawn with: at spaces, and
-// a word wider than the line between its letters (each with its marks).
+// A paragraph wrapped by the widths its lines are drawn with: at spaces,
+// Thai between its words too, and a word wider than the line between its
+// letters (each with its marks).
 function wrapAsDrawn(doc, paragraph, width) {
   const fits = (text) => layOut(doc, text).width <= width
   const lines = []
   let line = ''
-  for (const word of paragraph.split(' ')) {
-    const joined = line === '' ? word : `${line} ${word}`
+  // A piece of text after the line (and `gap`), or on the lines after it.
+  const place = (piece, gap) => {
+    const joined = line === '' ? piece : `${line}${gap}${piece}`
     if (fits(joined)) {
       line = joined
-      continue
+      return
     }
     if (line !== '') lines.push(line)
     line = ''
-    for (const { segment } of graphemes.segment(word)) {
+    for (const { segment } of graphemes.segment(piece)) {
       if (line !== '' && !fits(line + segment)) {
         lines.push(line)
         line = ''
       }
       line += segment
+    }
+  }
+  for (const word of paragraph.split(' ')) {
+    if (!THAI.test(word) || fits(line === '' ? word : `${line} ${word}`)) {
+      place(word, ' ')
+      continue
+    }
+    let gap = ' '
+    for (const { segment } of thaiWords.segment(word)) {
+      place(segment, gap)
+      gap = ''
     }
   }
   lines.push(line)

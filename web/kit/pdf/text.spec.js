@@ -16,6 +16,56 @@ async function unicodeDoc(texts) {
 }
 const codes = (text) => Array.from(text, (c) => c.codePointAt(0).toString(16))
 
+const hbShape = async (file, text) => {
+  const hb = await import('harfbuzzjs')
+  const font = new hb.Font(new hb.Face(new hb.Blob(readFileSync(FONT_PATHS[file]))))
+  const buffer = new hb.Buffer()
+  buffer.addText(text)
+  buffer.guessSegmentProperties()
+  hb.shape(font, buffer)
+  return { upem: font.face.upem, glyphs: buffer.getGlyphInfosAndPositions() }
+}
+
+// The glyphs a line is drawn with (painted) in `family`, in drawing order:
+// { id, x, y, mm, font } on the page (mm, y downwards).
+function drawnGlyphs(doc, line, family) {
+  const calls = []
+  const draw = doc.text
+  const text = vi.spyOn(doc, 'text').mockImplementation(function (drawn, x, y, options, ...rest) {
+    if (options?.renderingMode !== 'invisible') calls.push([drawn, x, y, this.getFont()])
+    return draw.call(this, drawn, x, y, options, ...rest)
+  })
+  drawText(doc, line, 20, 50)
+  const glyphs = []
+  for (const [drawn, x, y, font] of calls) {
+    if (font.fontName !== family) continue
+    const { cmap, hmtx, head } = font.metadata
+    const mm = doc.getFontSize() / doc.internal.scaleFactor / head.unitsPerEm
+    let at = x
+    for (const char of drawn) {
+      const id = cmap.unicode.codeMap[char.codePointAt(0)]
+      glyphs.push({ id, x: at, y, mm, font })
+      at += hmtx.forGlyph(id).advance * mm
+    }
+  }
+  text.mockRestore()
+  return glyphs
+}
+// The box of a drawn glyph's outline on the page.
+const box = (doc, family, { id, x, y, mm, font }) => {
+  const outline = (font ?? doc.getFont(family, 'normal')).metadata.glyf.glyphFor(id)
+  return { left: x + outline.xMin * mm, right: x + outline.xMax * mm, top: y - outline.yMax * mm, bottom: y - outline.yMin * mm }
+}
+
+// DejaVu Sans without a shaper: Arabic in the presentation forms it holds.
+function unshapedDoc() {
+  const doc = new jsPDF({ unit: 'mm', format: 'a4' })
+  doc.addFileToVFS(UNICODE_FILE, readFileSync(FONT_PATHS[UNICODE_FILE]).toString('base64'))
+  doc.addFont(UNICODE_FILE, 'DejaVuSans', 'normal')
+  doc.setFont('DejaVuSans', 'normal')
+  return doc
+}
+
 describe('the order of a line', () => {
   it.each([
     ['Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.', 'Pay to IBAN DE89 3704 0044 0532 0130 00 by 31.12.'],
@@ -91,17 +141,82 @@ describe('Arabic', () => {
     expect(codes(String.fromCodePoint(...shapeArabic(Array.from(word, (c) => c.codePointAt(0)), () => true)))).toEqual(forms.split(' '))
   })
 
-  it('keeps a letter whose form the font lacks, and draws "عبد الله" whole from the embedded font', async () => {
+  it('keeps a letter whose form the font lacks, and without a shaper draws "عبد الله" whole in the forms the font holds', () => {
     expect(codes(String.fromCodePoint(...shapeArabic([0x0628, 0x0628], (cp) => cp !== 0xfe91)))).toEqual(['628', 'fe90'])
-    const doc = await unicodeDoc(['عبد الله'])
-    const { runs } = layOut(doc, 'عبد الله')
+    const { runs } = layOut(unshapedDoc(), 'عبد الله')
     expect(runs).toHaveLength(1)
     expect(runs[0]).toMatchObject({ face: null, actual: null })
     expect(codes(runs[0].text)).toEqual('feea fee0 fedf fe8d 20 feaa fe92 fecb'.split(' '))
   })
 })
 
-describe('marks on their letters', () => {
+describe('Arabic, shaped', () => {
+  const FILES = { normal: UNICODE_FILE, bold: 'DejaVuSans-Bold.ttf' }
+  async function shapedDoc(texts, style) {
+    const doc = new jsPDF({ unit: 'mm', format: 'a4' })
+    await useFontsFor(doc, texts, load, { bold: style === 'bold' })
+    doc.setFont('DejaVuSans', style)
+    doc.setFontSize(24)
+    return doc
+  }
+
+  // Narrow medial letters under marks, a shadda with a kasra (one glyph of
+  // the font), a fatha over a shadda (mark on mark).
+  it.each([
+    ['مُراجَعة', 'normal'],
+    ['بِسْمِ', 'normal'],
+    ['تُـبِّـت', 'normal'],
+    ['مَّا', 'normal'],
+    ['مُراجَعة', 'bold'],
+    ['تُـبِّـت', 'bold'],
+  ])('%s (%s) is drawn with the glyphs and at the places HarfBuzz answers, each mark over its letter', async (word, style) => {
+    const doc = await shapedDoc([word], style)
+    const { runs, width } = layOut(doc, word)
+    expect(runs).toHaveLength(1)
+    const glyphs = drawnGlyphs(doc, word, 'DejaVuSans')
+    const shaped = await hbShape(FILES[style], word)
+    const mm = glyphs[0].mm
+    let pen = 20
+    expect(glyphs.map((g) => g.id)).toEqual(shaped.glyphs.map((g) => g.codepoint))
+    shaped.glyphs.forEach((g, i) => {
+      expect(glyphs[i].x).toBeCloseTo(pen + g.xOffset * mm, 6)
+      expect(glyphs[i].y).toBeCloseTo(50 - g.yOffset * mm, 6)
+      pen += g.xAdvance * mm
+    })
+    expect(width).toBeCloseTo(pen - 20, 6)
+    expect(textWidth(doc, word)).toBeCloseTo(width, 6)
+    // From left to right, a mark comes before its letter: its middle lies
+    // over the next glyph that advances.
+    shaped.glyphs.forEach((g, i) => {
+      if (g.xAdvance !== 0) return
+      const mark = box(doc, null, glyphs[i])
+      const letter = box(doc, null, glyphs[shaped.glyphs.findIndex((h, j) => j > i && h.xAdvance > 0)])
+      expect((mark.left + mark.right) / 2).toBeGreaterThan(letter.left)
+      expect((mark.left + mark.right) / 2).toBeLessThan(letter.right)
+    })
+  })
+
+  it.each([
+    ['Latin and digits inside Arabic', 'عبد الله: 42', ['42 :', 'الله', ' ', 'عبد']],
+    ['Arabic inside Latin', 'Invoice for بِسْمِ corp 123', ['Invoice for ', 'بِسْمِ', ' corp 123']],
+    ['Arabic-Indic digits', 'رقم ٤٢', ['٤٢ ', 'رقم']],
+  ])('keeps the order of %s, each Arabic word shaped as one run', async (_, line, drawn) => {
+    const doc = await shapedDoc([line], 'normal')
+    const { runs } = layOut(doc, line)
+    expect(runs.map((run) => run.word ?? run.text)).toEqual(drawn)
+    // A run is shaped as a word when it holds Arabic letters (not digits).
+    for (const run of runs) expect(Boolean(run.word)).toBe(/[\u0621-\u064a]/u.test(run.word ?? run.text))
+  })
+
+  it('draws a glyph none of its letters maps to through the form the font maps to it, lam-alef too', async () => {
+    const doc = await shapedDoc(['سلام'], 'normal')
+    const { runs } = layOut(doc, 'سلام')
+    // meem (its own glyph), lam-alef final ligature, seen initial (left to right)
+    expect(codes(runs[0].text)).toEqual(['645', 'fefc', 'feb3'])
+  })
+})
+
+describe('marks on their letters, drawn unshaped', () => {
   // Where each glyph of a one-run line lies, in font units from the line's
   // start: [char, xMin, xMax], a mark by its outline, a letter by its advance.
   function glyphBoxes(doc, line) {
@@ -126,8 +241,7 @@ describe('marks on their letters', () => {
     ['عَرَبِيّ', [['\u064e', '\ufecb'], ['\u064e', '\ufeae'], ['\u0651', '\ufef2']]],
     ['שָׁלוֹם', [['\u05b8', '\u05e9'], ['\u05c1', '\u05e9'], ['\u05b9', '\u05d5']]],
   ])('%s', async (word, marks) => {
-    const doc = await unicodeDoc([word])
-    const boxes = glyphBoxes(doc, word)
+    const boxes = glyphBoxes(unshapedDoc(), word)
     for (const [mark, letter] of marks) {
       const letterBoxes = boxes.filter(([c]) => c === letter)
       const over = boxes
@@ -153,45 +267,6 @@ describe('Devanagari drawn unshaped', () => {
 })
 
 describe('Devanagari and Thai, shaped', () => {
-  const hbShape = async (file, text) => {
-    const hb = await import('harfbuzzjs')
-    const font = new hb.Font(new hb.Face(new hb.Blob(readFileSync(FONT_PATHS[file]))))
-    const buffer = new hb.Buffer()
-    buffer.addText(text)
-    buffer.guessSegmentProperties()
-    hb.shape(font, buffer)
-    return { upem: font.face.upem, glyphs: buffer.getGlyphInfosAndPositions() }
-  }
-
-  // The glyphs a line is drawn with in `family`, in drawing order: { id, x, y }
-  // on the page (mm, y downwards), and the box of each glyph's outline there.
-  function drawnGlyphs(doc, line, family) {
-    const calls = []
-    const draw = doc.text
-    const text = vi.spyOn(doc, 'text').mockImplementation(function (drawn, x, y, ...rest) {
-      calls.push([drawn, x, y, this.getFont()])
-      return draw.call(this, drawn, x, y, ...rest)
-    })
-    drawText(doc, line, 20, 50)
-    const glyphs = []
-    for (const [drawn, x, y, font] of calls) {
-      if (font.fontName !== family) continue
-      const { cmap, hmtx, head } = font.metadata
-      const mm = doc.getFontSize() / doc.internal.scaleFactor / head.unitsPerEm
-      let at = x
-      for (const char of drawn) {
-        const id = cmap.unicode.codeMap[char.codePointAt(0)]
-        glyphs.push({ id, x: at, y, mm })
-        at += hmtx.forGlyph(id).advance * mm
-      }
-    }
-    text.mockRestore()
-    return glyphs
-  }
-  const box = (doc, family, { id, x, y, mm }) => {
-    const outline = doc.getFont(family, 'normal').metadata.glyf.glyphFor(id)
-    return { left: x + outline.xMin * mm, right: x + outline.xMax * mm, top: y - outline.yMax * mm, bottom: y - outline.yMin * mm }
-  }
   const cmapGlyph = (doc, family, char) => doc.getFont(family, 'normal').metadata.cmap.unicode.codeMap[char.codePointAt(0)]
   // True when a character (outside the stand-ins' private use area) maps to the glyph.
   const isCmapGlyph = (doc, family, id) =>
@@ -274,19 +349,38 @@ describe('Devanagari and Thai, shaped', () => {
     expect(runs[0].actual ?? runs[0].text).toBe(word)
   })
 
-  it('reads a shaped run back as written, and a conjunct glyph as its characters', async () => {
+  it('reads a shaped run back as written', async () => {
     const doc = await unicodeDoc(['धन्यवाद'])
     drawText(doc, 'धन्यवाद', 20, 20)
-    const pdf = doc.output()
-    expect(pdf).toContain('/ActualText <FEFF09270928094D092F0935093E0926>')
-    const halfNa = layOut(doc, 'धन्यवाद').runs[0].text.charCodeAt(1)
-    const glyph = doc.getFont('LohitDevanagari', 'normal').metadata.cmap.unicode.codeMap[halfNa]
-    expect(pdf).toContain(`<${glyph.toString(16).padStart(4, '0')}><0928094D>`)
+    expect(doc.output()).toContain('/ActualText <FEFF09270928094D092F0935093E0926>')
+  })
+
+  // What the font's ToUnicode map gives each glyph a word is drawn with, in
+  // drawing order (NFKC, as a reader folds presentation forms): the
+  // characters it stands for, each character once, no code of the private
+  // use area. Several glyphs of one cluster (स्टिं, a conjunct with its
+  // vowel sign and anusvara) each read as their own characters; a glyph none
+  // can be given to reads as a word joiner.
+  it.each([
+    ['होस्टिंग', 'LohitDevanagari', ['ह', 'ो', 'िं', 'स्', 'ट', 'ग']],
+    ['धन्यवाद', 'LohitDevanagari', ['ध', 'न्', 'य', 'व', 'ा', 'द']],
+    ['दिल्ली', 'LohitDevanagari', ['ि', 'द', 'ल्ल', 'ी']],
+    ['น้ำ', 'Loma', ['น', 'ำ', '\u0e49', '\u2060']],
+    ['تُـبِّـت', 'DejaVuSans', ['ت', 'ـ', '\u0650\u0651', 'ب', 'ـ', '\u064f', 'ت']],
+    ['A😀', 'Symbola', ['😀']],
+  ])('%s reads back from its glyphs as its characters', async (word, family, read) => {
+    const doc = await unicodeDoc([word])
+    const ids = drawnGlyphs(doc, word, family).map((g) => g.id)
+    const maps = [...doc.output().matchAll(/beginbfchar([\s\S]*?)endbfchar/g)].map(
+      ([, entries]) => new Map([...entries.matchAll(/<([0-9a-f]{4})><([0-9a-f]+)>/gi)].map(([, glyph, text]) => [parseInt(glyph, 16), String.fromCharCode(...text.match(/.{4}/g).map((unit) => parseInt(unit, 16)))])),
+    )
+    const toUnicode = maps.find((map) => ids.every((id) => map.has(id)))
+    expect(ids.map((id) => toUnicode.get(id).normalize('NFKC'))).toEqual(read.map((text) => text.normalize('NFKC')))
   })
 
   it.each([
     ['Devanagari', 'धन्यवाद कर्म हिंदी वेबसाइट होस्टिंग '.repeat(6)],
-    ['Thai', 'ขอบคุณครับ เว็บไซต์ ที่นี่ '.repeat(6)],
+    ['Arabic', 'مُراجَعة الحسابات الشهرية بِسْمِ '.repeat(6)],
   ])('wraps %s by the widths it is drawn with', async (_, text) => {
     const doc = await unicodeDoc([text])
     const lines = splitText(doc, text.trim(), 60)
@@ -297,6 +391,46 @@ describe('Devanagari and Thai, shaped', () => {
       // Full: the next word would not have fitted.
       if (i < lines.length - 1) expect(textWidth(doc, `${line} ${lines[i + 1].split(' ')[0]}`)).toBeGreaterThan(60)
     })
+  })
+})
+
+describe('Thai, wrapped', () => {
+  const thaiWords = new Intl.Segmenter('th', { granularity: 'word' })
+
+  // Written without spaces between its words, and with spaces between phrases.
+  it.each([
+    ['no spaces', 'ขอบคุณที่ใช้บริการของเราการออกแบบเว็บไซต์และการดูแลระบบเป็นเวลาสามเดือน'.repeat(2)],
+    ['phrases', 'ขอบคุณที่ใช้บริการ การออกแบบเว็บไซต์และการดูแลระบบ เป็นเวลาสามเดือน '.repeat(2).trim()],
+  ])('breaks Thai with %s between its words, each line full', async (_, text) => {
+    const doc = await unicodeDoc([text])
+    const lines = splitText(doc, text, 40)
+    expect(lines.length).toBeGreaterThan(3)
+    const boundaries = new Set([...thaiWords.segment(text)].map(({ index }) => index))
+    let at = 0
+    lines.forEach((line, i) => {
+      expect(textWidth(doc, line)).toBeLessThanOrEqual(40)
+      expect(text.startsWith(line, at), line).toBe(true)
+      at += line.length
+      const space = text[at] === ' ' ? ' ' : ''
+      at += space.length
+      if (i === lines.length - 1) return
+      expect(boundaries.has(at), `${line} | ${text.slice(at, at + 12)}`).toBe(true)
+      // Full: the next word would not have fitted.
+      const next = [...thaiWords.segment(text.slice(at))][0].segment
+      expect(textWidth(doc, `${line}${space}${next}`)).toBeGreaterThan(40)
+    })
+    expect(at).toBe(text.length)
+  })
+
+  it('breaks a Thai word longer than the line between its letters, each with its marks', async () => {
+    const doc = await unicodeDoc(['ประชาธิปไตย'])
+    const lines = splitText(doc, 'ประชาธิปไตย', 12)
+    expect(lines.length).toBeGreaterThan(1)
+    expect(lines.join('')).toBe('ประชาธิปไตย')
+    for (const line of lines) {
+      expect(textWidth(doc, line)).toBeLessThanOrEqual(12)
+      expect(line).toMatch(/^\P{M}/u)
+    }
   })
 })
 
