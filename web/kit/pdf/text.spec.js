@@ -51,6 +51,24 @@ function drawnGlyphs(doc, line, family) {
   text.mockRestore()
   return glyphs
 }
+// The glyphs `word` is drawn with (drawText at 20, 50) in `family`, checked to
+// be HarfBuzz's glyphs for it at HarfBuzz's places, its width the sum of
+// HarfBuzz's advances; answers them with HarfBuzz's answer.
+async function expectShapedAsHarfBuzz(doc, word, family, file, width) {
+  const glyphs = drawnGlyphs(doc, word, family)
+  const shaped = await hbShape(file, word)
+  const mm = glyphs[0].mm
+  let pen = 20
+  expect(glyphs.map((g) => g.id)).toEqual(shaped.glyphs.map((g) => g.codepoint))
+  shaped.glyphs.forEach((g, i) => {
+    expect(glyphs[i].x).toBeCloseTo(pen + g.xOffset * mm, 6)
+    expect(glyphs[i].y).toBeCloseTo(50 - g.yOffset * mm, 6)
+    pen += g.xAdvance * mm
+  })
+  expect(width).toBeCloseTo(pen - 20, 6)
+  expect(textWidth(doc, word)).toBeCloseTo(width, 6)
+  return { glyphs, shaped, mm }
+}
 // The box of a drawn glyph's outline on the page.
 const box = (doc, family, { id, x, y, mm, font }) => {
   const outline = (font ?? doc.getFont(family, 'normal')).metadata.glyf.glyphFor(id)
@@ -173,18 +191,7 @@ describe('Arabic, shaped', () => {
     const doc = await shapedDoc([word], style)
     const { runs, width } = layOut(doc, word)
     expect(runs).toHaveLength(1)
-    const glyphs = drawnGlyphs(doc, word, 'DejaVuSans')
-    const shaped = await hbShape(FILES[style], word)
-    const mm = glyphs[0].mm
-    let pen = 20
-    expect(glyphs.map((g) => g.id)).toEqual(shaped.glyphs.map((g) => g.codepoint))
-    shaped.glyphs.forEach((g, i) => {
-      expect(glyphs[i].x).toBeCloseTo(pen + g.xOffset * mm, 6)
-      expect(glyphs[i].y).toBeCloseTo(50 - g.yOffset * mm, 6)
-      pen += g.xAdvance * mm
-    })
-    expect(width).toBeCloseTo(pen - 20, 6)
-    expect(textWidth(doc, word)).toBeCloseTo(width, 6)
+    const { glyphs, shaped } = await expectShapedAsHarfBuzz(doc, word, 'DejaVuSans', FILES[style], width)
     // From left to right, a mark comes before its letter: its middle lies
     // over the next glyph that advances.
     shaped.glyphs.forEach((g, i) => {
@@ -331,19 +338,7 @@ describe('Devanagari and Thai, shaped', () => {
     expect(runs).toHaveLength(1)
     const family = runs[0].face.family
     const file = family === 'Loma' ? 'Loma.ttf' : 'Lohit-Devanagari.ttf'
-    const glyphs = drawnGlyphs(doc, word, family)
-    // The glyphs and places HarfBuzz answers, and the width of its advances.
-    const shaped = await hbShape(file, word)
-    const mm = glyphs[0].mm
-    let pen = 20
-    expect(glyphs.map((g) => g.id)).toEqual(shaped.glyphs.map((g) => g.codepoint))
-    shaped.glyphs.forEach((g, i) => {
-      expect(glyphs[i].x).toBeCloseTo(pen + g.xOffset * mm, 6)
-      expect(glyphs[i].y).toBeCloseTo(50 - g.yOffset * mm, 6)
-      pen += g.xAdvance * mm
-    })
-    expect(width).toBeCloseTo(pen - 20, 6)
-    expect(textWidth(doc, word)).toBeCloseTo(width, 6)
+    const { glyphs } = await expectShapedAsHarfBuzz(doc, word, family, file, width)
     check(doc, glyphs, family)
     // Read back (copied, searched) as written.
     expect(runs[0].actual ?? runs[0].text).toBe(word)
