@@ -60,6 +60,7 @@ describe('shaping', () => {
     try {
       const fonts = await import('./fonts.js')
       const drawing = await import('./text.js')
+      const { devanagariOrder } = await import('./lineOrder.js')
       const docFor = async (texts) => {
         const doc = new jsPDF({ unit: 'mm', format: 'a4' })
         await fonts.useFontsFor(doc, texts, load)
@@ -72,7 +73,7 @@ describe('shaping', () => {
       expect(warn).toHaveBeenCalledTimes(1)
       // Drawn as before shaping: each character its own glyph, the short i moved first.
       const { runs } = drawing.layOut(doc, 'हिंदी')
-      expect(runs.map(({ face, text, actual }) => [face.family, text, actual])).toEqual([['LohitDevanagari', drawing.devanagariOrder('हिंदी'), null]])
+      expect(runs.map(({ face, text, actual }) => [face.family, text, actual])).toEqual([['LohitDevanagari', devanagariOrder('हिंदी'), null]])
       expect(() => drawing.drawText(doc, 'हिंदी', 20, 20)).not.toThrow()
       // Arabic in the presentation forms DejaVu Sans holds, in the bold weight too.
       const arabic = new jsPDF({ unit: 'mm', format: 'a4' })

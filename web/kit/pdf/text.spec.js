@@ -6,7 +6,8 @@ import { readFileSync } from 'node:fs'
 import { jsPDF } from 'jspdf'
 import { describe, expect, it, vi } from 'vitest'
 import { FONT_PATHS, SYMBOL_FILE, UNICODE_FILE, useFontsFor } from './fonts.js'
-import { devanagariOrder, drawText, layOut, shapeArabic, splitText, textWidth, unprintedCharacters, unprintedNotice, visualOrder } from './text.js'
+import { devanagariOrder, shapeArabic, visualOrder } from './lineOrder.js'
+import { drawText, layOut, splitText, textWidth, unprintedCharacters, unprintedNotice } from './text.js'
 
 const load = vi.fn(async (file) => readFileSync(FONT_PATHS[file]).toString('base64'))
 async function unicodeDoc(texts) {
