@@ -122,6 +122,41 @@ void IndicatorTray::show_indicator() {
     g_object_get(indicator_, "connected", &connected, nullptr);
   }
   connected_ = connected;
+  check_registered();
+}
+
+// The library learns of a tray host that is already there through its own
+// watch of the host's name and, apart from it, of its own bus connection;
+// should the host be found before the connection is up (seen on a busy
+// machine), the indicator never registers with that host. An indicator still
+// unregistered a while after it was made, while a host is there, is made
+// anew (a few times at most).
+void IndicatorTray::check_registered() {
+  constexpr guint kWaitSeconds = 5;
+  constexpr int kMostRemade = 3;
+  g_timeout_add_seconds(
+      kWaitSeconds,
+      [](gpointer self) -> gboolean {
+        auto* tray = static_cast<IndicatorTray*>(self);
+        if (tray->connected_ || tray->remade_ >= kMostRemade || !tray->indicator_) return G_SOURCE_REMOVE;
+        g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) return G_SOURCE_REMOVE;
+        g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000,
+            nullptr, nullptr);
+        gboolean host = FALSE;
+        if (owned) g_variant_get(owned, "(b)", &host);
+        // Without a host the library registers on its own once one comes.
+        if (!host) return G_SOURCE_REMOVE;
+        tray->remade_ += 1;
+        g_signal_handlers_disconnect_by_data(tray->indicator_, tray);
+        g_object_unref(tray->indicator_);
+        tray->indicator_ = nullptr;
+        tray->show_indicator();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 }  // namespace hw::platform

@@ -31,11 +31,13 @@ class IndicatorTray {
   static void on_activate(void* menu_item, void* self);
   static void on_connection_changed(void* indicator, int connected, void* self);
   void show_indicator();
+  void check_registered();
 
   void* library_ = nullptr;
   void* indicator_ = nullptr;
   void* menu_ = nullptr;
   bool connected_ = false;
+  int remade_ = 0;  // how many times the indicator was made anew (check_registered)
   std::string id_;
   std::string icon_dir_;
   std::function<void(std::string_view)> on_item_;

@@ -2,10 +2,12 @@
  * name of the StatusNotifier watcher, so that the program's indicator connects
  * to it, and clicks the indicator's menu items on request.
  *
- *   hourwick-fake-tray
+ *   hourwick-fake-tray [--refuse-first]
  *     prints "ready" once it owns the name, "registered SERVICE PATH" when an
  *     indicator registers; reads lines "click LABEL" from standard input and
- *     answers "clicked ID" or "error TEXT".
+ *     answers "clicked ID" or "error TEXT". With --refuse-first, the first
+ *     registration is answered with an error and "refused" is printed, as a
+ *     host the indicator missed would leave it: unregistered.
  */
 #include <gio/gio.h>
 #include <stdio.h>
@@ -36,10 +38,18 @@ static void say(const char* format, ...) {
   fflush(stdout);
 }
 
+static gboolean refuse_next = FALSE;
+
 static void on_method(GDBusConnection* connection, const gchar* sender, const gchar* object_path,
                       const gchar* interface_name, const gchar* method_name, GVariant* parameters,
                       GDBusMethodInvocation* invocation, gpointer user_data) {
   (void)object_path, (void)interface_name, (void)user_data;
+  if (strcmp(method_name, "RegisterStatusNotifierItem") == 0 && refuse_next) {
+    refuse_next = FALSE;
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "not now");
+    say("refused");
+    return;
+  }
   if (strcmp(method_name, "RegisterStatusNotifierItem") == 0) {
     const gchar* arg = NULL;
     g_variant_get(parameters, "(&s)", &arg);
@@ -185,7 +195,8 @@ static void on_name_lost(GDBusConnection* connection, const gchar* name, gpointe
   g_main_loop_quit(loop);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  refuse_next = argc > 1 && strcmp(argv[1], "--refuse-first") == 0;
   GMainLoop* loop = g_main_loop_new(NULL, FALSE);
   g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, on_name,
                  on_name_lost, loop, NULL);

@@ -305,14 +305,17 @@ function lineReader(stream) {
     })
 }
 
-export async function startFakeTray() {
-  const child = spawn(join(buildDir, 'tests', 'hourwick-fake-tray'), [], { stdio: ['pipe', 'pipe', 'inherit'] })
+// A stand-in tray host (tests/e2e/fake_tray.c); `refuseFirst` answers the first
+// registration with an error.
+export async function startFakeTray({ refuseFirst = false } = {}) {
+  const child = spawn(join(buildDir, 'tests', 'hourwick-fake-tray'), refuseFirst ? ['--refuse-first'] : [], { stdio: ['pipe', 'pipe', 'inherit'] })
   const next = lineReader(child.stdout)
   await next(/^(ready|error)/).then((line) => {
     if (line !== 'ready') throw new Error(`fake tray: ${line}`)
   })
   return {
     registered: () => next(/^registered /),
+    refused: () => next(/^refused$/),
     async click(label) {
       child.stdin.write(`click ${label}\n`)
       const line = await next(/^(clicked|error)/)

@@ -67,3 +67,26 @@ describe('with a tray host', () => {
     }
   })
 })
+
+describe('with a tray host that misses the first registration', () => {
+  let tray
+  before(async () => {
+    tray = await startFakeTray({ refuseFirst: true })
+  })
+  after(() => tray?.stop())
+
+  test('the indicator registers again, and its menu works', async () => {
+    const app = await startApp()
+    try {
+      await tray.refused()
+      await tray.registered()
+      await app.use('main')
+      assert.deepEqual(await app.invoke('plugin:window|hide'), { ok: true, value: null })
+      await until('the window hidden', async () => (await visibility(app)) === 'hidden')
+      await tray.click('Show Window')
+      await until('the window visible', async () => (await visibility(app)) === 'visible')
+    } finally {
+      await app.stop()
+    }
+  })
+})
