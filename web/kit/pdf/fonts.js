@@ -25,6 +25,7 @@
 // default the copy among the page's assets is fetched (scripts outside the
 // page pass their own, reading FONT_PATHS).
 import { jsPDF } from 'jspdf'
+import { ARABIC_LETTER } from './lineOrder.js'
 import { shaperFor } from './shaping.js'
 import { addFallbackFont, shapeArabicWith } from './text.js'
 
@@ -86,16 +87,13 @@ function* eachText(texts) {
   }
 }
 
-const ARABIC = /\p{Script=Arabic}/u
-const needsArabic = (texts) => {
-  for (const text of eachText(texts)) if (ARABIC.test(text)) return true
+// Whether a text of the nested list holds a match of `pattern`.
+function anyText(texts, pattern) {
+  for (const text of eachText(texts)) if (pattern.test(text)) return true
   return false
 }
 
-export function needsUnicodeFont(texts) {
-  for (const text of eachText(texts)) if (BEYOND_LATIN1.test(text)) return true
-  return false
-}
+export const needsUnicodeFont = (texts) => anyText(texts, BEYOND_LATIN1)
 
 // The font the page serves among its assets, as base64 (fetched on first use).
 async function bundledFont(file = UNICODE_FILE) {
@@ -166,7 +164,7 @@ export async function useFontsFor(doc, texts, load = bundledFont, { bold = false
   await register(doc, UNICODE_FILE, UNICODE_FAMILY, 'normal', load)
   if (bold) await register(doc, UNICODE_BOLD_FILE, UNICODE_FAMILY, 'bold', load)
   // Arabic is joined and its marks placed by HarfBuzz with DejaVu Sans's tables.
-  if (needsArabic(texts)) {
+  if (anyText(texts, ARABIC_LETTER)) {
     const weights = bold ? [[UNICODE_FILE, 'normal'], [UNICODE_BOLD_FILE, 'bold']] : [[UNICODE_FILE, 'normal']]
     for (const [file, weight] of weights) {
       const shape = await shaperFor(file, doc.getFileFromVFS(file))

@@ -74,9 +74,14 @@ export function unprintedNotice(doc, done) {
 // shaping.js) answers the glyphs and positions of a run of the font's text.
 export function addFallbackFont(doc, family, style = 'normal', astral = new Map(), shape = null) {
   const list = fallbacks.get(doc) ?? []
-  const font = doc.getFont(family, style)
-  list.push({ font, family, style, astral, shape, standIns: standInsOf(font) })
+  list.push(faceOf(doc, family, style, astral, shape))
   fallbacks.set(doc, list)
+}
+
+// A font of the document as runs draw with it.
+function faceOf(doc, family, style, astral, shape) {
+  const font = doc.getFont(family, style)
+  return { font, family, style, astral, shape, standIns: standInsOf(font) }
 }
 
 // The stand-in codes of a font's glyphs, shared by every face drawing with it.
@@ -94,8 +99,8 @@ const arabicFaces = new WeakMap()
 // joined and its marks placed by the font's own tables. Without one, the
 // letters take the presentation forms the font holds (see shapeArabic).
 export function shapeArabicWith(doc, family, style, shape) {
-  const font = doc.getFont(family, style)
-  arabicFaces.set(font, { font, family, style, astral: new Map(), shape, standIns: standInsOf(font) })
+  const face = faceOf(doc, family, style, new Map(), shape)
+  arabicFaces.set(face.font, face)
 }
 
 // The characters each glyph drawn through a stand-in stands for, by font:
@@ -104,6 +109,10 @@ export function shapeArabicWith(doc, family, style, shape) {
 // emoji as itself), so that no glyph reads back as a code of the private use
 // area.
 const glyphTexts = new WeakMap()
+function textsOf(font) {
+  if (!glyphTexts.has(font)) glyphTexts.set(font, new Map())
+  return glyphTexts.get(font)
+}
 
 // jsPDF writes one UTF-16 unit per glyph in a font's ToUnicode map; this hook
 // (run before jsPDF writes a font: see fonts.js) rewrites the map's entries of
@@ -167,8 +176,7 @@ function standIn(face, key, glyph) {
 function codeIn(face, cp) {
   if (cp <= 0xffff) return String.fromCharCode(cp)
   const glyph = face.astral.get(cp)
-  if (!glyphTexts.has(face.font)) glyphTexts.set(face.font, new Map())
-  glyphTexts.get(face.font).set(glyph, String.fromCodePoint(cp))
+  textsOf(face.font).set(glyph, String.fromCodePoint(cp))
   return standIn(face, cp, glyph)
 }
 
@@ -194,15 +202,16 @@ function shapedRun(doc, face, text, rightToLeft = false) {
   const codes = glyphs.map(
     (g) =>
       [...clusterOf(g.cluster)].find((c) => !PRIVATE_USE.test(c) && codeMap[c.codePointAt(0)] === g.id) ??
-      (rightToLeft ? codesOf(face.font).get(g.id) : null) ??
-      null,
+      (rightToLeft ? codesOf(face.font).get(g.id) : null),
   )
-  const texts = glyphTexts.get(face.font) ?? new Map()
-  glyphTexts.set(face.font, texts)
+  const texts = textsOf(face.font)
   const pieces = []
   let drawn = ''
   let pen = 0
   let piece = null
+  // Whether the glyph after the piece's last one may join it: the glyphs of a
+  // piece follow one another by their advances in the font.
+  let open = false
   glyphs.forEach((g, i) => {
     // A glyph the font lacks (HarfBuzz's dotted circle under a lone mark, in
     // a font without one) is left blank: jsPDF would end the run at it; so is
@@ -223,19 +232,20 @@ function shapedRun(doc, face, text, rightToLeft = false) {
     }
     drawn += code
     const moved = g.dx !== 0 || g.dy !== 0
-    if (!piece || moved || !piece.open) {
-      piece = { text: '', dx: (pen + g.dx) * scale, dy: g.dy * scale, open: !moved }
+    if (!piece || moved || !open) {
+      piece = { text: '', dx: (pen + g.dx) * scale, dy: g.dy * scale }
+      open = !moved
       // A right-to-left mark moved off its place is read where its advance
       // puts it: on the line, before its letter (see drawLine).
       if (moved && rightToLeft && g.advance === 0) Object.assign(piece, { readAt: pen * scale, read: codes[i] ?? clusterOf(g.cluster) })
       pieces.push(piece)
     }
     piece.text += code
-    if (g.advance !== metrics.hmtx.forGlyph(g.id).advance) piece.open = false
+    if (g.advance !== metrics.hmtx.forGlyph(g.id).advance) open = false
     pen += g.advance
   })
   const whole = pieces.length === 1 && pieces[0].dx === 0 && pieces[0].dy === 0
-  return { text: drawn, width: pen * scale, pieces: whole ? null : pieces.map(({ text, dx, dy, readAt, read }) => (readAt == null ? { text, dx, dy } : { text, dx, dy, readAt, read })) }
+  return { text: drawn, width: pen * scale, pieces: whole ? null : pieces }
 }
 
 // What a reader takes a glyph for that none of a cluster's characters could be
@@ -469,7 +479,12 @@ const THAI = /\p{Script=Thai}/u
 // Thai between its words too, and a word wider than the line between its
 // letters (each with its marks).
 function wrapAsDrawn(doc, paragraph, width) {
-  const fits = (text) => layOut(doc, text).width <= width
+  // Each text is laid out (and shaped) once, however often it is tried.
+  const widths = new Map()
+  const fits = (text) => {
+    if (!widths.has(text)) widths.set(text, layOut(doc, text).width)
+    return widths.get(text) <= width
+  }
   const lines = []
   let line = ''
   // A piece of text after the line (and `gap`), or on the lines after it.
